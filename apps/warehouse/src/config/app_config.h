@@ -1,0 +1,33 @@
+#pragma once
+
+#include "state/provider.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace velkaro {
+
+// Addresses and keys of the services the program talks to. Nothing here is built in:
+// the values come from the user's configuration file, overridden by the environment.
+struct AppConfig {
+    QUrl backendUrl;        // VELKARO_BACKEND_URL, [backend] url
+    QString backendKey;     // VELKARO_BACKEND_KEY, [backend] key (the public key; never logged)
+    QUrl ratesUrl;          // VELKARO_RATES_URL, [services] rates_url: the bank's daily XML
+    QUrl tileUrl;           // VELKARO_TILE_URL, [services] tile_url: raster tiles ending in {z}/{x}/{y}.png
+    QUrl geocodingUrl;      // VELKARO_GEOCODING_URL, [services] geocoding_url
+    QString configFilePath;  // where the file was looked for
+
+    bool hasBackend() const { return backendUrl.isValid() && !backendUrl.isEmpty() && !backendKey.isEmpty(); }
+
+    // <config>/Velkaro/velkaro.conf unless VELKARO_CONFIG names another file.
+    static AppConfig load();
+    static AppConfig loadFrom(const QString& filePath);
+    static QString defaultFilePath();
+};
+
+// Overridden at start-up with the loaded configuration; tests override it with their own.
+inline const vx::Provider<AppConfig> appConfigProvider{"appConfig", [](vx::Ref&) { return AppConfig::load(); }};
+
+}  // namespace velkaro
