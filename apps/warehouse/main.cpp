@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -34,7 +35,11 @@ extern "C" Q_DECL_EXPORT int velkaro_app_main(velkaro::HostContext* context) {
 
     AppTheme::instance()->setDark(qEnvironmentVariable("VELKARO_THEME") == QLatin1String("dark"));
 
-    QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/Main.qml")));
+    // Screenshots may ask for one view of the module by its file name (letters only).
+    QString view = qEnvironmentVariable("VELKARO_VIEW");
+    static const QRegularExpression viewName(QStringLiteral("^[A-Za-z]+$"));
+    if (!viewName.match(view).hasMatch()) view = QStringLiteral("Main");
+    QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/%1.qml").arg(view)));
     QObject* object = component.create();
     auto* root = qobject_cast<QQuickItem*>(object);
     if (!root) {
