@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QJsonObject>
+#include <QObject>
+#include <QVariant>
+
+#include <optional>
+
+#include "record_json.h"
+
+namespace velkaro {
+
+// Where a product's stock stands, from worst to most.
+enum class StockZone { critical, low, normal, excess };
+QString stockZoneName(StockZone zone);
+
+// One product as held by one warehouse. Reads the local row's names (selling_price, min_stock,
+// max_stock) and the backend's (price, min_quantity, max_quantity); writes the backend's.
+class Product {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString companyId READ companyId CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QVariant sku READ skuValue CONSTANT)
+    Q_PROPERTY(QVariant barcode READ barcodeValue CONSTANT)
+    Q_PROPERTY(QVariant description READ descriptionValue CONSTANT)
+    Q_PROPERTY(QString categoryId READ categoryId CONSTANT)
+    Q_PROPERTY(double sellingPrice READ sellingPrice CONSTANT)
+    Q_PROPERTY(QVariant costPrice READ costPriceValue CONSTANT)
+    Q_PROPERTY(QVariant b2cPrice READ b2cPriceValue CONSTANT)
+    Q_PROPERTY(int quantity READ quantity CONSTANT)
+    Q_PROPERTY(int minStock READ minStock CONSTANT)
+    Q_PROPERTY(QString unit READ unit CONSTANT)
+    Q_PROPERTY(QString warehouseId READ warehouseId CONSTANT)
+    Q_PROPERTY(QVariant imageUrl READ imageUrlValue CONSTANT)
+    Q_PROPERTY(bool isPublic READ isPublic CONSTANT)
+    Q_PROPERTY(QVariant b2cDescription READ b2cDescriptionValue CONSTANT)
+    Q_PROPERTY(QString productType READ productType CONSTANT)
+    Q_PROPERTY(QDateTime createdAt READ createdAt CONSTANT)
+    Q_PROPERTY(QDateTime updatedAt READ updatedAt CONSTANT)
+    Q_PROPERTY(QVariant criticalMin READ criticalMinValue CONSTANT)
+    Q_PROPERTY(QVariant maxStock READ maxStockValue CONSTANT)
+    Q_PROPERTY(QVariant lastSoldAt READ lastSoldAtValue CONSTANT)
+    Q_PROPERTY(int soldLast30Days READ soldLast30Days CONSTANT)
+    Q_PROPERTY(int effectiveCriticalMin READ effectiveCriticalMin CONSTANT)
+    Q_PROPERTY(QString stockZone READ stockZoneText CONSTANT)
+    Q_PROPERTY(QVariant margin READ marginValue CONSTANT)
+public:
+    struct Data {
+        QString id;
+        QString companyId = QStringLiteral("default_company");
+        QString name;
+        std::optional<QString> sku;
+        std::optional<QString> barcode;
+        std::optional<QString> description;
+        QString categoryId = QStringLiteral("uncategorized");
+        double sellingPrice = 0.0;
+        std::optional<double> costPrice;
+        std::optional<double> b2cPrice;
+        int quantity = 0;
+        int minStock = 0;
+        QString unit = QStringLiteral("шт");
+        QString warehouseId;
+        std::optional<QString> imageUrl;
+        bool isPublic = false;
+        std::optional<QString> b2cDescription;
+        QString productType = QStringLiteral("retail");
+        QDateTime createdAt = QDateTime::currentDateTime();
+        QDateTime updatedAt = QDateTime::currentDateTime();
+        std::optional<int> criticalMin;
+        std::optional<int> maxStock;
+        std::optional<QDateTime> lastSoldAt;
+        int soldLast30Days = 0;
+    };
+
+    Product() = default;
+    explicit Product(Data data) : d(std::move(data)) {}
+
+    static Product fromJson(const QJsonObject& json);
+    // All 24 keys under the backend names ("price", "min_quantity", "max_quantity").
+    QJsonObject toJson() const;
+
+    // Each given value replaces its field; an omitted one keeps it (so lastSoldAt cannot be cleared).
+    Product copyWith(std::optional<QString> id = std::nullopt, std::optional<int> quantity = std::nullopt,
+                     std::optional<QString> warehouseId = std::nullopt,
+                     std::optional<bool> isPublic = std::nullopt,
+                     std::optional<QDateTime> lastSoldAt = std::nullopt,
+                     std::optional<int> soldLast30Days = std::nullopt) const;
+
+    // The stock at or below which the product is critical.
+    int effectiveCriticalMin() const;
+    StockZone stockZone() const;
+    // Percentage of the selling price left after the cost; none without a cost or a price.
+    std::optional<double> margin() const;
+
+    const QString& id() const { return d.id; }
+    const QString& companyId() const { return d.companyId; }
+    const QString& name() const { return d.name; }
+    const std::optional<QString>& sku() const { return d.sku; }
+    const std::optional<QString>& barcode() const { return d.barcode; }
+    const std::optional<QString>& description() const { return d.description; }
+    const QString& categoryId() const { return d.categoryId; }
+    double sellingPrice() const { return d.sellingPrice; }
+    const std::optional<double>& costPrice() const { return d.costPrice; }
+    const std::optional<double>& b2cPrice() const { return d.b2cPrice; }
+    int quantity() const { return d.quantity; }
+    int minStock() const { return d.minStock; }
+    const QString& unit() const { return d.unit; }
+    const QString& warehouseId() const { return d.warehouseId; }
+    const std::optional<QString>& imageUrl() const { return d.imageUrl; }
+    bool isPublic() const { return d.isPublic; }
+    const std::optional<QString>& b2cDescription() const { return d.b2cDescription; }
+    const QString& productType() const { return d.productType; }
+    const QDateTime& createdAt() const { return d.createdAt; }
+    const QDateTime& updatedAt() const { return d.updatedAt; }
+    const std::optional<int>& criticalMin() const { return d.criticalMin; }
+    const std::optional<int>& maxStock() const { return d.maxStock; }
+    const std::optional<QDateTime>& lastSoldAt() const { return d.lastSoldAt; }
+    int soldLast30Days() const { return d.soldLast30Days; }
+    const Data& data() const { return d; }
+
+    // Partial equality (id, company, sku, barcode): never use it to tell whether a shown list changed.
+    friend bool operator==(const Product& a, const Product& b) {
+        return a.d.id == b.d.id && a.d.companyId == b.d.companyId && a.d.sku == b.d.sku &&
+               a.d.barcode == b.d.barcode;
+    }
+    friend size_t qHash(const Product& p, size_t seed = 0) {
+        return qHashOptional(p.d.barcode, qHashOptional(p.d.sku, qHashMulti(seed, p.d.id, p.d.companyId)));
+    }
+
+private:
+    QVariant skuValue() const { return json::variant(d.sku); }
+    QVariant barcodeValue() const { return json::variant(d.barcode); }
+    QVariant descriptionValue() const { return json::variant(d.description); }
+    QVariant costPriceValue() const { return json::variant(d.costPrice); }
+    QVariant b2cPriceValue() const { return json::variant(d.b2cPrice); }
+    QVariant imageUrlValue() const { return json::variant(d.imageUrl); }
+    QVariant b2cDescriptionValue() const { return json::variant(d.b2cDescription); }
+    QVariant criticalMinValue() const { return json::variant(d.criticalMin); }
+    QVariant maxStockValue() const { return json::variant(d.maxStock); }
+    QVariant lastSoldAtValue() const { return json::variant(d.lastSoldAt); }
+    QVariant marginValue() const { return json::variant(margin()); }
+    QString stockZoneText() const { return stockZoneName(stockZone()); }
+
+    Data d;
+};
+
+}  // namespace velkaro
