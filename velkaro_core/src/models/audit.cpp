@@ -50,7 +50,7 @@ AuditStatus auditStatusFromName(const QString& name) {
     return valueOf(kStatuses, name);
 }
 
-AuditItem AuditItem::fromJson(const QJsonObject& json) {
+AuditItem AuditItem::fromJson(const QVariantMap& json) {
     using namespace json;
     Data d;
     d.id = requireText(json, QStringLiteral("id"));
@@ -92,7 +92,7 @@ double AuditItem::discrepancyValue() const {
     return std::abs(difference()) * d.costPrice;
 }
 
-Audit Audit::fromJson(const QJsonObject& json) {
+Audit Audit::fromJson(const QVariantMap& json) {
     using namespace json;
     Data d;
     d.id = requireText(json, QStringLiteral("id"));
@@ -101,8 +101,8 @@ Audit Audit::fromJson(const QJsonObject& json) {
     d.warehouseName = optText(json, QStringLiteral("warehouse_name"));
     d.employeeId = optText(json, QStringLiteral("employee_id"));
     d.employeeName = optText(json, QStringLiteral("employee_name"));
-    d.type = auditTypeFromName(json.value(QStringLiteral("type")).toString());
-    d.status = auditStatusFromName(json.value(QStringLiteral("status")).toString());
+    d.type = auditTypeFromName(textOrEmpty(json, QStringLiteral("type")));
+    d.status = auditStatusFromName(textOrEmpty(json, QStringLiteral("status")));
     d.categoryId = optText(json, QStringLiteral("category_id"));
     d.categoryName = optText(json, QStringLiteral("category_name"));
     d.notes = optText(json, QStringLiteral("notes"));

@@ -65,7 +65,11 @@ public:
     AuditItem() = default;
     explicit AuditItem(Data data) : d(std::move(data)) {}
 
-    static AuditItem fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static AuditItem fromJson(const QVariantMap& row);
+
+    static AuditItem fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // "is_checked" as the integer 1 or 0, photos joined by ",".
     QJsonObject toJson() const;
 
@@ -167,7 +171,9 @@ public:
     explicit Audit(Data data) : d(std::move(data)) {}
 
     // Always without lines.
-    static Audit fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+    static Audit fromJson(const QVariantMap& row);
+    static Audit fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // The 15 stored keys; the lines are not part of it.
     QJsonObject toJson() const;
     Audit copyWith(QList<AuditItem> items) const;

@@ -2,7 +2,7 @@
 
 namespace velkaro {
 
-Category Category::fromJson(const QJsonObject& json) {
+Category Category::fromJson(const QVariantMap& json) {
     Data d;
     d.id = json::requireText(json, QStringLiteral("id"));
     d.companyId = json::requireText(json, QStringLiteral("company_id"));

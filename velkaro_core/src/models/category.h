@@ -43,7 +43,9 @@ public:
     explicit Category(Data data) : d(std::move(data)) {}
 
     // A local row has no update time: it reads as the creation time.
-    static Category fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+    static Category fromJson(const QVariantMap& row);
+    static Category fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // Optional fields are written only when set.
     QJsonObject toJson() const;
 

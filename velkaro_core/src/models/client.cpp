@@ -2,7 +2,7 @@
 
 namespace velkaro {
 
-Client Client::fromJson(const QJsonObject& json) {
+Client Client::fromJson(const QVariantMap& json) {
     using namespace json;
     Data d;
     d.id = requireText(json, QStringLiteral("id"));

@@ -48,7 +48,11 @@ public:
     Client() = default;
     explicit Client(Data data) : d(std::move(data)) {}
 
-    static Client fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static Client fromJson(const QVariantMap& row);
+
+    static Client fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
     const QString& id() const { return d.id; }

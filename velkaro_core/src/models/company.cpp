@@ -4,7 +4,7 @@
 
 namespace velkaro {
 
-Company Company::fromJson(const QJsonObject& json) {
+Company Company::fromJson(const QVariantMap& json) {
     Data d;
     d.id = json::requireText(json, QStringLiteral("id"));
     d.title = json::requireText(json, json::pickKey(json, QStringLiteral("title"), QStringLiteral("name")));

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 namespace velkaro {
 
@@ -27,7 +28,9 @@ public:
     explicit Company(Data data) : d(std::move(data)) {}
 
     // Reads "title", or "name" when there is no title (the local table keeps the name there).
-    static Company fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+    static Company fromJson(const QVariantMap& row);
+    static Company fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
     const QString& id() const { return d.id; }

@@ -34,13 +34,13 @@ QString salaryTypeToString(SalaryType type) {
     return QStringLiteral("monthly");
 }
 
-std::optional<QStringList> Employee::parseAllowedWarehouses(const QJsonValue& value) {
-    if (value.isArray()) {
+std::optional<QStringList> Employee::parseAllowedWarehouses(const QVariant& value) {
+    if (const auto items = json::list(value)) {
         QStringList ids;
-        for (const auto& v : value.toArray()) ids << (v.isString() ? v.toString() : v.toVariant().toString());
+        for (const auto& v : *items) ids << v.toString();
         return ids;
     }
-    if (value.isString() && !value.toString().isEmpty()) {
+    if (json::isText(value) && !value.toString().isEmpty()) {
         QString text = value.toString();
         text.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
         QStringList ids;
@@ -53,7 +53,7 @@ std::optional<QStringList> Employee::parseAllowedWarehouses(const QJsonValue& va
     return std::nullopt;
 }
 
-Employee Employee::fromJson(const QJsonObject& json) {
+Employee Employee::fromJson(const QVariantMap& json) {
     Data d;
     d.id = json::requireText(json, QStringLiteral("id"));
     d.companyId = json::requireText(json, QStringLiteral("company_id"));
@@ -68,7 +68,7 @@ Employee Employee::fromJson(const QJsonObject& json) {
     d.passportIssuedDate = json::optText(json, QStringLiteral("passport_issued_date"));
     d.phone = json::optText(json, QStringLiteral("phone"));
     d.photoUrl = json::optText(json, QStringLiteral("photo_url"));
-    d.salaryType = salaryTypeFromString(json.value(QStringLiteral("salary_type")).toString());
+    d.salaryType = salaryTypeFromString(json::textOrEmpty(json, QStringLiteral("salary_type")));
     d.salaryAmount = json::realOr(json, QStringLiteral("salary_amount"), 0.0);
     d.salaryAutoDeduct = json::flag(json, QStringLiteral("salary_auto_deduct"));
     d.createdAt = json::dateTimeOrNow(json, QStringLiteral("created_at"));

@@ -65,11 +65,15 @@ public:
     Employee() = default;
     explicit Employee(Data data) : d(std::move(data)) {}
 
-    static Employee fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static Employee fromJson(const QVariantMap& row);
+
+    static Employee fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
     // A list as it is; a non-empty text without braces split on ","; anything else none.
-    static std::optional<QStringList> parseAllowedWarehouses(const QJsonValue& value);
+    static std::optional<QStringList> parseAllowedWarehouses(const QVariant& value);
 
     const QString& id() const { return d.id; }
     const QString& companyId() const { return d.companyId; }

@@ -8,9 +8,9 @@ namespace velkaro {
 namespace {
 
 // The storefront flag: a boolean as it is; a number when its integer part is 1; else false.
-bool readPublicFlag(const QJsonValue& v) {
-    if (v.isBool()) return v.toBool();
-    if (v.isDouble()) return std::trunc(v.toDouble()) == 1.0;
+bool readPublicFlag(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    if (json::isNumber(v)) return std::trunc(v.toDouble()) == 1.0;
     return false;
 }
 
@@ -30,7 +30,7 @@ QString stockZoneName(StockZone zone) {
     return {};
 }
 
-Product Product::fromJson(const QJsonObject& json) {
+Product Product::fromJson(const QVariantMap& json) {
     using namespace json;
     Data d;
     d.id = requireText(json, QStringLiteral("id"));

@@ -78,7 +78,11 @@ public:
     Product() = default;
     explicit Product(Data data) : d(std::move(data)) {}
 
-    static Product fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static Product fromJson(const QVariantMap& row);
+
+    static Product fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // All 24 keys under the backend names ("price", "min_quantity", "max_quantity").
     QJsonObject toJson() const;
 

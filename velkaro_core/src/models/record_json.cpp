@@ -13,12 +13,8 @@ namespace {
     throw RecordTypeError(QStringLiteral("\"%1\": %2").arg(key, QLatin1String(what)).toStdString());
 }
 
-QJsonValue at(const QJsonObject& o, const QString& key) {
+QVariant at(const Row& o, const QString& key) {
     return o.value(key);
-}
-
-bool isNone(const QJsonValue& v) {
-    return v.isNull() || v.isUndefined();
 }
 
 int toIntChecked(double d, const QString& key) {
@@ -29,63 +25,91 @@ int toIntChecked(double d, const QString& key) {
 
 }  // namespace
 
-bool has(const QJsonObject& o, const QString& key) {
+bool isNone(const QVariant& v) {
+    const int type = v.typeId();
+    return type == QMetaType::UnknownType || type == QMetaType::Nullptr ||
+           (type == QMetaType::QJsonValue && v.value<QJsonValue>().isNull());
+}
+
+bool isText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString;
+}
+
+bool isInteger(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isNumber(const QVariant& v) {
+    return isInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+bool has(const Row& o, const QString& key) {
     return !isNone(at(o, key));
 }
 
-bool isInteger(const QJsonValue& v) {
-    if (!v.isDouble()) return false;
-    const int type = v.toVariant().typeId();
-    return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong ||
-           type == QMetaType::UInt;
-}
-
-QString requireText(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = at(o, key);
-    if (!v.isString()) fail(key, isNone(v) ? "required text is missing" : "expected a text");
+QString requireText(const Row& o, const QString& key) {
+    const QVariant v = at(o, key);
+    if (!isText(v)) fail(key, isNone(v) ? "required text is missing" : "expected a text");
     return v.toString();
 }
 
-std::optional<QString> optText(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = at(o, key);
+std::optional<QString> optText(const Row& o, const QString& key) {
+    const QVariant v = at(o, key);
     if (isNone(v)) return std::nullopt;
-    if (!v.isString()) fail(key, "expected a text");
+    if (!isText(v)) fail(key, "expected a text");
     return v.toString();
 }
 
-QString textOr(const QJsonObject& o, const QString& key, const QString& fallback) {
+QString textOr(const Row& o, const QString& key, const QString& fallback) {
     return optText(o, key).value_or(fallback);
 }
 
-bool flag(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = at(o, key);
-    if (v.isBool()) return v.toBool();
-    if (v.isDouble()) return v.toDouble() == 1.0;
+QString textOrEmpty(const Row& o, const QString& key) {
+    const QVariant v = at(o, key);
+    return isText(v) ? v.toString() : QString();
+}
+
+bool flag(const Row& o, const QString& key) {
+    const QVariant v = at(o, key);
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    if (isNumber(v)) return v.toDouble() == 1.0;
     return false;
 }
 
-std::optional<double> optReal(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = at(o, key);
+std::optional<double> optReal(const Row& o, const QString& key) {
+    const QVariant v = at(o, key);
     if (isNone(v)) return std::nullopt;
-    if (!v.isDouble()) fail(key, "expected a number");
+    if (!isNumber(v)) fail(key, "expected a number");
     return v.toDouble();
 }
 
-double requireReal(const QJsonObject& o, const QString& key) {
+double requireReal(const Row& o, const QString& key) {
     if (!has(o, key)) fail(key, "required number is missing");
     return *optReal(o, key);
 }
 
-double realOr(const QJsonObject& o, const QString& key, double fallback) {
+double realOr(const Row& o, const QString& key, double fallback) {
     return optReal(o, key).value_or(fallback);
 }
 
-std::optional<int> optInteger(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = at(o, key);
+std::optional<int> optInteger(const Row& o, const QString& key) {
+    const QVariant v = at(o, key);
     if (isNone(v)) return std::nullopt;
-    if (!v.isDouble()) fail(key, "expected a number");
+    if (!isNumber(v)) fail(key, "expected a number");
     if (isInteger(v)) {
-        const qint64 i = v.toInteger();
+        const qint64 i = v.toLongLong();
         if (i > std::numeric_limits<int>::max() || i < std::numeric_limits<int>::min())
             fail(key, "number out of range");
         return static_cast<int>(i);
@@ -93,22 +117,22 @@ std::optional<int> optInteger(const QJsonObject& o, const QString& key) {
     return toIntChecked(std::trunc(v.toDouble()), key);
 }
 
-int integerOr(const QJsonObject& o, const QString& key, int fallback) {
+int integerOr(const Row& o, const QString& key, int fallback) {
     return optInteger(o, key).value_or(fallback);
 }
 
-std::optional<int> optStrictInt(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = at(o, key);
+std::optional<int> optStrictInt(const Row& o, const QString& key) {
+    const QVariant v = at(o, key);
     if (isNone(v)) return std::nullopt;
     if (!isInteger(v)) fail(key, "expected an integer");
     return optInteger(o, key);
 }
 
-int strictIntOr(const QJsonObject& o, const QString& key, int fallback) {
+int strictIntOr(const Row& o, const QString& key, int fallback) {
     return optStrictInt(o, key).value_or(fallback);
 }
 
-int requireStrictInt(const QJsonObject& o, const QString& key) {
+int requireStrictInt(const Row& o, const QString& key) {
     if (!has(o, key)) fail(key, "required integer is missing");
     return *optStrictInt(o, key);
 }
@@ -142,33 +166,60 @@ QString formatDateTime(const QDateTime& dt) {
     return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
 }
 
-std::optional<QDateTime> optDateTime(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = at(o, key);
+std::optional<QDateTime> optDateTime(const Row& o, const QString& key) {
+    const QVariant v = at(o, key);
     if (isNone(v)) return std::nullopt;
-    if (!v.isString()) fail(key, "expected a date-time text");
+    if (!isText(v)) fail(key, "expected a date-time text");
     const QDateTime dt = parseDateTime(v.toString());
     if (!dt.isValid()) fail(key, "unparsable date-time");
     return dt;
 }
 
-QDateTime requireDateTime(const QJsonObject& o, const QString& key) {
+QDateTime requireDateTime(const Row& o, const QString& key) {
     if (!has(o, key)) fail(key, "required date-time is missing");
     return *optDateTime(o, key);
 }
 
-QDateTime dateTimeOrNow(const QJsonObject& o, const QString& key) {
+QDateTime dateTimeOrNow(const Row& o, const QString& key) {
     if (auto dt = optDateTime(o, key)) return *dt;
     return QDateTime::currentDateTime();
 }
 
-QStringList photoList(const QJsonObject& o, const QString& key) {
+QStringList photoList(const Row& o, const QString& key) {
     const auto text = optText(o, key);
     if (!text) return {};
     return text->split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-QString pickKey(const QJsonObject& o, const QString& first, const QString& second) {
+QString pickKey(const Row& o, const QString& first, const QString& second) {
     return has(o, first) ? first : second;
+}
+
+std::optional<QVariantList> list(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::QVariantList:
+            return v.toList();
+        case QMetaType::QStringList: {
+            QVariantList out;
+            for (const QString& s : v.toStringList()) out << s;
+            return out;
+        }
+        case QMetaType::QJsonArray:
+            return v.toJsonArray().toVariantList();
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<Row> map(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::QVariantMap:
+            return v.toMap();
+        case QMetaType::QJsonObject:
+            return v.toJsonObject().toVariantMap();
+        default:
+            return std::nullopt;
+    }
 }
 
 QJsonValue value(const std::optional<QString>& v) {

@@ -1,7 +1,9 @@
 #pragma once
 
-// Reading and writing the fields of domain records from a JSON object, which is either a
-// backend row or a local SQLite row turned into an object (integer, real, text, null kept apart).
+// Reading and writing the fields of domain records. Records read a row map: a local SQLite row
+// (QVariantMap: qint64, double, QString or null, as stored) or a backend JSON object turned into
+// one. Qt's JSON types keep a whole real such as 3.0 as the integer 3, so only the row map tells
+// 3.0 from 3; from a QJsonObject a strict integer field can only reject reals with a fraction.
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -23,44 +25,56 @@ public:
 
 namespace json {
 
-// Present and not null.
-bool has(const QJsonObject& o, const QString& key);
-bool isInteger(const QJsonValue& v);
+using Row = QVariantMap;
 
-QString requireText(const QJsonObject& o, const QString& key);
-std::optional<QString> optText(const QJsonObject& o, const QString& key);
-QString textOr(const QJsonObject& o, const QString& key, const QString& fallback);
+// Present and not null.
+bool has(const Row& o, const QString& key);
+bool isNone(const QVariant& v);
+bool isText(const QVariant& v);
+bool isNumber(const QVariant& v);
+bool isInteger(const QVariant& v);
+
+QString requireText(const Row& o, const QString& key);
+std::optional<QString> optText(const Row& o, const QString& key);
+QString textOr(const Row& o, const QString& key, const QString& fallback);
+// The text, or an empty text for anything else (for enumerations stored by name).
+QString textOrEmpty(const Row& o, const QString& key);
 
 // True for the boolean true or the number 1; false for anything else.
-bool flag(const QJsonObject& o, const QString& key);
+bool flag(const Row& o, const QString& key);
 
-double requireReal(const QJsonObject& o, const QString& key);
-std::optional<double> optReal(const QJsonObject& o, const QString& key);
-double realOr(const QJsonObject& o, const QString& key, double fallback);
+double requireReal(const Row& o, const QString& key);
+std::optional<double> optReal(const Row& o, const QString& key);
+double realOr(const Row& o, const QString& key, double fallback);
 
 // Any number, its integer part (cut toward zero).
-std::optional<int> optInteger(const QJsonObject& o, const QString& key);
-int integerOr(const QJsonObject& o, const QString& key, int fallback);
+std::optional<int> optInteger(const Row& o, const QString& key);
+int integerOr(const Row& o, const QString& key, int fallback);
 
-// Integers only: a real (even 3.0) is a type error.
-std::optional<int> optStrictInt(const QJsonObject& o, const QString& key);
-int strictIntOr(const QJsonObject& o, const QString& key, int fallback);
-int requireStrictInt(const QJsonObject& o, const QString& key);
+// Integers only: a real is a type error.
+std::optional<int> optStrictInt(const Row& o, const QString& key);
+int strictIntOr(const Row& o, const QString& key, int fallback);
+int requireStrictInt(const Row& o, const QString& key);
 
 // ISO-8601 text; an offset or "Z" is converted to local time. Invalid when unparsable.
 QDateTime parseDateTime(const QString& text);
 // Local ISO-8601 without an offset, with six fraction digits as the local tables keep them.
 QString formatDateTime(const QDateTime& dt);
 
-QDateTime requireDateTime(const QJsonObject& o, const QString& key);
-std::optional<QDateTime> optDateTime(const QJsonObject& o, const QString& key);
-QDateTime dateTimeOrNow(const QJsonObject& o, const QString& key);
+QDateTime requireDateTime(const Row& o, const QString& key);
+std::optional<QDateTime> optDateTime(const Row& o, const QString& key);
+QDateTime dateTimeOrNow(const Row& o, const QString& key);
 
 // A comma text of URLs; empty parts dropped. None gives an empty list.
-QStringList photoList(const QJsonObject& o, const QString& key);
+QStringList photoList(const Row& o, const QString& key);
 
 // The first key that has a value, else the second (which may be missing too).
-QString pickKey(const QJsonObject& o, const QString& first, const QString& second);
+QString pickKey(const Row& o, const QString& first, const QString& second);
+
+// A list value's elements (QVariantList, QStringList or a JSON array), or none when not a list.
+std::optional<QVariantList> list(const QVariant& v);
+// A map value (QVariantMap or a JSON object), or none when not a map.
+std::optional<Row> map(const QVariant& v);
 
 QJsonValue value(const std::optional<QString>& v);
 QJsonValue value(const std::optional<double>& v);

@@ -10,16 +10,10 @@ namespace velkaro {
 
 namespace {
 
-QString elementText(const QJsonValue& v) {
-    if (v.isString()) return v.toString();
-    if (v.isNull() || v.isUndefined()) return {};
-    return v.toVariant().toString();
-}
-
-QStringList arrayTexts(const QJsonArray& array) {
+QStringList listTexts(const QVariantList& list) {
     QStringList out;
-    out.reserve(array.size());
-    for (const auto& v : array) out << elementText(v);
+    out.reserve(list.size());
+    for (const auto& v : list) out << (json::isNone(v) ? QString() : v.toString());
     return out;
 }
 
@@ -35,11 +29,11 @@ QStringList clean(const QStringList& items) {
 
 }  // namespace
 
-QStringList Role::parsePermissions(const QJsonValue& value) {
+QStringList Role::parsePermissions(const QVariant& value) {
     QStringList raw;
-    if (value.isArray()) {
-        raw = arrayTexts(value.toArray());
-    } else if (value.isString() && !value.toString().isEmpty()) {
+    if (const auto items = json::list(value)) {
+        raw = listTexts(*items);
+    } else if (json::isText(value) && !value.toString().isEmpty()) {
         const QString text = value.toString().trimmed();
         if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
             QJsonParseError error;
@@ -47,7 +41,7 @@ QStringList Role::parsePermissions(const QJsonValue& value) {
             if (error.error != QJsonParseError::NoError)
                 raw = text.split(QLatin1Char(','));
             else if (doc.isArray())
-                raw = arrayTexts(doc.array());
+                raw = listTexts(doc.array().toVariantList());
         } else if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}'))) {
             for (const QString& part : text.mid(1, text.size() - 2).split(QLatin1Char(',')))
                 raw << part.trimmed();
@@ -58,7 +52,7 @@ QStringList Role::parsePermissions(const QJsonValue& value) {
     return clean(raw);
 }
 
-Role Role::fromJson(const QJsonObject& json) {
+Role Role::fromJson(const QVariantMap& json) {
     Data d;
     d.id = json::requireText(json, QStringLiteral("id"));
     d.companyId = json::requireText(json, QStringLiteral("company_id"));

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 
 namespace velkaro {
 
@@ -33,13 +34,17 @@ public:
     Role() = default;
     explicit Role(Data data) : d(std::move(data)) {}
 
-    static Role fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static Role fromJson(const QVariantMap& row);
+
+    static Role fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // Permissions are written as one braces text, e.g. {dashboard,sales}.
     QJsonObject toJson() const;
 
     // A list, a JSON array text, a braces text or a plain comma text, cleaned of brackets,
     // braces and quotes; empty items dropped, order and duplicates kept.
-    static QStringList parsePermissions(const QJsonValue& value);
+    static QStringList parsePermissions(const QVariant& value);
 
     Q_INVOKABLE bool hasPermission(const QString& key) const { return d.permissions.contains(key); }
 

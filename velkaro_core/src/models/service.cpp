@@ -2,7 +2,7 @@
 
 namespace velkaro {
 
-Service Service::fromJson(const QJsonObject& json) {
+Service Service::fromJson(const QVariantMap& json) {
     using namespace json;
     Data d;
     d.id = requireText(json, QStringLiteral("id"));

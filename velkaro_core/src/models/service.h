@@ -44,7 +44,11 @@ public:
     Service() = default;
     explicit Service(Data data) : d(std::move(data)) {}
 
-    static Service fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static Service fromJson(const QVariantMap& row);
+
+    static Service fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
     const QString& id() const { return d.id; }

@@ -33,7 +33,7 @@ TransferStatus transferStatusFromName(const QString& name) {
     return TransferStatus::draft;
 }
 
-TransferItem TransferItem::fromJson(const QJsonObject& json) {
+TransferItem TransferItem::fromJson(const QVariantMap& json) {
     using namespace json;
     Data d;
     d.id = requireText(json, QStringLiteral("id"));
@@ -61,7 +61,7 @@ QJsonObject TransferItem::toJson() const {
             {QStringLiteral("cost_price"), d.costPrice}};
 }
 
-Transfer Transfer::fromJson(const QJsonObject& json) {
+Transfer Transfer::fromJson(const QVariantMap& json) {
     using namespace json;
     Data d;
     d.id = requireText(json, QStringLiteral("id"));
@@ -74,18 +74,19 @@ Transfer Transfer::fromJson(const QJsonObject& json) {
     d.senderEmployeeName = optText(json, QStringLiteral("sender_employee_name"));
     d.receiverEmployeeId = optText(json, QStringLiteral("receiver_employee_id"));
     d.receiverEmployeeName = optText(json, QStringLiteral("receiver_employee_name"));
-    d.status = transferStatusFromName(json.value(QStringLiteral("status")).toString());
+    d.status = transferStatusFromName(textOrEmpty(json, QStringLiteral("status")));
     d.totalAmount = realOr(json, QStringLiteral("total_amount"), 0.0);
     d.senderNotes = optText(json, QStringLiteral("sender_notes"));
     d.receiverNotes = optText(json, QStringLiteral("receiver_notes"));
     d.senderPhotos = photoList(json, QStringLiteral("sender_photos"));
     d.receiverPhotos = photoList(json, QStringLiteral("receiver_photos"));
     if (has(json, QStringLiteral("items"))) {
-        const QJsonValue items = json.value(QStringLiteral("items"));
-        if (!items.isArray()) throw RecordTypeError("\"items\": expected a list");
-        for (const auto& item : items.toArray()) {
-            if (!item.isObject()) throw RecordTypeError("\"items\": expected a list of maps");
-            d.items.append(TransferItem::fromJson(item.toObject()));
+        const auto items = list(json.value(QStringLiteral("items")));
+        if (!items) throw RecordTypeError("\"items\": expected a list");
+        for (const auto& item : *items) {
+            const auto line = map(item);
+            if (!line) throw RecordTypeError("\"items\": expected a list of maps");
+            d.items.append(TransferItem::fromJson(*line));
         }
     }
     d.pricingMode = textOr(json, QStringLiteral("pricing_mode"), d.pricingMode);

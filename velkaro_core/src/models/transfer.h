@@ -47,7 +47,11 @@ public:
     TransferItem() = default;
     explicit TransferItem(Data data) : d(std::move(data)) {}
 
-    static TransferItem fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static TransferItem fromJson(const QVariantMap& row);
+
+    static TransferItem fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
     const QString& id() const { return d.id; }
@@ -129,7 +133,11 @@ public:
     Transfer() = default;
     explicit Transfer(Data data) : d(std::move(data)) {}
 
-    static Transfer fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static Transfer fromJson(const QVariantMap& row);
+
+    static Transfer fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // All 20 keys: status by name, photos joined by ",", items as a list of line maps.
     QJsonObject toJson() const;
     // A copy with a new id, status, total amount and update time; an omitted value is kept.

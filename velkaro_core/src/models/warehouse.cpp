@@ -4,7 +4,7 @@
 
 namespace velkaro {
 
-Warehouse Warehouse::fromJson(const QJsonObject& json) {
+Warehouse Warehouse::fromJson(const QVariantMap& json) {
     Data d;
     d.id = json::requireText(json, QStringLiteral("id"));
     d.companyId = json::requireText(

@@ -47,7 +47,9 @@ public:
     explicit Warehouse(Data data) : d(std::move(data)) {}
 
     // The company id comes from "company_id", else from "organization_id" (the local table's name).
-    static Warehouse fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+    static Warehouse fromJson(const QVariantMap& row);
+    static Warehouse fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
     // A copy with the new address and coordinates; everything else kept.

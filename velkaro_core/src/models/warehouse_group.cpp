@@ -4,7 +4,7 @@
 
 namespace velkaro {
 
-WarehouseGroup WarehouseGroup::fromJson(const QJsonObject& json) {
+WarehouseGroup WarehouseGroup::fromJson(const QVariantMap& json) {
     Data d;
     d.id = json::requireText(json, QStringLiteral("id"));
     d.companyId = json::requireText(json, QStringLiteral("company_id"));

@@ -4,6 +4,7 @@
 #include <QHashFunctions>
 #include <QJsonObject>
 #include <QObject>
+#include <QVariant>
 
 namespace velkaro {
 
@@ -25,7 +26,11 @@ public:
     WarehouseGroup() = default;
     explicit WarehouseGroup(Data data) : d(std::move(data)) {}
 
-    static WarehouseGroup fromJson(const QJsonObject& json);
+    // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
+
+    static WarehouseGroup fromJson(const QVariantMap& row);
+
+    static WarehouseGroup fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
     const QString& id() const { return d.id; }
