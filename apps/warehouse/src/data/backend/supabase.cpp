@@ -1,12 +1,223 @@
 #include "supabase.h"
 
+#include <qcoronetworkreply.h>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
 #include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcBackend, "velkaro.backend")
 
 namespace velkaro {
 
+namespace {
+
+SupabaseClient* g_client = nullptr;  // made once at start-up, kept until the process ends
+
+const QByteArray kClientInfo = "velkaro-warehouse/1.0";
+
+bool hasHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QString jsonText(const QJsonValue& v) {
+    if (v.isNull() || v.isUndefined()) return {};
+    if (v.isString()) return v.toString();
+    if (v.isObject()) return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    if (v.isArray()) return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    return v.toVariant().toString();
+}
+
+// Any JSON text, scalars included (a function may return a bare number or string).
+std::optional<QJsonValue> parseJson(const QByteArray& body) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (doc.isArray()) return QJsonValue(doc.array());
+        return QJsonValue(doc.object());
+    }
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1) return wrapped.array().at(0);
+    return std::nullopt;
+}
+
+}  // namespace
+
+QByteArray HttpRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+SupabaseClient::SupabaseClient(QUrl baseUrl, QString publicKey)
+    : m_baseUrl(std::move(baseUrl)), m_publicKey(std::move(publicKey)) {}
+
+SupabaseClient::~SupabaseClient() = default;
+
+QUrl SupabaseClient::serviceUrl(const QString& path) const {
+    QUrl url = m_baseUrl;
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    url.setPath(base + path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+QUrl SupabaseClient::restUrl() const {
+    return serviceUrl(QStringLiteral("/rest/v1"));
+}
+QUrl SupabaseClient::authUrl() const {
+    return serviceUrl(QStringLiteral("/auth/v1"));
+}
+QUrl SupabaseClient::storageUrl() const {
+    return serviceUrl(QStringLiteral("/storage/v1"));
+}
+QUrl SupabaseClient::functionsUrl() const {
+    return serviceUrl(QStringLiteral("/functions/v1"));
+}
+
+QUrl SupabaseClient::realtimeUrl() const {
+    QUrl url = serviceUrl(QStringLiteral("/realtime/v1"));
+    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    return url;
+}
+
+QCoro::Task<HttpResponse> SupabaseClient::send(HttpRequest request) {
+    if (!hasHeader(request.headers, "apikey")) request.headers.prepend({"apikey", m_publicKey.toUtf8()});
+    if (!hasHeader(request.headers, "Authorization"))
+        request.headers.append({"Authorization", "Bearer " + accessToken().toUtf8()});
+    if (!hasHeader(request.headers, "X-Client-Info")) request.headers.append({"X-Client-Info", kClientInfo});
+    if (m_transport) {
+        HttpResponse response = co_await m_transport(std::move(request));
+        co_return response;
+    }
+    HttpResponse response = co_await sendOverNetwork(std::move(request));
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> SupabaseClient::sendOverNetwork(HttpRequest request) {
+    if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest req(request.url);
+    for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
+    req.setTransferTimeout(kTimeoutMs);
+
+    QNetworkReply* reply = request.method == "GET"
+                               ? m_network->get(req)
+                               : m_network->sendCustomRequest(req, request.method, request.body);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply;
+
+    HttpResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() > 0) {
+        response.status = status.toInt();
+        response.body = reply->readAll();
+        response.headers = reply->rawHeaderPairs();
+    } else if (reply->error() == QNetworkReply::OperationCanceledError ||
+               reply->error() == QNetworkReply::TimeoutError) {
+        response.networkError = QStringLiteral("timeout after %1 s").arg(kTimeoutMs / 1000);
+    } else {
+        // Qt may quote the address in its text; the address can carry query values, so it goes.
+        QString text = reply->errorString();
+        text.replace(request.url.toString(), QStringLiteral("<request>"));
+        text.replace(QString::fromUtf8(request.url.toEncoded()), QStringLiteral("<request>"));
+        response.networkError = text.isEmpty() ? QStringLiteral("connection failed") : text;
+    }
+    co_return response;
+}
+
+QJsonValue decodeResponse(const HttpResponse& response) {
+    if (response.status == 0) throw BackendError::network(response.networkError);
+    if (response.status >= 400) {
+        const std::optional<QJsonValue> json = parseJson(response.body);
+        if (json && json->isObject()) {
+            const QJsonObject o = json->toObject();
+            QString message = jsonText(o.value(QLatin1String("message")));
+            if (message.isEmpty()) message = QStringLiteral("request failed");
+            throw BackendError(response.status, jsonText(o.value(QLatin1String("code"))), message,
+                               jsonText(o.value(QLatin1String("details"))),
+                               jsonText(o.value(QLatin1String("hint"))));
+        }
+        QString text = QString::fromUtf8(response.body.left(500)).trimmed();
+        if (text.isEmpty()) text = QStringLiteral("request failed");
+        throw BackendError(response.status, QString(), text);
+    }
+    if (response.body.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
+    const std::optional<QJsonValue> json = parseJson(response.body);
+    if (!json) throw BackendError(response.status, QString(), QStringLiteral("the answer is not JSON"));
+    return *json;
+}
+
+QCoro::Task<QJsonValue> SupabaseClient::run(PostgrestQuery query) {
+    const postgrest::PreparedRequest prepared = query.prepare();
+    QByteArray target = restUrl().toEncoded();
+    target += '/';
+    target += prepared.target;
+    HttpRequest request{prepared.method, QUrl::fromEncoded(target, QUrl::StrictMode), prepared.headers,
+                        prepared.body};
+    const HttpResponse response = co_await send(std::move(request));
+    QJsonValue value = decodeResponse(response);
+    if (prepared.shape == postgrest::Shape::MaybeSingle) {
+        // The answer is an array; at most one row is allowed, as the singular form would insist.
+        if (value.isArray()) {
+            const QJsonArray rows = value.toArray();
+            if (rows.size() > 1)
+                throw BackendError(
+                    406, QStringLiteral("PGRST116"),
+                    QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                    QStringLiteral("Results contain %1 rows, application/vnd.pgrst.object+json "
+                                   "requires 1 row")
+                        .arg(rows.size()));
+            value = rows.isEmpty() ? QJsonValue(QJsonValue::Null) : rows.at(0);
+        }
+    }
+    co_return value;
+}
+
+QCoro::Task<QJsonArray> SupabaseClient::runAll(PostgrestQuery query) {
+    QJsonArray all;
+    const qint64 start = query.offsetValue().value_or(0);
+    const std::optional<qint64> cap = query.limitValue();
+    for (;;) {
+        qint64 want = m_pageSize;
+        if (cap) want = std::min<qint64>(want, *cap - all.size());
+        if (want <= 0) break;
+        PostgrestQuery page = query;
+        page.offset(start + all.size()).limit(want);
+        const QJsonValue value = co_await run(page);
+        const QJsonArray rows = value.toArray();
+        for (const QJsonValue& row : rows) all.append(row);
+        if (rows.size() < want) break;
+    }
+    co_return all;
+}
+
 void initSupabase(const AppConfig& config) {
-    if (!config.hasBackend())
+    if (g_client) throw std::runtime_error("the backend client is already initialised");
+    if (config.backendUrl.isEmpty() || config.backendKey.isEmpty())
         throw std::runtime_error("backend URL and public key are not configured");
+    const QUrl& url = config.backendUrl;
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw std::runtime_error("the backend URL is not an http(s) address");
+    g_client = new SupabaseClient(url, config.backendKey);
+    qCDebug(lcBackend) << "backend client for" << url.host();
+}
+
+SupabaseClient& supabaseClient() {
+    if (!g_client) throw std::runtime_error("the backend client is not initialised");
+    return *g_client;
+}
+
+bool hasSupabaseClient() {
+    return g_client != nullptr;
 }
 
 }  // namespace velkaro
