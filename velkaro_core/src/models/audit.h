@@ -66,9 +66,7 @@ public:
     explicit AuditItem(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static AuditItem fromJson(const QVariantMap& row);
-
     static AuditItem fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // "is_checked" as the integer 1 or 0, photos joined by ",".
     QJsonObject toJson() const;

@@ -49,9 +49,7 @@ public:
     explicit Client(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static Client fromJson(const QVariantMap& row);
-
     static Client fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 

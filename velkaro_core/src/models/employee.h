@@ -66,9 +66,7 @@ public:
     explicit Employee(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static Employee fromJson(const QVariantMap& row);
-
     static Employee fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 

@@ -79,9 +79,7 @@ public:
     explicit Product(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static Product fromJson(const QVariantMap& row);
-
     static Product fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // All 24 keys under the backend names ("price", "min_quantity", "max_quantity").
     QJsonObject toJson() const;

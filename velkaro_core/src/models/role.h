@@ -35,9 +35,7 @@ public:
     explicit Role(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static Role fromJson(const QVariantMap& row);
-
     static Role fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // Permissions are written as one braces text, e.g. {dashboard,sales}.
     QJsonObject toJson() const;

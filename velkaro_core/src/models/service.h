@@ -45,9 +45,7 @@ public:
     explicit Service(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static Service fromJson(const QVariantMap& row);
-
     static Service fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 

@@ -48,9 +48,7 @@ public:
     explicit TransferItem(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static TransferItem fromJson(const QVariantMap& row);
-
     static TransferItem fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
@@ -134,9 +132,7 @@ public:
     explicit Transfer(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static Transfer fromJson(const QVariantMap& row);
-
     static Transfer fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     // All 20 keys: status by name, photos joined by ",", items as a list of line maps.
     QJsonObject toJson() const;

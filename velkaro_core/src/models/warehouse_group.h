@@ -27,9 +27,7 @@ public:
     explicit WarehouseGroup(Data data) : d(std::move(data)) {}
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
-
     static WarehouseGroup fromJson(const QVariantMap& row);
-
     static WarehouseGroup fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
