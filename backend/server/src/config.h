@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <optional>
+
+namespace velkaro::backend {
+
+// Port, database and keys. Secrets are taken from the environment or from files, so they never show in
+// the process list; nothing has a built-in value.
+struct ServerConfig {
+    quint16 port = 0;
+    QByteArray database;   // libpq connection string or URI
+    QByteArray jwtSecret;  // HS256 secret that signs session tokens
+    QByteArray publicKey;  // the key every request carries as apikey
+};
+
+std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProcessEnvironment& env,
+                                       QString* error);
+
+}  // namespace velkaro::backend

@@ -1,0 +1,98 @@
+#include "http_server.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QLoggingCategory>
+#include <QMetaEnum>
+
+Q_LOGGING_CATEGORY(lcHttp, "velkaro.backend.http")
+
+namespace velkaro::backend {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method m) {
+    switch (m) {
+        case QHttpServerRequest::Method::Get:
+            return "GET";
+        case QHttpServerRequest::Method::Put:
+            return "PUT";
+        case QHttpServerRequest::Method::Delete:
+            return "DELETE";
+        case QHttpServerRequest::Method::Post:
+            return "POST";
+        case QHttpServerRequest::Method::Head:
+            return "HEAD";
+        case QHttpServerRequest::Method::Options:
+            return "OPTIONS";
+        case QHttpServerRequest::Method::Patch:
+            return "PATCH";
+        default:
+            return "UNKNOWN";
+    }
+}
+
+}  // namespace
+
+BackendServer::BackendServer(ServerConfig config, QObject* parent)
+    : QObject(parent),
+      m_config(std::move(config)),
+      m_db(m_config.database),
+      m_rest(m_db, m_cache, m_config) {}
+
+HttpRequest BackendServer::toRequest(const QHttpServerRequest& request, const QString& servicePath) {
+    HttpRequest r;
+    r.method = methodName(request.method());
+    r.path = servicePath;
+    r.rawQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
+    for (const auto& [name, value] : request.headers()) {
+        const QByteArray key = name.toLower();
+        if (r.headers.contains(key))
+            r.headers[key] += ", " + value;
+        else
+            r.headers.insert(key, value);
+    }
+    r.body = request.body();
+    return r;
+}
+
+QHttpServerResponse BackendServer::toResponse(const HttpResponse& response) {
+    const auto status = static_cast<QHttpServerResponse::StatusCode>(response.status);
+    QHttpServerResponse r = response.contentType.isEmpty()
+                                ? QHttpServerResponse(QByteArray(), QByteArray(), status)
+                                : QHttpServerResponse(response.contentType, response.body, status);
+    for (const auto& [name, value] : response.headers) r.addHeader(name, value);
+    return r;
+}
+
+bool BackendServer::start(QString* error) {
+    if (!m_db.connect(error)) return false;
+    if (!m_cache.load(m_db, error)) return false;
+
+    const auto rest = [this](const QString& path, const QHttpServerRequest& request) {
+        const HttpResponse resp = m_rest.handle(toRequest(request, path));
+        qCDebug(lcHttp).noquote() << methodName(request.method()) << request.url().path() << resp.status;
+        return toResponse(resp);
+    };
+    m_http.route("/rest/v1/rpc/<arg>", [rest](const QString& fn, const QHttpServerRequest& request) {
+        return rest("rpc/" + fn, request);
+    });
+    m_http.route("/rest/v1/<arg>", [rest](const QString& table, const QHttpServerRequest& request) {
+        return rest(table, request);
+    });
+    m_http.setMissingHandler([](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        qCDebug(lcHttp).noquote() << "no route for" << request.url().path();
+        responder.write(QByteArray(R"({"message":"no Route matched with those values"})"), "application/json",
+                        QHttpServerResponder::StatusCode::NotFound);
+    });
+
+    m_port = m_http.listen(QHostAddress::LocalHost, m_config.port);
+    if (m_port == 0) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(m_config.port);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velkaro::backend
