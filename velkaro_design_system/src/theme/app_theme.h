@@ -1,12 +1,147 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QJSEngine>
 #include <QObject>
 #include <QQmlEngine>
-#include <QtQml/qqmlregistration.h>
+#include <QString>
 
-// Light or dark look of the whole application; the views bind to it.
+// The eight colours that differ between the light and the dark look.
+struct ThemePalette {
+    bool dark = false;
+    QColor background;     // scaffold
+    QColor outline;        // borders, dividers
+    QColor surface;        // bars, cards, dialogs, sheets
+    QColor raisedSurface;  // input fill, chip, switch track
+    QColor onSurface;
+    QColor secondaryText;  // chip labels
+    QColor mutedText;      // hints, unselected labels, switch thumb
+
+    static ThemePalette light();
+    static ThemePalette darkPalette();
+};
+
+// One complete look: the colour scheme plus the settings of every themed component. A value:
+// each read of AppTheme.lightTheme / darkTheme builds a fresh one.
+class ThemeData {
+    Q_GADGET
+    QML_VALUE_TYPE(themeData)
+    Q_PROPERTY(bool dark MEMBER dark)
+    // Colour scheme.
+    Q_PROPERTY(QColor primary MEMBER primary)
+    Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
+    Q_PROPERTY(QColor secondary MEMBER secondary)
+    Q_PROPERTY(QColor onSecondary MEMBER onSecondary)
+    Q_PROPERTY(QColor error MEMBER error)
+    Q_PROPERTY(QColor onError MEMBER onError)
+    Q_PROPERTY(QColor surface MEMBER surface)
+    Q_PROPERTY(QColor onSurface MEMBER onSurface)
+    Q_PROPERTY(QColor surfaceContainerHighest MEMBER surfaceContainerHighest)
+    Q_PROPERTY(QColor outline MEMBER outline)
+    Q_PROPERTY(QColor scaffoldBackground MEMBER scaffoldBackground)
+    Q_PROPERTY(QColor secondaryText MEMBER secondaryText)
+    Q_PROPERTY(QColor mutedText MEMBER mutedText)
+    Q_PROPERTY(QString fontFamily MEMBER fontFamily)
+    // App bar.
+    Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground)
+    Q_PROPERTY(QColor appBarForeground MEMBER appBarForeground)
+    Q_PROPERTY(qreal appBarElevation MEMBER appBarElevation)
+    Q_PROPERTY(bool appBarCenterTitle MEMBER appBarCenterTitle)
+    // Card (the plain one; VXCard has its own look below).
+    Q_PROPERTY(QColor cardColor MEMBER cardColor)
+    Q_PROPERTY(qreal cardRadius MEMBER cardRadius)
+    Q_PROPERTY(QColor cardBorderColor MEMBER cardBorderColor)
+    // Divider.
+    Q_PROPERTY(QColor dividerColor MEMBER dividerColor)
+    Q_PROPERTY(qreal dividerThickness MEMBER dividerThickness)
+    // Text input.
+    Q_PROPERTY(QColor inputFill MEMBER inputFill)
+    Q_PROPERTY(QColor inputHintColor MEMBER inputHintColor)
+    Q_PROPERTY(qreal inputHintSize MEMBER inputHintSize)
+    Q_PROPERTY(qreal inputPaddingH MEMBER inputPaddingH)
+    Q_PROPERTY(qreal inputPaddingV MEMBER inputPaddingV)
+    Q_PROPERTY(qreal inputRadius MEMBER inputRadius)
+    Q_PROPERTY(QColor inputFocusBorderColor MEMBER inputFocusBorderColor)
+    Q_PROPERTY(qreal inputFocusBorderWidth MEMBER inputFocusBorderWidth)
+    // Navigation bar.
+    Q_PROPERTY(QColor navBarBackground MEMBER navBarBackground)
+    Q_PROPERTY(QColor navIndicatorColor MEMBER navIndicatorColor)
+    Q_PROPERTY(qreal navLabelSize MEMBER navLabelSize)
+    Q_PROPERTY(QColor navSelectedLabelColor MEMBER navSelectedLabelColor)
+    Q_PROPERTY(int navSelectedLabelWeight MEMBER navSelectedLabelWeight)
+    Q_PROPERTY(QColor navUnselectedLabelColor MEMBER navUnselectedLabelColor)
+    // Chip.
+    Q_PROPERTY(QColor chipBackground MEMBER chipBackground)
+    Q_PROPERTY(QColor chipSelectedColor MEMBER chipSelectedColor)
+    Q_PROPERTY(QColor chipBorderColor MEMBER chipBorderColor)
+    Q_PROPERTY(qreal chipRadius MEMBER chipRadius)
+    Q_PROPERTY(QColor chipLabelColor MEMBER chipLabelColor)
+    Q_PROPERTY(qreal chipLabelSize MEMBER chipLabelSize)
+    // Elevated and text buttons.
+    Q_PROPERTY(QColor elevatedButtonBackground MEMBER elevatedButtonBackground)
+    Q_PROPERTY(QColor elevatedButtonForeground MEMBER elevatedButtonForeground)
+    Q_PROPERTY(qreal elevatedButtonPaddingH MEMBER elevatedButtonPaddingH)
+    Q_PROPERTY(qreal elevatedButtonPaddingV MEMBER elevatedButtonPaddingV)
+    Q_PROPERTY(qreal elevatedButtonRadius MEMBER elevatedButtonRadius)
+    Q_PROPERTY(QColor textButtonForeground MEMBER textButtonForeground)
+    // Dialog and bottom sheet.
+    Q_PROPERTY(QColor dialogBackground MEMBER dialogBackground)
+    Q_PROPERTY(qreal dialogRadius MEMBER dialogRadius)
+    Q_PROPERTY(QColor sheetBackground MEMBER sheetBackground)
+    Q_PROPERTY(qreal sheetTopRadius MEMBER sheetTopRadius)
+    // Switch.
+    Q_PROPERTY(QColor switchThumbOn MEMBER switchThumbOn)
+    Q_PROPERTY(QColor switchThumbOff MEMBER switchThumbOff)
+    Q_PROPERTY(QColor switchTrackOn MEMBER switchTrackOn)
+    Q_PROPERTY(QColor switchTrackOff MEMBER switchTrackOff)
+    // VXCard: border and shadow follow the brightness.
+    Q_PROPERTY(QColor vxCardBorderColor MEMBER vxCardBorderColor)
+    Q_PROPERTY(QColor vxCardShadowColor MEMBER vxCardShadowColor)
+    Q_PROPERTY(qreal vxCardShadowOffsetY MEMBER vxCardShadowOffsetY)
+    Q_PROPERTY(qreal vxCardShadowBlur MEMBER vxCardShadowBlur)
+
+public:
+    bool dark = false;
+    QColor primary, onPrimary, secondary, onSecondary, error, onError;
+    QColor surface, onSurface, surfaceContainerHighest, outline, scaffoldBackground;
+    QColor secondaryText, mutedText;
+    QString fontFamily;
+    QColor appBarBackground, appBarForeground;
+    qreal appBarElevation = 0;
+    bool appBarCenterTitle = false;
+    QColor cardColor;
+    qreal cardRadius = 0;
+    QColor cardBorderColor;
+    QColor dividerColor;
+    qreal dividerThickness = 0;
+    QColor inputFill, inputHintColor;
+    qreal inputHintSize = 0, inputPaddingH = 0, inputPaddingV = 0, inputRadius = 0;
+    QColor inputFocusBorderColor;
+    qreal inputFocusBorderWidth = 0;
+    QColor navBarBackground, navIndicatorColor;
+    qreal navLabelSize = 0;
+    QColor navSelectedLabelColor;
+    int navSelectedLabelWeight = 0;
+    QColor navUnselectedLabelColor;
+    QColor chipBackground, chipSelectedColor, chipBorderColor;
+    qreal chipRadius = 0;
+    QColor chipLabelColor;
+    qreal chipLabelSize = 0;
+    QColor elevatedButtonBackground, elevatedButtonForeground;
+    qreal elevatedButtonPaddingH = 0, elevatedButtonPaddingV = 0, elevatedButtonRadius = 0;
+    QColor textButtonForeground;
+    QColor dialogBackground;
+    qreal dialogRadius = 0;
+    QColor sheetBackground;
+    qreal sheetTopRadius = 0;
+    QColor switchThumbOn, switchThumbOff, switchTrackOn, switchTrackOff;
+    QColor vxCardBorderColor, vxCardShadowColor;
+    qreal vxCardShadowOffsetY = 0, vxCardShadowBlur = 0;
+};
+
+// The application's look. `dark` picks which theme is current; the views bind to `current`
+// (and to the fixed colours), so a switch repaints every screen at once.
 class AppTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -14,24 +149,40 @@ class AppTheme : public QObject {
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(QColor background READ background NOTIFY darkChanged)
     Q_PROPERTY(QColor foreground READ foreground NOTIFY darkChanged)
+    Q_PROPERTY(ThemeData current READ current NOTIFY darkChanged)
+    Q_PROPERTY(ThemeData lightTheme READ lightTheme CONSTANT)
+    Q_PROPERTY(ThemeData darkTheme READ darkTheme CONSTANT)
+    Q_PROPERTY(QColor primary READ primary CONSTANT)
+    Q_PROPERTY(QColor secondary READ secondary CONSTANT)
+    Q_PROPERTY(QColor error READ error CONSTANT)
+    Q_PROPERTY(QColor buttonGradientStart READ buttonGradientStart CONSTANT)
+    Q_PROPERTY(QColor buttonGradientEnd READ buttonGradientEnd CONSTANT)
+    Q_PROPERTY(QColor textButtonColor READ textButtonColor CONSTANT)
 public:
     // One theme for the process: C++ switches it, every engine's views bind to it.
-    static AppTheme* instance() {
-        static AppTheme theme;
-        return &theme;
-    }
-    static AppTheme* create(QQmlEngine*, QJSEngine*) {
-        QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-        return instance();
-    }
+    static AppTheme* instance();
+    // Also makes sure the shipped fonts are registered before the first view lays out text.
+    static AppTheme* create(QQmlEngine*, QJSEngine*);
+
+    static ThemeData _buildTheme(const ThemePalette& palette);
+    // SVG path of a rounded rectangle, for Shape items that need a gradient or a clip.
+    Q_INVOKABLE static QString roundedRectPath(qreal width, qreal height, qreal radius);
+    static ThemeData lightTheme() { return _buildTheme(ThemePalette::light()); }
+    static ThemeData darkTheme() { return _buildTheme(ThemePalette::darkPalette()); }
+
+    static QColor primary() { return QColor(0x4F46E5); }
+    static QColor secondary() { return QColor(0x0EA5E9); }
+    static QColor error() { return QColor(0xEF4444); }
+    static QColor buttonGradientStart() { return QColor(0x3B82F6); }
+    static QColor buttonGradientEnd() { return QColor(0x8B5CF6); }
+    static QColor textButtonColor() { return QColor(0xA1A1AA); }
+    static constexpr const char* baseFontFamily = "Inter";
+
     bool dark() const { return m_dark; }
-    void setDark(bool dark) {
-        if (m_dark == dark) return;
-        m_dark = dark;
-        emit darkChanged();
-    }
-    QColor background() const { return m_dark ? QColor(0x12, 0x12, 0x14) : QColor(0xF7, 0xF8, 0xFA); }
-    QColor foreground() const { return m_dark ? QColor(0xF2, 0xF2, 0xF5) : QColor(0x1A, 0x1C, 0x20); }
+    void setDark(bool dark);
+    ThemeData current() const { return m_dark ? darkTheme() : lightTheme(); }
+    QColor background() const { return current().scaffoldBackground; }
+    QColor foreground() const { return current().onSurface; }
 
 signals:
     void darkChanged();

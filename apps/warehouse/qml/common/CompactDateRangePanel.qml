@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The content of the compact date range dialog: title, presets, the from–to box, a month
+// calendar and the apply button. The controller holds every rule; this only lays out.
+ColumnLayout {
+    id: panel
+
+    required property CompactDateRangeController controller
+    signal closeRequested()
+    signal applyRequested()
+
+    readonly property color onSurface: AppTheme.current.onSurface
+    function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    spacing: 12
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            Layout.fillWidth: true
+            text: "Выберите период"
+            font: AppTypography.headlineSmall.font
+            lineHeight: AppTypography.headlineSmall.height
+            color: panel.onSurface
+        }
+        AbstractButton {
+            objectName: "dateRangeClose"
+            implicitWidth: 32
+            implicitHeight: 32
+            onClicked: panel.closeRequested()
+            contentItem: Item {
+                VXIcon { anchors.centerIn: parent; name: "close"; size: 20; color: panel.onSurface }
+            }
+            background: Rectangle {
+                radius: 16
+                color: parent.hovered ? panel.faded(panel.onSurface, 0.08) : "transparent"
+            }
+        }
+    }
+
+    Flow {
+        Layout.fillWidth: true
+        spacing: 6
+        Repeater {
+            model: panel.controller.presets
+            delegate: AbstractButton {
+                required property string modelData
+                required property int index
+                objectName: "datePreset" + index
+                implicitWidth: chipText.implicitWidth + 20
+                implicitHeight: 30
+                onClicked: panel.controller.applyPreset(index)
+                background: Rectangle {
+                    radius: 6
+                    color: parent.down ? panel.faded(panel.onSurface, 0.08) : "transparent"
+                    border.width: 1
+                    border.color: AppTheme.current.outline
+                }
+                contentItem: Label {
+                    id: chipText
+                    text: modelData
+                    font.pixelSize: 12
+                    color: panel.faded(panel.onSurface, 0.7)
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: fromTo.implicitHeight + 20
+        radius: 8
+        color: panel.faded(AppTheme.primary, 0.08)
+
+        RowLayout {
+            id: fromTo
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 8
+
+            AbstractButton {
+                objectName: "dateRangeStart"
+                Layout.fillWidth: true
+                implicitHeight: startColumn.implicitHeight
+                onClicked: panel.controller.choosingEnd = false
+                contentItem: Column {
+                    id: startColumn
+                    spacing: 2
+                    Label { text: "От"; font.pixelSize: 10; color: panel.faded(panel.onSurface, 0.5) }
+                    Label {
+                        text: panel.controller.startText
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: panel.controller.choosingEnd ? panel.onSurface : AppTheme.primary
+                    }
+                }
+            }
+            VXIcon { name: "arrow_forward"; size: 18; color: panel.faded(panel.onSurface, 0.5) }
+            AbstractButton {
+                objectName: "dateRangeEnd"
+                Layout.fillWidth: true
+                implicitHeight: endColumn.implicitHeight
+                onClicked: panel.controller.choosingEnd = true
+                contentItem: Column {
+                    id: endColumn
+                    spacing: 2
+                    Label {
+                        anchors.right: parent.right
+                        text: "До"
+                        font.pixelSize: 10
+                        color: panel.faded(panel.onSurface, 0.5)
+                    }
+                    Label {
+                        anchors.right: parent.right
+                        text: panel.controller.endText
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: panel.controller.choosingEnd ? AppTheme.primary : panel.onSurface
+                    }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "dateRangeCalendar"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 280
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                leftPadding: 8
+                text: panel.controller.shownMonthTitle
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: panel.onSurface
+            }
+            Repeater {
+                model: [{ icon: "chevron_left", next: false }, { icon: "chevron_right", next: true }]
+                delegate: AbstractButton {
+                    required property var modelData
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    enabled: modelData.next ? panel.controller.canShowNext : panel.controller.canShowPrevious
+                    opacity: enabled ? 1 : 0.3
+                    onClicked: modelData.next ? panel.controller.showNextMonth() : panel.controller.showPreviousMonth()
+                    contentItem: Item {
+                        VXIcon { anchors.centerIn: parent; name: modelData.icon; size: 20; color: panel.onSurface }
+                    }
+                }
+            }
+        }
+
+        DayOfWeekRow {
+            Layout.fillWidth: true
+            locale: Qt.locale("ru_RU")
+            delegate: Label {
+                required property string shortName
+                text: shortName
+                font.pixelSize: 12
+                color: panel.faded(panel.onSurface, 0.5)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+
+        MonthGrid {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            locale: Qt.locale("ru_RU")
+            year: panel.controller.shownYear
+            month: panel.controller.shownMonth - 1
+            spacing: 2
+            delegate: AbstractButton {
+                id: dayCell
+                required property int day
+                required property int month
+                required property int year
+                required property bool today
+                readonly property bool inMonth: month === panel.controller.shownMonth - 1
+                readonly property bool selectable: inMonth && panel.controller.isSelectable(year, month + 1, day)
+                readonly property bool highlighted: inMonth && panel.controller.highlighted
+                                                    && panel.controller.isHighlighted(year, month + 1, day)
+                enabled: selectable
+                onClicked: panel.controller.pickDay(year, month + 1, day)
+                background: Rectangle {
+                    anchors.centerIn: parent
+                    width: Math.min(dayCell.width, dayCell.height, 36)
+                    height: width
+                    radius: width / 2
+                    color: dayCell.highlighted ? AppTheme.primary
+                                               : dayCell.hovered ? panel.faded(panel.onSurface, 0.08) : "transparent"
+                    border.width: dayCell.today && !dayCell.highlighted && dayCell.inMonth ? 1 : 0
+                    border.color: AppTheme.primary
+                }
+                contentItem: Label {
+                    text: dayCell.inMonth ? dayCell.day : ""
+                    font.pixelSize: 13
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: dayCell.highlighted ? "white"
+                                               : panel.faded(panel.onSurface, dayCell.selectable ? 1 : 0.3)
+                }
+            }
+        }
+    }
+
+    AbstractButton {
+        objectName: "dateRangeApply"
+        Layout.fillWidth: true
+        implicitHeight: 44
+        onClicked: panel.applyRequested()
+        background: Rectangle {
+            radius: 8
+            color: parent.down ? Qt.darker(AppTheme.primary, 1.1) : AppTheme.primary
+        }
+        contentItem: Label {
+            text: "Применить"
+            color: AppTheme.current.onPrimary
+            font: AppTypography.labelLarge.font
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+namespace velkaro {
+
+// Photos from the network, kept on disk scaled down to at most 400×400, one PNG file per URL
+// named by the SHA-256 of the URL. Only http and https URLs are fetched; anything else fails.
+// A failed download is not remembered, so the next request tries again.
+class ImageCache : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxSide = 400;
+
+    // The application's cache, under the cache location's "images" folder.
+    static ImageCache* instance();
+    explicit ImageCache(QString directory, QObject* parent = nullptr);
+
+    static bool isFetchable(const QUrl& url);
+    static QString fileNameFor(const QUrl& url);
+    QString filePathFor(const QUrl& url) const;
+    QString directory() const { return m_directory; }
+    // Scales down (never up), keeping the aspect ratio.
+    static QImage fitWithinMaxSide(const QImage& image);
+
+    // Starts loading unless the URL is already on its way. The answer is always delivered later,
+    // through imageLoaded or imageFailed, never from inside this call.
+    void request(const QUrl& url);
+    // The image if it is in memory now (a photo shown before in this run).
+    QImage cached(const QUrl& url) const;
+
+    QNetworkAccessManager* network() { return &m_network; }
+
+signals:
+    void imageLoaded(const QUrl& url, const QImage& image);
+    void imageFailed(const QUrl& url);
+
+private:
+    void fetch(const QUrl& url);
+    void finish(const QUrl& url, const QImage& image);
+
+    QString m_directory;
+    QNetworkAccessManager m_network;
+    QSet<QUrl> m_pending;
+    QCache<QUrl, QImage> m_memory;  // cost in kilobytes
+};
+
+}  // namespace velkaro
