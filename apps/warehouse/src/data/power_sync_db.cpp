@@ -1,0 +1,328 @@
+#include "power_sync_db.h"
+
+#include "data/local_schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+namespace velkaro {
+
+Q_LOGGING_CATEGORY(lcDatabase, "velkaro.db")
+
+namespace {
+
+std::unique_ptr<PowerSyncDb> g_db;
+bool g_opening = false;
+
+DatabaseError noRow() {
+    return DatabaseError(QStringLiteral("the query returned no row"), SQLITE_NOTFOUND);
+}
+
+}  // namespace
+
+// ---- Transaction ---------------------------------------------------------------------------
+
+void Transaction::throwIfFailed() const {
+    if (m_failure) std::rethrow_exception(m_failure);
+}
+
+ExecuteResult Transaction::execute(const QString& sql, const QVariantList& params) {
+    return guarded([&] { return m_connection.execute(sql, params); });
+}
+
+Rows Transaction::getAll(const QString& sql, const QVariantList& params) {
+    return guarded([&] { return m_connection.query(sql, params); });
+}
+
+Row Transaction::get(const QString& sql, const QVariantList& params) {
+    return guarded([&] {
+        auto row = m_connection.queryFirst(sql, params);
+        if (!row) throw noRow();
+        return std::move(*row);
+    });
+}
+
+std::optional<Row> Transaction::getOptional(const QString& sql, const QVariantList& params) {
+    return guarded([&] { return m_connection.queryFirst(sql, params); });
+}
+
+// ---- worker --------------------------------------------------------------------------------
+
+struct PowerSyncDb::Watch {
+    QString sql;
+    QVariantList params;
+    RowsCallback onRows;
+    ErrorCallback onError;
+    QSet<QString> tables;
+    std::unique_ptr<QTimer> timer;
+    bool running = false;
+    bool dirty = false;  // a change arrived while the query was running
+};
+
+struct PowerSyncDb::WatchResult {
+    Rows rows;
+    QSet<QString> tables;
+    QString error;
+    bool failed = false;
+};
+
+PowerSyncDb::PowerSyncDb(QString path) : m_path(std::move(path)) {
+    m_worker = std::thread([this] { workerLoop(); });
+}
+
+PowerSyncDb::~PowerSyncDb() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_worker.join();  // runs what is queued first, so no caller is left waiting
+}
+
+QCoro::Task<std::unique_ptr<PowerSyncDb>> PowerSyncDb::open(QString path) {
+    std::unique_ptr<PowerSyncDb> db(new PowerSyncDb(path));
+    PowerSyncDb* raw = db.get();
+    QPromise<void> promise;
+    QFuture<void> opened = promise.future();
+    promise.start();
+    raw->post([raw, path, p = std::make_shared<QPromise<void>>(std::move(promise))](SqliteConnection*) {
+        try {
+            raw->m_connection = SqliteConnection::open(path);
+            applyDeclaredSchema(*raw->m_connection);
+        } catch (...) {
+            raw->m_connection.reset();
+            p->setException(std::current_exception());
+        }
+        p->finish();
+    });
+    co_await opened;  // rethrows the failure; db then closes its worker on the way out
+    co_return db;
+}
+
+void PowerSyncDb::post(Job job) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+SqliteConnection& PowerSyncDb::require(SqliteConnection* c) {
+    if (!c) throw DatabaseError(QStringLiteral("the database is not open"), SQLITE_MISUSE);
+    return *c;
+}
+
+void PowerSyncDb::workerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty()) break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job(m_connection.get());
+        if (!m_connection) continue;
+        // A statement left its transaction open (a stray BEGIN): later statements would silently
+        // join it, so it is rolled back here.
+        if (m_connection->inTransaction()) {
+            qCWarning(lcDatabase) << "statement left a transaction open; rolled back";
+            m_connection->rollbackQuietly();
+        }
+        QSet<QString> changed = m_connection->takeCommittedChanges();
+        if (!changed.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, changed] { tablesChanged(changed); }, Qt::QueuedConnection);
+    }
+    m_connection.reset();
+}
+
+void PowerSyncDb::runTransaction(SqliteConnection& c, const std::function<void(Transaction&)>& fn) {
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        Transaction tx(c);
+        fn(tx);
+        tx.throwIfFailed();  // a failed statement the callback chose to ignore still undoes everything
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        c.rollbackQuietly();
+        throw;
+    }
+}
+
+// ---- queries -------------------------------------------------------------------------------
+
+QCoro::Task<ExecuteResult> PowerSyncDb::execute(const QString& sql, const QVariantList& params) {
+    try {
+        checkParameters(params);
+    } catch (...) {
+        return await(failed<ExecuteResult>(std::current_exception()));
+    }
+    return await(
+        submit<ExecuteResult>([sql, params](SqliteConnection& c) { return c.execute(sql, params); }));
+}
+
+QCoro::Task<Rows> PowerSyncDb::getAll(const QString& sql, const QVariantList& params) {
+    try {
+        checkParameters(params);
+    } catch (...) {
+        return await(failed<Rows>(std::current_exception()));
+    }
+    return await(submit<Rows>([sql, params](SqliteConnection& c) { return c.query(sql, params); }));
+}
+
+QCoro::Task<Row> PowerSyncDb::get(const QString& sql, const QVariantList& params) {
+    try {
+        checkParameters(params);
+    } catch (...) {
+        return await(failed<Row>(std::current_exception()));
+    }
+    return await(submit<Row>([sql, params](SqliteConnection& c) {
+        auto row = c.queryFirst(sql, params);
+        if (!row) throw noRow();
+        return std::move(*row);
+    }));
+}
+
+QCoro::Task<std::optional<Row>> PowerSyncDb::getOptional(const QString& sql, const QVariantList& params) {
+    try {
+        checkParameters(params);
+    } catch (...) {
+        return await(failed<std::optional<Row>>(std::current_exception()));
+    }
+    return await(
+        submit<std::optional<Row>>([sql, params](SqliteConnection& c) { return c.queryFirst(sql, params); }));
+}
+
+// ---- watch ---------------------------------------------------------------------------------
+
+vx::Subscription PowerSyncDb::watch(const QString& sql, const QVariantList& params, RowsCallback onRows,
+                                    ErrorCallback onError) {
+    const quint64 id = m_nextWatchId++;
+    auto w = std::make_shared<Watch>();
+    w->sql = sql;
+    w->params = params;
+    w->onRows = std::move(onRows);
+    w->onError = std::move(onError);
+    w->timer = std::make_unique<QTimer>();
+    w->timer->setSingleShot(true);
+    w->timer->setInterval(kWatchCoalesceMs);
+    connect(w->timer.get(), &QTimer::timeout, this, [this, id] { runWatch(id); });
+    m_watches.emplace(id, w);
+    runWatch(id);
+    return vx::Subscription([self = QPointer<PowerSyncDb>(this), id] {
+        if (self) self->m_watches.erase(id);
+    });
+}
+
+void PowerSyncDb::runWatch(quint64 id) {
+    auto it = m_watches.find(id);
+    if (it == m_watches.end()) return;
+    Watch& w = *it->second;
+    w.running = true;
+    w.dirty = false;
+    WatchResult bad;
+    try {
+        checkParameters(w.params);
+    } catch (const std::exception& e) {
+        bad.failed = true;
+        bad.error = QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(
+            this, [this, id, bad] { watchDone(id, bad); }, Qt::QueuedConnection);
+        return;
+    }
+    post([this, id, sql = w.sql, params = w.params](SqliteConnection* c) {
+        WatchResult r;
+        try {
+            r.rows = require(c).query(sql, params, &r.tables);
+        } catch (const std::exception& e) {
+            r.failed = true;
+            r.error = QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, id, r] { watchDone(id, r); }, Qt::QueuedConnection);
+    });
+}
+
+void PowerSyncDb::watchDone(quint64 id, const WatchResult& result) {
+    auto it = m_watches.find(id);
+    if (it == m_watches.end()) return;
+    std::shared_ptr<Watch> w = it->second;  // the callback may close the subscription
+    w->running = false;
+    if (result.failed) {
+        qCWarning(lcDatabase).noquote() << "watch query failed:" << result.error;
+        if (w->onError) w->onError(result.error);
+    } else {
+        w->tables = result.tables;
+        if (w->onRows) w->onRows(result.rows);
+    }
+    if (w->dirty && m_watches.count(id) && !w->timer->isActive()) w->timer->start();
+}
+
+void PowerSyncDb::tablesChanged(const QSet<QString>& tables) {
+    for (auto& [id, w] : m_watches) {
+        if (!w->tables.intersects(tables)) continue;
+        // The first change of a burst opens the window; the rest within it ride along.
+        if (w->running)
+            w->dirty = true;
+        else if (!w->timer->isActive())
+            w->timer->start();
+    }
+}
+
+// ---- process-wide handle -------------------------------------------------------------------
+
+QString defaultDatabasePath() {
+    const QString fromEnv = qEnvironmentVariable("VELKARO_DB_PATH");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty()) throw std::runtime_error("the application data folder is unknown");
+    if (!QDir().mkpath(dir))
+        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(dir).toStdString());
+    return QDir(dir).filePath(QStringLiteral("velkaro.db"));
+}
+
+QCoro::Task<> initPowerSync(QString path) {
+    if (g_db || g_opening) throw std::logic_error("powerSyncDb is already initialized");
+    g_opening = true;
+    try {
+        if (path.isEmpty()) path = defaultDatabasePath();
+        std::unique_ptr<PowerSyncDb> db = co_await PowerSyncDb::open(path);
+        co_await db->execute(QString::fromLatin1(kSyncOutboxDdl));
+        co_await db->execute(QString::fromLatin1(kSyncOutboxIndexDdl));
+        g_db = std::move(db);
+        g_opening = false;
+    } catch (...) {
+        g_opening = false;
+        throw;
+    }
+    // Close the file cleanly before the application object goes away.
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered && QCoreApplication::instance()) {
+        cleanupRegistered = true;
+        qAddPostRoutine([] { g_db.reset(); });
+    }
+    qCInfo(lcDatabase).noquote() << "[Velkaro] Local SQLite initialized (no cloud sync)";
+}
+
+PowerSyncDb& powerSyncDb() {
+    if (!g_db) throw std::logic_error("powerSyncDb is used before initPowerSync");
+    return *g_db;
+}
+
+bool hasPowerSyncDb() {
+    return g_db != nullptr;
+}
+
+void resetPowerSyncDbForTesting() {
+    g_db.reset();
+    g_opening = false;
+}
+
+}  // namespace velkaro

@@ -1,0 +1,219 @@
+#pragma once
+
+// The local database: one SQLite file run by a dedicated worker thread that owns the connection.
+// Every call is queued to the worker in call order (so writes are serialised as they were made)
+// and awaited on the calling (UI) thread:
+//
+//   co_await powerSyncDb().execute("INSERT INTO warehouse_groups (id, name) VALUES (uuid(), ?)", {name});
+//   const Rows rows = co_await powerSyncDb().getAll("SELECT * FROM products WHERE warehouse_id = ?", {id});
+//   auto sub = powerSyncDb().watch("SELECT * FROM warehouse_groups ORDER BY name", {},
+//                                  [](const Rows& rows) { ... });   // again after each committed change
+//   co_await powerSyncDb().writeTransaction([=](Transaction& tx) {   // runs on the worker, atomically
+//       tx.execute("INSERT INTO sales ...", {...});
+//       tx.execute("UPDATE products SET quantity = quantity - ? WHERE id = ?", {qty, productId});
+//   });
+//
+// Parameters bind positionally: text, whole numbers, reals, bools (1/0), QByteArray (blob) and an
+// invalid QVariant (NULL); anything else is refused with DatabaseArgumentError before it runs.
+// Failing statements raise DatabaseError with SQLite's message; the handle stays usable.
+
+#include "data/sqlite_connection.h"
+#include "state/provider.h"
+
+#include <qcorofuture.h>
+#include <qcorotask.h>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <QVariantList>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+
+namespace velkaro {
+
+Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
+
+// The statements of one write transaction. Lives on the database worker for the duration of the
+// callback given to writeTransaction; do not keep it, and touch no UI object from the callback.
+// Once a statement has failed the whole transaction is rolled back, even if the callback goes on.
+class Transaction {
+public:
+    ExecuteResult execute(const QString& sql, const QVariantList& params = {});
+    Rows getAll(const QString& sql, const QVariantList& params = {});
+    Row get(const QString& sql, const QVariantList& params = {});  // DatabaseError when there is no row
+    std::optional<Row> getOptional(const QString& sql, const QVariantList& params = {});
+
+private:
+    friend class PowerSyncDb;
+    explicit Transaction(SqliteConnection& connection) : m_connection(connection) {}
+    template <class F>
+    auto guarded(F f) -> decltype(f());
+    void throwIfFailed() const;
+
+    SqliteConnection& m_connection;
+    std::exception_ptr m_failure;
+};
+
+class PowerSyncDb : public QObject {
+    Q_OBJECT
+public:
+    using RowsCallback = std::function<void(const Rows&)>;
+    using ErrorCallback = std::function<void(const QString& message)>;
+
+    // Changes committed within this many milliseconds reach a watcher as one fresh result.
+    static constexpr int kWatchCoalesceMs = 30;
+
+    // Opens or creates the file and applies the declared schema. Throws DatabaseError.
+    static QCoro::Task<std::unique_ptr<PowerSyncDb>> open(QString path);
+    ~PowerSyncDb() override;
+
+    QString path() const { return m_path; }
+
+    QCoro::Task<ExecuteResult> execute(const QString& sql, const QVariantList& params = {});
+    QCoro::Task<Rows> getAll(const QString& sql, const QVariantList& params = {});
+    QCoro::Task<Row> get(const QString& sql, const QVariantList& params = {});
+    QCoro::Task<std::optional<Row>> getOptional(const QString& sql, const QVariantList& params = {});
+
+    // Runs fn(Transaction&) on the worker inside BEGIN IMMEDIATE … COMMIT; any error (a failed
+    // statement or an exception from fn) rolls everything back and is rethrown to the awaiting
+    // caller. fn's return value is the result.
+    template <class F, class R = std::invoke_result_t<F&, Transaction&>>
+    QCoro::Task<R> writeTransaction(F fn);
+
+    // Delivers the query's rows now and again after every committed change to a table it reads,
+    // on this object's thread, until the subscription is closed. A failing run reports its error
+    // and the watch stays alive.
+    vx::Subscription watch(const QString& sql, const QVariantList& params, RowsCallback onRows,
+                           ErrorCallback onError = {});
+
+private:
+    using Job = std::function<void(SqliteConnection*)>;
+    struct Watch;
+    struct WatchResult;
+
+    explicit PowerSyncDb(QString path);
+    void post(Job job);
+    void workerLoop();
+    static SqliteConnection& require(SqliteConnection* c);
+    static void runTransaction(SqliteConnection& c, const std::function<void(Transaction&)>& fn);
+
+    template <class R>
+    QFuture<R> submit(std::function<R(SqliteConnection&)> work);
+    template <class R>
+    static QCoro::Task<R> await(QFuture<R> future);
+    template <class R>
+    static QFuture<R> failed(std::exception_ptr error);
+
+    void tablesChanged(const QSet<QString>& tables);
+    void runWatch(quint64 id);
+    void watchDone(quint64 id, const WatchResult& result);
+
+    QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::unique_ptr<SqliteConnection> m_connection;  // touched by the worker thread only
+    std::thread m_worker;
+
+    std::map<quint64, std::shared_ptr<Watch>> m_watches;
+    quint64 m_nextWatchId = 1;
+};
+
+template <class F>
+auto Transaction::guarded(F f) -> decltype(f()) {
+    throwIfFailed();
+    try {
+        return f();
+    } catch (...) {
+        m_failure = std::current_exception();
+        throw;
+    }
+}
+
+template <class R>
+QFuture<R> PowerSyncDb::submit(std::function<R(SqliteConnection&)> work) {
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    post([promise, work = std::move(work)](SqliteConnection* c) {
+        try {
+            if constexpr (std::is_void_v<R>) {
+                work(require(c));
+            } else {
+                promise->addResult(work(require(c)));
+            }
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+template <class R>
+QFuture<R> PowerSyncDb::failed(std::exception_ptr error) {
+    QPromise<R> promise;
+    QFuture<R> future = promise.future();
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return future;
+}
+
+template <class R>
+QCoro::Task<R> PowerSyncDb::await(QFuture<R> future) {
+    if constexpr (std::is_void_v<R>) {
+        co_await future;
+    } else {
+        co_return co_await future;
+    }
+}
+
+template <class F, class R>
+QCoro::Task<R> PowerSyncDb::writeTransaction(F fn) {
+    if constexpr (std::is_void_v<R>) {
+        return await(submit<void>([fn = std::move(fn)](SqliteConnection& c) mutable {
+            runTransaction(c, [&fn](Transaction& tx) { fn(tx); });
+        }));
+    } else {
+        return await(submit<R>([fn = std::move(fn)](SqliteConnection& c) mutable {
+            std::optional<R> result;
+            runTransaction(c, [&](Transaction& tx) { result.emplace(fn(tx)); });
+            return std::move(*result);
+        }));
+    }
+}
+
+// The database file: VELKARO_DB_PATH when set, else velkaro.db in the application's data folder
+// (created when missing).
+QString defaultDatabasePath();
+
+// Opens the database at the default path (or the given one), creates the write queue and sets the
+// process-wide handle. Throws when the file cannot be opened or the schema cannot be applied, and
+// std::logic_error when the handle is already set.
+QCoro::Task<> initPowerSync(QString path = {});
+
+// The process-wide handle; std::logic_error before initPowerSync has set it.
+PowerSyncDb& powerSyncDb();
+bool hasPowerSyncDb();
+
+// Closes and forgets the process-wide handle, so one test process can boot several times.
+void resetPowerSyncDbForTesting();
+
+// The handle for providers; tests override it with their own database.
+inline const vx::Provider<PowerSyncDb*> powerSyncDbProvider{"powerSyncDb",
+                                                            [](vx::Ref&) { return &powerSyncDb(); }};
+
+}  // namespace velkaro

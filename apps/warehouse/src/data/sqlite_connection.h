@@ -1,0 +1,108 @@
+#pragma once
+
+// A small RAII layer over the SQLite C API. One SqliteConnection is used by one thread at a time
+// (the database worker); nothing here knows about Qt's event loop.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velkaro {
+
+// One result row: column name → value. Values keep SQLite's storage class: qint64 for INTEGER,
+// double for REAL, QString for TEXT, QByteArray for BLOB and an invalid QVariant for NULL.
+// A missing column reads as an invalid QVariant too.
+using Row = QVariantMap;
+using Rows = QList<Row>;
+
+// A statement failed; what() is SQLite's own message.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString& message, int code);
+    int code() const { return m_code; }  // SQLite's extended result code
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    int m_code;
+};
+
+// A parameter SQLite cannot bind (a list, a map, a date…) or the wrong number of them.
+class DatabaseArgumentError : public std::invalid_argument {
+public:
+    explicit DatabaseArgumentError(const QString& message);
+};
+
+struct ExecuteResult {
+    qint64 changes = 0;          // rows inserted, updated or deleted by the statement
+    qint64 lastInsertRowId = 0;  // rowid of the last inserted row on this connection
+};
+
+// Throws DatabaseArgumentError unless every value is text, a whole number, a real, a bool,
+// bytes or null.
+void checkParameters(const QVariantList& params);
+
+class SqliteConnection {
+public:
+    // Opens or creates the file in WAL mode with synchronous=NORMAL and registers uuid().
+    // Throws DatabaseError.
+    static std::unique_ptr<SqliteConnection> open(const QString& path);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs SQL text without parameters, possibly several statements (DDL, pragmas, BEGIN/COMMIT).
+    void exec(const QString& sql);
+
+    // Runs one statement with positional parameters, reading nothing back.
+    ExecuteResult execute(const QString& sql, const QVariantList& params);
+    // Runs one statement and returns its rows; readTables, when given, receives the tables it reads.
+    Rows query(const QString& sql, const QVariantList& params, QSet<QString>* readTables = nullptr);
+    std::optional<Row> queryFirst(const QString& sql, const QVariantList& params);
+
+    bool inTransaction() const;
+    void rollbackQuietly();
+
+    // Tables changed by transactions committed since the last call.
+    QSet<QString> takeCommittedChanges();
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    explicit SqliteConnection(sqlite3* db);
+
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        QSet<QString> reads;
+        QSet<QString> writes;
+    };
+    class Use;
+
+    Prepared& prepare(const QString& sql);
+    void bind(sqlite3_stmt* stmt, const QVariantList& params);
+    void afterSuccess(const Prepared& p);
+    [[noreturn]] void fail(int rc);
+
+    static int authorize(void* self, int action, const char* a, const char* b, const char* dbName,
+                         const char* trigger);
+    static void onUpdate(void* self, int op, const char* dbName, const char* table, long long rowid);
+    static int onCommit(void* self);
+    static void onRollback(void* self);
+
+    sqlite3* m_db = nullptr;
+    QHash<QString, Prepared> m_cache;
+    Prepared* m_preparing = nullptr;  // collects the tables a statement touches while it is prepared
+    QSet<QString> m_pending;          // changed in the open transaction
+    QSet<QString> m_committed;        // changed and committed, not yet taken
+};
+
+}  // namespace velkaro
