@@ -1,0 +1,162 @@
+#include "qt_engine.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcHostEngine, "velkaro.host.engine", QtInfoMsg)
+// Off unless asked for ("velkaro.host.startup.info=true"); the start-up benchmark reads it.
+Q_LOGGING_CATEGORY(lcHostStartup, "velkaro.host.startup", QtWarningMsg)
+
+namespace velkaro::host {
+
+namespace {
+
+// The module lives until the process ends, as the engine keeps it: it is loaded once and never unloaded.
+QLibrary* LoadModule(const QString& path) {
+    static std::map<QString, QLibrary*> loaded;
+    auto it = loaded.find(path);
+    if (it != loaded.end()) return it->second;
+    auto* library = new QLibrary(path);
+    if (!library->load()) {
+        qCWarning(lcHostEngine) << "cannot load the application module" << path << library->errorString();
+        delete library;
+        return nullptr;
+    }
+    loaded.emplace(path, library);
+    return library;
+}
+
+QString ResolveBesideProgram(const std::string& relative) {
+    QString path = QString::fromStdString(relative);
+    path.replace(u'\\', u'/');
+    if (QFileInfo(path).isAbsolute()) return path;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(path);
+}
+
+}  // namespace
+
+QtViewController::QtViewController(int width, int height, const EngineProject& project,
+                                   ServiceRegistry& registry)
+    : registry_(registry) {
+    QLibrary* module = LoadModule(ResolveBesideProgram(project.moduleFile));
+    if (!module) return;
+    auto entry = reinterpret_cast<AppEntry>(module->resolve(kAppEntrySymbol));
+    if (!entry) {
+        qCWarning(lcHostEngine) << "the application module has no entry" << kAppEntrySymbol;
+        return;
+    }
+    // Qt Quick bundles its QML and uses the system's ICU, so the assets folder and the ICU file are
+    // only reported; the module's own resources carry its views.
+    qCDebug(lcHostEngine) << "assets" << ResolveBesideProgram(project.assetsDirectory) << "icu"
+                          << ResolveBesideProgram(project.icuDataFile);
+
+    auto* view = new QQuickWindow;
+    view->setFlag(Qt::FramelessWindowHint);
+    const qreal ratio =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+    view->resize(qMax(1, int(width / ratio)), qMax(1, int(height / ratio)));
+    view_ = view;
+
+    context_.window = view;
+    for (const std::string& argument : project.entrypointArguments)
+        context_.arguments << QString::fromStdString(argument);
+    context_.services = &registry_;
+    if (entry(&context_) != 0) {
+        qCWarning(lcHostEngine) << "the application module could not start";
+        delete view_.data();
+        return;
+    }
+    entry_ = entry;
+}
+
+QtViewController::~QtViewController() {
+    frameActions_.clear();
+    delete view_.data();
+}
+
+std::optional<MessageResult> QtViewController::OfferMessage(WindowHandle, const Message&) {
+    // Qt delivers the view's own input straight to it; top-level messages are left to the host.
+    return std::nullopt;
+}
+
+void QtViewController::ReloadSystemFonts() {
+    // Qt refreshes its font database on the system's notice; texts are laid out anew on this event.
+    if (view_) QCoreApplication::postEvent(qApp, new QEvent(QEvent::ApplicationFontChange));
+}
+
+void QtViewController::OnNextFrame(std::function<void()> action) {
+    if (!view_) return;
+    frameActions_.push_back(std::move(action));
+    if (frameActions_.size() > 1) return;
+    QObject::connect(
+        view_.data(), &QQuickWindow::frameSwapped, view_.data(), [this] { RunFrameActions(); },
+        Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
+}
+
+void QtViewController::ForceRedraw() {
+    if (!view_) return;
+    if (view_->isExposed()) {
+        view_->update();
+        return;
+    }
+    // A hidden window is not drawn by the render loop; draw the frame off screen instead, so the
+    // application's first picture exists before the window is shown.
+    if (hiddenFrameQueued_) return;
+    hiddenFrameQueued_ = true;
+    QTimer::singleShot(0, view_.data(), [this] { DrawHiddenFrame(); });
+}
+
+void QtViewController::DrawHiddenFrame() {
+    hiddenFrameQueued_ = false;
+    if (!view_ || frameActions_.empty()) return;
+    if (view_->isExposed()) {
+        view_->update();
+        return;
+    }
+    const QImage frame = view_->grabWindow();
+    if (frame.isNull()) qCWarning(lcHostEngine) << "the first frame could not be drawn off screen";
+    RunFrameActions();
+}
+
+void QtViewController::RunFrameActions() {
+    std::vector<std::function<void()>> actions;
+    actions.swap(frameActions_);
+    for (auto& action : actions) action();
+    if (lcHostStartup().isInfoEnabled() && view_ && !firstFrameReported_) {
+        firstFrameReported_ = true;
+        QObject::connect(
+            view_.data(), &QQuickWindow::frameSwapped, view_.data(),
+            [] { qCInfo(lcHostStartup) << "first frame on screen"; }, Qt::SingleShotConnection);
+    }
+}
+
+PluginRegistrar* QtViewController::GetRegistrar(const std::string& pluginName) {
+    auto& registrar = registrars_[pluginName];
+    if (!registrar) registrar = std::make_unique<QtPluginRegistrar>(pluginName, registry_);
+    return registrar.get();
+}
+
+QtEngineLibrary::QtEngineLibrary(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+QtEngineLibrary::~QtEngineLibrary() = default;
+
+std::unique_ptr<ViewController> QtEngineLibrary::CreateViewController(int width, int height,
+                                                                      const EngineProject& project) {
+    if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    return std::make_unique<QtViewController>(width, height, project, registry_);
+}
+
+void QtEngineLibrary::ResyncOutputStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+}  // namespace velkaro::host

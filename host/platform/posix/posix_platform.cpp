@@ -1,0 +1,336 @@
+#include "posix_platform.h"
+
+#include "core/win32_window.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+Q_LOGGING_CATEGORY(lcHostPlatform, "velkaro.host.platform", QtInfoMsg)
+
+namespace velkaro::host {
+
+namespace {
+
+const char* const kPortalService = "org.freedesktop.portal.Desktop";
+const char* const kPortalPath = "/org/freedesktop/portal/desktop";
+const char* const kPortalSettings = "org.freedesktop.portal.Settings";
+const char* const kAppearance = "org.freedesktop.appearance";
+const char* const kColorScheme = "color-scheme";
+
+TopLevelWindow* TopLevel(WindowHandle window) {
+    return static_cast<TopLevelWindow*>(window);
+}
+QWindow* ContentWindow(ContentHandle content) {
+    return static_cast<QWindow*>(content);
+}
+
+// Physical pixels of the platform layer's interface to Qt's device-independent pixels and back.
+QRect ToLogical(const Rect& r, qreal ratio) {
+    return QRect(int(r.left / ratio), int(r.top / ratio), int(r.width() / ratio), int(r.height() / ratio));
+}
+
+qreal RatioAt(const QPoint& physical) {
+    QScreen* screen = QGuiApplication::screenAt(physical);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+// Only a bus the session already has: asking for one otherwise may start a bus daemon.
+bool SessionBusExists() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+std::optional<std::uint32_t> UnwrapUInt(QVariant value) {
+    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint number = value.toUInt(&ok);
+    if (!ok) return std::nullopt;
+    return number;
+}
+
+std::optional<std::uint32_t> ReadPortalColorScheme() {
+    if (!SessionBusExists()) return std::nullopt;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, "Read");
+    call << QString::fromLatin1(kAppearance) << QString::fromLatin1(kColorScheme);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return UnwrapUInt(reply.arguments().first());
+}
+
+std::optional<std::uint32_t> ReadSettingsToolColorScheme() {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (tool.isEmpty()) return std::nullopt;
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                         QString::fromLatin1(kColorScheme)});
+    if (!process.waitForFinished(1500) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(200);
+        return std::nullopt;
+    }
+    return AppModeFromSettingsOutput(QString::fromUtf8(process.readAllStandardOutput()));
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> AppModeFromPortalColorScheme(std::optional<std::uint32_t> value) {
+    if (!value) return std::nullopt;
+    switch (*value) {
+        case 1:
+            return 0u;
+        case 0:
+        case 2:
+            return 1u;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::uint32_t> AppModeFromSettingsOutput(const QString& output) {
+    const QString value = output.trimmed();
+    if (value == u"'prefer-dark'") return 0u;
+    if (value == u"'default'" || value == u"'prefer-light'") return 1u;
+    return std::nullopt;
+}
+
+TopLevelWindow::TopLevelWindow(Win32Window* owner) : owner_(owner) {
+    setSurfaceType(QSurface::RasterSurface);
+}
+
+void TopLevelWindow::Dispatch(const Message& message) {
+    if (owner_) owner_->HandleMessage(this, message);
+}
+
+bool TopLevelWindow::event(QEvent* event) {
+    Message message;
+    message.id = event->type();
+    message.native = event;
+    switch (event->type()) {
+        case QEvent::Close: {
+            // Closing destroys the window, as the window system does by default.
+            event->accept();
+            if (Win32Window* owner = owner_) {
+                owner_ = nullptr;
+                message.kind = MessageKind::Destroy;
+                owner->HandleMessage(this, message);
+            }
+            destroy();
+            deleteLater();
+            return true;
+        }
+        case QEvent::Resize:
+            message.kind = MessageKind::Size;
+            break;
+        case QEvent::FocusIn:
+            message.kind = MessageKind::Activate;
+            break;
+        case QEvent::ThemeChange:
+            message.kind = MessageKind::ColorizationChanged;
+            break;
+        default:
+            break;
+    }
+    if (!owner_) return QWindow::event(event);
+    return owner_->HandleMessage(this, message) != 0 || message.kind != MessageKind::Other;
+}
+
+PosixPlatform::PosixPlatform(int& argc, char** argv) {
+    if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
+    // The host ends its loop itself when its window is destroyed.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+PosixPlatform::~PosixPlatform() = default;
+
+bool PosixPlatform::AttachParentConsole() {
+    // A POSIX process already writes to the terminal (or whatever) its parent gave it.
+    return true;
+}
+
+bool PosixPlatform::DebuggerPresent() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("TracerPid:")) return line.mid(10).trimmed().toInt() != 0;
+    }
+    return false;
+}
+
+void PosixPlatform::DuplicateStandardOutput(StandardStream stream) {
+    std::fflush(nullptr);
+    ::dup2(::fileno(stdout), stream == StandardStream::Output ? 1 : 2);
+}
+
+void PosixPlatform::SyncRuntimeStreams() {
+    std::ios::sync_with_stdio(true);
+    std::cout.clear();
+    std::cerr.clear();
+}
+
+std::optional<std::vector<std::u16string>> PosixPlatform::SplitCommandLine() {
+    if (!QCoreApplication::instance()) return std::nullopt;
+    std::vector<std::u16string> arguments;
+    for (const QString& argument : QCoreApplication::arguments())
+        arguments.emplace_back(reinterpret_cast<const char16_t*>(argument.utf16()), argument.size());
+    return arguments;
+}
+
+void PosixPlatform::RegisterWindowClass() {
+    // The class's icon: every window of the program carries it.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/velkaro/host/velkaro.png")));
+}
+
+int PosixPlatform::MonitorDpiNear(Point point) {
+    QScreen* screen = QGuiApplication::screenAt(QPoint(point.x, point.y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(96 * screen->devicePixelRatio()) : 96;
+}
+
+WindowHandle PosixPlatform::CreateTopLevel(const std::string& title, Rect bounds, Win32Window* owner) {
+    auto* window = new TopLevelWindow(owner);
+    window->setTitle(QString::fromStdString(title));
+    // Qt places the client area; the frame around it is the window manager's.
+    window->setGeometry(ToLogical(bounds, RatioAt(QPoint(bounds.left, bounds.top))));
+    window->create();
+    if (!window->handle()) {
+        window->Detach();
+        delete window;
+        return nullptr;
+    }
+    if (owner) owner->AdoptHandle(window);
+    WatchColorScheme();
+    return window;
+}
+
+void PosixPlatform::DestroyTopLevel(WindowHandle handle) {
+    TopLevelWindow* window = TopLevel(handle);
+    if (Win32Window* owner = window->Owner()) {
+        window->Detach();
+        Message message;
+        message.kind = MessageKind::Destroy;
+        owner->HandleMessage(window, message);
+    }
+    window->destroy();
+    window->deleteLater();
+}
+
+void PosixPlatform::ShowNormal(WindowHandle window) {
+    TopLevel(window)->showNormal();
+}
+
+Rect PosixPlatform::ClientRect(WindowHandle handle) {
+    const TopLevelWindow* window = TopLevel(handle);
+    const qreal ratio = window->devicePixelRatio();
+    return Rect{0, 0, int(window->width() * ratio), int(window->height() * ratio)};
+}
+
+void PosixPlatform::MoveTopLevel(WindowHandle handle, Rect bounds) {
+    TopLevel(handle)->setGeometry(ToLogical(bounds, TopLevel(handle)->devicePixelRatio()));
+}
+
+void PosixPlatform::SetContentParent(ContentHandle content, WindowHandle parent) {
+    QWindow* child = ContentWindow(content);
+    TopLevelWindow* window = TopLevel(parent);
+    // The view is made at the client area's size; a view that differs was sized by the module (the
+    // screenshot tool chooses its layout this way), so the window takes that size before the view
+    // is fitted to it.
+    const QSize asked = child->size();
+    if (std::abs(asked.width() - window->width()) > 1 || std::abs(asked.height() - window->height()) > 1)
+        window->resize(asked);
+    child->setParent(window);
+    child->setVisible(true);
+}
+
+void PosixPlatform::MoveContent(ContentHandle content, Rect bounds, bool repaint) {
+    QWindow* child = ContentWindow(content);
+    const qreal ratio = child->parent() ? child->parent()->devicePixelRatio() : child->devicePixelRatio();
+    child->setGeometry(ToLogical(bounds, ratio));
+    if (repaint) child->requestUpdate();
+}
+
+void PosixPlatform::FocusContent(ContentHandle content) {
+    ContentWindow(content)->requestActivate();
+}
+
+std::optional<std::uint32_t> PosixPlatform::ReadAppsUseLightTheme() {
+    if (auto mode = AppModeFromPortalColorScheme(ReadPortalColorScheme())) return mode;
+    return ReadSettingsToolColorScheme();
+}
+
+void PosixPlatform::SetDarkTitleBar(WindowHandle handle, bool dark) {
+    // On X11 the window manager draws the title bar and takes the theme variant from this property.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* connection = x11->connection();
+    auto intern = [connection](const char* name) -> xcb_atom_t {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    };
+    const xcb_atom_t variant = intern("_GTK_THEME_VARIANT");
+    const xcb_atom_t utf8 = intern("UTF8_STRING");
+    if (variant == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return;
+    const char* value = dark ? "dark" : "light";
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(TopLevel(handle)->winId()), variant,
+                        utf8, 8, std::strlen(value), value);
+    xcb_flush(connection);
+    qCDebug(lcHostPlatform) << "title bar" << value;
+}
+
+MessageResult PosixPlatform::DefaultProcedure(WindowHandle window, const Message& message) {
+    if (!message.native) return 0;
+    return TopLevel(window)->DefaultEvent(static_cast<QEvent*>(message.native)) ? 1 : 0;
+}
+
+void PosixPlatform::PostQuit(int code) {
+    QCoreApplication::exit(code);
+}
+
+int PosixPlatform::RunMessageLoop() {
+    return QGuiApplication::exec();
+}
+
+void PosixPlatform::WatchColorScheme() {
+    if (watching_ || !SessionBusExists()) return;
+    watching_ = true;
+    QDBusConnection::sessionBus().connect(kPortalService, kPortalPath, kPortalSettings, "SettingChanged",
+                                          this, SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+}
+
+void PosixPlatform::onPortalSettingChanged(const QString& group, const QString& key, const QDBusVariant&) {
+    if (group != QLatin1String(kAppearance) || key != QLatin1String(kColorScheme)) return;
+    Message message;
+    message.kind = MessageKind::ColorizationChanged;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* topLevel = qobject_cast<TopLevelWindow*>(window)) topLevel->Dispatch(message);
+    }
+}
+
+}  // namespace velkaro::host

@@ -1,0 +1,4 @@
+#pragma once
+
+// Resource numbers of the program's own resources.
+#define IDI_APP_ICON 101

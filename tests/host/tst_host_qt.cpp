@@ -1,0 +1,171 @@
+// The host on Qt: its services, the desktop's colour scheme, and the real window with the real module.
+
+#include "core/host_main.h"
+#include "core/host_window.h"
+#include "engine/qt_engine.h"
+#include "platform/posix/posix_platform.h"
+#include "services/native_plugins.h"
+
+#include <velkaro/program_info.h>
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+
+using namespace velkaro;
+using namespace velkaro::host;
+
+class TstHostQt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void servicesRegisteredInOrder() {
+        ServiceRegistry registry;
+        std::vector<std::unique_ptr<QtPluginRegistrar>> registrars;
+        for (const NativePlugin& plugin : NativePlugins()) {
+            registrars.push_back(std::make_unique<QtPluginRegistrar>(plugin.name, registry));
+            plugin.registerWith(registrars.back().get());
+        }
+        QStringList expected;
+        for (const std::string& name : NativePluginNames()) expected << QString::fromStdString(name);
+        QCOMPARE(registry.names(), expected);
+        QCOMPARE(registry.names().size(), 12);
+
+        // Stand-ins say so, and every call to them fails with a reason.
+        for (const char* standIn :
+             {"app_links", "push_cloud_core", "local_authentication", "sync_sqlite_extension"}) {
+            HostService* service = registry.find(QString::fromLatin1(standIn));
+            QVERIFY(service);
+            QVERIFY(!service->available());
+            QString error;
+            QVERIFY(!service->call(QStringLiteral("anything"), {}, &error).isValid());
+            QVERIFY(!error.isEmpty());
+        }
+        for (const char* real : {"audio_playback", "file_dialogs", "sqlite", "pdf_printing", "url_launch"})
+            QVERIFY(registry.available(QString::fromLatin1(real)));
+
+        QString error;
+        QVERIFY(!registry.find("url_launch")->call("open", {"file:///bin/sh"}, &error).isValid());
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!registry.find("url_launch")->call("close", {}, &error).isValid());
+    }
+
+    void launchableUrls_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("launchable");
+        QTest::newRow("https") << "https://example.org/help?q=1" << true;
+        QTest::newRow("http") << "http://example.org" << true;
+        QTest::newRow("mail") << "mailto:support@example.org" << true;
+        QTest::newRow("phone") << "tel:+996555000000" << true;
+        QTest::newRow("web without host") << "https://" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("relative") << "help.html" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void launchableUrls() {
+        QFETCH(QString, url);
+        QFETCH(bool, launchable);
+        QCOMPARE(IsLaunchableUrl(QUrl(url)), launchable);
+    }
+
+    void colourSchemeToAppMode_data() {
+        QTest::addColumn<int>("portal");  // -1: unreadable
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("fromPortal");  // -1: none
+        QTest::addColumn<int>("fromTool");
+        QTest::newRow("dark") << 1 << "'prefer-dark'\n" << 0 << 0;
+        QTest::newRow("light") << 2 << "'prefer-light'\n" << 1 << 1;
+        QTest::newRow("no preference") << 0 << "'default'\n" << 1 << 1;
+        QTest::newRow("unknown") << 7 << "'something'\n" << -1 << -1;
+        QTest::newRow("unreadable") << -1 << "" << -1 << -1;
+    }
+    void colourSchemeToAppMode() {
+        QFETCH(int, portal);
+        QFETCH(QString, tool);
+        QFETCH(int, fromPortal);
+        QFETCH(int, fromTool);
+        auto asInt = [](std::optional<std::uint32_t> v) { return v ? int(*v) : -1; };
+        const auto portalValue = portal < 0 ? std::nullopt : std::optional<std::uint32_t>(portal);
+        QCOMPARE(asInt(AppModeFromPortalColorScheme(portalValue)), fromPortal);
+        QCOMPARE(asInt(AppModeFromSettingsOutput(tool)), fromTool);
+    }
+
+    void programInfoCarriesTheBuildVersion() {
+        QCOMPARE(QString::fromLatin1(ProgramInfo::kProductVersion),
+                 QStringLiteral("%1+%2")
+                     .arg(QString::fromLatin1(ProgramInfo::kVersion))
+                     .arg(ProgramInfo::kBuildNumber));
+        QVERIFY(ProgramInfo::kBuildNumber > 0);
+    }
+
+    void missingModuleFailsWithoutShowing() {
+        int argc = 0;
+        PosixPlatform platform(argc, nullptr);
+        QtEngineLibrary engine(argc, nullptr);
+        EngineProject project = MakeEngineProject("data", '/', "no_such_module.so");
+        HostWindow window(platform, engine, project, NativePlugins());
+        QVERIFY(!window.Open(kWindowTitle, kWindowOrigin, kWindowSize));
+        auto* topLevel = static_cast<QWindow*>(window.Handle());
+        QVERIFY(topLevel);
+        QTest::qWait(50);
+        QVERIFY(!topLevel->isVisible());
+    }
+
+    // The real module in the real window: hidden until its first frame, its view filling the window,
+    // the services there, and a close that ends the loop with 0.
+    void realModuleShowsAtFirstFrameAndClosesWithZero() {
+        int argc = 0;
+        PosixPlatform platform(argc, nullptr);
+        QtEngineLibrary engine(argc, nullptr);
+        EngineProject project = MakeEngineProject("data", '/', platform.ModuleFileName());
+        HostWindow window(platform, engine, project, NativePlugins());
+        QVERIFY(window.Open(kWindowTitle, kWindowOrigin, kWindowSize));
+        window.SetExitOnClose(true);
+
+        auto* topLevel = static_cast<QWindow*>(window.Handle());
+        auto* controller = static_cast<QtViewController*>(window.Controller());
+        QQuickWindow* view = controller->View();
+        QVERIFY(view);
+        QVERIFY(!topLevel->isVisible());
+        QCOMPARE(topLevel->title(), QStringLiteral("Velkaro"));
+        QCOMPARE(view->parent(), topLevel);
+        QCOMPARE(engine.Registry().names().size(), 12);
+
+        // The first frame is drawn before the window shows, and it shows once.
+        std::atomic<bool> rendered{false};
+        bool renderedBeforeShown = false;
+        int shown = 0;
+        QObject::connect(
+            view, &QQuickWindow::afterRendering, view, [&] { rendered = true; }, Qt::DirectConnection);
+        QObject::connect(topLevel, &QWindow::visibleChanged, [&](bool visible) {
+            if (!visible) return;
+            ++shown;
+            renderedBeforeShown = rendered;
+        });
+        bool visibleAtClose = false;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!topLevel->isVisible()) return;
+            closer.stop();
+            visibleAtClose = true;
+            QCOMPARE(view->size(), topLevel->size());
+            topLevel->close();
+        });
+        closer.start();
+        QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(platform.RunMessageLoop(), 0);
+        QVERIFY(visibleAtClose);
+        QCOMPARE(shown, 1);
+        QVERIFY(renderedBeforeShown);
+        QVERIFY(!window.Handle());
+        QVERIFY(!window.Controller());
+    }
+};
+
+QTEST_MAIN(TstHostQt)
+#include "tst_host_qt.moc"
