@@ -37,7 +37,7 @@ Rectangle {
             x: 24
             y: 24
             width: parent.width - 48
-            columns: root.wide ? 2 : 1
+            columns: root.width >= 1200 ? 3 : root.wide ? 2 : 1
             columnSpacing: 24
             rowSpacing: 16
 
@@ -62,10 +62,11 @@ Rectangle {
                             model: ["displaySmall", "headlineMedium", "headlineSmall", "bodyLarge", "bodyMedium",
                                     "bodySmall", "labelLarge", "labelMedium", "labelSmall"]
                             delegate: Label {
+                                id: sample
                                 required property string modelData
-                                text: modelData + " — Остатки на складе 1 250"
-                                font: AppTypography[modelData].font
-                                lineHeight: AppTypography[modelData].height
+                                text: sample.modelData + " — Остатки на складе 1 250"
+                                font: AppTypography[sample.modelData].font
+                                lineHeight: AppTypography[sample.modelData].height
                                 color: root.onSurface
                                 elide: Text.ElideRight
                                 Layout.fillWidth: true
@@ -91,6 +92,13 @@ Rectangle {
                     fullWidth: true
                     action: () => root.taps++
                 }
+            }
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                spacing: 12
 
                 SectionTitle { text: "КАРТОЧКИ" }
                 RowLayout {
@@ -114,13 +122,6 @@ Rectangle {
                         }
                     }
                 }
-            }
-
-            ColumnLayout {
-                Layout.alignment: Qt.AlignTop
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                spacing: 12
 
                 SectionTitle { text: "СООБЩЕНИЯ" }
                 SnackBarView {
@@ -175,6 +176,13 @@ Rectangle {
                         }
                     }
                 }
+            }
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                spacing: 12
 
                 SectionTitle { text: "ПЕРИОД" }
                 VXCard {

@@ -29,7 +29,8 @@ Item {
                                       : AppTheme.textButtonColor
 
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
-    implicitHeight: Math.max(label.implicitHeight, 18) + 2 * 12
+    // One line of labelLarge (14 × 1.4) plus 12 above and below.
+    implicitHeight: Math.max(Math.ceil(AppTypography.labelLarge.size * AppTypography.labelLarge.height), 18) + 2 * 12
     Layout.fillWidth: fullWidth
     // Drawn disabled (faded) without an action; loading keeps the full look.
     opacity: hasAction && enabled ? 1 : 0.45
@@ -127,9 +128,8 @@ Item {
             text: root.text
             color: root.labelColor
             font: AppTypography.labelLarge.font
-            lineHeight: AppTypography.labelLarge.height
             elide: Text.ElideRight
-            Layout.maximumWidth: root.fullWidth ? row.width : Number.POSITIVE_INFINITY
+            Layout.maximumWidth: root.fullWidth ? row.width : 100000
         }
         Item { Layout.fillWidth: root.fullWidth; visible: root.fullWidth }
     }

@@ -28,6 +28,7 @@ ColumnLayout {
             color: panel.onSurface
         }
         AbstractButton {
+            id: closeButton
             objectName: "dateRangeClose"
             implicitWidth: 32
             implicitHeight: 32
@@ -37,7 +38,7 @@ ColumnLayout {
             }
             background: Rectangle {
                 radius: 16
-                color: parent.hovered ? panel.faded(panel.onSurface, 0.08) : "transparent"
+                color: closeButton.hovered ? panel.faded(panel.onSurface, 0.08) : "transparent"
             }
         }
     }
@@ -48,21 +49,22 @@ ColumnLayout {
         Repeater {
             model: panel.controller.presets
             delegate: AbstractButton {
+                id: chip
                 required property string modelData
                 required property int index
                 objectName: "datePreset" + index
                 implicitWidth: chipText.implicitWidth + 20
                 implicitHeight: 30
-                onClicked: panel.controller.applyPreset(index)
+                onClicked: panel.controller.applyPreset(chip.index)
                 background: Rectangle {
                     radius: 6
-                    color: parent.down ? panel.faded(panel.onSurface, 0.08) : "transparent"
+                    color: chip.down ? panel.faded(panel.onSurface, 0.08) : "transparent"
                     border.width: 1
                     border.color: AppTheme.current.outline
                 }
                 contentItem: Label {
                     id: chipText
-                    text: modelData
+                    text: chip.modelData
                     font.pixelSize: 12
                     color: panel.faded(panel.onSurface, 0.7)
                     horizontalAlignment: Text.AlignHCenter
@@ -147,14 +149,16 @@ ColumnLayout {
             Repeater {
                 model: [{ icon: "chevron_left", next: false }, { icon: "chevron_right", next: true }]
                 delegate: AbstractButton {
+                    id: arrow
                     required property var modelData
                     implicitWidth: 32
                     implicitHeight: 32
-                    enabled: modelData.next ? panel.controller.canShowNext : panel.controller.canShowPrevious
+                    enabled: arrow.modelData.next ? panel.controller.canShowNext : panel.controller.canShowPrevious
                     opacity: enabled ? 1 : 0.3
-                    onClicked: modelData.next ? panel.controller.showNextMonth() : panel.controller.showPreviousMonth()
+                    onClicked: arrow.modelData.next ? panel.controller.showNextMonth()
+                                                    : panel.controller.showPreviousMonth()
                     contentItem: Item {
-                        VXIcon { anchors.centerIn: parent; name: modelData.icon; size: 20; color: panel.onSurface }
+                        VXIcon { anchors.centerIn: parent; name: arrow.modelData.icon; size: 20; color: panel.onSurface }
                     }
                 }
             }
