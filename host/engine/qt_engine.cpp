@@ -82,6 +82,17 @@ QtViewController::~QtViewController() {
     delete view_.data();
 }
 
+ContentHandle QtViewController::NativeWindow() {
+    if (!view_) return nullptr;
+#ifdef Q_OS_WIN
+    // The Win32 layer places the view by its window handle.
+    return reinterpret_cast<ContentHandle>(view_->winId());
+#else
+    // The POSIX layer is Qt's own window system and places the QWindow itself.
+    return view_.data();
+#endif
+}
+
 std::optional<MessageResult> QtViewController::OfferMessage(WindowHandle, const Message&) {
     // Qt delivers the view's own input straight to it; top-level messages are left to the host.
     return std::nullopt;

@@ -39,7 +39,7 @@ public:
 
     bool HasEngine() const override { return entry_ != nullptr; }
     bool HasView() const override { return view_ != nullptr; }
-    ContentHandle NativeWindow() override { return view_.data(); }
+    ContentHandle NativeWindow() override;
     std::optional<MessageResult> OfferMessage(WindowHandle window, const Message& message) override;
     void ReloadSystemFonts() override;
     void OnNextFrame(std::function<void()> action) override;
