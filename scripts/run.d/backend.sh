@@ -34,6 +34,7 @@ velkaro_backend_run_setup() {
   VELKARO_BACKEND_PORT=$api_port \
     VELKARO_BACKEND_DB="host=$home/sock port=$pg_port dbname=velkaro user=authenticator" \
     VELKARO_BACKEND_JWT_SECRET_FILE=$home/jwt_secret VELKARO_BACKEND_PUBLIC_KEY_FILE=$home/public_key \
+    VELKARO_BACKEND_DATA_DIR="$home/files" \
     "$bin" >"$home/backend.log" 2>&1 &
   local pid=$!
   services=("kill $pid 2>/dev/null; wait $pid 2>/dev/null" "${services[@]}")

@@ -28,6 +28,7 @@ velkaro_backend_test_setup() {
   VELKARO_BACKEND_PORT=$api_port \
     VELKARO_BACKEND_DB="host=$dir/sock port=$pg_port dbname=velkaro user=authenticator" \
     VELKARO_BACKEND_JWT_SECRET=$secret VELKARO_BACKEND_PUBLIC_KEY=$key \
+    VELKARO_BACKEND_DATA_DIR="$dir/files" VELKARO_BACKEND_TEST_HOOKS=1 \
     "$bin" >"$dir/backend.log" 2>&1 &
   local pid=$!
   services=("kill $pid 2>/dev/null; wait $pid 2>/dev/null" "${services[@]}")

@@ -29,6 +29,9 @@ std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProc
         {"jwt-secret-file", "File holding the token secret (VELKARO_BACKEND_JWT_SECRET[_FILE]).", "path"});
     p.addOption(
         {"public-key-file", "File holding the public key (VELKARO_BACKEND_PUBLIC_KEY[_FILE]).", "path"});
+    p.addOption({"data-dir", "Folder for stored files (VELKARO_BACKEND_DATA_DIR).", "path"});
+    p.addOption({"test-hooks",
+                 "Enable the realtime test endpoints (VELKARO_BACKEND_TEST_HOOKS=1). Never in normal use."});
     if (!p.parse(arguments)) {
         *error = p.errorText();
         return std::nullopt;
@@ -71,6 +74,8 @@ std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProc
     };
     if (!secret("jwt-secret-file", "VELKARO_BACKEND_JWT_SECRET", &c.jwtSecret)) return std::nullopt;
     if (!secret("public-key-file", "VELKARO_BACKEND_PUBLIC_KEY", &c.publicKey)) return std::nullopt;
+    c.dataDir = p.isSet("data-dir") ? p.value("data-dir") : env.value("VELKARO_BACKEND_DATA_DIR");
+    c.testHooks = p.isSet("test-hooks") || env.value("VELKARO_BACKEND_TEST_HOOKS") == QLatin1String("1");
     if (c.jwtSecret.size() < 32) {
         *error = QStringLiteral("the token secret must be at least 32 characters");
         return std::nullopt;

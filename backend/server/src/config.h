@@ -11,9 +11,11 @@ namespace velkaro::backend {
 // the process list; nothing has a built-in value.
 struct ServerConfig {
     quint16 port = 0;
-    QByteArray database;   // libpq connection string or URI
-    QByteArray jwtSecret;  // HS256 secret that signs session tokens
-    QByteArray publicKey;  // the key every request carries as apikey
+    QByteArray database;     // libpq connection string or URI
+    QByteArray jwtSecret;    // HS256 secret that signs session tokens
+    QByteArray publicKey;    // the key every request carries as apikey
+    QString dataDir;         // storage objects live here; storage answers an error when unset
+    bool testHooks = false;  // realtime test endpoints (forcing channel errors); only for the tests
 };
 
 std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProcessEnvironment& env,

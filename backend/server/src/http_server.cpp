@@ -1,10 +1,14 @@
 #include "http_server.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMetaEnum>
+#include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcHttp, "velkaro.backend.http")
 
@@ -39,7 +43,10 @@ BackendServer::BackendServer(ServerConfig config, QObject* parent)
     : QObject(parent),
       m_config(std::move(config)),
       m_db(m_config.database),
-      m_rest(m_db, m_cache, m_config) {}
+      m_rest(m_db, m_cache, m_config),
+      m_storage(m_db, m_config),
+      m_realtime(m_db, m_cache, m_config),
+      m_listener(m_config.database, "velkaro_realtime") {}
 
 HttpRequest BackendServer::toRequest(const QHttpServerRequest& request, const QString& servicePath) {
     HttpRequest r;
@@ -81,6 +88,24 @@ bool BackendServer::start(QString* error) {
     m_http.route("/rest/v1/<arg>", [rest](const QString& table, const QHttpServerRequest& request) {
         return rest(table, request);
     });
+    m_http.route("/storage/v1/<arg>", [this](const QUrl&, const QHttpServerRequest& request) {
+        // The object name is taken from the still-encoded path, one segment at a time.
+        const QByteArray path =
+            request.url().path(QUrl::FullyEncoded).toUtf8().mid(int(qstrlen("/storage/v1")));
+        const HttpResponse resp = m_storage.handle(toRequest(request, QString()), path);
+        qCDebug(lcHttp).noquote() << methodName(request.method()) << "storage" << resp.status;
+        return toResponse(resp);
+    });
+    if (m_config.testHooks) addTestHooks();
+
+    // Every WebSocket upgrade lands here; the hub checks the path and the key.
+    connect(&m_http, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_http.hasPendingWebSocketConnections())
+            m_realtime.accept(m_http.nextPendingWebSocketConnection());
+    });
+    connect(&m_listener, &PgListener::notified, &m_realtime, &RealtimeHub::handleChange);
+    if (!m_listener.start(error)) return false;
+
     m_http.setMissingHandler([](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         qCDebug(lcHttp).noquote() << "no route for" << request.url().path();
         responder.write(QByteArray(R"({"message":"no Route matched with those values"})"), "application/json",
@@ -93,6 +118,28 @@ bool BackendServer::start(QString* error) {
         return false;
     }
     return true;
+}
+
+void BackendServer::addTestHooks() {
+    qCWarning(lcHttp) << "realtime test hooks are enabled";
+    // Only the service role may use them, even in a test run.
+    const auto serviceOnly = [this](const QHttpServerRequest& request) {
+        const HttpRequest r = toRequest(request, QString());
+        QByteArray apikeyFromQuery;
+        auto auth = authenticate(r.headers, apikeyFromQuery, m_config, QDateTime::currentSecsSinceEpoch());
+        return std::holds_alternative<AuthContext>(auth) &&
+               std::get<AuthContext>(auth).role == "service_role";
+    };
+    m_http.route("/realtime/v1/test/crash", [this, serviceOnly](const QHttpServerRequest& request) {
+        if (!serviceOnly(request)) return QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
+        const QString topic = QUrlQuery(request.url()).queryItemValue("topic", QUrl::FullyDecoded);
+        const int n = m_realtime.crashChannels(topic);
+        return QHttpServerResponse(QJsonObject{{"crashed", n}});
+    });
+    m_http.route("/realtime/v1/test/channels", [this, serviceOnly](const QHttpServerRequest& request) {
+        if (!serviceOnly(request)) return QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
+        return QHttpServerResponse(QJsonArray::fromStringList(m_realtime.joinedTopics()));
+    });
 }
 
 }  // namespace velkaro::backend

@@ -3,8 +3,11 @@
 #include "config.h"
 #include "http_types.h"
 #include "pg.h"
+#include "pg_listener.h"
+#include "realtime_hub.h"
 #include "rest_service.h"
 #include "schema_cache.h"
+#include "storage_service.h"
 
 #include <QHttpServer>
 #include <QObject>
@@ -27,10 +30,15 @@ public:
     static QHttpServerResponse toResponse(const HttpResponse& response);
 
 private:
+    void addTestHooks();
+
     ServerConfig m_config;
     PgConnection m_db;
     SchemaCache m_cache;
     RestService m_rest;
+    StorageService m_storage;
+    RealtimeHub m_realtime;
+    PgListener m_listener;
     QHttpServer m_http;
     quint16 m_port = 0;
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace velkaro::backend {
+
+// A row filter of a realtime subscription, `column=op.value` (in: `column=in.(a,b,c)`).
+struct ChangeFilter {
+    QString column;
+    QString op;  // eq neq lt lte gt gte in
+    QStringList values;
+
+    // The condition on the row, with its values as the bound parameter $<param>: the column name is
+    // quoted, the value never becomes SQL text.
+    QString sqlCondition(int param) const;
+    // The value bound as that parameter (an array literal for `in`).
+    QByteArray sqlParameter() const;
+};
+
+// nullopt with *error set when the text is not a filter this server understands.
+std::optional<ChangeFilter> parseChangeFilter(const QString& text, QString* error);
+
+QString quoteIdentifier(const QString& name);
+
+}  // namespace velkaro::backend
