@@ -1,0 +1,44 @@
+#pragma once
+
+#include <qcorotask.h>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace velkaro {
+
+class SupabaseClient;
+
+// Best-effort mirroring of local writes to the backend's tables: each call is one request, tried once;
+// a failure is logged and swallowed (only the outbox retries, through tryPush). Every row is cleaned
+// by _sanitize first: local 1/0 flags become booleans and local-only columns are dropped.
+//
+// A row is a map of column to value (text, number, bool, null, or a list for list columns).
+// The process-wide instance uses the process-wide backend client, taken on first use; tests build
+// their own over a client of their own.
+class SupabaseSync {
+public:
+    explicit SupabaseSync(SupabaseClient* client = nullptr);
+
+    static SupabaseSync& instance();
+
+    // Insert, or merge the given columns into the row with the same primary key.
+    QCoro::Task<> upsert(QString table, QVariantMap row);
+    // Sets the row's columns (its "id" key excepted) on the row whose id is `id`.
+    QCoro::Task<> update(QString table, QString id, QVariantMap row);
+    QCoro::Task<> remove(QString table, QString id);
+    // One bulk upsert of all rows; nothing is sent for an empty list.
+    QCoro::Task<> upsertAll(QString table, QList<QVariantMap> rows);
+    // The outbox's push: "update" updates by the row's own id (false without one), anything else
+    // upserts. True when the backend accepted it.
+    QCoro::Task<bool> tryPush(QString table, QString operation, QVariantMap row);
+
+    static QVariantMap _sanitize(const QString& table, const QVariantMap& row);
+
+private:
+    SupabaseClient& client();
+
+    SupabaseClient* _supabase;
+};
+
+}  // namespace velkaro
