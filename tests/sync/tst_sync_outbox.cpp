@@ -234,7 +234,7 @@ private slots:
                 outbox->enqueueIn(tx, "sales", "upsert", {{"id", "s1"}, {"total_amount", 10}});
                 throw std::runtime_error("posting failed");
             })));
-        QTest::qWait(5);
+        settle();  // the flush posted by the rolled-back attempt finds nothing
         QVERIFY(queue().isEmpty());
         QVERIFY(m_requests.isEmpty());
 
