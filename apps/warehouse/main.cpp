@@ -1,27 +1,33 @@
-// Entry of the application module: attaches the root view to the host's window.
+// Entry of the application module: error hooks, then the boot sequence, which attaches the root
+// view (or the start-up error screen) to the host's window.
 
 #include <velkaro/host_api.h>
 
-#include "utils/screenshot_hook.h"
+#include "app/app_locale.h"
+#include "app/bootstrap.h"
+#include "app/error_hooks.h"
+#include "app/view_host.h"
 #include "app_theme.h"
+#include "utils/screenshot_hook.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QtQml/qqmlextensionplugin.h>
 
-#include <cstdio>
+#include <exception>
 
 Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
 
 namespace {
 
-QQmlEngine* g_engine = nullptr;  // lives until the process ends, as the module does
+// Live until the process ends, as the module does.
+QQmlEngine* g_engine = nullptr;
+velkaro::ViewHost* g_host = nullptr;
+velkaro::AppBootstrap* g_bootstrap = nullptr;
 
 }  // namespace
 
@@ -29,31 +35,32 @@ extern "C" Q_DECL_EXPORT int velkaro_app_main(velkaro::HostContext* context) {
     if (!context || context->apiVersion != velkaro::kHostApiVersion || !context->window) return 1;
     QQuickWindow* window = context->window;
 
+    velkaro::installErrorHooks();
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    velkaro::installRussianLocale();
     g_engine = new QQmlEngine(qApp);
     g_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-
+    g_engine->setUiLanguage(QStringLiteral("ru_RU"));
     AppTheme::instance()->setDark(qEnvironmentVariable("VELKARO_THEME") == QLatin1String("dark"));
-
-    // Screenshots may ask for one view of the module by its file name (letters only).
-    QString view = qEnvironmentVariable("VELKARO_VIEW");
-    static const QRegularExpression viewName(QStringLiteral("^[A-Za-z]+$"));
-    if (!viewName.match(view).hasMatch()) view = QStringLiteral("Main");
-    QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/%1.qml").arg(view)));
-    QObject* object = component.create();
-    auto* root = qobject_cast<QQuickItem*>(object);
-    if (!root) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        delete object;
-        return 1;
-    }
-    root->setParentItem(window->contentItem());
-    root->setParent(window);
-    auto fit = [window, root] { root->setSize(window->contentItem()->size()); };
-    QObject::connect(window->contentItem(), &QQuickItem::widthChanged, root, fit);
-    QObject::connect(window->contentItem(), &QQuickItem::heightChanged, root, fit);
-    fit();
-    window->setTitle(QStringLiteral("Velkaro Склад"));
+    g_host = new velkaro::ViewHost(*g_engine, *window);
     velkaro::installScreenshotHook(window);
+
+    // Screenshots may ask for one view of the module by its file name (letters only); such a view
+    // is shown on its own, without the boot sequence.
+    const QString view = qEnvironmentVariable("VELKARO_VIEW");
+    static const QRegularExpression viewName(QStringLiteral("^[A-Za-z]+$"));
+    if (viewName.match(view).hasMatch() && view != QLatin1String("Main")) {
+        try {
+            g_host->show(view);
+        } catch (const std::exception& e) {
+            qCCritical(velkaro::lcApp).noquote() << e.what();
+            return 1;
+        }
+        return 0;
+    }
+
+    window->setTitle(QStringLiteral("Velkaro Склад"));
+    g_bootstrap = new velkaro::AppBootstrap(*g_host);
+    velkaro::spawn(g_bootstrap->run());
     return 0;
 }

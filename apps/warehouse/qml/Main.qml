@@ -1,18 +1,49 @@
 import QtQuick
 import QtQuick.Controls
 import Velkaro.DesignSystem
+import Velkaro.App
 
-// The root view. Screens replace the placeholder as they are built.
+// The root view of the running application.
 Rectangle {
     id: root
     objectName: "rootView"
     color: AppTheme.background
 
-    Label {
-        objectName: "placeholderTitle"
-        anchors.centerIn: parent
-        text: "Velkaro Склад"
-        color: AppTheme.foreground
-        font.pixelSize: 28
+    RootViewController {
+        id: app
+    }
+
+    Behavior on color {
+        ColorAnimation {
+            duration: app.themeAnimationMs
+            easing.type: Easing.Linear
+        }
+    }
+
+    // The first screen. The router's current screen takes this place.
+    Item {
+        id: screens
+        objectName: "screens"
+        anchors.fill: parent
+
+        Label {
+            objectName: "placeholderTitle"
+            anchors.centerIn: parent
+            text: app.title
+            color: AppTheme.foreground
+            font.pixelSize: 28
+        }
+    }
+
+    // App-wide overlays drawn above every screen.
+    Item {
+        id: overlays
+        objectName: "overlays"
+        anchors.fill: parent
+        z: 1000
+
+        SnackBarHost {
+            anchors.fill: parent
+        }
     }
 }

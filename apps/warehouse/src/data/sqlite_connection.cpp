@@ -128,16 +128,21 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
         const QString message =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw DatabaseError(message, rc);
+        throw DatabaseError(QStringLiteral("%1: %2").arg(message, path), rc);
     }
     std::unique_ptr<SqliteConnection> c(new SqliteConnection(db));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
-    const auto mode = c->queryFirst(QStringLiteral("PRAGMA journal_mode=WAL"), {});
-    if (!mode || mode->value(QStringLiteral("journal_mode")).toString() != QLatin1String("wal"))
-        throw DatabaseError(QStringLiteral("cannot switch the database to write-ahead logging"),
-                            SQLITE_ERROR);
-    c->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // The file is first touched here, so a path that cannot be opened fails here: name it.
+    try {
+        const auto mode = c->queryFirst(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+        if (!mode || mode->value(QStringLiteral("journal_mode")).toString() != QLatin1String("wal"))
+            throw DatabaseError(QStringLiteral("cannot switch the database to write-ahead logging"),
+                                SQLITE_ERROR);
+        c->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(QStringLiteral("%1: %2").arg(e.message(), path), e.code());
+    }
     sqlite3_create_function_v2(db, "uuid", 0, SQLITE_UTF8, nullptr, uuidFunction, nullptr, nullptr, nullptr);
     return c;
 }

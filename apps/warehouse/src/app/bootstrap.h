@@ -1,0 +1,67 @@
+#pragma once
+
+// The boot sequence of the application module: backend client, local database and outbox,
+// push/crash kit, preferences, root provider scope and root view, then push set-up in the
+// background. Each step is replaceable so tests can make any of them fail.
+
+#include "config/app_config.h"
+#include "data/preferences.h"
+#include "state/provider.h"
+
+#include <qcorotask.h>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace velkaro {
+
+class ViewHost;
+
+struct BootSteps {
+    std::function<AppConfig()> loadConfig;
+    std::function<void(const AppConfig&)> initBackend;  // throws when the client cannot be created
+    std::function<QCoro::Task<>()> openDatabase;
+    std::function<void()> startOutbox;
+    std::function<void()> initPushKit;  // the kit with its options, then crash collection on
+    std::function<std::unique_ptr<Preferences>()> loadPreferences;
+    std::function<QCoro::Task<>()> initNotifications;
+    std::function<QCoro::Task<>()> initPush;
+
+    // The real steps of the running application.
+    static BootSteps defaults();
+};
+
+// The message shown when neither the configuration file nor the environment names the backend.
+QString missingBackendConfigMessage(const AppConfig& config);
+
+// Checks that the configuration names the backend (Russian message when not), then creates the
+// backend client.
+void initBackendClient(const AppConfig& config);
+
+class AppBootstrap {
+public:
+    explicit AppBootstrap(ViewHost& host, BootSteps steps = BootSteps::defaults(),
+                          QString rootView = QStringLiteral("Main"));
+    ~AppBootstrap();
+
+    // Awaits the boot sequence; an error escaping it is logged as a fatal boot error and shown.
+    QCoro::Task<> run();
+
+    QCoro::Task<> _bootstrapApp();
+    QCoro::Task<> _initPushInBackground();
+
+    bool firebaseReady() const { return m_firebaseReady; }
+    vx::ProviderContainer* container() const { return m_container.get(); }
+    Preferences* preferences() const { return m_preferences.get(); }
+
+private:
+    ViewHost& m_host;
+    BootSteps m_steps;
+    QString m_rootView;
+    bool m_firebaseReady = false;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<vx::ProviderContainer> m_container;
+};
+
+}  // namespace velkaro

@@ -1,0 +1,22 @@
+#include "notification_service.h"
+
+#include <QLoggingCategory>
+
+namespace velkaro {
+
+namespace {
+Q_LOGGING_CATEGORY(lcNotifications, "velkaro.notifications")
+}
+
+NotificationService& NotificationService::instance() {
+    static NotificationService service;
+    return service;
+}
+
+QCoro::Task<> NotificationService::initialize() {
+    m_initialized = true;
+    qCInfo(lcNotifications).noquote() << "[Notif] Warehouse NotificationService initialized ✅";
+    co_return;
+}
+
+}  // namespace velkaro

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <qcorotask.h>
+#include <QString>
+
+#include <optional>
+
+namespace velkaro {
+
+// Push registration. This platform has no push service: only in-app notifications work.
+class FirebasePushBootstrap {
+public:
+    // Logs that push messaging is skipped and completes normally.
+    static QCoro::Task<> initialize();
+    // Nothing to register here; never fails.
+    static QCoro::Task<> reRegisterToken(std::optional<QString> customUserId = std::nullopt);
+};
+
+}  // namespace velkaro
