@@ -1,7 +1,9 @@
+#include "providers/preferences_provider.h"
 #include "utils/barcode/barcode_router.h"
 #include "utils/barcode/current_location_provider.h"
 #include "utils/barcode/editable_focus.h"
 #include "utils/barcode/global_barcode_scanner.h"
+#include "utils/snack_bar.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcorosignal.h>
@@ -98,21 +101,31 @@ struct Shell {
     std::shared_ptr<StockDraft> transfer = std::make_shared<StockDraft>();
     std::shared_ptr<Arrival> arrival = std::make_shared<Arrival>();
     std::shared_ptr<Messages> messages = std::make_shared<Messages>();
-    vx::ProviderContainer container{{
-        barcodeTargetsProvider.overrideWithValue(BarcodeTargets{inventory, cart, arrival, transfer}),
-        barcodeMessagesProvider.overrideWithValue(messages),
-    }};
+    std::unique_ptr<vx::ProviderContainer> containerPtr;
+    vx::ProviderContainer& container;
     QWindow window;
     qint64 nowUs = 1'000'000;
     bool textFieldFocused = false;
     std::unique_ptr<GlobalBarcodeScanner> scanner;
 
-    explicit Shell(const QString& location = QStringLiteral("/inventory")) {
+    // With `preferences`, messages go to the window's real snack bar under that notifications switch.
+    explicit Shell(const QString& location = QStringLiteral("/inventory"), Preferences* preferences = nullptr)
+        : containerPtr(makeContainer(preferences)), container(*containerPtr) {
         container.setState(currentLocationProvider, location);
         scanner = std::make_unique<GlobalBarcodeScanner>(container, &window, [this] { return nowUs; });
         scanner->setEditableFocusCheck([this](QWindow*) { return textFieldFocused; });
         inventory->list = {milk, bread, milkTwin, noBarcode};
         arrival->list = {bread, milk};
+    }
+
+    std::unique_ptr<vx::ProviderContainer> makeContainer(Preferences* preferences) {
+        std::vector<vx::Override> overrides{
+            barcodeTargetsProvider.overrideWithValue(BarcodeTargets{inventory, cart, arrival, transfer})};
+        if (preferences)
+            overrides.push_back(sharedPreferencesProvider.overrideWithValue(preferences));
+        else
+            overrides.push_back(barcodeMessagesProvider.overrideWithValue(messages));
+        return std::make_unique<vx::ProviderContainer>(std::move(overrides));
     }
 
     void send(QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -386,6 +399,35 @@ private slots:
         GlobalBarcodeScanner::handleExternalBarcode(&shell.window, milk.barcode().value());
         QCOMPARE(shell.inventory->query, QStringLiteral("12"));
         QCOMPARE(shell.messages->shown.size(), 1);
+    }
+
+    void messagesReachTheSnackBar_data() {
+        QTest::addColumn<bool>("notificationsOn");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("durationMs");
+        const QString milkCode = milk.barcode().value();
+        QTest::newRow("found, notifications on") << true << milkCode << "Найден: \"Молоко\"" << 2000;
+        QTest::newRow("found, notifications off") << false << milkCode << "" << 0;
+        QTest::newRow("error, notifications off") << false << "0000000000"
+                                                  << "Товар с этим штрихкодом не найден" << 3000;
+    }
+    void messagesReachTheSnackBar() {
+        QFETCH(bool, notificationsOn);
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        QFETCH(int, durationMs);
+        QTemporaryDir dir;
+        Preferences preferences(dir.filePath("preferences.ini"));
+        preferences.setBool("velkaro_show_notifications", notificationsOn);
+        auto* bar = SnackBarService::instance();
+        bar->hide();
+        Shell shell(QStringLiteral("/inventory"), &preferences);
+        shell.scan(code);
+        QCOMPARE(bar->isVisible(), !shown.isEmpty());
+        if (shown.isEmpty()) return;
+        QCOMPARE(bar->message(), shown);
+        QCOMPARE(bar->durationMs(), durationMs);
     }
 
     void eachShellKeepsItsOwnBuffer() {

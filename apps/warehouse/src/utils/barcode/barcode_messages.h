@@ -19,15 +19,20 @@ public:
     virtual void showErrorSnackBar(const QString& message) = 0;
 };
 
-// Until the window's snack bars are wired in, messages only reach the log.
-class LoggedBarcodeMessages : public BarcodeMessages {
+// The window's snack bars; information reads the in-app notifications switch through the container.
+class SnackBarBarcodeMessages : public BarcodeMessages {
 public:
+    explicit SnackBarBarcodeMessages(vx::ProviderContainer& container) : m_container(container) {}
     void showInfoSnackBar(const QString& message, int durationMs = 2000) override;
     void showErrorSnackBar(const QString& message) override;
+
+private:
+    vx::ProviderContainer& m_container;
 };
 
 inline const vx::Provider<std::shared_ptr<BarcodeMessages>> barcodeMessagesProvider{
-    "barcodeMessages",
-    [](vx::Ref&) -> std::shared_ptr<BarcodeMessages> { return std::make_shared<LoggedBarcodeMessages>(); }};
+    "barcodeMessages", [](vx::Ref& ref) -> std::shared_ptr<BarcodeMessages> {
+        return std::make_shared<SnackBarBarcodeMessages>(ref.container());
+    }};
 
 }  // namespace velkaro::barcode

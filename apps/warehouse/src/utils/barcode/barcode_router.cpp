@@ -1,6 +1,7 @@
 #include "barcode_router.h"
 
 #include "barcode_logging.h"
+#include "utils/snack_bar.h"
 
 Q_LOGGING_CATEGORY(lcBarcode, "velkaro.barcode")
 
@@ -16,12 +17,14 @@ QString quoted(const QString& name) {
 
 }  // namespace
 
-void LoggedBarcodeMessages::showInfoSnackBar(const QString& message, int durationMs) {
-    qCInfo(lcBarcode).noquote() << "info:" << message << durationMs << "ms";
+void SnackBarBarcodeMessages::showInfoSnackBar(const QString& message, int durationMs) {
+    SnackBarOptions options;
+    options.duration = std::chrono::milliseconds(durationMs);
+    velkaro::showInfoSnackBar(m_container, message, options);
 }
 
-void LoggedBarcodeMessages::showErrorSnackBar(const QString& message) {
-    qCInfo(lcBarcode).noquote() << "error:" << message;
+void SnackBarBarcodeMessages::showErrorSnackBar(const QString& message) {
+    velkaro::showErrorSnackBar(message);
 }
 
 BarcodeSection sectionForLocation(const QString& location) {

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+
+// Back arrow, title and torch button across the top of the scanner page.
+Item {
+    id: root
+
+    property string title
+    property bool torchOn: false
+    signal backClicked
+    signal torchClicked
+
+    implicitHeight: 56
+
+    ToolButton {
+        objectName: "scannerBackButton"
+        anchors.left: parent.left
+        anchors.leftMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        contentItem: ScannerIcon { name: "arrow_back"; size: 24 }
+        onClicked: root.backClicked()
+    }
+
+    Label {
+        objectName: "scannerTitle"
+        anchors.centerIn: parent
+        text: root.title
+        color: "white"
+        font.family: "Outfit"
+        font.pixelSize: 18
+        font.weight: Font.DemiBold
+    }
+
+    ToolButton {
+        objectName: "scannerTorchButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        contentItem: ScannerIcon {
+            name: root.torchOn ? "flash_on" : "flash_off"
+            filled: root.torchOn
+            color: root.torchOn ? "#F59E0B" : "white"
+        }
+        onClicked: root.torchClicked()
+    }
+}
