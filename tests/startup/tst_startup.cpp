@@ -81,7 +81,10 @@ struct Boot {
             ran << "database";
             co_return;
         };
-        steps.startOutbox = [this] { ran << "outbox"; };
+        steps.startOutbox = [this]() -> QCoro::Task<> {
+            ran << "outbox";
+            co_return;
+        };
         steps.initPushKit = [this] {
             ran << "pushKit";
             throw std::runtime_error("no plug-in");
@@ -229,7 +232,7 @@ private slots:
             boot.steps.openDatabase = [path] { return initPowerSync(path); };
         }
         if (failing == "outbox")
-            boot.steps.startOutbox = [&boot] {
+            boot.steps.startOutbox = [&boot]() -> QCoro::Task<> {
                 boot.ran << "outbox";
                 throw std::runtime_error("outbox broken");
             };

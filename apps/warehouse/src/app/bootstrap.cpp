@@ -6,6 +6,7 @@
 #include "app/view_host.h"
 #include "data/backend/supabase.h"
 #include "data/power_sync_db.h"
+#include "data/sync/sync_outbox.h"
 #include "providers/preferences_provider.h"
 #include "services/notifications/notification_service.h"
 #include "services/push/firebase_push_bootstrap.h"
@@ -20,8 +21,7 @@ BootSteps BootSteps::defaults() {
     s.loadConfig = [] { return AppConfig::load(); };
     s.initBackend = initBackendClient;
     s.openDatabase = [] { return initPowerSync(); };
-    // The outbox is started here once it exists; until then there is nothing to start.
-    s.startOutbox = [] {};
+    s.startOutbox = [] { return SyncOutbox::instance().start(); };
     s.initPushKit = [] {
         PushKit::initializeApp(PushKitOptions::load());
         PushKit::setCrashCollectionEnabled(true);
@@ -82,7 +82,7 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     std::exception_ptr dbFailure;
     try {
         co_await m_steps.openDatabase();
-        m_steps.startOutbox();
+        co_await m_steps.startOutbox();
         qCInfo(lcApp).noquote() << "[Velkaro] PowerSync initialized ✅";
     } catch (...) {
         dbFailure = std::current_exception();

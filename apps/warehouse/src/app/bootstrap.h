@@ -22,7 +22,7 @@ struct BootSteps {
     std::function<AppConfig()> loadConfig;
     std::function<void(const AppConfig&)> initBackend;  // throws when the client cannot be created
     std::function<QCoro::Task<>()> openDatabase;
-    std::function<void()> startOutbox;
+    std::function<QCoro::Task<>()> startOutbox;
     std::function<void()> initPushKit;  // the kit with its options, then crash collection on
     std::function<std::unique_ptr<Preferences>()> loadPreferences;
     std::function<QCoro::Task<>()> initNotifications;
