@@ -176,8 +176,9 @@ private slots:
             << QByteArray("resolution=merge-duplicates, return=representation") << QByteArray();
         QTest::newRow("upsert ignoring duplicates with defaults")
             << QueryFactory([](SupabaseClient& c) {
-                   return c.from("stock").upsert(QJsonArray{QJsonObject{{"sku", "A1"}}},
-                                                 {.ignoreDuplicates = true, .defaultToNull = false});
+                   return c.from("stock").upsert(
+                       QJsonArray{QJsonObject{{"sku", "A1"}}},
+                       {.onConflict = {}, .ignoreDuplicates = true, .defaultToNull = false});
                })
             << QByteArray("POST") << QByteArray("stock?columns=%22sku%22") << QByteArray(R"([{"sku":"A1"}])")
             << QByteArray("resolution=ignore-duplicates, missing=default") << QByteArray();
@@ -398,16 +399,22 @@ private slots:
             }
             return false;
         };
+        const auto config = [](const QString& url, const QString& key) {
+            AppConfig c;
+            c.backendUrl = QUrl(url);
+            c.backendKey = key;
+            return c;
+        };
         QVERIFY(fails(AppConfig{}));
-        QVERIFY(fails(AppConfig{.backendUrl = QUrl(kBase)}));
-        QVERIFY(fails(AppConfig{.backendUrl = QUrl("ftp://host/x"), .backendKey = kKey}));
+        QVERIFY(fails(config(kBase, {})));
+        QVERIFY(fails(config(QStringLiteral("ftp://host/x"), kKey)));
         QVERIFY(!hasSupabaseClient());
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, supabaseClient());
 
-        initSupabase(AppConfig{.backendUrl = QUrl(kBase), .backendKey = kKey});
+        initSupabase(config(kBase, kKey));
         QCOMPARE(supabaseClient().restUrl().toString(), kBase + QStringLiteral("/rest/v1"));
         QCOMPARE(supabaseClient().publicKey(), kKey);
-        QVERIFY(fails(AppConfig{.backendUrl = QUrl(kBase), .backendKey = kKey}));  // only once
+        QVERIFY(fails(config(kBase, kKey)));  // only once
     }
 };
 

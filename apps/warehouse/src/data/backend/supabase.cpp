@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-Q_LOGGING_CATEGORY(lcBackend, "velkaro.backend")
-
 namespace velkaro {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcBackend, "velkaro.backend")
 
 SupabaseClient* g_client = nullptr;  // made once at start-up, kept until the process ends
 

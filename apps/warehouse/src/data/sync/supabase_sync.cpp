@@ -9,11 +9,11 @@
 
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcSupabaseSync, "velkaro.sync.backend")
-
 namespace velkaro {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSupabaseSync, "velkaro.sync.backend")
 
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {

@@ -14,11 +14,11 @@
 
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcSyncOutbox, "velkaro.sync.outbox")
-
 namespace velkaro {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSyncOutbox, "velkaro.sync.outbox")
 
 const QString kInsert = QStringLiteral(
     "INSERT OR REPLACE INTO sync_outbox (id, table_name, operation, payload, created_at, attempts) "
