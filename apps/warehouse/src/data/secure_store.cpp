@@ -1,0 +1,147 @@
+#include "secure_store.h"
+
+#include <qcorosignal.h>
+#include <qt6keychain/keychain.h>
+#include <QTimer>
+
+#include <chrono>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace velkaro {
+
+Q_LOGGING_CATEGORY(lcSecureStore, "velkaro.securestore")
+
+namespace {
+
+// A keyring that does not answer at all (a stuck session bus) counts as none.
+constexpr auto kReadTimeout = 8s;
+
+std::unique_ptr<SecureStore> g_store;
+
+struct ReadResult {
+    QKeychain::Error error = QKeychain::OtherError;
+    QString value;
+    bool answered = false;
+};
+
+QCoro::Task<ReadResult> readKey(const QString& service, const QString& key) {
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    QPointer<QKeychain::ReadPasswordJob> guard(job);
+    // Started from the event loop, so its answer cannot arrive before we wait for it.
+    QTimer::singleShot(0, job, &QKeychain::Job::start);
+    const auto done = co_await qCoro(job, &QKeychain::Job::finished, kReadTimeout);
+    ReadResult r;
+    if (guard && done) {
+        r.answered = true;
+        r.error = job->error();
+        if (r.error == QKeychain::NoError)
+            r.value = job->textData();
+        else if (r.error != QKeychain::EntryNotFound)
+            qCWarning(lcSecureStore) << "keyring read failed:" << job->errorString();
+    }
+    if (guard) job->deleteLater();
+    co_return r;
+}
+
+}  // namespace
+
+std::optional<QString> SecureStore::read(const QString& key) const {
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void SecureStore::write(const QString& key, const QString& value) {
+    m_values.insert(key, value);
+    persist(key, value);
+}
+
+void SecureStore::remove(const QString& key) {
+    m_values.remove(key);
+    persist(key, std::nullopt);
+}
+
+KeychainSecureStore::KeychainSecureStore(QString service) : m_service(std::move(service)) {}
+
+KeychainSecureStore::~KeychainSecureStore() = default;
+
+QCoro::Task<std::unique_ptr<SecureStore>> KeychainSecureStore::open(QString service, QStringList keys) {
+    std::unique_ptr<KeychainSecureStore> store(new KeychainSecureStore(service));
+    for (const QString& key : keys) {
+        const ReadResult r = co_await readKey(service, key);
+        if (r.answered && r.error == QKeychain::NoError) {
+            store->m_values.insert(key, r.value);
+        } else if (!r.answered || r.error != QKeychain::EntryNotFound) {
+            qCWarning(lcSecureStore) << "no protected store available; secrets are kept for this run only";
+            co_return std::make_unique<MemorySecureStore>();
+        }
+    }
+    co_return std::unique_ptr<SecureStore>(std::move(store));
+}
+
+void KeychainSecureStore::persist(const QString& key, const std::optional<QString>& value) {
+    m_pending.push_back(Change{key, value});
+    if (!m_running) startNext();
+}
+
+void KeychainSecureStore::startNext() {
+    if (m_pending.empty()) {
+        m_running = false;
+        emit idle();
+        return;
+    }
+    m_running = true;
+    const Change change = m_pending.front();
+    m_pending.pop_front();
+    QKeychain::Job* job = nullptr;
+    if (change.value) {
+        auto* write = new QKeychain::WritePasswordJob(m_service, this);
+        write->setTextData(*change.value);
+        job = write;
+    } else {
+        job = new QKeychain::DeletePasswordJob(m_service, this);
+    }
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+    job->setKey(change.key);
+    connect(job, &QKeychain::Job::finished, this, [this, removing = !change.value](QKeychain::Job* j) {
+        if (j->error() != QKeychain::NoError && !(removing && j->error() == QKeychain::EntryNotFound))
+            qCWarning(lcSecureStore) << "keyring write failed:" << j->errorString();
+        // The next job starts from the event loop, after this one has cleaned up.
+        QTimer::singleShot(0, this, &KeychainSecureStore::startNext);
+    });
+    job->start();
+}
+
+QCoro::Task<> KeychainSecureStore::flush() {
+    if (!m_running && m_pending.empty()) co_return;
+    co_await qCoro(this, &KeychainSecureStore::idle);
+}
+
+QStringList secureStoreKeys() {
+    return {QStringLiteral("velkaro_cached_session"),  QStringLiteral("velkaro_bio_mode"),
+            QStringLiteral("velkaro_bio_login"),       QStringLiteral("velkaro_bio_pin"),
+            QStringLiteral("velkaro_bio_owner_login"), QStringLiteral("velkaro_bio_owner_password")};
+}
+
+QCoro::Task<> initSecureStore(QString service) {
+    if (g_store) throw std::logic_error("the protected store is already open");
+    auto store = co_await KeychainSecureStore::open(std::move(service), secureStoreKeys());
+    g_store = std::move(store);
+}
+
+SecureStore& secureStore() {
+    if (!g_store) throw std::logic_error("the protected store is not open (initSecureStore)");
+    return *g_store;
+}
+
+bool hasSecureStore() {
+    return g_store != nullptr;
+}
+
+}  // namespace velkaro

@@ -1,0 +1,100 @@
+#pragma once
+
+// The protected store for the current user: the stored session and the saved sign-in credentials.
+// Values are read into memory once at start (the session is restored synchronously), changes are
+// applied in memory at once and written to the platform's keyring in the order they were made.
+//
+// Where no keyring is available (no Secret Service on the session bus) nothing is persisted: the
+// values live for this run only and the user signs in again at the next start. Values are never
+// logged.
+
+#include "state/provider.h"
+
+#include <qcorotask.h>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace velkaro {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSecureStore)
+
+class SecureStore {
+public:
+    virtual ~SecureStore() = default;
+
+    std::optional<QString> read(const QString& key) const;
+    void write(const QString& key, const QString& value);
+    void remove(const QString& key);
+
+    // Whether values outlive this run.
+    virtual bool isPersistent() const = 0;
+    // Completes once every change made so far has reached the keyring (at once without one).
+    virtual QCoro::Task<> flush() = 0;
+
+protected:
+    virtual void persist(const QString& key, const std::optional<QString>& value) = 0;
+    QHash<QString, QString> m_values;
+};
+
+// Keeps values for this run only: the fallback without a keyring, and the store of unit tests.
+class MemorySecureStore : public SecureStore {
+public:
+    bool isPersistent() const override { return false; }
+    QCoro::Task<> flush() override { co_return; }
+
+protected:
+    void persist(const QString&, const std::optional<QString>&) override {}
+};
+
+// The keyring of the desktop session (Secret Service through QtKeychain).
+class KeychainSecureStore : public QObject, public SecureStore {
+    Q_OBJECT
+public:
+    // Reads the given keys from the keyring under `service`. Gives a MemorySecureStore (logged, no
+    // values) when the keyring cannot be reached.
+    static QCoro::Task<std::unique_ptr<SecureStore>> open(QString service, QStringList keys);
+    ~KeychainSecureStore() override;
+
+    bool isPersistent() const override { return true; }
+    QCoro::Task<> flush() override;
+
+signals:
+    void idle();
+
+protected:
+    void persist(const QString& key, const std::optional<QString>& value) override;
+
+private:
+    explicit KeychainSecureStore(QString service);
+    void startNext();
+
+    struct Change {
+        QString key;
+        std::optional<QString> value;
+    };
+    QString m_service;
+    std::deque<Change> m_pending;
+    bool m_running = false;
+};
+
+// Every key the application keeps in the protected store.
+QStringList secureStoreKeys();
+
+// Opens the process-wide store (the keyring, or memory only without one). Start-up awaits it before
+// the session is built.
+QCoro::Task<> initSecureStore(QString service = QStringLiteral("Velkaro"));
+SecureStore& secureStore();  // std::logic_error before initSecureStore
+bool hasSecureStore();
+
+inline const vx::Provider<SecureStore*> secureStoreProvider{"secureStore",
+                                                            [](vx::Ref&) { return &secureStore(); }};
+
+}  // namespace velkaro

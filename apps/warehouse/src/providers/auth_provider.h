@@ -1,0 +1,141 @@
+#pragma once
+
+// The session: which company is signed in, which employee works, which role applies, which
+// warehouse is selected and which warehouses the employee may enter; its holder AuthNotifier
+// (restore at start, sign-in, warehouse selection, logout) and the providers the rest of the
+// application reads it through.
+//
+// The stored copy of the session and the saved sign-in credentials live only in the protected store.
+// A stored session carries its sign-in mode and the session token; it is restored at start while the
+// token is valid and then renewed online, which also signs out an employee who was deactivated.
+
+#include "data/auth_repository.h"
+#include "data/preferences.h"
+#include "data/secure_store.h"
+#include "models/company.h"
+#include "models/employee.h"
+#include "models/role.h"
+#include "models/warehouse.h"
+#include "providers/preferences_provider.h"
+#include "state/provider.h"
+
+#include <qcorotask.h>
+#include <QFuture>
+#include <QJsonObject>
+#include <QList>
+#include <QPromise>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velkaro {
+
+struct AuthState {
+    std::optional<Company> currentCompany;
+    std::optional<Employee> currentEmployee;
+    std::optional<Role> currentRole;
+    std::optional<QString> selectedWarehouseId;
+    QList<Warehouse> availableWarehouses;
+    bool isLoading = false;
+    std::optional<QString> error;
+
+    bool isFullyAuthenticated() const { return currentCompany && currentEmployee; }
+    bool hasPermission(const QString& key) const { return currentRole && currentRole->hasPermission(key); }
+    std::optional<Warehouse> selectedWarehouse() const;
+
+    // A given value replaces its field; a clear flag empties its field and wins over a value.
+    struct Changes {
+        std::optional<Company> currentCompany;
+        std::optional<Employee> currentEmployee;
+        std::optional<Role> currentRole;
+        std::optional<QString> selectedWarehouseId;
+        std::optional<QList<Warehouse>> availableWarehouses;
+        std::optional<bool> isLoading;
+        std::optional<QString> error;
+        bool clearEmployee = false;
+        bool clearRole = false;
+        bool clearWarehouse = false;
+        bool clearError = false;
+    };
+    AuthState copyWith(Changes changes) const;
+};
+
+// The owner has no employee row: these stand in for him.
+Employee ownerEmployee(const QString& companyId);
+Role ownerRole(const QString& companyId);
+// The role of an employee who has none.
+Role employeeFallbackRole(const QString& companyId);
+
+// What a sign-in sets off elsewhere: the local seeding and the push re-registration. Both do nothing
+// until start-up overrides this provider with the services.
+struct SessionHooks {
+    std::function<void(const QString& companyId)> seedLocalDb;
+    std::function<void(const std::optional<QString>& customUserId)> reRegisterPush;
+};
+inline const vx::Provider<SessionHooks> sessionHooksProvider{"sessionHooks",
+                                                             [](vx::Ref&) { return SessionHooks{}; }};
+
+class AuthNotifier : public vx::Notifier<AuthState> {
+public:
+    static constexpr auto kStoredSessionKey = "velkaro_cached_session";
+    static constexpr auto kBioModeKey = "velkaro_bio_mode";
+    static constexpr auto kBioLoginKey = "velkaro_bio_login";
+    static constexpr auto kBioPinKey = "velkaro_bio_pin";
+    static constexpr auto kBioOwnerLoginKey = "velkaro_bio_owner_login";
+    static constexpr auto kBioOwnerPasswordKey = "velkaro_bio_owner_password";
+
+    static inline const QString kWrongCredentials = QStringLiteral("Неверный логин или пароль");
+    static inline const QString kCompanyNotFound = QStringLiteral("Компания не найдена");
+    static inline const QString kServerError = QStringLiteral("Ошибка подключения к серверу");
+
+    // Restores the stored session at once (synchronously), then renews it and refreshes the warehouses.
+    AuthNotifier(std::shared_ptr<AuthRepository> repository, Preferences* preferences, SecureStore* store,
+                 SessionHooks hooks = {});
+
+    QCoro::Task<> refreshWarehouses();
+    void selectWarehouse(const QString& warehouseId);
+    QCoro::Task<> logoutEmployee();
+    void updateWarehouseAddress(const QString& warehouseId, const QString& address, double latitude,
+                                double longitude);
+    void clearError();
+
+    QCoro::Task<bool> loginByNameAndPassword(QString login, QString pin);
+    // The owner signs in with his company's login and password.
+    QCoro::Task<bool> loginCompany(QString login, QString password);
+    QCoro::Task<bool> loginWithSavedCredentials();
+    bool hasBiometricCredentials() const;
+
+    // Completes when the start-up work (renewal, warehouse refresh) is done.
+    QCoro::Task<> initialized();
+
+private:
+    QCoro::Task<> _init();
+    bool _tryRestoreSession();
+    void _migrateStoredSession();
+    void _saveSession();
+    void _saveBiometricCredentials(SignInMode mode, const QString& login, const QString& secret);
+    QCoro::Task<> _revalidate();
+    QCoro::Task<bool> _completeSignIn(SignInOutcome outcome, QString login, QString secret);
+    void _applySession(const SignInSession& session, const QList<Warehouse>& warehouses);
+    void _forgetSession();
+
+    std::shared_ptr<AuthRepository> m_repository;
+    Preferences* m_preferences;
+    SecureStore* m_store;
+    SessionHooks m_hooks;
+    std::optional<SignInMode> m_mode;
+    QString m_token;
+    qint64 m_tokenExpiresAt = 0;
+    bool m_initDone = false;
+    std::shared_ptr<QPromise<void>> m_initPromise = std::make_shared<QPromise<void>>();
+    QFuture<void> m_initFuture = m_initPromise->future();
+};
+
+// The session value and its notifier; built with authRepositoryProvider and sharedPreferencesProvider.
+extern const vx::NotifierProvider<AuthNotifier> authProvider;
+extern const vx::Provider<std::optional<Company>> currentCompanyProvider;
+extern const vx::Provider<std::optional<QString>> selectedWarehouseIdProvider;
+
+}  // namespace velkaro

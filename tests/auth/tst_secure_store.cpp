@@ -1,0 +1,63 @@
+// The protected store against the real keyring of the session bus (scripts/test starts one), and its
+// behaviour without any keyring: nothing is persisted.
+
+#include "auth_test_support.h"
+#include "data/secure_store.h"
+
+#include <QUuid>
+#include <QtTest/QtTest>
+
+using namespace velkaro;
+using authtest::await;
+
+class TestSecureStore : public QObject {
+    Q_OBJECT
+
+    const QString service = "velkaro-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QStringList keys{"velkaro_cached_session", "velkaro_bio_pin"};
+
+private slots:
+    void keyringKeepsValuesAcrossRuns() {
+        if (qEnvironmentVariableIsSet("VELKARO_TEST_NO_KEYRING")) QSKIP("run without a keyring");
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("no session bus (scripts/test starts one)");
+        auto store = await(KeychainSecureStore::open(service, keys));
+        if (!store->isPersistent()) QSKIP("no Secret Service on the session bus");
+        QVERIFY(!store->read("velkaro_bio_pin"));
+
+        // Changes apply in memory at once and reach the keyring in order: the last write wins.
+        store->write("velkaro_bio_pin", "1111");
+        store->write("velkaro_bio_pin", "4821");
+        store->write("velkaro_cached_session", "{\"company\":{}}");
+        QCOMPARE(store->read("velkaro_bio_pin").value_or(""), "4821");
+        await(store->flush());
+
+        auto again = await(KeychainSecureStore::open(service, keys));
+        QVERIFY(again->isPersistent());
+        QCOMPARE(again->read("velkaro_bio_pin").value_or(""), "4821");
+        QCOMPARE(again->read("velkaro_cached_session").value_or(""), "{\"company\":{}}");
+
+        again->remove("velkaro_bio_pin");
+        again->remove("velkaro_cached_session");
+        again->remove("velkaro_cached_session");  // removing what is gone is fine
+        await(again->flush());
+        auto third = await(KeychainSecureStore::open(service, keys));
+        QVERIFY(!third->read("velkaro_bio_pin"));
+        QVERIFY(!third->read("velkaro_cached_session"));
+    }
+
+    // Run by ctest with an unreachable session bus.
+    void withoutKeyringNothingPersists() {
+        if (!qEnvironmentVariableIsSet("VELKARO_TEST_NO_KEYRING")) QSKIP("run with a keyring");
+        auto store = await(KeychainSecureStore::open(service, keys));
+        QVERIFY(!store->isPersistent());
+        store->write("velkaro_bio_pin", "4821");
+        QCOMPARE(store->read("velkaro_bio_pin").value_or(""), "4821");  // kept for this run
+        await(store->flush());
+        auto again = await(KeychainSecureStore::open(service, keys));
+        QVERIFY(!again->read("velkaro_bio_pin"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSecureStore)
+#include "tst_secure_store.moc"
