@@ -98,7 +98,14 @@ bool BackendServer::start(QString* error) {
     });
     if (m_config.testHooks) addTestHooks();
 
-    // Every WebSocket upgrade lands here; the hub checks the path and the key.
+    // The HTTP server upgrades a WebSocket request only once a route has taken it; this route takes
+    // the upgrade without answering, and the socket then reaches the hub, which checks the key.
+    m_http.route("/realtime/v1/websocket",
+                 [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return;
+                     responder.write(QByteArray(R"({"message":"a WebSocket upgrade is expected"})"),
+                                     "application/json", QHttpServerResponder::StatusCode::BadRequest);
+                 });
     connect(&m_http, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (m_http.hasPendingWebSocketConnections())
             m_realtime.accept(m_http.nextPendingWebSocketConnection());

@@ -1,0 +1,257 @@
+// velkaro-backend's realtime socket spoken to frame by frame: heartbeats, joins and their replies,
+// leave and close, change events only for channels whose token may read the row, large rows, and the
+// test hook that fails a channel.
+
+#include "backend_env.h"
+#include "rest_client.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+#include <QUuid>
+#include <QWebSocket>
+#include <QtTest/QtTest>
+
+using velkaro::test::BackendEnv;
+
+namespace {
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// One socket and every frame it received.
+class Peer {
+public:
+    Peer(const BackendEnv& env, const QByteArray& apikey) {
+        QUrl url(env.url + "/realtime/v1/websocket");
+        url.setScheme("ws");
+        QUrlQuery q;
+        if (!apikey.isEmpty()) q.addQueryItem("apikey", QString::fromUtf8(apikey));
+        q.addQueryItem("vsn", "2.0.0");
+        url.setQuery(q);
+        QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                         [this](const QString& t) { frames << QJsonDocument::fromJson(t.toUtf8()).array(); });
+        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
+        socket.open(url);
+        QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 5000);
+    }
+    void send(const QJsonArray& frame) {
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    }
+    // The first frame (from `from` on) with this topic and event.
+    std::optional<QJsonArray> find(const QString& topic, const QString& event, qsizetype from = 0) const {
+        for (qsizetype i = from; i < frames.size(); ++i)
+            if (frames[i].at(2).toString() == topic && frames[i].at(3).toString() == event) return frames[i];
+        return std::nullopt;
+    }
+    std::optional<QJsonArray> waitFor(const QString& topic, const QString& event, qsizetype from = 0,
+                                      int ms = 5000) {
+        QTest::qWaitFor([&] { return find(topic, event, from).has_value(); }, ms);
+        return find(topic, event, from);
+    }
+    QList<QJsonArray> all(const QString& topic, const QString& event) const {
+        QList<QJsonArray> out;
+        for (const auto& f : frames)
+            if (f.at(2).toString() == topic && f.at(3).toString() == event) out << f;
+        return out;
+    }
+    // Joins with one postgres_changes entry; returns the reply.
+    std::optional<QJsonArray> join(const QString& topic, const QString& ref, const QByteArray& token,
+                                   const QJsonObject& entry) {
+        QJsonObject payload{
+            {"config", QJsonObject{{"postgres_changes", QJsonArray{entry}}, {"private", false}}}};
+        if (!token.isEmpty()) payload.insert("access_token", QString::fromUtf8(token));
+        send({ref, ref, topic, "phx_join", payload});
+        return waitFor(topic, "phx_reply");
+    }
+
+    QWebSocket socket;
+    QList<QJsonArray> frames;
+    bool closed = false;
+};
+
+QJsonObject clientsEntry(const QString& filter = {}) {
+    QJsonObject e{{"event", "*"}, {"schema", "public"}, {"table", "clients"}};
+    if (!filter.isEmpty()) e.insert("filter", filter);
+    return e;
+}
+
+}  // namespace
+
+class TestBackendRealtime : public QObject {
+    Q_OBJECT
+
+    BackendEnv m_env;
+    std::unique_ptr<RestClient> m_rest;
+
+    RestReply post(const QString& company, const QJsonObject& row) {
+        return m_rest->send("POST", "clients", m_env.tokenFor(company, newId()),
+                            QJsonDocument(row).toJson(QJsonDocument::Compact));
+    }
+
+private slots:
+    void initTestCase() {
+        VELKARO_REQUIRE_BACKEND();
+        m_env = BackendEnv::fromEnvironment();
+        m_rest = std::make_unique<RestClient>(m_env);
+    }
+
+    void heartbeatJoinLeave() {
+        Peer peer(m_env, m_env.key);
+        QVERIFY(!peer.closed);
+        peer.send({QJsonValue::Null, "1", "phoenix", "heartbeat", QJsonObject{}});
+        auto hb = peer.waitFor("phoenix", "phx_reply");
+        QVERIFY(hb);
+        QCOMPARE(hb->at(1).toString(), QString("1"));
+        QCOMPARE(hb->at(4).toObject().value("status").toString(), QString("ok"));
+
+        const QString company = newId();
+        const QString filter = "company_id=eq." + company;
+        auto reply = peer.join("realtime:feed", "2", m_env.tokenFor(company, newId()), clientsEntry(filter));
+        QVERIFY(reply);
+        QCOMPARE(reply->at(0).toString(), QString("2"));
+        QCOMPARE(reply->at(1).toString(), QString("2"));
+        const QJsonObject payload = reply->at(4).toObject();
+        QCOMPARE(payload.value("status").toString(), QString("ok"));
+        const QJsonObject echoed =
+            payload.value("response").toObject().value("postgres_changes").toArray().at(0).toObject();
+        QCOMPARE(echoed.value("table").toString(), QString("clients"));
+        QCOMPARE(echoed.value("filter").toString(), filter);
+        QVERIFY(echoed.value("id").isDouble());
+        auto system = peer.waitFor("realtime:feed", "system");
+        QVERIFY(system);
+        QCOMPARE(system->at(4).toObject().value("message").toString(), QString("Subscribed to PostgreSQL"));
+        QCOMPARE(system->at(4).toObject().value("channel").toString(), QString("feed"));
+
+        peer.send({"2", "3", "realtime:feed", "phx_leave", QJsonObject{}});
+        auto close = peer.waitFor("realtime:feed", "phx_close");
+        QVERIFY(close);
+        QCOMPARE(close->at(1).toString(), QString("2"));  // ref = join_ref
+        auto leaveReply = peer.find("realtime:feed", "phx_reply", peer.frames.indexOf(*reply) + 1);
+        QVERIFY(leaveReply);
+        QCOMPARE(leaveReply->at(1).toString(), QString("3"));
+    }
+
+    void refusedJoins() {
+        Peer peer(m_env, m_env.key);
+        auto r = peer.join("realtime:a", "1", "not-a-token", clientsEntry());
+        QVERIFY(r);
+        QCOMPARE(r->at(4).toObject().value("status").toString(), QString("error"));
+        QVERIFY(r->at(4)
+                    .toObject()
+                    .value("response")
+                    .toObject()
+                    .value("reason")
+                    .toString()
+                    .startsWith("InvalidJWTToken"));
+
+        r = peer.join("elsewhere:a", "2", {}, clientsEntry());
+        QCOMPARE(r->at(4).toObject().value("response").toObject().value("reason").toString(),
+                 QString("unmatched topic"));
+
+        // Bad subscriptions leave the channel open with a system error.
+        const QByteArray token = m_env.tokenFor(newId(), newId());
+        for (const auto& [topic, entry] : QList<QPair<QString, QJsonObject>>{
+                 {"realtime:b", {{"event", "*"}, {"schema", "public"}, {"table", "nope"}}},
+                 {"realtime:c", clientsEntry("company_id=like.x")},
+                 {"realtime:d", clientsEntry("no_column=eq.1")}}) {
+            r = peer.join(topic, topic, token, entry);
+            QCOMPARE(r->at(4).toObject().value("status").toString(), QString("ok"));
+            auto sys = peer.waitFor(topic, "system");
+            QVERIFY(sys);
+            QCOMPARE(sys->at(4).toObject().value("status").toString(), QString("error"));
+        }
+
+        Peer nokey(m_env, {});
+        QTRY_VERIFY_WITH_TIMEOUT(nokey.closed, 5000);
+    }
+
+    void changesReachOnlyChannelsThatMayReadTheRow() {
+        const QString a = newId(), b = newId();
+        Peer peerA(m_env, m_env.key), peerB(m_env, m_env.key), anon(m_env, m_env.key);
+        // No row filter: what a channel sees is decided by its token alone.
+        QVERIFY(peerA.join("realtime:x", "1", m_env.tokenFor(a, newId()), clientsEntry()));
+        QVERIFY(peerB.join("realtime:x", "1", m_env.tokenFor(b, newId()), clientsEntry()));
+        QVERIFY(anon.join("realtime:x", "1", {}, clientsEntry()));
+        // A filtered channel of company A that does not match the row's name.
+        QVERIFY(
+            peerA.join("realtime:named", "2", m_env.tokenFor(a, newId()), clientsEntry("name=eq.Другое")));
+
+        const QString id = newId();
+        QCOMPARE(post(a, {{"id", id}, {"company_id", a}, {"name", "Один"}}).status, 201);
+        auto insert = peerA.waitFor("realtime:x", "postgres_changes");
+        QVERIFY(insert);
+        QVERIFY(insert->at(0).isNull() && insert->at(1).isNull());
+        QJsonObject data = insert->at(4).toObject().value("data").toObject();
+        QCOMPARE(data.value("type").toString(), QString("INSERT"));
+        QCOMPARE(data.value("record").toObject().value("name").toString(), QString("Один"));
+        QVERIFY(!data.contains("old_record"));
+        QVERIFY(data.value("commit_timestamp").toString().endsWith('Z'));
+
+        const QByteArray tokenA = m_env.tokenFor(a, newId());
+        QCOMPARE(m_rest->send("PATCH", "clients?id=eq." + enc(id), tokenA, R"({"name":"Два"})").status, 204);
+        QCOMPARE(m_rest->send("DELETE", "clients?id=eq." + enc(id), tokenA).status, 204);
+        QTRY_COMPARE_WITH_TIMEOUT(peerA.all("realtime:x", "postgres_changes").size(), 3, 5000);
+        data = peerA.all("realtime:x", "postgres_changes").at(1).at(4).toObject().value("data").toObject();
+        QCOMPARE(data.value("type").toString(), QString("UPDATE"));
+        QCOMPARE(data.value("old_record").toObject(), QJsonObject({{"id", id}}));  // the key only
+        data = peerA.all("realtime:x", "postgres_changes").at(2).at(4).toObject().value("data").toObject();
+        QCOMPARE(data.value("type").toString(), QString("DELETE"));
+        QVERIFY(!data.contains("record"));
+        QCOMPARE(data.value("old_record").toObject(), QJsonObject({{"id", id}}));
+
+        // Company B's row goes to B only.
+        QCOMPARE(post(b, {{"id", newId()}, {"company_id", b}, {"name", "Чужой"}}).status, 201);
+        QVERIFY(peerB.waitFor("realtime:x", "postgres_changes"));
+        QTest::qWait(200);
+        QCOMPARE(peerB.all("realtime:x", "postgres_changes").size(), 1);  // none of A's three
+        QCOMPARE(peerA.all("realtime:x", "postgres_changes").size(), 3);
+        QVERIFY(anon.all("realtime:x", "postgres_changes").isEmpty());
+        QVERIFY(peerA.all("realtime:named", "postgres_changes").isEmpty());
+    }
+
+    void largeRowsAreReadBack() {
+        const QString company = newId();
+        Peer peer(m_env, m_env.key);
+        QVERIFY(peer.join("realtime:big", "1", m_env.tokenFor(company, newId()),
+                          clientsEntry("company_id=eq." + company)));
+        const QString notes(20000, QChar(u'ж'));
+        QCOMPARE(post(company, {{"id", newId()}, {"company_id", company}, {"notes", notes}}).status, 201);
+        auto change = peer.waitFor("realtime:big", "postgres_changes");
+        QVERIFY(change);
+        QCOMPARE(change->at(4)
+                     .toObject()
+                     .value("data")
+                     .toObject()
+                     .value("record")
+                     .toObject()
+                     .value("notes")
+                     .toString(),
+                 notes);
+    }
+
+    void testHookFailsTheChannel() {
+        Peer peer(m_env, m_env.key);
+        QVERIFY(peer.join("realtime:fragile", "5", m_env.tokenFor(newId(), newId()), clientsEntry()));
+        QNetworkAccessManager nam;
+        auto crash = [&](const QByteArray& token) {
+            QNetworkRequest req(QUrl(m_env.url + "/realtime/v1/test/crash?topic=realtime%3Afragile"));
+            req.setRawHeader("apikey", m_env.key);
+            req.setRawHeader("Authorization", "Bearer " + token);
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            QNetworkReply* reply = nam.post(req, QByteArray());
+            QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+            reply->deleteLater();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+        QCOMPARE(crash(m_env.tokenFor(newId(), newId())), 403);  // only the service role
+        QCOMPARE(crash(m_env.serviceToken()), 200);
+        auto error = peer.waitFor("realtime:fragile", "phx_error");
+        QVERIFY(error);
+        QCOMPARE(error->at(0).toString(), QString("5"));
+        QCOMPARE(error->at(1).toString(), QString("5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackendRealtime)
+#include "tst_backend_realtime.moc"
