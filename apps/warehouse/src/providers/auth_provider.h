@@ -47,13 +47,13 @@ struct AuthState {
 
     // A given value replaces its field; a clear flag empties its field and wins over a value.
     struct Changes {
-        std::optional<Company> currentCompany;
-        std::optional<Employee> currentEmployee;
-        std::optional<Role> currentRole;
-        std::optional<QString> selectedWarehouseId;
-        std::optional<QList<Warehouse>> availableWarehouses;
-        std::optional<bool> isLoading;
-        std::optional<QString> error;
+        std::optional<Company> currentCompany = std::nullopt;
+        std::optional<Employee> currentEmployee = std::nullopt;
+        std::optional<Role> currentRole = std::nullopt;
+        std::optional<QString> selectedWarehouseId = std::nullopt;
+        std::optional<QList<Warehouse>> availableWarehouses = std::nullopt;
+        std::optional<bool> isLoading = std::nullopt;
+        std::optional<QString> error = std::nullopt;
         bool clearEmployee = false;
         bool clearRole = false;
         bool clearWarehouse = false;

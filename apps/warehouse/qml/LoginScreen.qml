@@ -1,0 +1,292 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The sign-in screen: logo and title, the owner and employee tabs, the selected tab's form, the
+// sign-in error, the sign-in button, the biometric re-login and the version line. Everything shown
+// and done comes from LoginScreenController; the view only lays it out.
+Rectangle {
+    id: root
+    objectName: "loginScreen"
+    color: AppTheme.background
+
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.background
+    Material.foreground: AppTheme.foreground
+
+    readonly property bool narrow: width < 600
+
+    LoginScreenController {
+        id: ctl
+        onFocusRequested: field => {
+            if (field === "ownerLogin") ownerLogin.field.forceActiveFocus()
+            else if (field === "ownerPassword") ownerPassword.field.forceActiveFocus()
+            else if (field === "pin") pin.field.forceActiveFocus()
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.bottomMargin: version.height + 24
+        contentHeight: Math.max(height, column.implicitHeight + 48)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ColumnLayout {
+            id: column
+            width: Math.min(440, root.width - (root.narrow ? 32 : 48))
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(24, (parent.height - implicitHeight) / 2)
+            spacing: 20
+            opacity: 0
+
+            NumberAnimation on opacity {
+                from: 0
+                to: 1
+                duration: 700
+                easing.type: Easing.OutCubic
+                running: true
+            }
+
+            // 1. Logo and title
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 80
+                height: 80
+                radius: 40
+                clip: true
+                gradient: Gradient {
+                    GradientStop { position: 0; color: AppTheme.buttonGradientStart }
+                    GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
+                }
+                Image {
+                    anchors.fill: parent
+                    source: "qrc:/velkaro/host/velkaro.png"
+                    fillMode: Image.PreserveAspectCrop
+                    smooth: true
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Вход в Velkaro"
+                font: AppTypography.headlineMedium.font
+                color: AppTheme.current.onSurface
+            }
+
+            // 2. Tab switch
+            Rectangle {
+                id: tabs
+                objectName: "tabSwitch"
+                Layout.fillWidth: true
+                implicitHeight: 52
+                radius: 16
+                color: AppTheme.current.inputFill
+
+                Rectangle {
+                    objectName: "tabHighlight"
+                    y: 4
+                    x: ctl.ownerTab ? 4 : tabs.width / 2
+                    width: tabs.width / 2 - 4
+                    height: tabs.height - 8
+                    radius: 12
+                    color: AppTheme.primary
+                    Behavior on x {
+                        NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
+                    }
+                }
+
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 0
+                    Repeater {
+                        model: [{ "owner": true, "text": "Владелец", "icon": "shield" },
+                                { "owner": false, "text": "Сотрудник", "icon": "badge" }]
+                        delegate: MouseArea {
+                            required property var modelData
+                            objectName: modelData.owner ? "ownerTab" : "employeeTab"
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: ctl.selectTab(modelData.owner)
+                            readonly property bool selected: ctl.ownerTab === modelData.owner
+                            RowLayout {
+                                anchors.centerIn: parent
+                                spacing: 8
+                                LoginIcon {
+                                    name: modelData.icon
+                                    size: 18
+                                    color: parent.parent.selected ? "white" : AppTheme.current.secondaryText
+                                }
+                                Label {
+                                    text: modelData.text
+                                    font: AppTypography.labelLarge.font
+                                    color: parent.parent.selected ? "white" : AppTheme.current.secondaryText
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // 3. The selected tab's form, cross-faded
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: ctl.ownerTab ? ownerForm.implicitHeight : employeeForm.implicitHeight
+
+                ColumnLayout {
+                    id: ownerForm
+                    objectName: "ownerForm"
+                    width: parent.width
+                    spacing: 16
+                    opacity: ctl.ownerTab ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 250 } }
+
+                    LoginField {
+                        id: ownerLogin
+                        objectName: "ownerLoginField"
+                        label: "Логин компании"
+                        iconName: "person"
+                        placeholder: "Логин, выданный компании"
+                        text: ctl.ownerLogin
+                        onEdited: value => ctl.ownerLogin = value
+                        onAccepted: ctl.ownerLoginAccepted()
+                    }
+                    LoginField {
+                        id: ownerPassword
+                        objectName: "ownerPasswordField"
+                        label: "Пароль владельца"
+                        iconName: "lock"
+                        placeholder: "Пароль"
+                        secret: true
+                        hidden: true
+                        text: ctl.ownerPassword
+                        onEdited: value => ctl.ownerPassword = value
+                        onAccepted: ctl.submitOwner()
+                    }
+                }
+
+                ColumnLayout {
+                    id: employeeForm
+                    objectName: "employeeForm"
+                    width: parent.width
+                    spacing: 16
+                    opacity: ctl.ownerTab ? 0 : 1
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 250 } }
+
+                    LoginField {
+                        id: login
+                        objectName: "loginField"
+                        label: "Логин сотрудника"
+                        iconName: "person"
+                        placeholder: "XXXX-XXXX"
+                        text: ctl.login
+                        onEdited: value => ctl.login = value
+                        onAccepted: ctl.loginAccepted()
+                    }
+                    LoginField {
+                        id: pin
+                        objectName: "pinField"
+                        label: "PIN-код роли"
+                        iconName: "pin"
+                        placeholder: "• • • •"
+                        secret: true
+                        hidden: ctl.pinHidden
+                        hiddenLetterSpacing: 6
+                        eyeButton: true
+                        text: ctl.pin
+                        onEdited: value => ctl.pin = value
+                        onAccepted: ctl.submitEmployee()
+                        onEyeClicked: ctl.togglePinHidden()
+                    }
+                }
+            }
+
+            // 4. The sign-in error
+            Rectangle {
+                objectName: "errorBox"
+                visible: ctl.error !== ""
+                Layout.fillWidth: true
+                implicitHeight: errorRow.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.1)
+                border.width: 1
+                border.color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.3)
+                RowLayout {
+                    id: errorRow
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 10
+                    LoginIcon {
+                        name: "error"
+                        color: AppTheme.error
+                    }
+                    Label {
+                        objectName: "errorText"
+                        Layout.fillWidth: true
+                        text: ctl.error
+                        wrapMode: Text.Wrap
+                        font: AppTypography.bodyMedium.font
+                        color: AppTheme.error
+                    }
+                }
+            }
+
+            // 5. Sign-in button
+            VXButton {
+                objectName: "signInButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                text: "Войти"
+                icon: "arrow_forward"
+                loading: ctl.isLoading
+                action: () => ctl.submit()
+            }
+
+            // 6. Biometric re-login
+            ColumnLayout {
+                objectName: "biometricPart"
+                visible: ctl.showBiometric
+                Layout.fillWidth: true
+                spacing: 16
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.current.dividerColor }
+                    Label {
+                        text: "или"
+                        font: AppTypography.bodySmall.font
+                        color: AppTheme.current.secondaryText
+                    }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.current.dividerColor }
+                }
+                VXButton {
+                    objectName: "biometricButton"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 52
+                    variant: VXButtonVariant.Outlined
+                    text: "Войти по биометрии"
+                    enabled: !ctl.isLoading
+                    action: () => ctl.biometricLogin()
+                }
+            }
+        }
+    }
+
+    // 7. Version
+    Label {
+        id: version
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        text: "Velkaro v0.1.0"
+        font: AppTypography.bodySmall.font
+        color: AppTheme.current.mutedText
+    }
+}

@@ -1,0 +1,261 @@
+// The sign-in screen's controller: what it sends and when, the busy state, the tabs, the biometric
+// part and where a sign-in leads. The backend here is a transport that answers as the sign-in
+// function does (the real one is exercised by tst_auth_backend).
+
+#include "auth_test_support.h"
+#include "data/preferences.h"
+#include "data/secure_store.h"
+#include "providers/auth_provider.h"
+#include "screens/auth/login_screen_controller.h"
+#include "services/biometrics/biometric_service.h"
+#include "utils/snack_bar.h"
+
+#include <qcorotimer.h>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+using namespace velkaro;
+using authtest::await;
+using velkaro::auth::LoginScreenController;
+
+namespace {
+
+// Verification as the test sets it.
+class ScriptedBiometrics : public BiometricService {
+public:
+    bool available = true;
+    enum { Verified, Cancelled, Fails } answer = Verified;
+    int prompts = 0;
+    QCoro::Task<bool> canCheckBiometrics() override { co_return available; }
+    QCoro::Task<bool> isDeviceSupported() override { co_return false; }
+    QCoro::Task<bool> authenticate(QString reason, BiometricOptions) override {
+        ++prompts;
+        if (reason != LoginScreenController::kBiometricReason) throw std::runtime_error("wrong reason");
+        if (answer == Fails) throw std::runtime_error("prompt failed");
+        co_return answer == Verified;
+    }
+};
+
+}  // namespace
+
+class TestLoginScreen : public QObject {
+    Q_OBJECT
+
+    struct Screen {
+        QTemporaryDir dir;
+        std::unique_ptr<Preferences> prefs;
+        MemorySecureStore store;
+        SupabaseClient client{QUrl("http://127.0.0.1:9"), "sb_publishable_test"};
+        std::shared_ptr<ScriptedBiometrics> bio = std::make_shared<ScriptedBiometrics>();
+        QList<QJsonObject> signIns;  // bodies of the sign-in calls
+        bool acceptCredentials = true;
+        std::unique_ptr<vx::ProviderContainer> container;
+        LoginScreenController ctl;
+        QStringList routes;
+
+        Screen() {
+            prefs = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
+            client.setTransport([this](HttpRequest r) -> QCoro::Task<HttpResponse> { return answer(r); });
+            container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+                sharedPreferencesProvider.overrideWithValue(prefs.get()),
+                secureStoreProvider.overrideWithValue(&store),
+                authRepositoryProvider.overrideWithValue(std::make_shared<AuthRepository>(&client, nullptr)),
+                biometricServiceProvider.overrideWithValue(bio)});
+            ctl.setNavigator([this](const QString& route) { routes << route; });
+        }
+        void open() {
+            ctl.attach(container.get());
+            await(ctl.checkBiometrics());
+        }
+
+        QCoro::Task<HttpResponse> answer(HttpRequest r) {
+            HttpResponse out;
+            out.status = 200;
+            if (r.url.path().endsWith("/rpc/sign_in_employee") ||
+                r.url.path().endsWith("/rpc/sign_in_owner")) {
+                signIns << QJsonDocument::fromJson(r.body).object();
+                co_await QCoro::sleepFor(std::chrono::milliseconds(20));  // a sign-in takes a moment
+                const bool owner = r.url.path().endsWith("owner");
+                const QJsonObject session{
+                    {"mode", owner ? "owner" : "employee"},
+                    {"company", authtest::companyJson()},
+                    {"employee", owner ? QJsonValue() : authtest::employeeJson("e-1", QJsonValue())},
+                    {"role", QJsonValue()},
+                    {"warehouses", QJsonArray{}},
+                    {"token", "t.o.k"},
+                    {"expires_at", double(QDateTime::currentSecsSinceEpoch() + 3600)}};
+                out.body = acceptCredentials ? QJsonDocument(session).toJson() : "null";
+            } else {
+                out.body = "[]";
+            }
+            co_return out;
+        }
+    };
+
+private slots:
+    void opensOnOwnerTabWithHiddenPin() {
+        LoginScreenController ctl;
+        QVERIFY(ctl.ownerTab());
+        QVERIFY(ctl.pinHidden());
+        QVERIFY(!ctl.showBiometric());
+        ctl.togglePinHidden();
+        QVERIFY(!ctl.pinHidden());
+    }
+
+    void blankInputsSendNothing_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("employee, empty login") << false << ""
+                                               << "4821";
+        QTest::newRow("employee, blank PIN") << false << "ABCD-1234"
+                                             << "   ";
+        QTest::newRow("employee, blank login") << false << "  "
+                                               << "4821";
+        QTest::newRow("owner, empty login") << true << ""
+                                            << "secret";
+        QTest::newRow("owner, no password") << true << "demo-company"
+                                            << "";
+    }
+
+    void blankInputsSendNothing() {
+        QFETCH(bool, owner);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        Screen s;
+        s.open();
+        s.ctl.selectTab(owner);
+        if (owner) {
+            s.ctl.setOwnerLogin(first);
+            s.ctl.setOwnerPassword(second);
+        } else {
+            s.ctl.setLogin(first);
+            s.ctl.setPin(second);
+        }
+        s.ctl.submit();
+        await(s.ctl.lastAction());
+        QVERIFY(s.signIns.isEmpty());
+        QVERIFY(s.ctl.error().isEmpty());
+        QVERIFY(s.routes.isEmpty());
+    }
+
+    void employeeSignInTrimsAndLeadsToWarehouseChoice() {
+        Screen s;
+        s.open();
+        s.ctl.selectTab(false);
+        s.ctl.setLogin("  ABCD-1234 ");
+        s.ctl.setPin(" 4821 ");
+        s.ctl.submit();
+        QVERIFY(s.ctl.isLoading());
+        s.ctl.submit();  // ignored while the first runs
+        s.ctl.biometricLogin();
+        await(s.ctl.lastAction());
+        QCOMPARE(s.signIns.size(), 1);
+        QCOMPARE(s.bio->prompts, 0);
+        QCOMPARE(s.signIns[0].value("p_login").toString(), "ABCD-1234");
+        QCOMPARE(s.signIns[0].value("p_pin").toString(), "4821");
+        QVERIFY(!s.ctl.isLoading());
+        QCOMPARE(s.routes, QStringList{"/select-warehouse"});
+    }
+
+    void ownerSignIn() {
+        Screen s;
+        s.open();
+        s.ctl.setOwnerLogin(" demo-company ");
+        s.ctl.setOwnerPassword(" pass word ");  // a password is sent as typed
+        s.ctl.submitOwner();
+        await(s.ctl.lastAction());
+        QCOMPARE(s.signIns.size(), 1);
+        QCOMPARE(s.signIns[0].value("p_login").toString(), "demo-company");
+        QCOMPARE(s.signIns[0].value("p_password").toString(), " pass word ");
+        QCOMPARE(s.routes, QStringList{"/select-warehouse"});
+        QCOMPARE(s.container->read(authProvider).currentRole->id(), "system-owner");
+    }
+
+    void refusedSignInShowsTheErrorAcrossTabs() {
+        Screen s;
+        s.open();
+        s.acceptCredentials = false;
+        s.ctl.selectTab(false);
+        s.ctl.setLogin("ABCD-1234");
+        s.ctl.setPin("0000");
+        s.ctl.setOwnerLogin("kept");
+        s.ctl.submitEmployee();
+        await(s.ctl.lastAction());
+        QCOMPARE(s.ctl.error(), "Неверный логин или пароль");
+        QVERIFY(s.routes.isEmpty());
+        s.ctl.selectTab(true);
+        QCOMPARE(s.ctl.error(), "Неверный логин или пароль");
+        QCOMPARE(s.ctl.login(), "ABCD-1234");
+        QCOMPARE(s.ctl.ownerLogin(), "kept");
+        // The next attempt clears it first.
+        s.acceptCredentials = true;
+        s.ctl.selectTab(false);
+        s.ctl.submit();
+        QVERIFY(s.ctl.error().isEmpty());
+        await(s.ctl.lastAction());
+    }
+
+    void biometricPart_data() {
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("nothing saved") << true << false;
+        QTest::newRow("no verification") << false << true;
+    }
+
+    void biometricPart() {
+        QFETCH(bool, available);
+        QFETCH(bool, saved);
+        Screen s;
+        s.bio->available = available;
+        if (saved) {
+            s.store.write(AuthNotifier::kBioModeKey, "employee");
+            s.store.write(AuthNotifier::kBioLoginKey, "ABCD-1234");
+            s.store.write(AuthNotifier::kBioPinKey, "4821");
+        }
+        s.open();
+        QCOMPARE(s.ctl.showBiometric(), available && saved);
+    }
+
+    void biometricSignIn_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("signIns");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("verified") << int(ScriptedBiometrics::Verified) << 1 << "";
+        QTest::newRow("cancelled") << int(ScriptedBiometrics::Cancelled) << 0 << "";
+        QTest::newRow("prompt fails") << int(ScriptedBiometrics::Fails) << 0 << "Биометрия недоступна";
+    }
+
+    void biometricSignIn() {
+        QFETCH(int, answer);
+        Screen s;
+        s.store.write(AuthNotifier::kBioModeKey, "employee");
+        s.store.write(AuthNotifier::kBioLoginKey, "ABCD-1234");
+        s.store.write(AuthNotifier::kBioPinKey, "4821");
+        s.bio->answer = decltype(s.bio->answer)(answer);
+        s.open();
+        SnackBarService::instance()->hide();
+        s.ctl.biometricLogin();
+        await(s.ctl.lastAction());
+        QCOMPARE(s.bio->prompts, 1);
+        QTEST(int(s.signIns.size()), "signIns");
+        QCOMPARE(s.routes.size(), s.signIns.size());
+        QFETCH(QString, snack);
+        QCOMPARE(
+            SnackBarService::instance()->isVisible() ? SnackBarService::instance()->message() : QString(),
+            snack);
+        if (!s.signIns.isEmpty()) QCOMPARE(s.signIns[0].value("p_pin").toString(), "4821");
+    }
+
+    void withoutBiometricsTheStandInHidesThePart() {
+        UnavailableBiometricService stand;
+        QVERIFY(!await(stand.canCheckBiometrics()));
+        QVERIFY(!await(stand.isDeviceSupported()));
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(stand.authenticate("x", {})));
+    }
+};
+
+QTEST_MAIN(TestLoginScreen)
+#include "tst_login_screen.moc"
