@@ -21,6 +21,30 @@ Rectangle {
 
     readonly property bool narrow: width < 600
 
+    component TabPart: MouseArea {
+        id: part
+        property bool selected
+        property string text
+        property string iconName
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        cursorShape: Qt.PointingHandCursor
+        RowLayout {
+            anchors.centerIn: parent
+            spacing: 8
+            LoginIcon {
+                name: part.iconName
+                size: 18
+                color: part.selected ? "white" : AppTheme.current.secondaryText
+            }
+            Label {
+                text: part.text
+                font: AppTypography.labelLarge.font
+                color: part.selected ? "white" : AppTheme.current.secondaryText
+            }
+        }
+    }
+
     LoginScreenController {
         id: ctl
         onFocusRequested: field => {
@@ -43,7 +67,6 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(24, (parent.height - implicitHeight) / 2)
             spacing: 20
-            opacity: 0
 
             NumberAnimation on opacity {
                 from: 0
@@ -103,32 +126,19 @@ Rectangle {
                 RowLayout {
                     anchors.fill: parent
                     spacing: 0
-                    Repeater {
-                        model: [{ "owner": true, "text": "Владелец", "icon": "shield" },
-                                { "owner": false, "text": "Сотрудник", "icon": "badge" }]
-                        delegate: MouseArea {
-                            required property var modelData
-                            objectName: modelData.owner ? "ownerTab" : "employeeTab"
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: ctl.selectTab(modelData.owner)
-                            readonly property bool selected: ctl.ownerTab === modelData.owner
-                            RowLayout {
-                                anchors.centerIn: parent
-                                spacing: 8
-                                LoginIcon {
-                                    name: modelData.icon
-                                    size: 18
-                                    color: parent.parent.selected ? "white" : AppTheme.current.secondaryText
-                                }
-                                Label {
-                                    text: modelData.text
-                                    font: AppTypography.labelLarge.font
-                                    color: parent.parent.selected ? "white" : AppTheme.current.secondaryText
-                                }
-                            }
-                        }
+                    TabPart {
+                        objectName: "ownerTab"
+                        selected: ctl.ownerTab
+                        onClicked: ctl.selectTab(true)
+                        text: "Владелец"
+                        iconName: "shield"
+                    }
+                    TabPart {
+                        objectName: "employeeTab"
+                        selected: !ctl.ownerTab
+                        onClicked: ctl.selectTab(false)
+                        text: "Сотрудник"
+                        iconName: "badge"
                     }
                 }
             }
