@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Velkaro.DesignSystem
 import Velkaro.App
 
@@ -8,6 +9,12 @@ Rectangle {
     id: root
     objectName: "rootView"
     color: AppTheme.background
+    // Stock controls take the design system's colours in both brightnesses.
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.primary
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.background
+    Material.foreground: AppTheme.foreground
 
     RootViewController {
         id: app
