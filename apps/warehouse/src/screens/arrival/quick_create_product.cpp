@@ -1,0 +1,82 @@
+#include "quick_create_product.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkaro::arrival {
+
+QStringList productUnits() {
+    return {QStringLiteral("шт"), QStringLiteral("кг"), QStringLiteral("г"), QStringLiteral("л"),
+            QStringLiteral("мл"), QStringLiteral("уп"), QStringLiteral("м")};
+}
+
+std::optional<double> parsePrice(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseWholeNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+QuickProductCheck checkQuickProduct(const QuickProductInput& input, BarcodeCheck barcode) {
+    QuickProductCheck result;
+    QuickProductValues& v = result.values;
+    v.name = input.name.trimmed();
+    v.barcode = input.barcode.trimmed();
+    if (v.name.isEmpty()) return {QStringLiteral("Введите название товара"), v};
+    if (input.sellingPrice.trimmed().isEmpty()) return {QStringLiteral("Введите цену продажи"), v};
+    if (v.barcode.isEmpty()) return {QStringLiteral("Введите или сгенерируйте штрихкод"), v};
+    if (barcode == BarcodeCheck::duplicate) return {QStringLiteral("Этот штрихкод уже используется!"), v};
+
+    // A price that is not a number would be stored as 0 and sold for nothing: refuse it instead.
+    const auto selling = parsePrice(input.sellingPrice);
+    if (!selling) return {QStringLiteral("Неверная цена продажи"), v};
+    v.sellingPrice = *selling;
+    if (!input.costPrice.trimmed().isEmpty()) {
+        v.costPrice = parsePrice(input.costPrice);
+        if (!v.costPrice) return {QStringLiteral("Неверная закупочная цена"), v};
+    }
+    // Not a whole number counts as 1; below 1 would lower the stock on posting, so it is refused.
+    v.quantity = parseWholeNumber(input.quantity).value_or(1);
+    if (v.quantity < 1) return {QStringLiteral("Количество должно быть не меньше 1"), v};
+    v.minStock = std::max(0, parseWholeNumber(input.minStock).value_or(0));
+    return result;
+}
+
+Product buildQuickProduct(const QuickProductValues& values, const QuickProductInput& input, const QString& id,
+                          const QString& companyId, const QString& warehouseId,
+                          const std::optional<QString>& imageUrl, const QDateTime& now) {
+    const QString description = input.description.trimmed();
+    Product::Data d;
+    d.id = id;
+    d.companyId = companyId;
+    d.name = values.name;
+    d.barcode = values.barcode;
+    if (!description.isEmpty()) d.description = description;
+    d.categoryId = input.categoryId.value_or(QStringLiteral("uncategorized"));
+    d.sellingPrice = values.sellingPrice;
+    d.costPrice = values.costPrice;
+    if (input.storefront) d.b2cPrice = values.sellingPrice;
+    d.quantity = 0;
+    d.minStock = values.minStock;
+    d.unit = input.unit;
+    d.warehouseId = warehouseId;
+    d.imageUrl = imageUrl;
+    d.isPublic = input.storefront;
+    if (input.storefront && !description.isEmpty()) d.b2cDescription = description;
+    d.productType = QStringLiteral("retail");
+    d.createdAt = now;
+    d.updatedAt = now;
+    return Product(std::move(d));
+}
+
+}  // namespace velkaro::arrival

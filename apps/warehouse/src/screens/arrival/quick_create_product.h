@@ -1,0 +1,72 @@
+#pragma once
+
+// The rules of quick product creation: reading the typed fields, the checks before a save, and
+// the product that a save stores.
+
+#include "models/product.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velkaro::arrival {
+
+// What the form knows about the typed barcode. notChecked: the lookup failed, so nothing is known;
+// it is never shown as free.
+enum class BarcodeCheck { open, unique, duplicate, notChecked };
+
+// Units offered by the form, in this order.
+QStringList productUnits();
+
+// The form's texts as typed.
+struct QuickProductInput {
+    QString name;
+    QString barcode;
+    QString sellingPrice;
+    QString costPrice;
+    QString quantity = QStringLiteral("1");
+    QString minStock;
+    QString description;
+    bool storefront = false;
+    QString unit = QStringLiteral("шт");
+    std::optional<QString> categoryId;
+};
+
+// The values a save goes on with.
+struct QuickProductValues {
+    QString name;
+    QString barcode;
+    double sellingPrice = 0.0;
+    std::optional<double> costPrice;
+    int quantity = 1;
+    int minStock = 0;
+};
+
+// A price as typed, "," read as "."; none for an empty text or anything that is not a number ≥ 0.
+std::optional<double> parsePrice(const QString& text);
+// A whole number as typed; none when the text is not one.
+std::optional<int> parseWholeNumber(const QString& text);
+
+// Checks in order and gives the first failing message (empty when the form may be saved):
+// name, selling price, barcode, duplicate barcode, then the prices and the quantity as numbers.
+// An open or not-checked barcode result does not block the save.
+struct QuickProductCheck {
+    QString error;
+    QuickProductValues values;
+};
+QuickProductCheck checkQuickProduct(const QuickProductInput& input, BarcodeCheck barcode);
+
+// The product a save stores: stock 0 in the selected warehouse (the typed quantity goes to the receipt).
+Product buildQuickProduct(const QuickProductValues& values, const QuickProductInput& input, const QString& id,
+                          const QString& companyId, const QString& warehouseId,
+                          const std::optional<QString>& imageUrl, const QDateTime& now);
+
+// What a successful quick creation hands back: the stored product and the quantity to receive.
+struct CreateProductResult {
+    Product product;
+    int quantity = 1;
+};
+
+}  // namespace velkaro::arrival
