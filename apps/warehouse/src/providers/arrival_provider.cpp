@@ -1,0 +1,226 @@
+#include "arrival_provider.h"
+
+#include "providers/auth_provider.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkaro {
+
+namespace {
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The warehouse alone, so the comment is emptied only when it really changes.
+const vx::Provider<QString> arrivalWarehouseIdProvider{
+    "arrivalWarehouseId", [](vx::Ref& ref) { return ref.watch(arrivalSessionProvider).warehouseId; }};
+
+}  // namespace
+
+CurrentArrivalNotifier::CurrentArrivalNotifier(std::shared_ptr<ArrivalRepository> repository,
+                                               ArrivalSession session)
+    : m_repository(std::move(repository)), m_session(std::move(session)) {
+    setState(newDraft());
+}
+
+Arrival CurrentArrivalNotifier::newDraft() const {
+    const QDateTime now = QDateTime::currentDateTime();
+    Arrival::Data d;
+    d.id = newId();
+    d.companyId = m_session.companyId;
+    d.employeeId = m_session.employeeId;
+    d.warehouseId = m_session.warehouseId;
+    d.date = now;
+    d.createdAt = now;
+    d.updatedAt = now;
+    return Arrival(std::move(d));
+}
+
+void CurrentArrivalNotifier::recompute(QList<ArrivalItem> items) {
+    double total = 0.0;
+    for (const ArrivalItem& item : items) total += item.quantity() * item.costPrice();
+    setState(
+        state().copyWith(std::nullopt, std::move(items), std::nullopt, total, QDateTime::currentDateTime()));
+}
+
+void CurrentArrivalNotifier::addItem(const Product& product, int quantity) {
+    if (quantity < 1) return;
+    QList<ArrivalItem> items = state().items();
+    for (ArrivalItem& item : items) {
+        if (item.productId() == product.id()) {
+            item = item.copyWith(item.quantity() + quantity);
+            recompute(std::move(items));
+            return;
+        }
+    }
+    items.append(
+        ArrivalItem({newId(), state().id(), product.id(), product.name(), product.sku(), product.barcode(),
+                     quantity, product.costPrice().value_or(0.0), product.sellingPrice()}));
+    recompute(std::move(items));
+}
+
+void CurrentArrivalNotifier::removeItem(const QString& itemId) {
+    QList<ArrivalItem> items = state().items();
+    items.removeIf([&](const ArrivalItem& i) { return i.id() == itemId; });
+    recompute(std::move(items));
+}
+
+void CurrentArrivalNotifier::updateItemQuantity(const QString& itemId, int quantity) {
+    if (quantity < 1) {
+        removeItem(itemId);
+        return;
+    }
+    QList<ArrivalItem> items = state().items();
+    for (ArrivalItem& item : items)
+        if (item.id() == itemId) item = item.copyWith(quantity);
+    recompute(std::move(items));
+}
+
+void CurrentArrivalNotifier::updateItemPrices(const QString& itemId, std::optional<double> costPrice,
+                                              std::optional<double> sellingPrice) {
+    QList<ArrivalItem> items = state().items();
+    for (ArrivalItem& item : items)
+        if (item.id() == itemId) item = item.copyWith(std::nullopt, costPrice, sellingPrice);
+    recompute(std::move(items));
+}
+
+void CurrentArrivalNotifier::clear() {
+    setState(newDraft());
+}
+
+QCoro::Task<bool> CurrentArrivalNotifier::saveArrival(vx::ProviderContainer& container) {
+    // One posting at a time: the button and the key repeat of F2 both end here.
+    if (m_posting || state().items().isEmpty()) co_return false;
+    m_posting = true;
+    m_lastError.clear();
+    QPointer<CurrentArrivalNotifier> self(this);
+    const QString comment = container.read(arrivalCommentProvider);
+    const Arrival draft = state();
+    const Arrival posting =
+        draft.copyWith(std::nullopt, std::nullopt, ArrivalStatus::completed, std::nullopt, std::nullopt,
+                       comment.isEmpty() ? std::nullopt : std::optional(comment));
+    QString error;
+    try {
+        co_await m_repository->createArrival(posting);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return error.isNull();  // the session changed meanwhile; this draft is gone
+    m_posting = false;
+    if (!error.isNull()) {
+        m_lastError = error;
+        co_return false;
+    }
+    container.invalidate(arrivalAllProductsProvider);
+    for (const vx::ProviderBase* p : container.read(arrivalStockViewsProvider)) container.invalidate(*p);
+    if (self) clear();
+    co_return true;
+}
+
+QList<Product> filterArrivalProducts(QList<Product> products, const QString& searchText, SearchType type,
+                                     ArrivalSortType sort) {
+    const QString query = searchText.toLower().trimmed();
+    if (!query.isEmpty()) {
+        products.removeIf([&](const Product& p) {
+            if (type == SearchType::barcode) return !p.barcode() || !p.barcode()->toLower().contains(query);
+            return !p.name().toLower().contains(query) && !(p.sku() && p.sku()->toLower().contains(query));
+        });
+    }
+    auto cost = [](const Product& p) { return p.costPrice().value_or(0.0); };
+    switch (sort) {
+        case ArrivalSortType::name:
+            // Code unit order, case-sensitive, as stored.
+            std::stable_sort(products.begin(), products.end(),
+                             [](const Product& a, const Product& b) { return a.name() < b.name(); });
+            break;
+        case ArrivalSortType::costPriceAsc:
+            std::stable_sort(products.begin(), products.end(),
+                             [&](const Product& a, const Product& b) { return cost(a) < cost(b); });
+            break;
+        case ArrivalSortType::costPriceDesc:
+            std::stable_sort(products.begin(), products.end(),
+                             [&](const Product& a, const Product& b) { return cost(a) > cost(b); });
+            break;
+        case ArrivalSortType::stockAsc:
+            std::stable_sort(products.begin(), products.end(),
+                             [](const Product& a, const Product& b) { return a.quantity() < b.quantity(); });
+            break;
+        case ArrivalSortType::stockDesc:
+            std::stable_sort(products.begin(), products.end(),
+                             [](const Product& a, const Product& b) { return a.quantity() > b.quantity(); });
+            break;
+    }
+    return products;
+}
+
+std::optional<Product> findProductByBarcode(const QList<Product>& products, const QString& code) {
+    if (code.isEmpty()) return std::nullopt;
+    for (const Product& p : products)
+        if (p.barcode() && *p.barcode() == code) return p;
+    return std::nullopt;
+}
+
+QString formatArrivalAmount(double amount, const QString& symbol) {
+    const qint64 whole = qint64(std::trunc(amount));
+    QString digits = QString::number(std::llabs(whole));
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(' '));
+    return symbol + QLatin1Char(' ') + (whole < 0 ? QStringLiteral("-") : QString()) + digits;
+}
+
+const vx::Provider<ArrivalSession> arrivalSessionProvider{
+    "arrivalSession", [](vx::Ref& ref) {
+        const AuthState& auth = ref.watch(authProvider);
+        ArrivalSession s;
+        if (auth.currentCompany) s.companyId = auth.currentCompany->id();
+        if (auth.currentEmployee) s.employeeId = auth.currentEmployee->id();
+        s.warehouseId = auth.selectedWarehouseId.value_or(QString());
+        return s;
+    }};
+
+const vx::NotifierProvider<CurrentArrivalNotifier> currentArrivalProvider{
+    "currentArrivalProvider", [](vx::Ref& ref) {
+        return std::make_unique<CurrentArrivalNotifier>(ref.watch(arrivalRepositoryProvider),
+                                                        ref.watch(arrivalSessionProvider));
+    }};
+
+const vx::FutureProvider<QList<Product>> arrivalAllProductsProvider{
+    "arrivalAllProductsProvider",
+    [](vx::Ref& ref) -> QCoro::Task<QList<Product>> {
+        const auto repository = ref.watch(arrivalRepositoryProvider);
+        const ArrivalSession session = ref.watch(arrivalSessionProvider);
+        if (session.companyId.isEmpty()) return []() -> QCoro::Task<QList<Product>> { co_return {}; }();
+        return repository->searchProducts(session.companyId, session.warehouseId.isEmpty()
+                                                                 ? std::nullopt
+                                                                 : std::optional(session.warehouseId));
+    },
+    /*autoDispose=*/true};
+
+const vx::StateProvider<QString> arrivalSearchQueryProvider{"arrivalSearchQuery",
+                                                            [](vx::Ref&) { return QString(); }};
+const vx::StateProvider<SearchType> arrivalSearchTypeProvider{"arrivalSearchType",
+                                                              [](vx::Ref&) { return SearchType::name; }};
+const vx::StateProvider<ArrivalSortType> arrivalSortProvider{"arrivalSort",
+                                                             [](vx::Ref&) { return ArrivalSortType::name; }};
+const vx::StateProvider<QString> arrivalCommentProvider{"arrivalComment", [](vx::Ref& ref) {
+                                                            ref.watch(arrivalWarehouseIdProvider);
+                                                            return QString();
+                                                        }};
+const vx::StateProvider<QDateTime> scannerFocusRequestProvider{
+    "scannerFocusRequest", [](vx::Ref&) { return QDateTime::currentDateTime(); }};
+
+const vx::Provider<QList<Product>> arrivalProductsSearchProvider{
+    "arrivalProductsSearch", [](vx::Ref& ref) {
+        const auto all = ref.watch(arrivalAllProductsProvider).valueOrNull().value_or(QList<Product>{});
+        return filterArrivalProducts(all, ref.watch(arrivalSearchQueryProvider),
+                                     ref.watch(arrivalSearchTypeProvider), ref.watch(arrivalSortProvider));
+    }};
+
+const vx::Provider<std::vector<const vx::ProviderBase*>> arrivalStockViewsProvider{
+    "arrivalStockViews", [](vx::Ref&) { return std::vector<const vx::ProviderBase*>{}; }};
+
+}  // namespace velkaro

@@ -1,0 +1,91 @@
+#pragma once
+
+// The goods-receipt draft and the state the receipt section's views share: the catalogue, its
+// search and sort, the comment, and the requests to focus the catalogue's search field.
+
+#include "data/arrival_repository.h"
+#include "models/arrival.h"
+#include "models/product.h"
+#include "state/provider.h"
+
+#include <qcorotask.h>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velkaro {
+
+// How a catalogue search text is matched. (Shared with the point of sale once that exists.)
+enum class SearchType { name, barcode };
+
+enum class ArrivalSortType { name, costPriceAsc, costPriceDesc, stockAsc, stockDesc };
+
+// Who composes the receipt and where; taken from the session.
+struct ArrivalSession {
+    QString companyId;                  // empty when nobody is signed in
+    std::optional<QString> employeeId;  // the owner's stand-in id for an owner
+    QString warehouseId;                // empty when none is selected
+    bool operator==(const ArrivalSession&) const = default;
+};
+
+class CurrentArrivalNotifier : public vx::Notifier<Arrival> {
+public:
+    CurrentArrivalNotifier(std::shared_ptr<ArrivalRepository> repository, ArrivalSession session);
+
+    // Adds the quantity to the product's line or appends a line. A quantity below 1 is ignored:
+    // a receipt never lowers stock.
+    void addItem(const Product& product, int quantity = 1);
+    void removeItem(const QString& itemId);
+    // Below 1 removes the line.
+    void updateItemQuantity(const QString& itemId, int quantity);
+    // A none keeps that price.
+    void updateItemPrices(const QString& itemId, std::optional<double> costPrice,
+                          std::optional<double> sellingPrice);
+    void clear();
+
+    // Posts the draft with the comment as its notes. True once it is stored; then the catalogue and
+    // the stock views are refreshed and a new draft starts. False for an empty draft, while another
+    // posting of this draft runs, or when the store refuses or fails (lastError() says why); the
+    // draft then stays as it was.
+    QCoro::Task<bool> saveArrival(vx::ProviderContainer& container);
+    bool isPosting() const { return m_posting; }
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    Arrival newDraft() const;
+    void recompute(QList<ArrivalItem> items);
+
+    std::shared_ptr<ArrivalRepository> m_repository;
+    ArrivalSession m_session;
+    bool m_posting = false;
+    QString m_lastError;
+};
+
+// The catalogue filtered by the search text in the given mode and sorted.
+QList<Product> filterArrivalProducts(QList<Product> products, const QString& searchText, SearchType type,
+                                     ArrivalSortType sort);
+// The first product of the list whose barcode equals the code exactly.
+std::optional<Product> findProductByBarcode(const QList<Product>& products, const QString& code);
+// The symbol, a blank, then the whole amount with space-grouped thousands (fraction dropped).
+QString formatArrivalAmount(double amount, const QString& symbol);
+
+extern const vx::Provider<ArrivalSession> arrivalSessionProvider;
+extern const vx::NotifierProvider<CurrentArrivalNotifier> currentArrivalProvider;
+extern const vx::FutureProvider<QList<Product>> arrivalAllProductsProvider;
+extern const vx::StateProvider<QString> arrivalSearchQueryProvider;
+extern const vx::StateProvider<SearchType> arrivalSearchTypeProvider;
+extern const vx::StateProvider<ArrivalSortType> arrivalSortProvider;
+extern const vx::StateProvider<QString> arrivalCommentProvider;
+extern const vx::StateProvider<QDateTime> scannerFocusRequestProvider;
+extern const vx::Provider<QList<Product>> arrivalProductsSearchProvider;
+
+// Providers outside this section that hold stock figures (the inventory list, the dashboard);
+// refreshed after a posting. Empty until those sections register theirs by overriding this.
+extern const vx::Provider<std::vector<const vx::ProviderBase*>> arrivalStockViewsProvider;
+
+}  // namespace velkaro

@@ -1,0 +1,225 @@
+// The goods-receipt draft over a real database file, and the catalogue's search and sort.
+
+#include "../localdb/run_task.h"
+#include "data/arrival_repository.h"
+#include "data/power_sync_db.h"
+#include "providers/arrival_provider.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velkaro;
+
+Q_DECLARE_METATYPE(velkaro::SearchType)
+Q_DECLARE_METATYPE(velkaro::ArrivalSortType)
+
+namespace {
+
+template <class T>
+T run(QCoro::Task<T>&& task) {
+    return runTask(std::move(task));
+}
+
+Product product(const QString& id, const QString& name, std::optional<double> cost, int quantity,
+                std::optional<QString> barcode = std::nullopt, std::optional<QString> sku = std::nullopt) {
+    Product::Data d;
+    d.id = id;
+    d.companyId = "c1";
+    d.warehouseId = "w1";
+    d.name = name;
+    d.costPrice = cost;
+    d.sellingPrice = 99;
+    d.quantity = quantity;
+    d.barcode = barcode;
+    d.sku = sku;
+    return Product(std::move(d));
+}
+
+// The session the draft is built for; tests switch it.
+const vx::StateProvider<ArrivalSession> testSession{"testSession", [](vx::Ref&) {
+                                                        return ArrivalSession{"c1", QString("e1"), "w1"};
+                                                    }};
+
+QStringList ids(const QList<Product>& products) {
+    QStringList out;
+    for (const Product& p : products) out << p.id();
+    return out;
+}
+
+}  // namespace
+
+class TestArrivalDraft : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PowerSyncDb> m_db;
+    std::shared_ptr<ArrivalRepository> m_repo;
+    std::unique_ptr<vx::ProviderContainer> m_container;
+    vx::Subscription m_keep;
+
+    CurrentArrivalNotifier& draft() { return *m_container->notifier(currentArrivalProvider); }
+    Arrival state() { return m_container->read(currentArrivalProvider); }
+    int stock(const QString& id) {
+        return run(m_db->get("SELECT quantity FROM products WHERE id = ?", {id})).value("quantity").toInt();
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        QFile::remove(m_dir.filePath("velkaro.db"));
+        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        run(
+            m_db->execute("INSERT INTO products (id, company_id, warehouse_id, name, quantity, cost_price, "
+                          "selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', 5, 10.0, 20.0), "
+                          "('p2', 'c1', 'w1', 'Хлеб', 0, NULL, 8.0)"));
+        m_repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr);
+        m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+            arrivalRepositoryProvider.overrideWithValue(m_repo),
+            arrivalSessionProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testSession); })});
+        m_keep = m_container->listen(currentArrivalProvider, [](const Arrival&) {});
+    }
+
+    void cleanup() {
+        m_keep.close();
+        m_container.reset();
+        m_repo.reset();
+        m_db.reset();
+    }
+
+    void linesAndTotal() {
+        const Product milk = product("p1", "Молоко", 10.0, 5);
+        const Product bread = product("p2", "Хлеб", std::nullopt, 0);
+        draft().addItem(milk);
+        draft().addItem(milk);
+        draft().addItem(bread, 2);
+        draft().addItem(milk);
+        draft().addItem(bread, 0);  // never a line that lowers or keeps stock
+        draft().addItem(milk, -4);
+        QCOMPARE(state().items().size(), 2);
+        QCOMPARE(state().items()[0].quantity(), 3);
+        QCOMPARE(state().items()[1].costPrice(), 0.0);  // no cost: adds nothing
+        QCOMPARE(state().totalAmount(), 30.0);
+
+        const QString milkLine = state().items()[0].id();
+        draft().updateItemPrices(milkLine, 12.0, std::nullopt);
+        QCOMPARE(state().items()[0].sellingPrice(), 99.0);
+        QCOMPARE(state().totalAmount(), 36.0);
+        draft().updateItemQuantity(milkLine, 7);
+        QCOMPARE(state().totalAmount(), 84.0);
+        draft().updateItemQuantity(milkLine, 0);
+        QCOMPARE(state().items().size(), 1);
+        QCOMPARE(state().totalAmount(), 0.0);
+    }
+
+    void postingStoresAndStartsANewDraft() {
+        QVERIFY(!run(draft().saveArrival(*m_container)));  // no lines: nothing posted
+
+        draft().addItem(product("p1", "Молоко", 10.0, 5), 4);
+        m_container->setState(arrivalCommentProvider, QStringLiteral("  накладная №5 "));
+        const QString firstId = state().id();
+        QVERIFY(run(draft().saveArrival(*m_container)));
+        QCOMPARE(stock("p1"), 9);
+        QCOMPARE(
+            run(m_db->get("SELECT notes FROM arrivals WHERE id = ?", {firstId})).value("notes").toString(),
+            QStringLiteral("  накладная №5 "));
+        QVERIFY(state().id() != firstId);
+        QVERIFY(state().items().isEmpty());
+        QCOMPARE(state().totalAmount(), 0.0);
+        QCOMPARE(state().warehouseId(), QStringLiteral("w1"));
+        QCOMPARE(state().employeeId(), std::optional<QString>("e1"));
+
+        // An empty comment gives no notes.
+        m_container->setState(arrivalCommentProvider, QString());
+        draft().addItem(product("p2", "Хлеб", std::nullopt, 0));
+        const QString secondId = state().id();
+        QVERIFY(run(draft().saveArrival(*m_container)));
+        QVERIFY(
+            run(m_db->get("SELECT notes FROM arrivals WHERE id = ?", {secondId})).value("notes").isNull());
+    }
+
+    void failedPostingKeepsTheDraft() {
+        run(
+            m_db->execute("CREATE TRIGGER refuse BEFORE INSERT ON arrival_items "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        draft().addItem(product("p1", "Молоко", 10.0, 5), 2);
+        const Arrival before = state();
+        QVERIFY(!run(draft().saveArrival(*m_container)));
+        QVERIFY(draft().lastError().contains("disk full"));
+        QCOMPARE(state().id(), before.id());
+        QCOMPARE(state().items().size(), 1);
+        QCOMPARE(stock("p1"), 5);
+        QVERIFY(!draft().isPosting());
+
+        run(m_db->execute("DROP TRIGGER refuse"));
+        QVERIFY(run(draft().saveArrival(*m_container)));
+        QCOMPARE(stock("p1"), 7);
+    }
+
+    void secondPostingWhileTheFirstRunsIsRefused() {
+        draft().addItem(product("p1", "Молоко", 10.0, 5), 2);
+        auto first = draft().saveArrival(*m_container);  // runs up to its first await
+        QVERIFY(draft().isPosting());
+        QVERIFY(!run(draft().saveArrival(*m_container)));
+        QVERIFY(run(std::move(first)));
+        QCOMPARE(stock("p1"), 7);
+        QCOMPARE(run(m_db->get("SELECT COUNT(*) AS n FROM arrivals")).value("n").toInt(), 1);
+    }
+
+    void anotherWarehouseDiscardsDraftAndComment() {
+        draft().addItem(product("p1", "Молоко", 10.0, 5));
+        m_container->setState(arrivalCommentProvider, QStringLiteral("примечание"));
+        m_container->setState(testSession, ArrivalSession{"c1", QString("e1"), "w2"});
+        QVERIFY(state().items().isEmpty());
+        QCOMPARE(state().warehouseId(), QStringLiteral("w2"));
+        QCOMPARE(m_container->read(arrivalCommentProvider), QString());
+    }
+
+    void searchAndSort_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<SearchType>("type");
+        QTest::addColumn<ArrivalSortType>("sort");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all by name: capitals first, Latin before Cyrillic")
+            << "" << SearchType::name << ArrivalSortType::name << QStringList{"B", "a", "Я", "я"};
+        QTest::newRow("name or SKU, trimmed, any case")
+            << "  ABC " << SearchType::name << ArrivalSortType::name << QStringList{"a", "Я"};
+        QTest::newRow("barcode: products without one never match")
+            << "46" << SearchType::barcode << ArrivalSortType::name << QStringList{"B", "я"};
+        QTest::newRow("cost ascending, none as 0")
+            << "" << SearchType::name << ArrivalSortType::costPriceAsc << QStringList{"a", "я", "Я", "B"};
+        QTest::newRow("cost descending")
+            << "" << SearchType::name << ArrivalSortType::costPriceDesc << QStringList{"B", "Я", "я", "a"};
+        QTest::newRow("stock ascending")
+            << "" << SearchType::name << ArrivalSortType::stockAsc << QStringList{"Я", "B", "a", "я"};
+        QTest::newRow("stock descending")
+            << "" << SearchType::name << ArrivalSortType::stockDesc << QStringList{"я", "a", "B", "Я"};
+    }
+    void searchAndSort() {
+        QFETCH(QString, text);
+        QFETCH(SearchType, type);
+        QFETCH(ArrivalSortType, sort);
+        QFETCH(QStringList, expected);
+        const QList<Product> list{product("a", "abc молоко", std::nullopt, 3, std::nullopt),
+                                  product("я", "яблоко", 5.0, 9, QString("4600")),
+                                  product("B", "Bread", 20.0, 2, QString("1467")),
+                                  product("Я", "Яйца", 7.0, 0, QString("222"), QString("SKU-abc"))};
+        QCOMPARE(ids(filterArrivalProducts(list, text, type, sort)), expected);
+    }
+
+    void scanLookupAndAmounts() {
+        const QList<Product> list{product("1", "a", 1.0, 1, QString("ABC")),
+                                  product("2", "b", 1.0, 1, QString("abc")),
+                                  product("3", "c", 1.0, 1, QString("abc"))};
+        QCOMPARE(findProductByBarcode(list, "abc")->id(), QStringLiteral("2"));  // exact, first in order
+        QVERIFY(!findProductByBarcode(list, "Abc"));
+        QVERIFY(!findProductByBarcode(list, ""));
+        QCOMPARE(formatArrivalAmount(1234567.8, "с"), QStringLiteral("с 1 234 567"));
+        QCOMPARE(formatArrivalAmount(999, "$"), QStringLiteral("$ 999"));
+        QCOMPARE(formatArrivalAmount(0, "₸"), QStringLiteral("₸ 0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArrivalDraft)
+#include "tst_arrival_draft.moc"

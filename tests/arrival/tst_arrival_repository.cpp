@@ -1,0 +1,246 @@
+// The goods receipt store on a real SQLite file: posting, catalogue, barcode checks, product creation.
+
+#include "../localdb/run_task.h"
+#include "data/arrival_repository.h"
+#include "data/backend/supabase.h"
+#include "data/local_schema.h"
+#include "data/power_sync_db.h"
+#include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velkaro;
+
+namespace {
+
+template <class T>
+T run(QCoro::Task<T>&& task) {
+    return runTask(std::move(task));
+}
+
+ArrivalItem line(const QString& id, const QString& productId, int quantity, double cost = 10.0) {
+    return ArrivalItem({id, QString(), productId, "Товар " + productId, std::nullopt, std::nullopt, quantity,
+                        cost, cost * 2});
+}
+
+Arrival receipt(const QString& id, QList<ArrivalItem> items) {
+    Arrival::Data d;
+    d.id = id;
+    d.companyId = "c1";
+    d.employeeId = "e1";
+    d.warehouseId = "w1";
+    d.items = std::move(items);
+    d.notes = "от поставщика";
+    d.status = ArrivalStatus::completed;
+    Arrival a(std::move(d));
+    return a.copyWith(std::nullopt, std::nullopt, std::nullopt, a.calculatedTotalAmount());
+}
+
+Product product(const QString& id, const QString& warehouse, const QString& barcode) {
+    Product::Data d;
+    d.id = id;
+    d.companyId = "c1";
+    d.warehouseId = warehouse;
+    d.name = "Товар " + id;
+    d.barcode = barcode;
+    d.sellingPrice = 20;
+    d.costPrice = 10;
+    d.quantity = 5;
+    return Product(std::move(d));
+}
+
+}  // namespace
+
+class TestArrivalRepository : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PowerSyncDb> m_db;
+    // A backend nobody listens on: queue rows stay pending, direct writes are only logged.
+    SupabaseClient m_client{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("pk")};
+    SupabaseSync m_sync{&m_client};
+    std::unique_ptr<SyncOutbox> m_outbox;
+    std::unique_ptr<ArrivalRepository> m_repo;
+
+    PowerSyncDb& db() { return *m_db; }
+    qint64 count(const QString& sql, const QVariantList& params = {}) {
+        return run(db().get(sql, params)).first().toLongLong();
+    }
+    int stock(const QString& id) {
+        return run(db().get("SELECT quantity FROM products WHERE id = ?", {id})).value("quantity").toInt();
+    }
+    void insertProduct(const QString& id, const QString& warehouse, const QString& name,
+                       const QString& barcode, int quantity) {
+        run(
+            db().execute("INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, "
+                         "selling_price, cost_price) VALUES (?, 'c1', ?, ?, ?, ?, 20.0, 10.0)",
+                         {id, warehouse, name, barcode, quantity}));
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        QFile::remove(m_dir.filePath("velkaro.db"));
+        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        run(db().execute(QString::fromLatin1(kSyncOutboxDdl)));
+        m_outbox = std::make_unique<SyncOutbox>(m_db.get(), &m_sync);
+        m_repo = std::make_unique<ArrivalRepository>(m_db.get(), m_outbox.get(), &m_sync);
+        insertProduct("p1", "w1", "Молоко", "111", 5);
+        insertProduct("p2", "w1", "Хлеб", "222", 0);
+    }
+
+    void cleanup() {
+        // Let the queue's background push end before its database goes.
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!m_outbox->isFlushing());
+        m_repo.reset();
+        m_outbox.reset();
+        m_db.reset();
+    }
+
+    void postingWritesEverythingTogether() {
+        const Arrival posted =
+            run(m_repo->createArrival(receipt("a1", {line("i1", "p1", 3), line("i2", "p2", 4)})));
+        QCOMPARE(posted.id(), QStringLiteral("a1"));
+        QCOMPARE(posted.status(), ArrivalStatus::completed);
+
+        QCOMPARE(stock("p1"), 8);
+        QCOMPARE(stock("p2"), 4);
+        const Row a = run(db().get("SELECT * FROM arrivals WHERE id = 'a1'"));
+        QCOMPARE(a.value("status").toString(), QStringLiteral("completed"));
+        QCOMPARE(a.value("total_amount").toDouble(), 70.0);
+        QCOMPARE(a.value("notes").toString(), QStringLiteral("от поставщика"));
+        QCOMPARE(a.value("employee_id").toString(), QStringLiteral("e1"));
+        QVERIFY(a.value("supplier").isNull());
+        const Rows items =
+            run(db().getAll("SELECT * FROM arrival_items WHERE arrival_id = 'a1' ORDER BY id"));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].value("product_id").toString(), QStringLiteral("p1"));
+        QCOMPARE(items[0].value("quantity").toInt(), 3);
+        QCOMPARE(items[0].value("selling_price").toDouble(), 20.0);
+        // The line's prices stay on the line; the product's own prices are untouched.
+        QCOMPARE(
+            run(db().get("SELECT cost_price FROM products WHERE id = 'p1'")).value("cost_price").toDouble(),
+            10.0);
+
+        // Queue rows: the receipt, each line, and each product's absolute quantity.
+        QCOMPARE(count("SELECT COUNT(*) FROM sync_outbox WHERE table_name = 'arrivals'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM sync_outbox WHERE table_name = 'arrival_items'"), 2);
+        const Row p1 = run(db().get("SELECT * FROM sync_outbox WHERE id = 'products:p1:update'"));
+        QCOMPARE(p1.value("operation").toString(), QStringLiteral("update"));
+        QVERIFY2(p1.value("payload").toString().contains("\"quantity\":8"),
+                 qPrintable(p1.value("payload").toString()));
+    }
+
+    void sameProductOnTwoLines() {
+        run(m_repo->createArrival(receipt("a1", {line("i1", "p1", 2), line("i2", "p1", 3)})));
+        QCOMPARE(stock("p1"), 10);
+        QVERIFY(run(db().get("SELECT payload FROM sync_outbox WHERE id = 'products:p1:update'"))
+                    .value("payload")
+                    .toString()
+                    .contains("\"quantity\":10"));
+    }
+
+    void failureInTheMiddleLeavesNothing() {
+        run(
+            db().execute("CREATE TRIGGER refuse_p2 BEFORE UPDATE ON products WHEN NEW.id = 'p2' "
+                         "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+        bool raised = false;
+        try {
+            run(m_repo->createArrival(receipt("a1", {line("i1", "p1", 3), line("i2", "p2", 4)})));
+        } catch (const std::exception& e) {
+            raised = QString::fromUtf8(e.what()).contains("disk says no");
+        }
+        QVERIFY(raised);
+        QCOMPARE(stock("p1"), 5);
+        QCOMPARE(count("SELECT COUNT(*) FROM arrivals"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM arrival_items"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM sync_outbox"), 0);
+
+        // Fixed, the same receipt posts.
+        run(db().execute("DROP TRIGGER refuse_p2"));
+        run(m_repo->createArrival(receipt("a1", {line("i1", "p1", 3), line("i2", "p2", 4)})));
+        QCOMPARE(stock("p1"), 8);
+    }
+
+    void refusedPostings_data() {
+        QTest::addColumn<QList<ArrivalItem>>("items");
+        QTest::newRow("no lines") << QList<ArrivalItem>{};
+        QTest::newRow("quantity 0") << QList<ArrivalItem>{line("i1", "p1", 2), line("i2", "p2", 0)};
+        QTest::newRow("negative quantity") << QList<ArrivalItem>{line("i1", "p1", -3)};
+    }
+    void refusedPostings() {
+        QFETCH(QList<ArrivalItem>, items);
+        QVERIFY_THROWS_EXCEPTION(ArrivalError, run(m_repo->createArrival(receipt("a1", items))));
+        QCOMPARE(stock("p1"), 5);
+        QCOMPARE(count("SELECT COUNT(*) FROM arrivals"), 0);
+    }
+
+    void doublePostingRefused() {
+        const Arrival a = receipt("a1", {line("i1", "p1", 3)});
+        run(m_repo->createArrival(a));
+        QVERIFY_THROWS_EXCEPTION(ArrivalError, run(m_repo->createArrival(a)));
+        QCOMPARE(stock("p1"), 8);
+        QCOMPARE(count("SELECT COUNT(*) FROM arrival_items"), 1);
+    }
+
+    void catalogueHoldsTheWholeWarehouse() {
+        for (int i = 0; i < 60; ++i)
+            insertProduct(QString("x%1").arg(i), "w1", QString("Запас %1").arg(i, 2, 10, QChar('0')),
+                          QString("9%1").arg(i), 1);
+        insertProduct("other", "w2", "Чужой", "999", 1);
+        const QList<Product> all = run(m_repo->searchProducts("c1", QString("w1")));
+        QCOMPARE(all.size(), 62);
+        const auto last =
+            std::find_if(all.begin(), all.end(), [](const Product& p) { return p.barcode() == "959"; });
+        QVERIFY(last != all.end());
+        QCOMPARE(last->name(), QStringLiteral("Запас 59"));
+        QCOMPARE(run(m_repo->searchProducts("c1", std::nullopt)).size(), 63);
+        QCOMPARE(run(m_repo->searchProducts("c2", QString("w1"))).size(), 0);
+    }
+
+    void barcodeCheck() {
+        insertProduct("p3", "w2", "Сыр", "333", 1);
+        QCOMPARE(run(m_repo->isBarcodeUnique("111", "c1", QString("w1"))), std::optional<bool>(false));
+        QCOMPARE(run(m_repo->isBarcodeUnique("333", "c1", QString("w1"))), std::optional<bool>(true));
+        QCOMPARE(run(m_repo->isBarcodeUnique("333", "c1", std::nullopt)), std::optional<bool>(false));
+        QCOMPARE(run(m_repo->isBarcodeUnique(" 111", "c1", QString("w1"))), std::optional<bool>(true));
+        QCOMPARE(run(m_repo->isBarcodeUnique("111", "c2", std::nullopt)), std::optional<bool>(true));
+        // A failed lookup knows nothing: never "unique".
+        run(db().execute("DROP TABLE products"));
+        QCOMPARE(run(m_repo->isBarcodeUnique("444", "c1", QString("w1"))), std::nullopt);
+        QVERIFY(run(m_repo->searchProducts("c1", QString("w1"))).isEmpty());
+    }
+
+    void productCopiedIntoActiveSiblings() {
+        run(
+            db().execute("INSERT INTO warehouses (id, group_id, name, is_active) VALUES "
+                         "('w1', 'g1', 'Главный', 1), ('w2', 'g1', 'Второй', 1), ('w3', 'g1', 'Третий', 1), "
+                         "('w4', 'g1', 'Закрытый', 0), ('w5', NULL, 'Одинокий', 1)"));
+        QVERIFY(run(m_repo->createProduct(product("n1", "w1", "2001234567893"))));
+        const Rows rows = run(db().getAll(
+            "SELECT id, warehouse_id, quantity, barcode FROM products WHERE barcode = '2001234567893' "
+            "ORDER BY warehouse_id"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].value("id").toString(), QStringLiteral("n1"));
+        QCOMPARE(rows[0].value("quantity").toInt(), 5);
+        for (int i : {1, 2}) {
+            QCOMPARE(rows[i].value("warehouse_id").toString(), QString("w%1").arg(i + 1));
+            QCOMPARE(rows[i].value("quantity").toInt(), 0);
+            QVERIFY(rows[i].value("id").toString() != "n1");
+        }
+
+        QVERIFY(run(m_repo->createProduct(product("n2", "w5", "2009999999994"))));
+        QCOMPARE(count("SELECT COUNT(*) FROM products WHERE barcode = '2009999999994'"), 1);
+
+        // The product's own row failing is raised.
+        QVERIFY_THROWS_EXCEPTION(std::exception, run(m_repo->createProduct(product("n2", "w5", "x"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArrivalRepository)
+#include "tst_arrival_repository.moc"
