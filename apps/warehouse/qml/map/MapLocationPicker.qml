@@ -1,0 +1,288 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The map panel of a form on which the user marks a warehouse's place. MapLocationPickerState
+// holds every rule; this file only lays out and binds.
+Item {
+    id: root
+
+    property var initialLatitude
+    property var initialLongitude
+    property var initialAddress
+    // Tests and demos give their own addresses; otherwise the configured ones are used.
+    property url tileBaseUrl
+    property url geocodingBaseUrl
+    readonly property alias controller: pickerState
+    readonly property bool compact: (Window.width > 0 ? Window.width : width) < 600
+
+    signal locationSelected(double latitude, double longitude, var address)
+
+    implicitHeight: compact ? mapBox.height + 10 + compactSearch.implicitHeight : mapBox.height
+
+    readonly property color accent: "#4F46E5"
+    readonly property color surface: AppTheme.current.surface
+    readonly property color onSurface: AppTheme.current.onSurface
+
+    MapLocationPickerState {
+        id: pickerState
+        initialLatitude: root.initialLatitude
+        initialLongitude: root.initialLongitude
+        initialAddress: root.initialAddress
+        tileBaseUrl: root.tileBaseUrl
+        geocodingBaseUrl: root.geocodingBaseUrl
+        onLocationSelected: (latitude, longitude, address) => root.locationSelected(latitude, longitude, address)
+        onMoveCamera: (latitude, longitude, zoom) => map.moveTo(latitude, longitude, zoom)
+    }
+
+    component SearchBar: Column {
+        id: bar
+        spacing: 0
+
+        Rectangle {
+            width: bar.width
+            height: 44
+            radius: 12
+            color: root.surface
+            border.color: field.activeFocus ? root.accent : AppTheme.current.outline
+            border.width: field.activeFocus ? 1.5 : 1
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 8
+                spacing: 8
+                MapIcon { name: "search"; color: AppTheme.current.mutedText; size: 18 }
+                TextField {
+                    id: field
+                    Layout.fillWidth: true
+                    background: null
+                    placeholderText: "Поиск адреса в Бишкеке..."
+                    color: root.onSurface
+                    text: pickerState.searchText
+                    onTextEdited: pickerState.onSearchChanged(text)
+                    onPressed: pickerState.showResults()
+                    onActiveFocusChanged: if (activeFocus) pickerState.showResults()
+                }
+                VXSpinner {
+                    visible: pickerState.searching
+                    width: 16
+                    height: 16
+                    color: root.accent
+                }
+                ToolButton {
+                    visible: !pickerState.searching && field.text.length > 0
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    contentItem: MapIcon { name: "close"; color: AppTheme.current.mutedText; size: 16 }
+                    onClicked: pickerState.clearSearch()
+                }
+            }
+        }
+
+        Rectangle {
+            visible: pickerState.resultsShown && pickerState.results.length > 0
+            width: bar.width
+            height: Math.min(200, list.contentHeight)
+            radius: 12
+            color: root.surface
+            border.color: AppTheme.current.outline
+
+            ListView {
+                id: list
+                anchors.fill: parent
+                anchors.margins: 1
+                clip: true
+                model: pickerState.results
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: ItemDelegate {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    width: ListView.view.width
+                    height: 52
+                    onClicked: pickerState.selectSearchResult(index)
+                    contentItem: RowLayout {
+                        spacing: 10
+                        MapIcon { name: "place"; color: root.accent; size: 18 }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 1
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.modelData.title
+                                font.weight: Font.DemiBold
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: root.onSurface
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                visible: row.modelData.subtitle.length > 0
+                                text: row.modelData.subtitle
+                                font.pixelSize: 12
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: AppTheme.current.mutedText
+                            }
+                        }
+                    }
+                    Rectangle {
+                        visible: row.index > 0
+                        width: parent.width
+                        height: 1
+                        color: AppTheme.current.dividerColor
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: mapBox
+        width: root.width
+        height: root.compact ? 260 : 320
+        radius: 14
+        clip: true
+        color: AppTheme.current.surfaceContainerHighest
+
+        TileMapView {
+            id: map
+            anchors.fill: parent
+            tileBaseUrl: pickerState.tileBaseUrl
+            Component.onCompleted: moveTo(pickerState.hasPoint ? pickerState.latitude : 42.87,
+                                          pickerState.hasPoint ? pickerState.longitude : 74.59,
+                                          pickerState.initialZoom)
+            onTapped: (latitude, longitude) => pickerState.onMapTap(latitude, longitude)
+        }
+
+        MapPin {
+            visible: pickerState.hasPoint
+            readonly property point spot: {
+                map.centerLatitude; map.centerLongitude; map.zoom; map.width; map.height;
+                return map.positionOf(pickerState.latitude, pickerState.longitude)
+            }
+            x: spot.x - width / 2
+            y: spot.y - height / 2
+        }
+
+        // Zoom buttons: the desktop has no pinch.
+        Column {
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.rightMargin: 12
+            anchors.topMargin: root.compact ? 12 : 64
+            spacing: 6
+            Repeater {
+                model: [{ icon: "add", step: 1 }, { icon: "remove", step: -1 }]
+                delegate: Rectangle {
+                    required property var modelData
+                    width: 32
+                    height: 32
+                    radius: 8
+                    color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.9)
+                    MapIcon { anchors.centerIn: parent; name: parent.modelData.icon; color: root.onSurface; size: 16 }
+                    MouseArea { anchors.fill: parent; onClicked: map.zoomBy(parent.modelData.step) }
+                }
+            }
+        }
+
+        Loader {
+            active: !root.compact
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 10
+            anchors.topMargin: 10
+            anchors.rightMargin: 60
+            z: 2
+            sourceComponent: SearchBar {}
+        }
+
+        Rectangle {  // my location
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+            width: 40
+            height: 40
+            radius: 10
+            color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.9)
+            border.color: Qt.rgba(0, 0, 0, 0.08)
+
+            MapIcon {
+                anchors.centerIn: parent
+                visible: !pickerState.locating
+                name: "my_location"
+                color: root.accent
+            }
+            VXSpinner {
+                anchors.centerIn: parent
+                visible: pickerState.locating
+                width: 18
+                height: 18
+                color: root.accent
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: !pickerState.locating
+                onClicked: pickerState.goToMyLocation()
+            }
+        }
+
+        Rectangle {  // address lookup badge
+            visible: pickerState.lookingUp
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+            width: badgeRow.implicitWidth + 20
+            height: 30
+            radius: 15
+            color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.92)
+            Row {
+                id: badgeRow
+                anchors.centerIn: parent
+                spacing: 8
+                VXSpinner { width: 14; height: 14; color: root.accent; anchors.verticalCenter: parent.verticalCenter }
+                Label { text: "Определяю адрес..."; font.pixelSize: 12; color: root.onSurface }
+            }
+        }
+
+        Rectangle {  // hint while nothing is marked
+            visible: !pickerState.hasPoint
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 12
+            anchors.rightMargin: 60
+            anchors.bottomMargin: 12
+            height: hintRow.implicitHeight + 16
+            radius: 10
+            color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.92)
+            RowLayout {
+                id: hintRow
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                spacing: 8
+                MapIcon { name: "touch_app"; color: root.accent; size: 18 }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Нажмите на карту, чтобы указать локацию склада"
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: 12
+                    color: root.onSurface
+                }
+            }
+        }
+    }
+
+    SearchBar {
+        id: compactSearch
+        visible: root.compact
+        anchors.top: mapBox.bottom
+        anchors.topMargin: 10
+        width: root.width
+    }
+}

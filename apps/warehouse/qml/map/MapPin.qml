@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Shapes
+
+// The warehouse marker: an accent circle with a white border and a shop icon, over a tail that
+// points at the spot. 40 × 50, the tail's tip at the bottom centre.
+Item {
+    id: pin
+    width: 40
+    height: 50
+
+    readonly property color accent: "#4F46E5"
+
+    Rectangle {  // soft accent shadow
+        x: (pin.width - 36) / 2
+        y: 4
+        width: 36
+        height: 36
+        radius: 18
+        color: Qt.rgba(0.31, 0.27, 0.9, 0.25)
+    }
+    Rectangle {
+        id: head
+        x: (pin.width - 32) / 2
+        y: 4
+        width: 32
+        height: 32
+        radius: 16
+        color: pin.accent
+        border.color: "white"
+        border.width: 2.5
+
+        MapIcon {
+            anchors.centerIn: parent
+            name: "store"
+            color: "white"
+            size: 16
+        }
+    }
+    Shape {  // the tail: a triangle 12 wide and 10 high under the circle
+        x: (pin.width - 12) / 2
+        y: head.y + head.height - 1
+        width: 12
+        height: 10
+        ShapePath {
+            fillColor: pin.accent
+            strokeColor: "transparent"
+            startX: 0; startY: 0
+            PathLine { x: 6; y: 10 }
+            PathLine { x: 12; y: 0 }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+}
