@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace velkaro;
 
@@ -159,10 +160,13 @@ private slots:
 
     void secondPostingWhileTheFirstRunsIsRefused() {
         draft().addItem(product("p1", "Молоко", 10.0, 5), 2);
+        // Keep the database worker busy so the first posting is still waiting for its write.
+        auto busy = m_db->writeTransaction([](Transaction&) { QThread::msleep(300); });
         auto first = draft().saveArrival(*m_container);  // runs up to its first await
         QVERIFY(draft().isPosting());
         QVERIFY(!run(draft().saveArrival(*m_container)));
         QVERIFY(run(std::move(first)));
+        run(std::move(busy));
         QCOMPARE(stock("p1"), 7);
         QCOMPARE(run(m_db->get("SELECT COUNT(*) AS n FROM arrivals")).value("n").toInt(), 1);
     }

@@ -1,0 +1,222 @@
+#include "quick_create_controller.h"
+
+#include "app/app_scope.h"
+#include "data/arrival_repository.h"
+#include "data/storage/storage_repository.h"
+#include "image_crop.h"
+#include "providers/arrival_provider.h"
+#include "utils/barcode_generator.h"
+
+#include <qcorotask.h>
+#include <QDateTime>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace velkaro::arrival {
+
+namespace {
+
+std::optional<QString> orNone(const QString& s) {
+    return s.isEmpty() ? std::nullopt : std::optional(s);
+}
+
+// Starts a task that finishes on its own.
+void detach(QCoro::Task<> task) {
+    [[maybe_unused]] auto t = std::move(task);
+}
+
+}  // namespace
+
+QuickCreateProductController::QuickCreateProductController(QObject* parent) : QObject(parent) {}
+
+vx::ProviderContainer& QuickCreateProductController::container() const {
+    vx::ProviderContainer* c = m_container ? m_container : rootContainer();
+    if (!c) throw std::logic_error("no provider scope");
+    return *c;
+}
+
+QString QuickCreateProductController::barcodeState() const {
+    if (m_checking) return QStringLiteral("checking");
+    switch (m_check) {
+        case BarcodeCheck::unique:
+            return QStringLiteral("unique");
+        case BarcodeCheck::duplicate:
+            return QStringLiteral("duplicate");
+        case BarcodeCheck::notChecked:
+            return QStringLiteral("notChecked");
+        case BarcodeCheck::open:
+            break;
+    }
+    return QStringLiteral("open");
+}
+
+void QuickCreateProductController::setCheck(BarcodeCheck check, bool checking) {
+    m_check = check;
+    m_checking = checking;
+    emit barcodeStateChanged();
+}
+
+void QuickCreateProductController::barcodeEdited(const QString& text) {
+    m_barcode = text;
+    if (text.size() < 4) {
+        setCheck(BarcodeCheck::open, false);
+        return;
+    }
+    runCheck(text);
+}
+
+void QuickCreateProductController::checkInitialCode(const QString& code) {
+    m_barcode = code;
+    emit barcodeChanged();
+    runCheck(code);
+}
+
+void QuickCreateProductController::runCheck(QString code) {
+    if (code.isEmpty()) {
+        setCheck(BarcodeCheck::open, false);
+        return;
+    }
+    const ArrivalSession session = container().read(arrivalSessionProvider);
+    if (session.companyId.isEmpty()) return;
+    const auto repository = container().read(arrivalRepositoryProvider);
+    setCheck(m_check, true);
+    QPointer<QuickCreateProductController> self(this);
+    // Arguments, not captures: the coroutine outlives this lambda object.
+    auto check = [](std::shared_ptr<ArrivalRepository> repository, QString code, ArrivalSession session,
+                    QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
+        const auto free =
+            co_await repository->isBarcodeUnique(code, session.companyId, orNone(session.warehouseId));
+        if (!self) co_return;
+        self->setCheck(!free   ? BarcodeCheck::notChecked
+                       : *free ? BarcodeCheck::unique
+                               : BarcodeCheck::duplicate,
+                       false);
+    };
+    detach(check(repository, code, session, self));
+}
+
+void QuickCreateProductController::generate() {
+    runGenerate();
+}
+
+void QuickCreateProductController::runGenerate() {
+    const ArrivalSession session = container().read(arrivalSessionProvider);
+    if (session.companyId.isEmpty()) return;
+    const auto repository = container().read(arrivalRepositoryProvider);
+    setCheck(m_check, true);
+    QPointer<QuickCreateProductController> self(this);
+    auto attempts = [](std::shared_ptr<ArrivalRepository> repository, ArrivalSession session,
+                       QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
+        QString code;
+        std::optional<bool> free;
+        for (int i = 0; i < 10; ++i) {
+            code = generateEAN13();
+            free = co_await repository->isBarcodeUnique(code, session.companyId, orNone(session.warehouseId));
+            if (free.value_or(false)) break;
+        }
+        if (!self) co_return;
+        self->m_barcode = code;
+        emit self->barcodeChanged();
+        self->setCheck(!free   ? BarcodeCheck::notChecked
+                       : *free ? BarcodeCheck::unique
+                               : BarcodeCheck::duplicate,
+                       false);
+    };
+    detach(attempts(repository, session, self));
+}
+
+void QuickCreateProductController::setPhoto(const QString& path, const QString& extension) {
+    if (path.isEmpty()) {
+        m_photoPath.clear();
+        m_photoExtension.clear();
+        emit photoChanged();
+        return;
+    }
+    // A cropped file keeps the extension of the photo first picked; a picked one names its own.
+    const std::optional<QString> ext = extension.isEmpty() ? photoExtension(path)
+                                       : isAllowedPhotoExtension(extension.toLower())
+                                           ? std::optional(extension.toLower())
+                                           : std::nullopt;
+    if (!ext) {
+        emit error(QStringLiteral("Неподдерживаемый формат изображения"));
+        return;
+    }
+    m_photoPath = path;
+    m_photoExtension = *ext;
+    emit photoChanged();
+}
+
+void QuickCreateProductController::save(const QVariantMap& fields) {
+    if (m_saving) return;
+    QuickProductInput input;
+    input.name = fields.value("name").toString();
+    input.barcode = fields.value("barcode").toString();
+    input.sellingPrice = fields.value("sellingPrice").toString();
+    input.costPrice = fields.value("costPrice").toString();
+    input.quantity = fields.value("quantity", QStringLiteral("1")).toString();
+    input.minStock = fields.value("minStock").toString();
+    input.description = fields.value("description").toString();
+    input.storefront = fields.value("storefront").toBool();
+    if (fields.contains("unit")) input.unit = fields.value("unit").toString();
+    if (const QString c = fields.value("categoryId").toString(); !c.isEmpty()) input.categoryId = c;
+
+    const QuickProductCheck check = checkQuickProduct(input, m_check);
+    if (!check.error.isEmpty()) {
+        emit error(check.error);
+        return;
+    }
+    const ArrivalSession session = container().read(arrivalSessionProvider);
+    if (session.companyId.isEmpty()) {
+        emit error(QStringLiteral("Ошибка сессии. Нет companyId."));
+        return;
+    }
+    if (session.warehouseId.isEmpty()) {
+        emit error(QStringLiteral("Не выбран склад."));
+        return;
+    }
+    runSave(input, check.values, session.companyId, session.warehouseId);
+}
+
+void QuickCreateProductController::runSave(QuickProductInput input, QuickProductValues values,
+                                           QString companyId, QString warehouseId) {
+    m_saving = true;
+    emit savingChanged();
+    vx::ProviderContainer* scope = &container();
+    const auto repository = scope->read(arrivalRepositoryProvider);
+    std::shared_ptr<StorageRepository> storage;
+    if (!m_photoPath.isEmpty()) storage = scope->read(storageRepositoryProvider);
+    const QString photo = m_photoPath;
+    const QString extension = m_photoExtension;
+    QPointer<QuickCreateProductController> self(this);
+    auto store = [](std::shared_ptr<ArrivalRepository> repository, std::shared_ptr<StorageRepository> storage,
+                    QString photo, QString extension, QuickProductInput input, QuickProductValues values,
+                    QString companyId, QString warehouseId, vx::ProviderContainer* scope,
+                    QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
+        QString failure;
+        Product product;
+        try {
+            std::optional<QString> imageUrl;
+            if (storage) imageUrl = co_await storage->uploadProductImage(photo, extension);
+            product = buildQuickProduct(values, input, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                        companyId, warehouseId, imageUrl, QDateTime::currentDateTime());
+            co_await repository->createProduct(product);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self) co_return;
+        if (!failure.isNull()) {
+            self->m_saving = false;
+            emit self->savingChanged();
+            emit self->error(QStringLiteral("Ошибка сохранения: ") + failure);
+            co_return;
+        }
+        scope->invalidate(arrivalAllProductsProvider);
+        for (const vx::ProviderBase* p : scope->read(arrivalStockViewsProvider)) scope->invalidate(*p);
+        self->m_result = CreateProductResult{product, values.quantity};
+        emit self->created(product.id(), values.quantity);
+    };
+    detach(store(repository, storage, photo, extension, input, values, companyId, warehouseId, scope, self));
+}
+
+}  // namespace velkaro::arrival

@@ -1,0 +1,138 @@
+// The quick creation form over a real database file: barcode states, generation, photo, save.
+
+#include "../localdb/run_task.h"
+#include "data/arrival_repository.h"
+#include "data/power_sync_db.h"
+#include "providers/arrival_provider.h"
+#include "screens/arrival/quick_create_controller.h"
+#include "utils/barcode_generator.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velkaro;
+using namespace velkaro::arrival;
+
+namespace {
+template <class T>
+T run(QCoro::Task<T>&& task) {
+    return runTask(std::move(task));
+}
+}  // namespace
+
+class TestQuickCreateForm : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<vx::ProviderContainer> m_container;
+    std::unique_ptr<QuickCreateProductController> m_form;
+
+    void settle() { QTRY_VERIFY(!m_form->checking()); }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        QFile::remove(m_dir.filePath("velkaro.db"));
+        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        run(m_db->execute(
+            "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity) VALUES "
+            "('p1', 'c1', 'w1', 'Молоко', '4600001', 5), ('p2', 'c1', 'w2', 'Сыр', '4600002', 1)"));
+        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr);
+        m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+            arrivalRepositoryProvider.overrideWithValue(repo),
+            arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"})});
+        m_form = std::make_unique<QuickCreateProductController>();
+        m_form->setContainer(m_container.get());
+    }
+
+    void cleanup() {
+        m_form.reset();
+        m_container.reset();
+        m_db.reset();
+    }
+
+    void barcodeStates() {
+        m_form->barcodeEdited("460");
+        QCOMPARE(m_form->barcodeState(), QStringLiteral("open"));  // too short to ask
+        m_form->barcodeEdited("4600001");
+        settle();
+        QCOMPARE(m_form->barcodeState(), QStringLiteral("duplicate"));
+        m_form->barcodeEdited("4600002");  // only in another warehouse
+        settle();
+        QCOMPARE(m_form->barcodeState(), QStringLiteral("unique"));
+
+        QSignalSpy errors(m_form.get(), &QuickCreateProductController::error);
+        m_form->barcodeEdited("4600001");
+        settle();
+        m_form->save({{"name", "Кефир"}, {"barcode", "4600001"}, {"sellingPrice", "50"}});
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Этот штрихкод уже используется!"));
+
+        // A lookup that fails is "not checked", never "unique".
+        run(m_db->execute("DROP TABLE products"));
+        m_form->barcodeEdited("4600009");
+        settle();
+        QCOMPARE(m_form->barcodeState(), QStringLiteral("notChecked"));
+    }
+
+    void generatedCodeIsFreeAndValid() {
+        QSignalSpy changed(m_form.get(), &QuickCreateProductController::barcodeChanged);
+        m_form->generate();
+        settle();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(isValidEan13(m_form->barcode()));
+        QVERIFY(m_form->barcode().startsWith("200"));
+        QCOMPARE(m_form->barcodeState(), QStringLiteral("unique"));
+    }
+
+    void photoExtensionChecked() {
+        QSignalSpy errors(m_form.get(), &QuickCreateProductController::error);
+        m_form->setPhoto("/tmp/pics/Photo.JPG");
+        QCOMPARE(m_form->photoExtensionText(), QStringLiteral("jpg"));
+        m_form->setPhoto("/tmp/crop/abc.png", "JPG");  // a cropped file keeps the picked extension
+        QCOMPARE(m_form->photoExtensionText(), QStringLiteral("jpg"));
+        m_form->setPhoto("/tmp/pics/run.sh");
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(m_form->photoPath(), QStringLiteral("/tmp/crop/abc.png"));  // unchanged
+        m_form->setPhoto("");
+        QVERIFY(m_form->photoPath().isEmpty());
+    }
+
+    void saveStoresWithZeroStockAndReturnsTheQuantity() {
+        QSignalSpy created(m_form.get(), &QuickCreateProductController::created);
+        QSignalSpy errors(m_form.get(), &QuickCreateProductController::error);
+        m_form->save({{"name", " Кефир "},
+                      {"barcode", " 2001234567893 "},
+                      {"sellingPrice", "12,5"},
+                      {"quantity", "4"},
+                      {"unit", "л"}});
+        QTRY_COMPARE(created.count(), 1);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(created.at(0).at(1).toInt(), 4);
+        const Row row = run(m_db->get("SELECT * FROM products WHERE barcode = '2001234567893'"));
+        QCOMPARE(row.value("name").toString(), QStringLiteral("Кефир"));
+        QCOMPARE(row.value("quantity").toInt(), 0);
+        QCOMPARE(row.value("selling_price").toDouble(), 12.5);
+        QCOMPARE(row.value("unit").toString(), QStringLiteral("л"));
+        QCOMPARE(row.value("warehouse_id").toString(), QStringLiteral("w1"));
+        QCOMPARE(m_form->result()->quantity, 4);
+
+        // A store failure keeps the form usable with a message.
+        QuickCreateProductController again;
+        again.setContainer(m_container.get());
+        QSignalSpy failed(&again, &QuickCreateProductController::error);
+        run(m_db->execute(
+            "CREATE TRIGGER refuse BEFORE INSERT ON products BEGIN SELECT RAISE(ABORT, 'full'); END"));
+        again.save({{"name", "Йогурт"}, {"barcode", "2009999999994"}, {"sellingPrice", "30"}});
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(failed.at(0).at(0).toString().startsWith(QStringLiteral("Ошибка сохранения: ")));
+        QVERIFY(!again.saving());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuickCreateForm)
+#include "tst_quick_create_form.moc"
