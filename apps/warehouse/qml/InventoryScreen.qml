@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The product screen: count, warehouse totals, search, category chips, sort controls and the cards.
+// Everything shown comes from InventoryScreenController; the view only lays it out.
+Rectangle {
+    id: root
+    objectName: "inventoryScreen"
+    color: AppTheme.background
+
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.background
+    Material.foreground: AppTheme.foreground
+
+    readonly property bool wide: width >= 900
+    readonly property bool narrow: width < 600
+    readonly property real pad: narrow ? 12 : 24
+    readonly property int columns: wide ? 2 : 1
+
+    InventoryScreenController {
+        id: ctl
+        onEditRequested: editor => sheet.openFor(editor)
+    }
+
+    GridView {
+        id: grid
+        objectName: "productGrid"
+        anchors.fill: parent
+        anchors.leftMargin: root.pad
+        anchors.rightMargin: root.pad
+        clip: true
+        model: ctl.products
+        cellWidth: width / root.columns
+        cellHeight: 112
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        header: ColumnLayout {
+            width: grid.width
+            spacing: 12
+
+            Item { implicitHeight: root.pad - 12 }
+
+            ColumnLayout {
+                spacing: 2
+                Label {
+                    text: "Товары"
+                    font: AppTypography.headlineMedium.font
+                    color: AppTheme.current.onSurface
+                }
+                Label {
+                    objectName: "countLine"
+                    text: ctl.countText
+                    font: AppTypography.bodyMedium.font
+                    color: AppTheme.current.mutedText
+                }
+            }
+
+            RowLayout {
+                visible: ctl.showTotals
+                spacing: root.narrow ? 8 : 12
+                Layout.fillWidth: true
+                TotalCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    compact: root.narrow
+                    icon: "box"
+                    accent: "#F59E0B"
+                    label: "Закупочная"
+                    amount: ctl.costTotalText
+                }
+                TotalCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    compact: root.narrow
+                    icon: "barcode"
+                    accent: "#3B82F6"
+                    label: "Продажная"
+                    amount: ctl.sellingTotalText
+                }
+                TotalCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    compact: root.narrow
+                    icon: "flame"
+                    accent: "#10B981"
+                    label: "Потенц. прибыль"
+                    amount: ctl.profitTotalText
+                    note: ctl.totalMarginText
+                }
+            }
+
+            TextField {
+                id: search
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: "Поиск по названию, SKU или штрихкоду..."
+                leftPadding: 40
+                text: ctl.searchQuery
+                onTextEdited: ctl.setSearchQuery(text)
+                InventoryIcon {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "search"
+                    size: 20
+                    color: AppTheme.current.mutedText
+                }
+                Connections {
+                    target: ctl
+                    function onChanged() {
+                        if (search.text !== ctl.searchQuery) search.text = ctl.searchQuery
+                    }
+                }
+            }
+
+            BusyIndicator {
+                visible: ctl.categoriesStatus === InventoryScreenController.Loading
+                running: visible
+                Layout.preferredHeight: 34
+            }
+            Label {
+                visible: ctl.categoriesStatus === InventoryScreenController.Failed
+                text: ctl.categoriesError
+                color: AppTheme.current.error
+                font: AppTypography.bodyMedium.font
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            ListView {
+                objectName: "categoryChips"
+                visible: ctl.categoriesStatus === InventoryScreenController.Ready
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                Layout.fillWidth: true
+                Layout.preferredHeight: 34
+                model: ctl.categoryChips
+                delegate: InventoryChip {
+                    required property var modelData
+                    text: modelData.label
+                    tooltip: modelData.tooltip
+                    selected: modelData.selected
+                    onClicked: ctl.selectCategory(modelData.id)
+                }
+            }
+
+            VXCard {
+                objectName: "categoryBar"
+                visible: ctl.showCategoryBar
+                Layout.fillWidth: true
+                padding: 12
+                Flow {
+                    spacing: 16
+                    Label {
+                        text: ctl.categoryBarTitle
+                        font: AppTypography.labelLarge.font
+                        color: AppTheme.current.onSurface
+                    }
+                    Label { text: ctl.categoryBarCost; font: AppTypography.bodySmall.font; color: "#F59E0B" }
+                    Label { text: ctl.categoryBarSelling; font: AppTypography.bodySmall.font; color: "#3B82F6" }
+                    Label { text: ctl.categoryBarProfit; font: AppTypography.bodySmall.font; color: "#10B981" }
+                }
+            }
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Label {
+                    text: "Сортировка:"
+                    font: AppTypography.labelMedium.font
+                    color: AppTheme.current.mutedText
+                }
+                ListView {
+                    objectName: "sortChips"
+                    orientation: ListView.Horizontal
+                    spacing: 6
+                    clip: true
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 34
+                    model: ctl.sortChips
+                    delegate: InventoryChip {
+                        required property var modelData
+                        text: modelData.label
+                        selected: modelData.selected
+                        onClicked: ctl.tapSort(modelData.field)
+                    }
+                }
+                RoundButton {
+                    objectName: "sortDirection"
+                    flat: true
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    onClicked: ctl.toggleSortDirection()
+                    contentItem: InventoryIcon {
+                        name: ctl.sortAscending ? "arrow_up" : "arrow_down"
+                        size: 20
+                        color: AppTheme.primary
+                    }
+                }
+            }
+
+            BusyIndicator {
+                visible: ctl.listStatus === InventoryScreenController.Loading
+                running: visible
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 24
+            }
+            Label {
+                visible: ctl.listStatus === InventoryScreenController.Failed
+                text: ctl.listError
+                color: AppTheme.current.error
+                font: AppTypography.bodyMedium.font
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                horizontalAlignment: Text.AlignHCenter
+            }
+            ColumnLayout {
+                objectName: "emptyList"
+                visible: ctl.listStatus === InventoryScreenController.Ready && grid.count === 0
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 48
+                spacing: 12
+                InventoryIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "empty_box"
+                    size: 64
+                    color: AppTheme.current.mutedText
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Товары не найдены"
+                    font: AppTypography.bodyLarge.font
+                    color: AppTheme.current.mutedText
+                }
+            }
+            Item { implicitHeight: 4 }
+        }
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string name
+            required property string barcode
+            required property string categoryName
+            required property string priceText
+            required property string costText
+            required property string badgeText
+            required property color zoneColor
+            required property string marginText
+            required property bool marginGood
+            required property bool sellingFast
+            required property string soldText
+            required property url photoSource
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            ProductCard {
+                anchors.fill: parent
+                anchors.leftMargin: root.columns > 1 && cell.index % 2 === 1 ? 6 : 0
+                anchors.rightMargin: root.columns > 1 && cell.index % 2 === 0 ? 6 : 0
+                anchors.bottomMargin: 10
+                name: cell.name
+                barcode: cell.barcode
+                categoryName: cell.categoryName
+                priceText: cell.priceText
+                costText: cell.costText
+                badgeText: cell.badgeText
+                zoneColor: cell.zoneColor
+                marginText: cell.marginText
+                marginGood: cell.marginGood
+                sellingFast: cell.sellingFast
+                soldText: cell.soldText
+                photoSource: cell.photoSource
+                onOpen: () => ctl.openProduct(cell.index)
+            }
+        }
+    }
+
+    EditProductSheet {
+        id: sheet
+    }
+}

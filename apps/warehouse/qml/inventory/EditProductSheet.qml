@@ -1,0 +1,331 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The product edit sheet, rising from the bottom over most of the window. Its state and every rule
+// live in the EditProductController it is opened with.
+Popup {
+    id: sheet
+    objectName: "editProductSheet"
+
+    property EditProductController editor: null
+
+    function openFor(controller) {
+        if (!controller) return
+        editor = controller
+        open()
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    width: Math.min(parent ? parent.width : 600, 720)
+    height: Math.min(parent ? parent.height * 0.92 : 700, content.implicitHeight + 32)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: editor = null
+
+    background: Rectangle {
+        color: AppTheme.current.sheetBackground
+        radius: AppTheme.current.sheetTopRadius
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
+
+    Connections {
+        target: sheet.editor
+        function onFinished(result) { sheet.close() }
+    }
+
+    component FieldLabel: Label {
+        font: AppTypography.labelLarge.font
+        color: AppTheme.current.onSurface
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: content
+            x: 20
+            y: 8
+            width: parent.width - 40
+            spacing: 10
+            enabled: sheet.editor !== null
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 40
+                height: 4
+                radius: 2
+                color: AppTheme.current.outline
+            }
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                InventoryIcon { name: "edit"; size: 22; color: AppTheme.primary }
+                Label {
+                    text: "Редактировать товар"
+                    font: AppTypography.headlineSmall.font
+                    color: AppTheme.current.onSurface
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                }
+                RoundButton {
+                    objectName: "deleteProductButton"
+                    flat: true
+                    enabled: sheet.editor && !sheet.editor.busy
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Удалить товар"
+                    onClicked: confirmDelete.open()
+                    contentItem: InventoryIcon { name: "delete"; size: 22; color: "#EF4444" }
+                }
+                RoundButton {
+                    flat: true
+                    onClicked: sheet.close()
+                    contentItem: InventoryIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
+                }
+            }
+
+            AbstractButton {
+                id: photoArea
+                objectName: "photoArea"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 180
+                onClicked: chooser.open()
+                readonly property string source: sheet.editor ? sheet.editor.photoSource.toString() : ""
+                readonly property bool web: source.startsWith("http")
+
+                background: Rectangle {
+                    radius: 16
+                    color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06)
+                    border.width: 1
+                    border.color: AppTheme.current.outline
+                }
+                contentItem: Item {
+                    CachedImageWidget {
+                        anchors.fill: parent
+                        visible: photoArea.web
+                        imageUrl: photoArea.web ? photoArea.source : ""
+                        fit: CachedImageView.Cover
+                        cornerRadius: 16
+                    }
+                    Image {
+                        id: localPhoto
+                        anchors.fill: parent
+                        visible: !photoArea.web && photoArea.source.length > 0 && status === Image.Ready
+                        source: photoArea.web ? "" : photoArea.source
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                    }
+                    ColumnLayout {
+                        anchors.centerIn: parent
+                        spacing: 4
+                        visible: photoArea.source.length === 0 || (!photoArea.web && localPhoto.status !== Image.Ready)
+                        InventoryIcon {
+                            Layout.alignment: Qt.AlignHCenter
+                            name: "add_photo"
+                            size: 40
+                            color: AppTheme.primary
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "Нажмите для добавления фото"
+                            font: AppTypography.bodyMedium.font
+                            color: AppTheme.current.onSurface
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "Камера или галерея"
+                            font: AppTypography.bodySmall.font
+                            color: AppTheme.current.mutedText
+                        }
+                    }
+                    Rectangle {
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.margins: 10
+                        width: 36
+                        height: 36
+                        radius: 18
+                        color: AppTheme.primary
+                        InventoryIcon { anchors.centerIn: parent; name: "camera"; size: 20; color: "white" }
+                    }
+                }
+            }
+
+            FieldLabel { text: "Название" }
+            TextField {
+                objectName: "nameField"
+                Layout.fillWidth: true
+                placeholderText: "Введите название товара"
+                text: sheet.editor ? sheet.editor.name : ""
+                onTextEdited: sheet.editor.name = text
+            }
+
+            RowLayout {
+                spacing: 12
+                Layout.fillWidth: true
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    FieldLabel { text: sheet.editor ? sheet.editor.sellingPriceLabel : "" }
+                    TextField {
+                        objectName: "sellingPriceField"
+                        Layout.fillWidth: true
+                        placeholderText: "0"
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        text: sheet.editor ? sheet.editor.sellingPrice : ""
+                        onTextEdited: sheet.editor.sellingPrice = text
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    FieldLabel { text: sheet.editor ? sheet.editor.costPriceLabel : "" }
+                    TextField {
+                        objectName: "costPriceField"
+                        Layout.fillWidth: true
+                        placeholderText: "0"
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        text: sheet.editor ? sheet.editor.costPrice : ""
+                        onTextEdited: sheet.editor.costPrice = text
+                    }
+                }
+            }
+
+            FieldLabel { text: "Штрихкод" }
+            TextField {
+                objectName: "barcodeField"
+                Layout.fillWidth: true
+                placeholderText: "Сканируйте или введите вручную"
+                text: sheet.editor ? sheet.editor.barcode : ""
+                onTextEdited: sheet.editor.barcode = text
+            }
+
+            FieldLabel { text: "Описание" }
+            TextArea {
+                objectName: "descriptionField"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 96
+                wrapMode: TextEdit.Wrap
+                placeholderText: "Описание товара для приложения доставки..."
+                text: sheet.editor ? sheet.editor.description : ""
+                onTextChanged: if (sheet.editor && activeFocus) sheet.editor.description = text
+            }
+
+            Label {
+                text: "* Изменения применяются только к этому складу"
+                font: AppTypography.bodySmall.font
+                color: AppTheme.current.mutedText
+            }
+
+            VXButton {
+                objectName: "saveButton"
+                Layout.fillWidth: true
+                fullWidth: true
+                text: "Сохранить"
+                icon: "check_circle"
+                loading: sheet.editor ? sheet.editor.busy : false
+                action: () => sheet.editor.save()
+            }
+        }
+    }
+
+    Popup {
+        id: chooser
+        parent: Overlay.overlay
+        modal: true
+        width: Math.min(parent ? parent.width : 400, 480)
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height : 0
+        padding: 20
+        background: Rectangle {
+            color: AppTheme.current.sheetBackground
+            radius: AppTheme.current.sheetTopRadius
+        }
+        contentItem: ColumnLayout {
+            spacing: 12
+            Label {
+                text: "Выберите источник"
+                font: AppTypography.headlineSmall.font
+                color: AppTheme.current.onSurface
+            }
+            RowLayout {
+                spacing: 12
+                Layout.fillWidth: true
+                VXButton {
+                    Layout.fillWidth: true
+                    text: "Камера"
+                    variant: VXButtonVariant.Outlined
+                    action: () => { chooser.close(); sheet.editor.chooseCamera() }
+                }
+                VXButton {
+                    Layout.fillWidth: true
+                    text: "Галерея"
+                    variant: VXButtonVariant.Outlined
+                    action: () => { chooser.close(); gallery.open() }
+                }
+            }
+            Button {
+                visible: sheet.editor !== null && sheet.editor.hasPhoto
+                text: "Удалить фото"
+                flat: true
+                Material.foreground: "#EF4444"
+                onClicked: { sheet.editor.removePhoto(); chooser.close() }
+            }
+        }
+    }
+
+    FileDialog {
+        id: gallery
+        title: "Галерея"
+        nameFilters: ["Изображения (*.jpg *.jpeg *.png *.webp *.bmp)"]
+        onAccepted: if (sheet.editor) sheet.editor.galleryPicked(selectedFile)
+    }
+
+    Dialog {
+        id: confirmDelete
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(parent ? parent.width - 32 : 400, 420)
+        title: "Удалить товар?"
+        Label {
+            width: parent.width
+            text: sheet.editor ? sheet.editor.deleteQuestion : ""
+            wrapMode: Text.Wrap
+            color: AppTheme.current.onSurface
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Отмена"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: "Удалить"
+                flat: true
+                Material.foreground: "#EF4444"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: if (sheet.editor) sheet.editor.confirmDelete()
+    }
+}

@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// A product of the list: photo square tinted by the stock zone, name, barcode and category, prices,
+// the stock badge, the margin and how fast it sells.
+VXCard {
+    id: root
+
+    required property string name
+    required property string barcode
+    required property string categoryName
+    required property string priceText
+    required property string costText
+    required property string badgeText
+    required property color zoneColor
+    required property string marginText
+    required property bool marginGood
+    required property bool sellingFast
+    required property string soldText
+    required property url photoSource
+    property var onOpen: null
+
+    readonly property color muted: AppTheme.current.mutedText
+    readonly property bool webPhoto: photoSource.toString().startsWith("http")
+
+    padding: 12
+    tapAction: () => { if (typeof root.onOpen === "function") root.onOpen() }
+
+    RowLayout {
+        spacing: 12
+
+        Rectangle {
+            Layout.preferredWidth: 52
+            Layout.preferredHeight: 52
+            Layout.alignment: Qt.AlignTop
+            radius: 12
+            color: Qt.rgba(root.zoneColor.r, root.zoneColor.g, root.zoneColor.b, 0.12)
+            clip: true
+
+            InventoryIcon {
+                anchors.centerIn: parent
+                visible: root.photoSource.toString().length === 0
+                name: "box"
+                color: root.zoneColor
+            }
+            CachedImageWidget {
+                anchors.fill: parent
+                visible: root.webPhoto
+                imageUrl: root.webPhoto ? root.photoSource.toString() : ""
+                cornerRadius: 12
+            }
+            Image {
+                anchors.fill: parent
+                visible: !root.webPhoto && root.photoSource.toString().length > 0
+                source: root.webPhoto ? "" : root.photoSource
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                sourceSize.width: 104
+                sourceSize.height: 104
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                objectName: "productName"
+                text: root.name
+                font: AppTypography.bodyLarge.font
+                color: AppTheme.current.onSurface
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                spacing: 6
+                Layout.fillWidth: true
+                InventoryIcon {
+                    visible: root.barcode.length > 0
+                    name: "barcode"
+                    size: 14
+                    color: root.muted
+                }
+                Label {
+                    visible: root.barcode.length > 0
+                    text: root.barcode
+                    font: AppTypography.labelSmall.font
+                    color: root.muted
+                    elide: Text.ElideRight
+                    Layout.maximumWidth: 130
+                }
+                Rectangle {
+                    implicitWidth: categoryLabel.implicitWidth + 12
+                    implicitHeight: categoryLabel.implicitHeight + 4
+                    Layout.maximumWidth: 160
+                    radius: 6
+                    color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10)
+                    Label {
+                        id: categoryLabel
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, 148)
+                        text: root.categoryName
+                        font: AppTypography.labelSmall.font
+                        color: AppTheme.primary
+                        elide: Text.ElideRight
+                    }
+                }
+                Item { Layout.fillWidth: true }
+            }
+            RowLayout {
+                spacing: 10
+                Rectangle {
+                    implicitWidth: badge.implicitWidth + 14
+                    implicitHeight: badge.implicitHeight + 6
+                    radius: 8
+                    color: Qt.rgba(root.zoneColor.r, root.zoneColor.g, root.zoneColor.b, 0.14)
+                    Label {
+                        id: badge
+                        anchors.centerIn: parent
+                        text: root.badgeText
+                        font: AppTypography.labelSmall.font
+                        color: root.zoneColor
+                    }
+                }
+                Label {
+                    text: root.marginText
+                    font: AppTypography.labelSmall.font
+                    color: root.marginGood ? "#10B981" : root.muted
+                }
+                InventoryIcon {
+                    name: "flame"
+                    size: 14
+                    color: root.sellingFast ? "#F59E0B" : root.muted
+                }
+                Label {
+                    text: root.soldText
+                    font: AppTypography.labelSmall.font
+                    color: root.muted
+                    Layout.leftMargin: -6
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignTop
+            spacing: 2
+            Label {
+                text: root.priceText
+                font.family: AppTypography.bodyLarge.font.family
+                font.pixelSize: 16
+                font.weight: Font.Bold
+                color: AppTheme.current.onSurface
+                Layout.alignment: Qt.AlignRight
+            }
+            Label {
+                visible: root.costText.length > 0
+                text: root.costText
+                font: AppTypography.labelSmall.font
+                color: root.muted
+                Layout.alignment: Qt.AlignRight
+            }
+        }
+    }
+}

@@ -1,0 +1,471 @@
+#include "inventory_repository.h"
+
+#include "data/backend/supabase.h"
+#include "models/record_json.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariantMap>
+
+#include <exception>
+#include <stdexcept>
+
+namespace velkaro {
+
+Q_LOGGING_CATEGORY(lcInventory, "velkaro.inventory")
+
+namespace {
+
+const QString kProducts = QStringLiteral("products");
+const QString kCategories = QStringLiteral("categories");
+const QString kId = QStringLiteral("id");
+// Written locally by restaurant mode; copied from the backend only when it carries a value.
+const QString kProductType = QStringLiteral("product_type");
+
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+QString nowText() {
+    return json::formatDateTime(QDateTime::currentDateTime());
+}
+
+// A backend value as the database layer binds it. Lists and maps (role permissions) are kept as
+// their JSON text, which the database could not bind otherwise.
+QVariant bindable(const QJsonValue& v) {
+    switch (v.type()) {
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            return QVariant();
+        case QJsonValue::Bool:
+            return v.toBool();
+        case QJsonValue::Double: {
+            const QVariant n = v.toVariant();
+            return n;
+        }
+        case QJsonValue::String:
+            return v.toString();
+        case QJsonValue::Array:
+            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Object:
+            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QVariant();
+}
+
+QString placeholders(qsizetype n) {
+    QStringList marks;
+    marks.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) marks.append(QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+// The statement that writes one backend row carrying `present` of the table's columns.
+QString cacheStatement(const QString& table, const QStringList& present, bool ignore) {
+    const QString insert = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
+                               .arg(ignore ? QStringLiteral("OR IGNORE ") : QString(), table,
+                                    present.join(QStringLiteral(", ")), placeholders(present.size()));
+    if (ignore) return insert;
+    QStringList sets;
+    for (const QString& column : present) {
+        if (column == kId) continue;
+        if (table == kProducts && column == QLatin1String("quantity")) {
+            // A stock change still waiting in the outbox is newer than the backend's figure.
+            sets.append(QStringLiteral(
+                "quantity = CASE WHEN EXISTS (SELECT 1 FROM sync_outbox WHERE synced_at IS NULL AND "
+                "table_name = 'products' AND json_extract(payload, '$.id') = excluded.id AND "
+                "json_type(payload, '$.quantity') IS NOT NULL) THEN products.quantity ELSE excluded.quantity "
+                "END"));
+        } else if (table == kProducts && (column == kProductType || column == QLatin1String("unit"))) {
+            // Set on this device; a backend row without a value does not clear it.
+            sets.append(column + QStringLiteral(" = COALESCE(excluded.") + column +
+                        QStringLiteral(", products.") + column + QLatin1Char(')'));
+        } else {
+            sets.append(column + QStringLiteral(" = excluded.") + column);
+        }
+    }
+    if (sets.isEmpty()) return insert + QStringLiteral(" ON CONFLICT(id) DO NOTHING");
+    return insert + QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+}
+
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
+// The six tables of the seeding, in order. Built outside the coroutine: braced lists inside a
+// coroutine frame are miscompiled by the compiler we build with.
+struct SeedStep {
+    QString table;
+    QString filter;
+    QStringList columns;
+    bool keepLocal;  // products: a local row wins whole
+};
+
+QList<SeedStep> seedSteps() {
+    return {
+        {kProducts, QStringLiteral("company_id"), InventoryRepository::cachedProductColumns(), true},
+        {kCategories, QStringLiteral("company_id"), InventoryRepository::cachedCategoryColumns(), false},
+        {QStringLiteral("warehouses"),
+         QStringLiteral("organization_id"),
+         {"id", "organization_id", "group_id", "name", "address", "latitude", "longitude", "floor_info",
+          "is_active", "created_at", "updated_at"},
+         false},
+        {QStringLiteral("clients"),
+         QStringLiteral("company_id"),
+         {"id", "company_id", "name", "phone", "email", "type", "total_spent", "debt", "purchases_count",
+          "notes", "is_active", "created_at", "updated_at"},
+         false},
+        {QStringLiteral("payment_methods"),
+         QStringLiteral("company_id"),
+         {"id", "company_id", "name", "is_active", "qr_image_url", "created_at", "updated_at"},
+         false},
+        {QStringLiteral("roles"),
+         QStringLiteral("company_id"),
+         {"id", "company_id", "name", "permissions", "pin_code", "is_system", "created_at"},
+         false},
+    };
+}
+
+QVariantMap categoryRemoteRow(const QVariantMap& map, const QVariant& createdAt) {
+    QVariantMap row;
+    for (const char* key : {"id", "company_id", "name", "parent_id", "image_url"})
+        row.insert(QLatin1String(key), map.value(QLatin1String(key)));
+    row.insert(QStringLiteral("created_at"), createdAt);
+    return row;
+}
+
+QVariant optionalValue(const std::optional<QString>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
+
+// The seven columns the edit sheet changes, under their column names.
+QVariantMap productEditValues(const Product& product) {
+    QVariantMap values;
+    values.insert(QStringLiteral("name"), product.name());
+    values.insert(QStringLiteral("selling_price"), product.sellingPrice());
+    values.insert(QStringLiteral("cost_price"),
+                  product.costPrice() ? QVariant(*product.costPrice()) : QVariant());
+    values.insert(QStringLiteral("barcode"), optionalValue(product.barcode()));
+    values.insert(QStringLiteral("description"), optionalValue(product.description()));
+    values.insert(QStringLiteral("image_url"), optionalValue(product.imageUrl()));
+    values.insert(QStringLiteral("updated_at"), nowText());
+    return values;
+}
+
+QVariantList productEditParams(const Product& product) {
+    const QVariantMap v = productEditValues(product);
+    QVariantList params;
+    for (const char* key :
+         {"name", "selling_price", "cost_price", "barcode", "description", "image_url", "updated_at"})
+        params.append(v.value(QLatin1String(key)));
+    params.append(product.id());
+    return params;
+}
+
+QVariantList categoryInsertParams(const QVariantMap& map, const QVariant& createdAt) {
+    QVariantList params;
+    for (const char* key : {"id", "company_id", "name", "parent_id", "sort_order"})
+        params.append(map.value(QLatin1String(key)));
+    params.append(createdAt);
+    return params;
+}
+
+// The statements that write backend rows into a local table, one per row.
+QList<Statement> cacheBatch(const QString& table, const QStringList& columns, const QJsonArray& rows,
+                            bool ignore) {
+    QHash<QString, QString> statements;  // by the columns a row carries
+    QList<Statement> batch;
+    batch.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows.at(i).toObject();
+        if (!row.value(kId).isString()) throw std::runtime_error("a row without an id");
+        QStringList present;
+        QVariantList params;
+        for (const QString& column : columns) {
+            if (table == QLatin1String("roles") && column == QLatin1String("is_system")) {
+                present.append(column);
+                params.append(row.value(column).toBool() ? 1 : 0);
+                continue;
+            }
+            // A column the backend does not send keeps the local value; a new row gets null.
+            if (!row.contains(column)) continue;
+            present.append(column);
+            params.append(bindable(row.value(column)));
+        }
+        if (table == kProducts && row.contains(kProductType) && !row.value(kProductType).isNull()) {
+            present.append(kProductType);
+            params.append(bindable(row.value(kProductType)));
+        }
+        const QString key = present.join(QLatin1Char(','));
+        auto it = statements.find(key);
+        if (it == statements.end()) it = statements.insert(key, cacheStatement(table, present, ignore));
+        Statement statement;
+        statement.sql = *it;
+        statement.params = std::move(params);
+        batch.append(std::move(statement));
+    }
+    return batch;
+}
+
+// Runs the statements; for products, gives the local stock of those whose stock change waits in the outbox.
+QHash<QString, int> writeBatch(Transaction& tx, const QList<Statement>& batch, bool products) {
+    for (const Statement& s : batch) tx.execute(s.sql, s.params);
+    QHash<QString, int> kept;
+    if (!products) return kept;
+    const Rows rows =
+        tx.getAll(QStringLiteral("SELECT id, quantity FROM products WHERE id IN (SELECT "
+                                 "json_extract(payload, '$.id') FROM sync_outbox "
+                                 "WHERE synced_at IS NULL AND table_name = 'products' AND json_type(payload, "
+                                 "'$.quantity') IS NOT NULL)"));
+    for (const Row& row : rows)
+        kept.insert(row.value(QStringLiteral("id")).toString(),
+                    row.value(QStringLiteral("quantity")).toInt());
+    return kept;
+}
+
+QList<Product> productsFrom(const QJsonArray& rows) {
+    QList<Product> products;
+    products.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) products.append(Product::fromJson(rows.at(i).toObject()));
+    return products;
+}
+
+QList<Product> productsFrom(const Rows& rows) {
+    QList<Product> products;
+    products.reserve(rows.size());
+    for (const Row& row : rows) products.append(Product::fromJson(row));
+    return products;
+}
+
+QList<Category> categoriesFrom(const QJsonArray& rows) {
+    QList<Category> categories;
+    categories.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) categories.append(Category::fromJson(rows.at(i).toObject()));
+    return categories;
+}
+
+QList<Category> categoriesFrom(const Rows& rows) {
+    QList<Category> categories;
+    categories.reserve(rows.size());
+    for (const Row& row : rows) categories.append(Category::fromJson(row));
+    return categories;
+}
+
+// The list shows what the cache holds: a stock change waiting in the outbox is the current one.
+void applyPendingStock(QList<Product>& products, const QHash<QString, int>& pending) {
+    for (Product& p : products) {
+        if (const auto it = pending.constFind(p.id()); it != pending.constEnd() && *it != p.quantity())
+            p = p.copyWith(std::nullopt, *it);
+    }
+}
+
+}  // namespace
+
+const QStringList& InventoryRepository::cachedProductColumns() {
+    static const QStringList columns{
+        "id",        "company_id",  "warehouse_id",      "category_id",        "name",       "sku",
+        "barcode",   "description", "cost_price",        "selling_price",      "quantity",   "unit",
+        "min_stock", "max_stock",   "sold_last_30_days", "days_of_stock_left", "stock_zone", "last_sold_at",
+        "image_url", "is_public",   "b2c_description",   "b2c_price",          "created_at", "updated_at"};
+    return columns;
+}
+
+const QStringList& InventoryRepository::cachedCategoryColumns() {
+    static const QStringList columns{"id",         "company_id", "name",      "parent_id",
+                                     "sort_order", "image_url",  "created_at"};
+    return columns;
+}
+
+InventoryRepository::InventoryRepository(SupabaseClient* client, PowerSyncDb* db)
+    : _supabase(client), m_db(db), m_sync(client) {}
+
+PowerSyncDb& InventoryRepository::db() {
+    return m_db ? *m_db : powerSyncDb();
+}
+
+SupabaseClient& InventoryRepository::backend() {
+    if (!_supabase) throw std::runtime_error("backend client unavailable");
+    return *_supabase;
+}
+
+QCoro::Task<QHash<QString, int>> InventoryRepository::cacheRows(QString table, QStringList columns,
+                                                                QJsonArray rows, Conflict mode) {
+    const QList<Statement> batch = cacheBatch(table, columns, rows, mode == Conflict::Ignore);
+    if (batch.isEmpty()) co_return QHash<QString, int>();
+    const bool products = table == kProducts;
+    // A named function object: a lambda built inside the awaited expression is destroyed twice by the
+    // compiler we build with.
+    const std::function<QHash<QString, int>(Transaction&)> write = [batch, products](Transaction& tx) {
+        return writeBatch(tx, batch, products);
+    };
+    QHash<QString, int> kept = co_await db().writeTransaction(write);
+    co_return kept;
+}
+
+QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
+                                                             std::optional<QString> warehouseId) {
+    try {
+        PostgrestQuery query = backend().from(kProducts);
+        query.select().eq(QStringLiteral("company_id"), companyId);
+        if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
+        // The id keeps pages apart where names repeat.
+        query.order(QStringLiteral("name"), false, false).order(kId);
+        const QJsonArray rows = co_await query.fetchAll();
+        QList<Product> products = productsFrom(rows);
+        const QHash<QString, int> pending =
+            co_await cacheRows(kProducts, cachedProductColumns(), rows, Conflict::Merge);
+        applyPendingStock(products, pending);
+        co_return products;
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("InventoryRepository getProducts Supabase error: ") + errorText(e);
+    }
+    QString sql = QStringLiteral("SELECT * FROM products WHERE company_id = ?");
+    QVariantList params = QVariantList() << companyId;
+    if (warehouseId) {
+        sql += QStringLiteral(" AND warehouse_id = ?");
+        params.append(*warehouseId);
+    }
+    sql += QStringLiteral(" ORDER BY name");
+    const Rows rows = co_await db().getAll(sql, params);
+    co_return productsFrom(rows);
+}
+
+QCoro::Task<QList<Category>> InventoryRepository::getCategories(QString companyId) {
+    try {
+        PostgrestQuery query = backend().from(kCategories);
+        query.select()
+            .eq(QStringLiteral("company_id"), companyId)
+            .order(QStringLiteral("name"), false, false)
+            .order(kId);
+        const QJsonArray rows = co_await query.fetchAll();
+        co_await cacheRows(kCategories, cachedCategoryColumns(), rows, Conflict::Merge);
+        co_return categoriesFrom(rows);
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("InventoryRepository getCategories Supabase error: ") + errorText(e);
+    }
+    const QVariantList params = QVariantList() << companyId;
+    const Rows rows = co_await db().getAll(
+        QStringLiteral("SELECT * FROM categories WHERE company_id = ? ORDER BY name"), params);
+    co_return categoriesFrom(rows);
+}
+
+QCoro::Task<std::optional<Category>> InventoryRepository::createCategory(Category category) {
+    const QVariantMap map = category.toJson().toVariantMap();
+    const QVariant createdAt = map.contains(QStringLiteral("created_at"))
+                                   ? map.value(QStringLiteral("created_at"))
+                                   : QVariant(nowText());
+    try {
+        co_await db().execute(
+            QStringLiteral("INSERT INTO categories (id, company_id, name, parent_id, sort_order, "
+                           "created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+            categoryInsertParams(map, createdAt));
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("InventoryRepository createCategory error: ") + errorText(e);
+        co_return std::nullopt;
+    }
+    // The local row has no image and the backend row no sort order.
+    const QVariantMap remote = categoryRemoteRow(map, createdAt);
+    bool synced = false;
+    try {
+        PostgrestQuery insert = backend().from(kCategories);
+        insert.insert(QJsonObject::fromVariantMap(remote));
+        co_await insert.execute();
+        synced = true;
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("[InventoryRepository] Category synced to Supabase for realtime: ") +
+                   category.id();
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("[InventoryRepository] Error syncing category to Supabase: ") + errorText(e);
+    }
+    if (!synced) co_await m_sync.upsert(kCategories, remote);
+    co_return category;
+}
+
+QCoro::Task<bool> InventoryRepository::updateProduct(Product product) {
+    try {
+        co_await db().execute(
+            QStringLiteral("UPDATE products SET name = ?, selling_price = ?, cost_price = ?, barcode = ?, "
+                           "description = ?, image_url = ?, updated_at = ? WHERE id = ?"),
+            productEditParams(product));
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("InventoryRepository updateProduct error: ") + errorText(e);
+        co_return false;
+    }
+    bool synced = false;
+    try {
+        PostgrestQuery update = backend().from(kProducts);
+        update.update(QJsonObject::fromVariantMap(productEditValues(product))).eq(kId, product.id());
+        co_await update.execute();
+        synced = true;
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("[InventoryRepository] Product synced to Supabase for realtime: ") +
+                   product.id();
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("[InventoryRepository] Error syncing product to Supabase: ") + errorText(e);
+    }
+    // The retry takes the time again.
+    if (!synced) co_await m_sync.update(kProducts, product.id(), productEditValues(product));
+    co_return true;
+}
+
+QCoro::Task<bool> InventoryRepository::deleteProduct(QString productId) {
+    try {
+        co_await db().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), QVariantList()
+                                                                                       << productId);
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("InventoryRepository deleteProduct error: ") + errorText(e);
+        co_return false;
+    }
+    bool synced = false;
+    try {
+        PostgrestQuery remove = backend().from(kProducts);
+        remove.remove().eq(kId, productId);
+        co_await remove.execute();
+        synced = true;
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("[InventoryRepository] Product deleted from Supabase for realtime: ") +
+                   productId;
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("[InventoryRepository] Error deleting product from Supabase: ") + errorText(e);
+    }
+    if (!synced) co_await m_sync.remove(kProducts, productId);
+    co_return true;
+}
+
+QCoro::Task<> InventoryRepository::seedLocalDbFromSupabase(QString companyId) {
+    const QList<SeedStep> steps = seedSteps();
+    QString current;
+    try {
+        for (const SeedStep& step : steps) {
+            current = step.table;
+            // Ordered by id only so that pages past the row cap neither overlap nor skip.
+            PostgrestQuery query = backend().from(step.table);
+            query.select().eq(step.filter, companyId).order(kId);
+            const QJsonArray rows = co_await query.fetchAll();
+            co_await cacheRows(step.table, step.columns, rows,
+                               step.keepLocal ? Conflict::Ignore : Conflict::Merge);
+            qCDebug(lcInventory).noquote()
+                << QStringLiteral("[seedLocalDb] %1: %2").arg(step.table).arg(rows.size());
+        }
+        qCDebug(lcInventory).noquote() << QStringLiteral("[seedLocalDb] ✅ Completed");
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote() << QStringLiteral("[seedLocalDb] error: ") + errorText(e) +
+                                              QStringLiteral("\n    while seeding ") + current;
+    } catch (...) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("[seedLocalDb] error: unknown\n    while seeding ") + current;
+    }
+}
+
+}  // namespace velkaro

@@ -1,0 +1,82 @@
+#pragma once
+
+// The company's products and categories: reads ask the backend first and copy what they receive into
+// the local database, falling back to the local rows when the backend cannot be reached; writes change
+// the local row first and then the backend once, with one best-effort retry through SupabaseSync.
+// It also seeds the local database at sign-in with six of the company's tables.
+//
+// A product is a row per warehouse; nothing here copies a change to another warehouse's row.
+//
+// Copying backend rows never destroys local data: a column the backend row does not carry keeps the
+// local value (product_type and unit live only locally on older backends), and the stock of a product
+// whose change still waits in the outbox is not overwritten by the backend's older figure.
+
+#include "data/backend/supabase.h"
+#include "data/power_sync_db.h"
+#include "data/sync/supabase_sync.h"
+#include "models/category.h"
+#include "models/product.h"
+#include "state/provider.h"
+
+#include <qcorotask.h>
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace velkaro {
+
+Q_DECLARE_LOGGING_CATEGORY(lcInventory)
+
+class InventoryRepository {
+public:
+    // The product columns the local cache keeps, in statement order.
+    static const QStringList& cachedProductColumns();
+    static const QStringList& cachedCategoryColumns();
+
+    // A null client behaves as an unreachable backend; a null database uses powerSyncDb().
+    explicit InventoryRepository(SupabaseClient* client, PowerSyncDb* db = nullptr);
+
+    // Backend order (name descending, nulls last), or the local rows by name ascending when the backend
+    // or the cache write fails. Throws only when the local read fails too. Without a warehouse id the
+    // rows of every warehouse of the company come back.
+    QCoro::Task<QList<Product>> getProducts(QString companyId, std::optional<QString> warehouseId);
+    QCoro::Task<QList<Category>> getCategories(QString companyId);
+    // The category, or none when the local insert fails (nothing is sent then).
+    QCoro::Task<std::optional<Category>> createCategory(Category category);
+    // Writes name, prices, barcode, description, photo and update time. False only when the local
+    // write fails; a failed backend write is retried once through SupabaseSync and still gives true.
+    QCoro::Task<bool> updateProduct(Product product);
+    QCoro::Task<bool> deleteProduct(QString productId);
+    // Copies products, categories, warehouses, clients, payment methods and roles of the company into
+    // the local database. Never fails: an error ends it, logged, keeping the tables already written.
+    QCoro::Task<> seedLocalDbFromSupabase(QString companyId);
+
+private:
+    PowerSyncDb& db();
+    SupabaseClient& backend();
+    // Writes backend rows into a local table in one transaction. `mode` decides what happens to a row
+    // that exists locally: kept whole (Ignore) or updated with the columns the backend row carries.
+    enum class Conflict { Ignore, Merge };
+    // For products, also gives the local stock of the products whose stock change waits in the outbox.
+    QCoro::Task<QHash<QString, int>> cacheRows(QString table, QStringList columns, QJsonArray rows,
+                                               Conflict mode);
+
+    SupabaseClient* _supabase;
+    PowerSyncDb* m_db;
+    SupabaseSync m_sync;
+};
+
+// One repository over the process-wide backend client and local database; tests override either.
+inline const vx::Provider<std::shared_ptr<InventoryRepository>> inventoryRepositoryProvider{
+    "inventoryRepository", [](vx::Ref& ref) {
+        return std::make_shared<InventoryRepository>(ref.watch(supabaseClientProvider),
+                                                     ref.watch(powerSyncDbProvider));
+    }};
+
+}  // namespace velkaro

@@ -1,0 +1,179 @@
+#include "inventory_screen_controller.h"
+
+#include "edit_product_controller.h"
+#include "inventory_format.h"
+#include "inventory_scope.h"
+#include "providers/currency_provider.h"
+
+#include <QSet>
+
+namespace velkaro::inventory {
+
+InventoryScreenController::InventoryScreenController(QObject* parent) : QObject(parent), m_model(this) {}
+
+InventoryScreenController::~InventoryScreenController() = default;
+
+void InventoryScreenController::componentComplete() {
+    if (m_container) return;
+    if (vx::ProviderContainer* scope = applicationScope()) {
+        attach(scope);
+        return;
+    }
+    // A screen shown on its own (screenshots) may work over the demo catalogue.
+    QPointer<InventoryScreenController> self(this);
+    m_demoEditPending = qEnvironmentVariableIsSet("VELKARO_INVENTORY_DEMO_EDIT");
+    withDemoScope([self](vx::ProviderContainer* scope) {
+        if (self && scope) self->attach(scope);
+    });
+}
+
+void InventoryScreenController::attach(vx::ProviderContainer* container) {
+    m_subscriptions.clear();
+    m_container = container;
+    if (!container) return;
+    const auto header = [this](const auto&) { refreshHeader(); };
+    m_subscriptions.push_back(container->listen(inventoryProvider, header));
+    m_subscriptions.push_back(container->listen(categoriesProvider, [this](const CategoryListState&) {
+        refreshHeader();
+        refreshList();
+    }));
+    m_subscriptions.push_back(container->listen(inventorySelectedCategoryProvider, header));
+    m_subscriptions.push_back(container->listen(inventorySortFieldProvider, header));
+    m_subscriptions.push_back(container->listen(inventorySortAscProvider, header));
+    m_subscriptions.push_back(container->listen(inventorySearchQueryProvider, header));
+    m_subscriptions.push_back(container->listen(currencyProvider, [this](const AppCurrency&) {
+        refreshHeader();
+        refreshList();
+    }));
+    m_subscriptions.push_back(container->listen(filteredInventoryProvider,
+                                                [this](const FilteredInventoryState&) { refreshList(); }));
+    refreshHeader();
+    refreshList();
+}
+
+void InventoryScreenController::refreshHeader() {
+    if (!m_container) return;
+    vx::ProviderContainer& c = *m_container;
+    m_symbol = velkaro::currencySymbol(c.read(currencyProvider));
+    const ProductListState list = c.read(inventoryProvider);
+    const CategoryListState categories = c.read(categoriesProvider);
+    const QString selected = c.read(inventorySelectedCategoryProvider);
+    const bool listReady = list.kind() == ProductListState::Kind::Data ||
+                           (list.kind() == ProductListState::Kind::Loading && list.hasValue());
+    const QList<Product> products = listReady ? list.value() : QList<Product>();
+
+    if (listReady)
+        m_countText = QStringLiteral("%1 позиций на складе").arg(products.size());
+    else
+        m_countText = list.hasError() ? QStringLiteral("Ошибка загрузки") : QStringLiteral("Загрузка...");
+
+    m_showTotals = listReady;
+    const Totals totals = totalsOf(products);
+    m_costTotalText = money(m_symbol, totals.cost);
+    m_sellingTotalText = money(m_symbol, totals.selling);
+    m_profitTotalText = money(m_symbol, totals.profit());
+    m_totalMarginText =
+        QStringLiteral("Маржа ") + QString::number(totals.marginPercent(), 'f', 1) + QLatin1Char('%');
+
+    // Chips: "Все", then the categories some product of the warehouse uses, in the list's order.
+    m_categoriesStatus = categories.hasError()                                ? Failed
+                         : categories.kind() == CategoryListState::Kind::Data ? Ready
+                                                                              : Loading;
+    m_categoriesError =
+        categories.hasError() ? QStringLiteral("Ошибка: ") + categories.errorMessage() : QString();
+    m_categoryChips.clear();
+    m_categoryChips.append(QVariantMap{{"id", kAllCategories},
+                                       {"label", kAllCategories},
+                                       {"tooltip", kAllCategories},
+                                       {"selected", selected == kAllCategories}});
+    QString selectedName;
+    if (m_categoriesStatus == Ready) {
+        QSet<QString> used;
+        for (const Product& p : products) used.insert(p.categoryId());
+        for (const Category& category : categories.value()) {
+            if (category.id() == selected) selectedName = category.name();
+            if (!used.contains(category.id())) continue;
+            QString tooltip = category.name();
+            if (listReady) {
+                const Totals t = totalsOf(products, category.id());
+                tooltip += QStringLiteral("\nЗакупка: ") + money(m_symbol, t.cost) +
+                           QStringLiteral("\nПродажа: ") + money(m_symbol, t.selling);
+            }
+            m_categoryChips.append(QVariantMap{{"id", category.id()},
+                                               {"label", category.name()},
+                                               {"tooltip", tooltip},
+                                               {"selected", selected == category.id()}});
+        }
+    }
+
+    m_showCategoryBar = m_categoriesStatus == Ready && selected != kAllCategories && listReady;
+    if (m_showCategoryBar) {
+        const Totals t = totalsOf(products, selected);
+        m_categoryBarTitle = QStringLiteral("%1 · %2 товаров").arg(selectedName).arg(t.count);
+        m_categoryBarCost = QStringLiteral("Закуп: ") + money(m_symbol, t.cost);
+        m_categoryBarSelling = QStringLiteral("Продажа: ") + money(m_symbol, t.selling);
+        m_categoryBarProfit = QStringLiteral("Прибыль: ") + money(m_symbol, t.profit());
+    }
+
+    const InventorySortField field = c.read(inventorySortFieldProvider);
+    m_sortAscending = c.read(inventorySortAscProvider);
+    m_sortChips.clear();
+    for (InventorySortField f : sortFields())
+        m_sortChips.append(QVariantMap{{"field", int(f)}, {"label", sortLabel(f)}, {"selected", f == field}});
+    m_searchQuery = c.read(inventorySearchQueryProvider);
+    emit changed();
+}
+
+void InventoryScreenController::refreshList() {
+    if (!m_container) return;
+    const FilteredInventoryState filtered = m_container->read(filteredInventoryProvider);
+    const CategoryListState categories = m_container->read(categoriesProvider);
+    QHash<QString, QString> names;
+    if (categories.kind() == CategoryListState::Kind::Data)
+        for (const Category& c : categories.value()) names.insert(c.id(), c.name());
+    m_listStatus = filtered.hasError() ? Failed : filtered.hasValue() ? Ready : Loading;
+    m_listError = filtered.hasError() ? QStringLiteral("Ошибка: ") + filtered.errorMessage() : QString();
+    m_model.setList(filtered.hasValue() && !filtered.hasError() ? filtered.value() : FilteredInventory(),
+                    std::move(names), velkaro::currencySymbol(m_container->read(currencyProvider)));
+    emit changed();
+    if (m_demoEditPending && m_model.rowCount() > 0) {
+        m_demoEditPending = false;
+        openProduct(0);
+    }
+}
+
+void InventoryScreenController::setSearchQuery(const QString& text) {
+    if (m_container) m_container->setState(inventorySearchQueryProvider, text);
+}
+
+void InventoryScreenController::selectCategory(const QString& categoryId) {
+    if (m_container) m_container->setState(inventorySelectedCategoryProvider, categoryId);
+}
+
+void InventoryScreenController::tapSort(int field) {
+    if (!m_container) return;
+    const auto f = static_cast<InventorySortField>(field);
+    if (m_container->read(inventorySortFieldProvider) == f)
+        toggleSortDirection();
+    else
+        m_container->setState(inventorySortFieldProvider, f);
+}
+
+void InventoryScreenController::toggleSortDirection() {
+    if (m_container)
+        m_container->setState(inventorySortAscProvider, !m_container->read(inventorySortAscProvider));
+}
+
+EditProductController* InventoryScreenController::editorFor(int row) {
+    if (!m_container || row < 0 || row >= m_model.list().size()) return nullptr;
+    // One sheet at a time: the previous sheet's state goes (a save it started still finishes).
+    if (m_editor) m_editor->deleteLater();
+    m_editor = new EditProductController(m_container, m_model.list().at(row), m_symbol, this);
+    return m_editor;
+}
+
+void InventoryScreenController::openProduct(int row) {
+    if (EditProductController* editor = editorFor(row)) emit editRequested(editor);
+}
+
+}  // namespace velkaro::inventory

@@ -1,0 +1,45 @@
+#include "picked_photos.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace velkaro::inventory {
+
+namespace {
+
+QSet<QString>& picked() {
+    static QSet<QString> paths;
+    return paths;
+}
+
+QString canonical(const QString& path) {
+    const QFileInfo info(path);
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
+}
+
+}  // namespace
+
+void rememberPickedPhoto(const QString& path) {
+    picked().insert(canonical(path));
+}
+
+bool isPickedPhoto(const QString& path) {
+    return !path.isEmpty() && picked().contains(canonical(path));
+}
+
+void forgetPickedPhotosForTesting() {
+    picked().clear();
+}
+
+bool isWebAddress(const QString& value) {
+    return value.startsWith(QLatin1String("http://")) || value.startsWith(QLatin1String("https://"));
+}
+
+QUrl photoSource(const QString& value) {
+    if (isWebAddress(value)) return QUrl(value);
+    if (isPickedPhoto(value)) return QUrl::fromLocalFile(canonical(value));
+    return {};
+}
+
+}  // namespace velkaro::inventory

@@ -1,0 +1,306 @@
+// The product store against velkaro-backend with its PostgreSQL and a real local database: seeding at
+// sign-in, the product cache (local-only columns and pending stock survive), paging past the row cap,
+// writes that reach both sides, and the local fallback when the backend cannot be reached.
+
+#include "backend_env.h"
+#include "data/backend/supabase.h"
+#include "data/inventory_repository.h"
+#include "inventory_test_support.h"
+#include "src/pg.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+
+using namespace velkaro;
+using inventory_test::LocalDb;
+using inventory_test::run;
+using velkaro::backend::PgConnection;
+using velkaro::backend::SqlParams;
+
+class TestInventoryRepository : public QObject {
+    Q_OBJECT
+
+    test::BackendEnv m_env;
+    std::unique_ptr<PgConnection> m_pg;
+    std::unique_ptr<SupabaseClient> m_client;
+    QString m_run;
+
+    QString id(const QString& name) const { return name + QLatin1Char('-') + m_run; }
+    QString company() const { return id(QStringLiteral("co")); }
+    QString w1() const { return id(QStringLiteral("w1")); }
+    QString w2() const { return id(QStringLiteral("w2")); }
+
+    void sql(const QByteArray& text, const QStringList& params = {}) {
+        SqlParams p;
+        for (const QString& v : params)
+            p << (v.isNull() ? std::nullopt : std::optional<QByteArray>(v.toUtf8()));
+        auto r = m_pg->exec(text, p);
+        QVERIFY2(r.ok(), qPrintable(r.message()));
+    }
+    QString pgText(const QByteArray& text, const QStringList& params) {
+        SqlParams p;
+        for (const QString& v : params) p << v.toUtf8();
+        auto r = m_pg->exec(text, p);
+        if (!r.ok() || r.rows() == 0) return QStringLiteral("<none>");
+        return r.isNull(0, 0) ? QStringLiteral("<null>") : r.text(0, 0);
+    }
+    void addBackendProduct(const QString& pid, const QString& warehouse, const QString& name, int quantity,
+                           const QString& unit = {}, const QString& type = {}) {
+        sql("INSERT INTO products (id, company_id, warehouse_id, category_id, name, selling_price, "
+            "cost_price, "
+            "quantity, unit, product_type, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, 100, 60, $6, "
+            "$7, $8, "
+            "'2025-02-01T10:00:00.000', '2025-02-01T10:00:00.000')",
+            {pid, company(), warehouse, id(QStringLiteral("cat1")), name, QString::number(quantity), unit,
+             type});
+    }
+
+private slots:
+    void initTestCase() {
+        VELKARO_REQUIRE_BACKEND();
+        m_env = test::BackendEnv::fromEnvironment();
+        m_run = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        m_pg = std::make_unique<PgConnection>(m_env.pgUri);
+        QString error;
+        QVERIFY2(m_pg->connect(&error), qPrintable(error));
+        sql("INSERT INTO companies (id, title, name) VALUES ($1, 'Тест', 'Тест')", {company()});
+        sql("INSERT INTO warehouses (id, organization_id, name, created_at) VALUES ($1, $3, 'Склад Б', 'x'), "
+            "($2, $3, 'Склад А', 'x')",
+            {w1(), w2(), company()});
+        sql("INSERT INTO categories (id, company_id, name, created_at) VALUES ($1, $2, 'Напитки', "
+            "'2025-01-01T00:00:00.000')",
+            {id(QStringLiteral("cat1")), company()});
+        addBackendProduct(id(QStringLiteral("p1")), w1(), QStringLiteral("Айран"), 5);
+        addBackendProduct(id(QStringLiteral("p2")), w1(), QStringLiteral("Боорсок"), 8, QStringLiteral("кг"));
+        addBackendProduct(id(QStringLiteral("p3")), w2(), QStringLiteral("Вода"), 1);
+        sql("INSERT INTO payment_methods (id, company_id, name, is_active, created_at) VALUES ($1, $2, "
+            "'Карта', true, "
+            "'x')",
+            {id(QStringLiteral("pm")), company()});
+        sql("INSERT INTO roles (id, company_id, name, permissions, is_system, created_at) VALUES "
+            "($1, $4, 'Админ', '{sales,inventory}', true, 'x'), ($2, $4, 'Кассир', '{sales}', false, 'x'), "
+            "($3, $4, 'Стажёр', NULL, NULL, 'x')",
+            {id(QStringLiteral("r1")), id(QStringLiteral("r2")), id(QStringLiteral("r3")), company()});
+
+        m_client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
+        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(company(), id(QStringLiteral("e1")))));
+    }
+
+    void seedingFillsSixTablesAndKeepsLocalProducts() {
+        LocalDb local;
+        // A product row the device already has: its local stock and edits win over the backend.
+        local.addProduct(id(QStringLiteral("p1")), company(), w1(), QStringLiteral("Айран (мой)"), 90, {},
+                         42);
+        InventoryRepository repo(m_client.get(), local.get());
+        QTest::ignoreMessage(QtDebugMsg, "[seedLocalDb] clients: 0");
+        run(repo.seedLocalDbFromSupabase(company()));
+
+        QCOMPARE(local.value("SELECT count(*) FROM products WHERE company_id = ?", {company()}).toInt(), 3);
+        QCOMPARE(local.value("SELECT quantity FROM products WHERE id = ?", {id("p1")}).toInt(), 42);
+        QCOMPARE(local.value("SELECT name FROM products WHERE id = ?", {id("p1")}).toString(), "Айран (мой)");
+        QCOMPARE(local.value("SELECT unit FROM products WHERE id = ?", {id("p2")}).toString(), "кг");
+        QCOMPARE(local.value("SELECT count(*) FROM categories WHERE company_id = ?", {company()}).toInt(), 1);
+        QCOMPARE(
+            local.value("SELECT count(*) FROM warehouses WHERE organization_id = ?", {company()}).toInt(), 2);
+        QCOMPARE(local.value("SELECT count(*) FROM clients WHERE company_id = ?", {company()}).toInt(), 0);
+        QCOMPARE(local.value("SELECT name FROM payment_methods WHERE company_id = ?", {company()}).toString(),
+                 "Карта");
+        QCOMPARE(
+            local.value("SELECT is_active FROM payment_methods WHERE company_id = ?", {company()}).toInt(),
+            1);
+        const Rows roles = local.rows(
+            "SELECT name, is_system, permissions FROM roles WHERE company_id = ? ORDER BY name", {company()});
+        QCOMPARE(roles.size(), 3);
+        QCOMPARE(roles[0].value("is_system").toInt(), 1);  // Админ: true
+        QCOMPARE(roles[1].value("is_system").toInt(), 0);  // Кассир: false
+        QCOMPARE(roles[2].value("is_system").toInt(), 0);  // Стажёр: missing
+        QCOMPARE(QJsonDocument::fromJson(roles[0].value("permissions").toString().toUtf8()).array(),
+                 (QJsonArray{"sales", "inventory"}));
+    }
+
+    void seedingStopsAtTheFirstFailure() {
+        LocalDb local;
+        // The warehouses table cannot be written: products and categories stay, the rest never comes.
+        local.exec("DROP TABLE warehouses");
+        InventoryRepository repo(m_client.get(), local.get());
+        run(repo.seedLocalDbFromSupabase(company()));
+        QCOMPARE(local.value("SELECT count(*) FROM products").toInt(), 3);
+        QCOMPARE(local.value("SELECT count(*) FROM categories").toInt(), 1);
+        QCOMPARE(local.value("SELECT count(*) FROM payment_methods").toInt(), 0);
+        QCOMPARE(local.value("SELECT count(*) FROM roles").toInt(), 0);
+    }
+
+    void reloadKeepsLocalColumnsAndPendingStock() {
+        LocalDb local;
+        // Local-only facts: p1 is a dish counted in litres, and p2 was sold down to 3 while offline.
+        local.addProduct(id("p1"), company(), w1(), "Айран", 100, 60, 5);
+        local.exec("UPDATE products SET product_type = 'dish', unit = 'л' WHERE id = ?", {id("p1")});
+        local.addProduct(id("p2"), company(), w1(), "Боорсок", 100, 60, 3);
+        local.exec(
+            "INSERT INTO sync_outbox (id, table_name, operation, payload, created_at) VALUES "
+            "(?, 'products', 'update', ?, '2025-02-01T10:00:00')",
+            {"products:" + id("p2") + ":update",
+             QString::fromUtf8(QJsonDocument(QJsonObject{{"id", id("p2")}, {"quantity", 3}}).toJson())});
+        InventoryRepository repo(m_client.get(), local.get());
+
+        const QList<Product> products = run(repo.getProducts(company(), w1()));
+        QCOMPARE(products.size(), 2);
+        QCOMPARE(products[0].name(), "Боорсок");  // backend order: name descending
+        QCOMPARE(products[0].quantity(), 3);      // the pending local stock, not the backend's 8
+        QCOMPARE(products[1].quantity(), 5);
+
+        const Rows rows = local.rows("SELECT id, product_type, unit, quantity FROM products ORDER BY name");
+        QCOMPARE(rows[0].value("product_type").toString(), "dish");
+        QCOMPARE(rows[0].value("unit").toString(), "л");  // the backend has no unit for it
+        QCOMPARE(rows[1].value("unit").toString(), "кг");
+        QCOMPARE(rows[1].value("quantity").toInt(), 3);
+
+        // Once the change has been pushed, the backend's figure is taken again.
+        local.exec("UPDATE sync_outbox SET synced_at = '2025-02-01T10:01:00'");
+        run(repo.getProducts(company(), w1()));
+        QCOMPARE(local.value("SELECT quantity FROM products WHERE id = ?", {id("p2")}).toInt(), 8);
+    }
+
+    void withoutWarehouseEveryWarehouseComes() {
+        LocalDb local;
+        InventoryRepository repo(m_client.get(), local.get());
+        const QList<Product> products = run(repo.getProducts(company(), std::nullopt));
+        QStringList names;
+        for (const Product& p : products) names << p.name();
+        QCOMPARE(names, (QStringList{"Вода", "Боорсок", "Айран"}));
+        QCOMPARE(local.value("SELECT count(*) FROM products").toInt(), 3);
+    }
+
+    void readsPageThePastRowCap() {
+        const QString company = id("big");
+        const QString warehouse = id("bigw");
+        sql("INSERT INTO companies (id, title) VALUES ($1, 'Большой')", {company});
+        sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
+            "SELECT $1 || '-' || n, $1, $2, 'Товар ' || lpad(n::text, 4, '0'), n, n % 7 "
+            "FROM generate_series(1, 2500) AS n",
+            {company, warehouse});
+        // The hosted backend answers at most 1000 rows per request; this transport does the same.
+        SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        direct.setSessionToken(QString::fromUtf8(m_env.tokenFor(company, id("e1"))));
+        SupabaseClient capped{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        capped.setSessionToken(QString::fromUtf8(m_env.tokenFor(company, id("e1"))));
+        int requests = 0;
+        capped.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            ++requests;
+            HttpResponse response = co_await direct.send(std::move(request));
+            const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+            if (doc.isArray() && doc.array().size() > 1000) {
+                QJsonArray rows = doc.array();
+                while (rows.size() > 1000) rows.removeLast();
+                response.body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+            }
+            co_return response;
+        });
+        LocalDb local;
+        InventoryRepository repo(&capped, local.get());
+        const QList<Product> products = run(repo.getProducts(company, warehouse));
+        QCOMPARE(products.size(), 2500);
+        QCOMPARE(products.first().name(), "Товар 2500");
+        QCOMPARE(products.last().name(), "Товар 0001");
+        QCOMPARE(requests, 3);
+        QCOMPARE(local.value("SELECT count(DISTINCT id) FROM products").toInt(), 2500);
+    }
+
+    void updateAndDeleteReachBothSides() {
+        LocalDb local;
+        InventoryRepository repo(m_client.get(), local.get());
+        run(repo.getProducts(company(), w2()));
+        const Product before = run(repo.getProducts(company(), w2())).first();
+        Product::Data d = before.data();
+        d.name = "Вода газированная";
+        d.sellingPrice = 45.5;
+        d.costPrice.reset();
+        d.barcode = "4870000000001";
+        d.imageUrl = "https://example.org/w.jpg";
+        QVERIFY(run(repo.updateProduct(Product(d))));
+        const Row row = local.rows("SELECT * FROM products WHERE id = ?", {before.id()}).first();
+        QCOMPARE(row.value("name").toString(), "Вода газированная");
+        QCOMPARE(row.value("selling_price").toDouble(), 45.5);
+        QVERIFY(row.value("cost_price").isNull());
+        QCOMPARE(pgText("SELECT name FROM products WHERE id = $1", {before.id()}), "Вода газированная");
+        QCOMPARE(pgText("SELECT selling_price FROM products WHERE id = $1", {before.id()}), "45.5");
+        QCOMPARE(pgText("SELECT cost_price FROM products WHERE id = $1", {before.id()}), "<null>");
+        QCOMPARE(pgText("SELECT barcode FROM products WHERE id = $1", {before.id()}), "4870000000001");
+
+        // An id without a local row still reaches the backend.
+        const QString remoteOnly = id("remote-only");
+        addBackendProduct(remoteOnly, w2(), "Только в облаке", 1);
+        Product::Data r = d;
+        r.id = remoteOnly;
+        r.name = "Переименован";
+        QVERIFY(run(repo.updateProduct(Product(r))));
+        QCOMPARE(pgText("SELECT name FROM products WHERE id = $1", {remoteOnly}), "Переименован");
+        QVERIFY(run(repo.deleteProduct(remoteOnly)));
+        QCOMPARE(pgText("SELECT id FROM products WHERE id = $1", {remoteOnly}), "<none>");
+
+        QVERIFY(run(repo.deleteProduct(before.id())));
+        QCOMPARE(local.value("SELECT count(*) FROM products WHERE id = ?", {before.id()}).toInt(), 0);
+        QCOMPARE(pgText("SELECT id FROM products WHERE id = $1", {before.id()}), "<none>");
+        QCOMPARE(pgText("SELECT count(*) FROM products WHERE warehouse_id = $1", {w1()}), "2");
+    }
+
+    void createCategoryInsertsOnceOnBothSides() {
+        LocalDb local;
+        InventoryRepository repo(m_client.get(), local.get());
+        const Category category(Category::Data{id("new-cat"),
+                                               company(),
+                                               "Сладости",
+                                               {},
+                                               {},
+                                               {},
+                                               3,
+                                               {},
+                                               QDateTime(QDate(2025, 3, 1), QTime(9, 0)),
+                                               {}});
+        QCOMPARE(run(repo.createCategory(category)), std::optional<Category>(category));
+        QCOMPARE(local.value("SELECT sort_order FROM categories WHERE id = ?", {category.id()}).toInt(), 3);
+        QCOMPARE(pgText("SELECT name FROM categories WHERE id = $1", {category.id()}), "Сладости");
+
+        // The same id again: the local insert fails, so nothing is sent.
+        sql("DELETE FROM categories WHERE id = $1", {category.id()});
+        QCOMPARE(run(repo.createCategory(category)), std::nullopt);
+        QCOMPARE(pgText("SELECT name FROM categories WHERE id = $1", {category.id()}), "<none>");
+    }
+
+    void unreachableBackendFallsBackToLocalRows() {
+        LocalDb local;
+        local.addProduct("a", company(), w1(), "Арбуз", 10);
+        local.addProduct("b", company(), w1(), "Банан", 10);
+        local.addProduct("c", company(), w2(), "Вишня", 10);
+        local.exec(
+            "INSERT INTO categories (id, company_id, name, created_at) VALUES ('k1', ?, 'Я', "
+            "'2025-01-01T00:00:00.000000'), ('k2', ?, 'А', '2025-01-01T00:00:00.000000')",
+            {company(), company()});
+        SupabaseClient offline{QUrl("http://127.0.0.1:1"), "key"};
+        InventoryRepository repo(&offline, local.get());
+        QStringList names;
+        for (const Product& p : run(repo.getProducts(company(), w1()))) names << p.name();
+        QCOMPARE(names, (QStringList{"Арбуз", "Банан"}));  // name ascending
+        QStringList categories;
+        for (const Category& c : run(repo.getCategories(company()))) categories << c.name();
+        QCOMPARE(categories, (QStringList{"А", "Я"}));
+
+        Product::Data d = run(repo.getProducts(company(), w1())).first().data();
+        d.name = "Арбуз астраханский";
+        QVERIFY(run(repo.updateProduct(Product(d))));  // the backend failure is not the caller's
+        QCOMPARE(local.value("SELECT name FROM products WHERE id = 'a'").toString(), "Арбуз астраханский");
+        QVERIFY(run(repo.deleteProduct("b")));
+        QCOMPARE(local.value("SELECT count(*) FROM products").toInt(), 2);
+
+        local.exec("DROP TABLE products");  // the local read fails too: now it is an error
+        QVERIFY_THROWS_EXCEPTION(std::exception, run(repo.getProducts(company(), w1())));
+        QVERIFY(!run(repo.updateProduct(Product(d))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInventoryRepository)
+#include "tst_inventory_repository.moc"
