@@ -152,9 +152,6 @@ Item {
             id: map
             anchors.fill: parent
             tileBaseUrl: pickerState.tileBaseUrl
-            Component.onCompleted: moveTo(pickerState.hasPoint ? pickerState.latitude : 42.87,
-                                          pickerState.hasPoint ? pickerState.longitude : 74.59,
-                                          pickerState.initialZoom)
             onTapped: (latitude, longitude) => pickerState.onMapTap(latitude, longitude)
         }
 

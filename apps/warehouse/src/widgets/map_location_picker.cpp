@@ -48,6 +48,8 @@ void MapLocationPicker::componentComplete() {
         emit pointChanged();
         emit addressChanged();
     }
+    // The map opens on the point, else on the city centre; every view object exists by now.
+    emit moveCamera(m_lat, m_lon, initialZoom());
     if (vx::ProviderContainer* container = rootContainer()) {
         const AppConfig config = container->read(appConfigProvider);
         if (m_tileBase.isEmpty()) setTileBaseUrl(config.tileUrl);
