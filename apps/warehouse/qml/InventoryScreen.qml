@@ -37,7 +37,7 @@ Rectangle {
         clip: true
         model: ctl.products
         cellWidth: width / root.columns
-        cellHeight: 112
+        cellHeight: 106
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -45,7 +45,7 @@ Rectangle {
             width: grid.width
             spacing: 12
 
-            Item { implicitHeight: root.pad - 12 }
+            Item { implicitHeight: root.pad - 4 }
 
             ColumnLayout {
                 spacing: 2

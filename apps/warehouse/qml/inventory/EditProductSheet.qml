@@ -21,6 +21,9 @@ Popup {
     }
 
     parent: Overlay.overlay
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.foreground: AppTheme.foreground
     modal: true
     width: Math.min(parent ? parent.width : 600, 720)
     height: Math.min(parent ? parent.height * 0.92 : 700, content.implicitHeight + 32)
@@ -251,6 +254,9 @@ Popup {
     Popup {
         id: chooser
         parent: Overlay.overlay
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+        Material.foreground: AppTheme.foreground
         modal: true
         width: Math.min(parent ? parent.width : 400, 480)
         x: parent ? (parent.width - width) / 2 : 0
@@ -303,6 +309,9 @@ Popup {
     Dialog {
         id: confirmDelete
         parent: Overlay.overlay
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+        Material.foreground: AppTheme.foreground
         anchors.centerIn: parent
         modal: true
         width: Math.min(parent ? parent.width - 32 : 400, 420)

@@ -65,6 +65,7 @@ VXCard {
 
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.minimumWidth: 0
             spacing: 4
             Label {
                 objectName: "productName"
@@ -112,6 +113,8 @@ VXCard {
             }
             RowLayout {
                 spacing: 10
+                clip: true
+                Layout.fillWidth: true
                 Rectangle {
                     implicitWidth: badge.implicitWidth + 14
                     implicitHeight: badge.implicitHeight + 6
@@ -146,6 +149,8 @@ VXCard {
 
         ColumnLayout {
             Layout.alignment: Qt.AlignTop
+            // The prices never give way; the name and the badges do.
+            Layout.minimumWidth: implicitWidth
             spacing: 2
             Label {
                 text: root.priceText

@@ -21,8 +21,9 @@ VXCard {
         RowLayout {
             spacing: 8
             Rectangle {
-                width: root.compact ? 24 : 32
-                height: width
+                visible: !root.compact
+                implicitWidth: root.compact ? 24 : 32
+                implicitHeight: implicitWidth
                 radius: 8
                 color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.12)
                 InventoryIcon {
