@@ -1,0 +1,26 @@
+import QtQuick
+import Velkaro.App
+
+// The red pill with the pending-delivery count, the number in full.
+Rectangle {
+    id: root
+
+    property int count: 0
+    property real fontSize: 10
+
+    visible: count >= 1
+    height: label.implicitHeight + 2
+    width: Math.max(height, label.implicitWidth + 10)
+    radius: height / 2
+    color: "#EF4444"
+
+    Text {
+        id: label
+        objectName: "badgeText"
+        anchors.centerIn: parent
+        text: root.count
+        color: "white"
+        font.pixelSize: root.fontSize
+        font.weight: Font.Bold
+    }
+}

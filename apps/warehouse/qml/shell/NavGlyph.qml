@@ -1,0 +1,41 @@
+import QtQuick
+import Velkaro.App
+
+// An item's icon, or its image mark where the item has one.
+Item {
+    id: root
+
+    property string icon
+    property string image
+    property color color: "black"
+    property real size: 20
+
+    implicitWidth: size
+    implicitHeight: size
+
+    NavIcon {
+        anchors.centerIn: parent
+        visible: root.image === ""
+        name: root.icon
+        color: root.color
+        size: root.size
+    }
+
+    // The storefront's mark.
+    Rectangle {
+        anchors.fill: parent
+        visible: root.image === "trivo_logo"
+        radius: 5
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#F97316" }
+            GradientStop { position: 1; color: "#EF4444" }
+        }
+        Text {
+            anchors.centerIn: parent
+            text: "T"
+            color: "white"
+            font.pixelSize: root.size * 0.62
+            font.weight: Font.Bold
+        }
+    }
+}

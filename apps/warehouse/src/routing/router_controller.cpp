@@ -1,0 +1,104 @@
+#include "router_controller.h"
+
+#include "app/app_scope.h"
+#include "app_router_provider.h"
+#include "utils/barcode/current_location_provider.h"
+
+#include <QDirIterator>
+#include <QHash>
+
+namespace velkaro::routing {
+
+namespace {
+
+const QString kModuleRoot = QStringLiteral(":/qt/qml/Velkaro/App");
+
+QHash<QString, QUrl> scanScreens() {
+    QHash<QString, QUrl> found;
+    QDirIterator it(kModuleRoot, {QStringLiteral("*Screen.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName().chopped(4);
+        if (!found.contains(name)) found.insert(name, QUrl(QStringLiteral("qrc") + path));
+    }
+    return found;
+}
+
+}  // namespace
+
+QUrl placeholderUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/pages/PlaceholderPage.qml"));
+}
+
+QUrl screenUrl(const QString& screen) {
+    static const QHash<QString, QUrl> screens = scanScreens();
+    return screens.value(screen, placeholderUrl());
+}
+
+RouterController::RouterController(QObject* parent) : QObject(parent) {}
+
+RouterController::~RouterController() {
+    m_routerSub.close();
+}
+
+void RouterController::setScope(ProviderScope* scope) {
+    if (m_scope == scope) return;
+    m_scope = scope;
+    emit scopeChanged();
+    if (m_complete && scope) attach(scope->container());
+}
+
+void RouterController::componentComplete() {
+    m_complete = true;
+    attach(m_scope ? m_scope->container() : rootContainer());
+}
+
+void RouterController::attach(vx::ProviderContainer* container) {
+    if (!container || container == m_container) return;
+    m_routerSub.close();
+    m_container = container;
+    try {
+        m_routerSub = container->listen(
+            appRouterProvider, [this](const std::shared_ptr<AppRouter>& router) { setRouter(router); });
+        setRouter(container->read(appRouterProvider));
+    } catch (const std::exception& e) {
+        // Nothing may escape into the view; the session could not be read.
+        qCWarning(lcRouting) << "router unavailable:" << e.what();
+    }
+}
+
+void RouterController::setRouter(std::shared_ptr<AppRouter> router) {
+    if (router == m_router) return;
+    if (m_locationConnection) disconnect(m_locationConnection);
+    m_router = std::move(router);
+    if (m_router)
+        m_locationConnection =
+            connect(m_router.get(), &AppRouter::locationChanged, this, &RouterController::refresh);
+    refresh();
+}
+
+void RouterController::go(const QString& location) {
+    if (m_router) m_router->go(location);
+}
+
+void RouterController::refresh() {
+    m_page = PageSpec{};
+    m_pageUrl = QUrl();
+    m_pageProperties.clear();
+    if (m_router && m_router->route()) {
+        std::optional<QString> warehouseId = m_container->read(shellSessionProvider).decision.warehouseId;
+        m_page = pageFor(*m_router->route(), m_router->current(), warehouseId);
+        m_pageUrl = screenUrl(m_page.screen);
+        m_pageProperties = m_page.properties;
+        if (m_pageUrl == placeholderUrl()) m_pageProperties = {{QStringLiteral("title"), m_page.title}};
+    } else if (m_router) {
+        m_page.inShell = false;
+        m_pageUrl = placeholderUrl();
+        m_pageProperties = {{QStringLiteral("title"), QStringLiteral("Страница не найдена")}};
+    }
+    // The keyboard wedge routes codes by the open section.
+    if (m_container) m_container->setState(barcode::currentLocationProvider, location());
+    emit pageChanged();
+}
+
+}  // namespace velkaro::routing
