@@ -6,6 +6,8 @@
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "inventory_test_support.h"
+#include "providers/inventory_provider.h"
+#include "screens/inventory/edit_product_controller.h"
 #include "src/pg.h"
 
 #include <QJsonArray>
@@ -246,6 +248,35 @@ private slots:
         QCOMPARE(local.value("SELECT count(*) FROM products WHERE id = ?", {before.id()}).toInt(), 0);
         QCOMPARE(pgText("SELECT id FROM products WHERE id = $1", {before.id()}), "<none>");
         QCOMPARE(pgText("SELECT count(*) FROM products WHERE warehouse_id = $1", {w1()}), "2");
+    }
+
+    void editSheetSaveWritesBothSidesWithDecimalCommas() {
+        LocalDb local;
+        PowerSyncDb* db = local.get();
+        vx::ProviderContainer container({powerSyncDbProvider.overrideWithValue(db),
+                                         inventoryRepositoryProvider.overrideWithValue(
+                                             std::make_shared<InventoryRepository>(m_client.get(), db)),
+                                         tableChangeSourceProvider.overrideWithValue(noTableChanges()),
+                                         inventoryCompanyIdProvider.overrideWithValue(company()),
+                                         inventoryWarehouseIdProvider.overrideWithValue(w1())});
+        auto sub = container.listen(inventoryProvider, [](const ProductListState&) {});
+        QTRY_VERIFY(container.read(inventoryProvider).hasValue());
+        const Product product = container.read(inventoryProvider).value().last();  // Айран
+        inventory::EditProductController editor(&container, product, "сом");
+        editor.setProperty("sellingPrice", "99,5");
+        editor.setProperty("costPrice", " 12,25 ");
+        editor.setProperty("description", "  Кисломолочный  ");
+        QSignalSpy finished(&editor, &inventory::EditProductController::finished);
+        editor.save();
+        QTRY_COMPARE(finished.size(), 1);
+        const Row row = local.rows("SELECT * FROM products WHERE id = ?", {product.id()}).first();
+        QCOMPARE(row.value("selling_price").toDouble(), 99.5);
+        QCOMPARE(row.value("cost_price").toDouble(), 12.25);
+        QCOMPARE(row.value("description").toString(), "Кисломолочный");
+        QCOMPARE(pgText("SELECT selling_price FROM products WHERE id = $1", {product.id()}), "99.5");
+        QCOMPARE(pgText("SELECT cost_price FROM products WHERE id = $1", {product.id()}), "12.25");
+        // The list was loaded again after the save.
+        QTRY_COMPARE(container.read(inventoryProvider).value().last().sellingPrice(), 99.5);
     }
 
     void createCategoryInsertsOnceOnBothSides() {
