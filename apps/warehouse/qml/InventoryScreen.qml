@@ -283,7 +283,7 @@ Rectangle {
                 sellingFast: cell.sellingFast
                 soldText: cell.soldText
                 photoSource: cell.photoSource
-                onOpen: () => ctl.openProduct(cell.index)
+                onOpened: ctl.openProduct(cell.index)
             }
         }
     }

@@ -21,13 +21,14 @@ VXCard {
     required property bool sellingFast
     required property string soldText
     required property url photoSource
-    property var onOpen: null
+
+    signal opened()
 
     readonly property color muted: AppTheme.current.mutedText
     readonly property bool webPhoto: photoSource.toString().startsWith("http")
 
     padding: 12
-    tapAction: () => { if (typeof root.onOpen === "function") root.onOpen() }
+    tapAction: () => root.opened()
 
     RowLayout {
         spacing: 12
