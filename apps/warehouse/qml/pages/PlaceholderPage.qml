@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 import Velkaro.DesignSystem
 
 // Stands in for a section whose screen is not built yet: the section's title.

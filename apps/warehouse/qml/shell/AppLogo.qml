@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 
 // The product's logo mark.
 Rectangle {

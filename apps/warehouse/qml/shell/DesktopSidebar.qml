@@ -37,7 +37,6 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             x: root.expanded ? 0 : (header.width - size) / 2
             size: root.expanded ? 36 : 40
-            visible: root.expanded || !collapsedToggle.visible
         }
         Text {
             anchors.left: logo.right

@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 import Velkaro.DesignSystem
 
 // One row of the mobile drawer.

@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 import Velkaro.DesignSystem
 
 // One item of the mobile bottom bar: icon over label, with a dot under the selected one.

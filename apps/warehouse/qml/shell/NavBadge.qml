@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 
 // The red pill with the pending-delivery count, the number in full.
 Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 
 // An item's icon, or its image mark where the item has one.
 Item {

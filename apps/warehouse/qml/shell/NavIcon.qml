@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 import QtQuick.Shapes
 
 // The navigation's line icons on a 24×24 grid, by their Material names, tinted with `color`.

@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 import QtQuick.Controls
 import Velkaro.DesignSystem
 

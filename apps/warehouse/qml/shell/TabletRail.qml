@@ -37,6 +37,7 @@ Rectangle {
     Flickable {
         anchors.top: topDivider.bottom
         anchors.bottom: footer.top
+        anchors.bottomMargin: 8
         width: root.width - 1
         contentHeight: items.implicitHeight + 16
         clip: true

@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.App
 import Velkaro.DesignSystem
 
 // The signed-in user in the expanded sidebar: name, role and warehouse, and a logout button.
