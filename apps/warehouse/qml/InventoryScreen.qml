@@ -117,7 +117,7 @@ Rectangle {
                 }
                 Connections {
                     target: ctl
-                    function onChanged() {
+                    function onSearchQueryChanged() {
                         if (search.text !== ctl.searchQuery) search.text = ctl.searchQuery
                     }
                 }

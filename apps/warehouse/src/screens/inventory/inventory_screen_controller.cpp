@@ -40,13 +40,20 @@ void InventoryScreenController::attach(vx::ProviderContainer* container) {
     m_subscriptions.push_back(container->listen(inventorySelectedCategoryProvider, header));
     m_subscriptions.push_back(container->listen(inventorySortFieldProvider, header));
     m_subscriptions.push_back(container->listen(inventorySortAscProvider, header));
-    m_subscriptions.push_back(container->listen(inventorySearchQueryProvider, header));
+    // A keystroke only refilters the list; the header's totals do not depend on it.
+    m_subscriptions.push_back(container->listen(inventorySearchQueryProvider, [this](const QString& query) {
+        if (m_searchQuery == query) return;
+        m_searchQuery = query;
+        emit searchQueryChanged();
+    }));
     m_subscriptions.push_back(container->listen(currencyProvider, [this](const AppCurrency&) {
         refreshHeader();
         refreshList();
     }));
     m_subscriptions.push_back(container->listen(filteredInventoryProvider,
                                                 [this](const FilteredInventoryState&) { refreshList(); }));
+    m_searchQuery = container->read(inventorySearchQueryProvider);
+    emit searchQueryChanged();
     refreshHeader();
     refreshList();
 }
@@ -120,7 +127,6 @@ void InventoryScreenController::refreshHeader() {
     m_sortChips.clear();
     for (InventorySortField f : sortFields())
         m_sortChips.append(QVariantMap{{"field", int(f)}, {"label", sortLabel(f)}, {"selected", f == field}});
-    m_searchQuery = c.read(inventorySearchQueryProvider);
     emit changed();
 }
 
@@ -135,7 +141,7 @@ void InventoryScreenController::refreshList() {
     m_listError = filtered.hasError() ? QStringLiteral("Ошибка: ") + filtered.errorMessage() : QString();
     m_model.setList(filtered.hasValue() && !filtered.hasError() ? filtered.value() : FilteredInventory(),
                     std::move(names), velkaro::currencySymbol(m_container->read(currencyProvider)));
-    emit changed();
+    emit listChanged();
     if (m_demoEditPending && m_model.rowCount() > 0) {
         m_demoEditPending = false;
         openProduct(0);

@@ -40,9 +40,9 @@ class InventoryScreenController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString categoryBarProfit READ categoryBarProfit NOTIFY changed)
     Q_PROPERTY(QVariantList sortChips READ sortChips NOTIFY changed)
     Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY changed)
-    Q_PROPERTY(int listStatus READ listStatus NOTIFY changed)
-    Q_PROPERTY(QString listError READ listError NOTIFY changed)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
+    Q_PROPERTY(int listStatus READ listStatus NOTIFY listChanged)
+    Q_PROPERTY(QString listError READ listError NOTIFY listChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(QString currencySymbol READ currencySymbol NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* products READ products CONSTANT)
 public:
@@ -93,6 +93,9 @@ public:
 
 signals:
     void changed();
+    // Apart from `changed`, so a keystroke does not rebuild the chips and totals in the view.
+    void listChanged();
+    void searchQueryChanged();
     void editRequested(velkaro::inventory::EditProductController* editor);
 
 private:
