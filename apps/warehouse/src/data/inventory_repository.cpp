@@ -3,11 +3,15 @@
 #include "data/backend/supabase.h"
 #include "models/record_json.h"
 
+#include <qcorofuture.h>
+
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <stdexcept>
@@ -254,6 +258,15 @@ QList<Category> categoriesFrom(const Rows& rows) {
     return categories;
 }
 
+// Records of a whole catalogue are read on a pool thread, so a large list does not stall the screen.
+template <class R>
+QCoro::Task<QList<Product>> offUiThread(R rows) {
+    const std::function<QList<Product>()> read = [rows] { return productsFrom(rows); };
+    QFuture<QList<Product>> future = QtConcurrent::run(read);
+    QList<Product> products = co_await future;
+    co_return products;
+}
+
 // The list shows what the cache holds: a stock change waiting in the outbox is the current one.
 void applyPendingStock(QList<Product>& products, const QHash<QString, int>& pending) {
     for (Product& p : products) {
@@ -314,7 +327,7 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
         // The id keeps pages apart where names repeat.
         query.order(QStringLiteral("name"), false, false).order(kId);
         const QJsonArray rows = co_await query.fetchAll();
-        QList<Product> products = productsFrom(rows);
+        QList<Product> products = co_await offUiThread(rows);
         const QHash<QString, int> pending =
             co_await cacheRows(kProducts, cachedProductColumns(), rows, Conflict::Merge);
         applyPendingStock(products, pending);
@@ -331,7 +344,8 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
     }
     sql += QStringLiteral(" ORDER BY name");
     const Rows rows = co_await db().getAll(sql, params);
-    co_return productsFrom(rows);
+    QList<Product> products = co_await offUiThread(rows);
+    co_return products;
 }
 
 QCoro::Task<QList<Category>> InventoryRepository::getCategories(QString companyId) {
