@@ -276,7 +276,11 @@ private slots:
         QCOMPARE(pgText("SELECT selling_price FROM products WHERE id = $1", {product.id()}), "99.5");
         QCOMPARE(pgText("SELECT cost_price FROM products WHERE id = $1", {product.id()}), "12.25");
         // The list was loaded again after the save.
-        QTRY_COMPARE(container.read(inventoryProvider).value().last().sellingPrice(), 99.5);
+        const auto savedPrice = [&] {
+            const QList<Product> list = container.read(inventoryProvider).valueOr({});
+            return list.isEmpty() ? 0.0 : list.last().sellingPrice();
+        };
+        QTRY_COMPARE(savedPrice(), 99.5);
     }
 
     void createCategoryInsertsOnceOnBothSides() {
