@@ -61,9 +61,9 @@ private slots:
         QTest::newRow("salary flag 0 becomes false")
             << "employees" << QVariantMap{{"salary_auto_deduct", 0}, {"is_active", 1}}
             << QVariantMap{{"salary_auto_deduct", false}, {"is_active", true}};
-        QTest::newRow("product flag converted, unit dropped")
+        QTest::newRow("product flag converted, unit kept")
             << "products" << QVariantMap{{"is_public", 1}, {"unit", "шт"}, {"quantity", 1}}
-            << QVariantMap{{"is_public", true}, {"quantity", 1}};
+            << QVariantMap{{"is_public", true}, {"unit", "шт"}, {"quantity", 1}};
         QTest::newRow("whole real and 64-bit numbers count")
             << "clients" << QVariantMap{{"is_active", 1.0}, {"is_vip", qlonglong(0)}}
             << QVariantMap{{"is_active", true}, {"is_vip", false}};
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(fake.requests[0].method, QByteArray("POST"));
         QCOMPARE(fake.target(0), QStringLiteral("products"));
         QCOMPARE(fake.requests[0].header("Prefer"), QByteArray("resolution=merge-duplicates"));
-        QCOMPARE(fake.body(0), (QJsonObject{{"id", "p1"}, {"is_public", true}}));
+        QCOMPARE(fake.body(0), (QJsonObject{{"id", "p1"}, {"is_public", true}, {"unit", "шт"}}));
         QCOMPARE(log.lines(), QStringList{"✅ SupabaseSync.upsert(products) OK: p1"});
 
         testing::await(m_sync.update("clients", "c1", {{"id", "c2"}, {"debt", 5}}));

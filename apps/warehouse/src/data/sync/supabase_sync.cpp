@@ -71,8 +71,6 @@ QVariantMap SupabaseSync::_sanitize(const QString& table, const QVariantMap& row
         out.remove(QStringLiteral("is_active"));
     else if (table == QLatin1String("categories"))
         out.remove(QStringLiteral("sort_order"));
-    else if (table == QLatin1String("products"))
-        out.remove(QStringLiteral("unit"));
     return out;
 }
 
