@@ -8,6 +8,7 @@
 #include "app/error_hooks.h"
 #include "app/error_screen.h"
 #include "app/view_host.h"
+#include "data/backend/supabase.h"
 #include "data/power_sync_db.h"
 #include "providers/preferences_provider.h"
 #include "providers/theme_mode_provider.h"
@@ -76,7 +77,11 @@ struct Boot {
             c.backendKey = QStringLiteral("public-key");
             return c;
         };
-        steps.initBackend = [this](const AppConfig&) { ran << "backend"; };
+        // The root view's router needs a backend client; nobody answers at this address.
+        steps.initBackend = [this](const AppConfig& config) {
+            ran << "backend";
+            if (!hasSupabaseClient()) initBackendClient(config);
+        };
         steps.openDatabase = [this]() -> QCoro::Task<> {
             ran << "database";
             co_return;
@@ -92,6 +97,10 @@ struct Boot {
         steps.loadPreferences = [this, preferencesFile] {
             ran << "preferences";
             return Preferences::load(preferencesFile);
+        };
+        steps.openSecureStore = [this]() -> QCoro::Task<std::unique_ptr<SecureStore>> {
+            ran << "secureStore";
+            co_return std::make_unique<MemorySecureStore>();
         };
         steps.initNotifications = [this]() -> QCoro::Task<> {
             ran << "notifications";
@@ -262,19 +271,23 @@ private slots:
         boot.run();
         qunsetenv("VELKARO_DB_PATH");
         QCOMPARE(boot.shown(), QStringLiteral("rootView"));
-        QCOMPARE(textOf(boot.host.current(), "placeholderTitle"), QStringLiteral("Velkaro Склад"));
+        // Without a stored session the router opens the login screen.
+        QVERIFY(boot.host.current()->findChild<QQuickItem*>(QStringLiteral("routerView")));
+        QTRY_VERIFY(boot.host.current()->findChild<QQuickItem*>(QStringLiteral("loginScreen")));
         QVERIFY(boot.host.current()->findChild<QQuickItem*>(QStringLiteral("snackBarHost")));
         QVERIFY(hasPowerSyncDb());
         QVERIFY(logged("[Velkaro] Supabase initialized ✅"));
         QVERIFY(logged("[Velkaro] PowerSync initialized ✅"));
         QVERIFY(logged("[Velkaro] Firebase init FAILED: no plug-in"));
         QTest::qWait(20);
-        QCOMPARE(boot.ran, QStringList({"backend", "database", "outbox", "pushKit", "preferences"}));
+        QCOMPARE(boot.ran,
+                 QStringList({"backend", "database", "outbox", "pushKit", "preferences", "secureStore"}));
         QVERIFY(!boot.bootstrap->firebaseReady());
         // The root scope carries the loaded preferences.
         QVERIFY(rootContainer());
         QCOMPARE(rootContainer()->read(sharedPreferencesProvider), boot.bootstrap->preferences());
         QCOMPARE(rootContainer()->read(themeModeProvider), ThemeMode::System);
+        QCOMPARE(rootContainer()->read(secureStoreProvider), boot.bootstrap->secureStore());
     }
 
     void pushSetUpRunsInTheBackgroundWhenTheKitIsReady_data() {
@@ -294,7 +307,7 @@ private slots:
             QTRY_VERIFY(logged("[Velkaro] Push init FAILED (non-fatal): no token"));
         } else {
             QTRY_VERIFY(logged("[Velkaro] Push notifications initialized ✅"));
-            QCOMPARE(boot.ran.mid(5), QStringList({"notifications", "push"}));
+            QCOMPARE(boot.ran.mid(6), QStringList({"notifications", "push"}));
         }
         QCOMPARE(boot.shown(), QStringLiteral("rootView"));
     }

@@ -27,18 +27,14 @@ Rectangle {
         }
     }
 
-    // The first screen. The router's current screen takes this place.
+    // The router's current screen: the login, the warehouse choice, or a section inside the shell.
     Item {
         id: screens
         objectName: "screens"
         anchors.fill: parent
 
-        Label {
-            objectName: "placeholderTitle"
-            anchors.centerIn: parent
-            text: app.title
-            color: AppTheme.foreground
-            font.pixelSize: 28
+        RouterView {
+            anchors.fill: parent
         }
     }
 

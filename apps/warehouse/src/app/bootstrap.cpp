@@ -5,8 +5,10 @@
 #include "app/error_screen.h"
 #include "app/view_host.h"
 #include "data/backend/supabase.h"
+#include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
 #include "data/sync/sync_outbox.h"
+#include "providers/auth_provider.h"
 #include "providers/preferences_provider.h"
 #include "services/notifications/notification_service.h"
 #include "services/push/firebase_push_bootstrap.h"
@@ -27,6 +29,9 @@ BootSteps BootSteps::defaults() {
         PushKit::setCrashCollectionEnabled(true);
     };
     s.loadPreferences = [] { return Preferences::load(); };
+    s.openSecureStore = [] {
+        return KeychainSecureStore::open(QStringLiteral("Velkaro"), secureStoreKeys());
+    };
     s.initNotifications = [] { return NotificationService::instance().initialize(); };
     s.initPush = [] { return FirebasePushBootstrap::initialize(); };
     return s;
@@ -43,6 +48,27 @@ void initBackendClient(const AppConfig& config) {
     if (!config.hasBackend()) throw std::runtime_error(missingBackendConfigMessage(config).toStdString());
     initSupabase(config);
 }
+
+namespace {
+
+QCoro::Task<> seedInBackground(std::shared_ptr<InventoryRepository> repository, QString companyId) {
+    co_await repository->seedLocalDbFromSupabase(std::move(companyId));
+}
+
+// What a sign-in sets off: the company's tables copied into the local database, and the push
+// registration under the new user. Both run alongside the screens.
+SessionHooks sessionHooks(vx::ProviderContainer* container) {
+    SessionHooks hooks;
+    hooks.seedLocalDb = [container](const QString& companyId) {
+        spawn(seedInBackground(container->read(inventoryRepositoryProvider), companyId));
+    };
+    hooks.reRegisterPush = [](const std::optional<QString>& customUserId) {
+        spawn(FirebasePushBootstrap::reRegisterToken(customUserId));
+    };
+    return hooks;
+}
+
+}  // namespace
 
 AppBootstrap::AppBootstrap(ViewHost& host, BootSteps steps, QString rootView)
     : m_host(host), m_steps(std::move(steps)), m_rootView(std::move(rootView)) {}
@@ -110,13 +136,20 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     m_preferences = m_steps.loadPreferences();
     if (!m_preferences) throw std::runtime_error("the preference store could not be loaded");
 
-    // 5. Root scope with the loaded preferences, and the root view.
-    m_container = std::make_unique<vx::ProviderContainer>(
-        std::vector<vx::Override>{sharedPreferencesProvider.overrideWithValue(m_preferences.get())});
+    // 5. The protected store, read before the stored session is restored.
+    m_secureStore = co_await m_steps.openSecureStore();
+    if (!m_secureStore) throw std::runtime_error("the protected store could not be opened");
+
+    // 6. Root scope with the loaded preferences and the store, and the root view.
+    m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+        sharedPreferencesProvider.overrideWithValue(m_preferences.get()),
+        secureStoreProvider.overrideWithValue(m_secureStore.get()),
+        sessionHooksProvider.overrideWith([](vx::Ref& ref) { return sessionHooks(&ref.container()); }),
+    });
     setRootContainer(m_container.get());
     m_host.show(m_rootView);
 
-    // 6. Push set-up runs alongside the first frames.
+    // 7. Push set-up runs alongside the first frames.
     if (m_firebaseReady) spawn(_initPushInBackground());
 }
 

@@ -6,6 +6,7 @@
 
 #include "config/app_config.h"
 #include "data/preferences.h"
+#include "data/secure_store.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -25,6 +26,8 @@ struct BootSteps {
     std::function<QCoro::Task<>()> startOutbox;
     std::function<void()> initPushKit;  // the kit with its options, then crash collection on
     std::function<std::unique_ptr<Preferences>()> loadPreferences;
+    // The protected store the stored session is read from; opened before the session is built.
+    std::function<QCoro::Task<std::unique_ptr<SecureStore>>()> openSecureStore;
     std::function<QCoro::Task<>()> initNotifications;
     std::function<QCoro::Task<>()> initPush;
 
@@ -54,6 +57,7 @@ public:
     bool firebaseReady() const { return m_firebaseReady; }
     vx::ProviderContainer* container() const { return m_container.get(); }
     Preferences* preferences() const { return m_preferences.get(); }
+    SecureStore* secureStore() const { return m_secureStore.get(); }
 
 private:
     ViewHost& m_host;
@@ -61,6 +65,7 @@ private:
     QString m_rootView;
     bool m_firebaseReady = false;
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<vx::ProviderContainer> m_container;
 };
 

@@ -18,8 +18,6 @@ namespace {
 // A keyring that does not answer at all (a stuck session bus) counts as none.
 constexpr auto kReadTimeout = 8s;
 
-std::unique_ptr<SecureStore> g_store;
-
 struct ReadResult {
     QKeychain::Error error = QKeychain::OtherError;
     QString value;
@@ -127,21 +125,6 @@ QStringList secureStoreKeys() {
     return {QStringLiteral("velkaro_cached_session"),  QStringLiteral("velkaro_bio_mode"),
             QStringLiteral("velkaro_bio_login"),       QStringLiteral("velkaro_bio_pin"),
             QStringLiteral("velkaro_bio_owner_login"), QStringLiteral("velkaro_bio_owner_password")};
-}
-
-QCoro::Task<> initSecureStore(QString service) {
-    if (g_store) throw std::logic_error("the protected store is already open");
-    auto store = co_await KeychainSecureStore::open(std::move(service), secureStoreKeys());
-    g_store = std::move(store);
-}
-
-SecureStore& secureStore() {
-    if (!g_store) throw std::logic_error("the protected store is not open (initSecureStore)");
-    return *g_store;
-}
-
-bool hasSecureStore() {
-    return g_store != nullptr;
 }
 
 }  // namespace velkaro

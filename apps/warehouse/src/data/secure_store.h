@@ -21,6 +21,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace velkaro {
 
@@ -88,13 +89,11 @@ private:
 // Every key the application keeps in the protected store.
 QStringList secureStoreKeys();
 
-// Opens the process-wide store (the keyring, or memory only without one). Start-up awaits it before
-// the session is built.
-QCoro::Task<> initSecureStore(QString service = QStringLiteral("Velkaro"));
-SecureStore& secureStore();  // std::logic_error before initSecureStore
-bool hasSecureStore();
-
-inline const vx::Provider<SecureStore*> secureStoreProvider{"secureStore",
-                                                            [](vx::Ref&) { return &secureStore(); }};
+// The store of this run. Start-up opens it (KeychainSecureStore::open) before the session is built and
+// puts it into the root scope; reading it anywhere else is a wiring fault.
+inline const vx::Provider<SecureStore*> secureStoreProvider{
+    "secureStore", [](vx::Ref&) -> SecureStore* {
+        throw std::logic_error("the protected store is opened at start-up and given to the root scope");
+    }};
 
 }  // namespace velkaro

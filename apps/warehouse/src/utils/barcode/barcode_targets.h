@@ -67,9 +67,11 @@ struct BarcodeTargets {
     std::shared_ptr<TransferDraftTarget> transfer;
 };
 
-// The sections' targets. Each section's own state fills in its target when it exists; until then
-// the wedge finds no products there.
-inline const vx::Provider<BarcodeTargets> barcodeTargetsProvider{"barcodeTargets",
-                                                                 [](vx::Ref&) { return BarcodeTargets{}; }};
+// The targets of the sections that exist, over the given container (barcode_targets.cpp). A
+// section without one takes no codes.
+BarcodeTargets sectionTargets(vx::ProviderContainer& container);
+
+inline const vx::Provider<BarcodeTargets> barcodeTargetsProvider{
+    "barcodeTargets", [](vx::Ref& ref) { return sectionTargets(ref.container()); }};
 
 }  // namespace velkaro::barcode

@@ -1,0 +1,13 @@
+#include "barcode_targets.h"
+
+#include "screens/inventory/inventory_barcode_target.h"
+
+namespace velkaro::barcode {
+
+BarcodeTargets sectionTargets(vx::ProviderContainer& container) {
+    BarcodeTargets targets;
+    targets.inventory = std::make_shared<inventory::InventoryBarcodeTarget>(container);
+    return targets;
+}
+
+}  // namespace velkaro::barcode
