@@ -1,0 +1,184 @@
+#include "employee_provider.h"
+
+#include "data/realtime/supabase_realtime_service.h"
+#include "providers/auth_provider.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace velkaro {
+
+EmployeeListNotifier::EmployeeListNotifier(std::shared_ptr<EmployeeRepository> repository,
+                                           std::optional<QString> companyId, TableChangeSource changes)
+    : vx::Notifier<EmployeeListState>(EmployeeListState::loading()),
+      m_repository(std::move(repository)),
+      m_companyId(std::move(companyId)) {
+    loadInBackground(false);
+    if (m_companyId && changes) {
+        try {
+            m_subscription = changes(
+                *m_companyId, QStringLiteral("employees"), std::nullopt, [this] { loadInBackground(true); },
+                [](const QString& error) {
+                    qCWarning(lcStaff).noquote() << "EmployeeListNotifier realtime error: " + error;
+                });
+        } catch (const std::exception& e) {
+            qCWarning(lcStaff).noquote() << "EmployeeListNotifier realtime error: " << e.what();
+        }
+    }
+}
+
+EmployeeListNotifier::~EmployeeListNotifier() {
+    *m_alive = false;
+    m_subscription.close();
+}
+
+void EmployeeListNotifier::loadInBackground(bool silent) {
+    [[maybe_unused]] auto task = load(silent);
+}
+
+QCoro::Task<> EmployeeListNotifier::load(bool silent) {
+    if (!m_companyId) {
+        setState(EmployeeListState::data({}));
+        co_return;
+    }
+    if (!silent && !state().hasValue()) setState(EmployeeListState::loading());
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        const auto repository = m_repository;
+        QList<Employee> list = co_await repository->getEmployees(*m_companyId);
+        if (!*alive) co_return;  // the notifier was disposed meanwhile: the answer is dropped
+        setState(EmployeeListState::data(std::move(list)));
+    } catch (const std::exception& e) {
+        if (*alive) setState(EmployeeListState::error(QString::fromUtf8(e.what()), state().valueOrNull()));
+    }
+}
+
+QCoro::Task<std::optional<Employee>> EmployeeListNotifier::createEmployee(NewEmployee values) {
+    if (!m_companyId) co_return std::nullopt;
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        const auto repository = m_repository;  // outlives the notifier while the write runs
+        Employee created = co_await repository->createEmployee(*m_companyId, std::move(values));
+        if (*alive) co_await load(true);
+        co_return created;
+    } catch (const std::exception& e) {
+        qCWarning(lcStaff).noquote() << "createEmployee error: " << e.what();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> EmployeeListNotifier::updateEmployee(EmployeeChanges changes) {
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        const auto repository = m_repository;
+        co_await repository->updateEmployee(std::move(changes));
+        if (*alive) co_await load(true);
+        co_return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcStaff).noquote() << "updateEmployee error: " << e.what();
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> EmployeeListNotifier::deleteEmployee(QString id) {
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        const auto repository = m_repository;
+        co_await repository->deleteEmployee(std::move(id));
+        if (*alive) co_await load(true);
+        co_return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcStaff).noquote() << "deleteEmployee error: " << e.what();
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> EmployeeListNotifier::isPinCodeTaken(QString pinCode, std::optional<QString> excludeId) {
+    if (!m_companyId) co_return false;
+    const auto repository = m_repository;
+    co_return co_await repository->isPinCodeTaken(*m_companyId, std::move(pinCode), std::move(excludeId));
+}
+
+namespace {
+
+// The change source, or none when it cannot be made (no backend client): the list then only loads.
+TableChangeSource staffChangeSource(vx::Ref& ref) {
+    try {
+        return ref.read(tableChangeSourceProvider);
+    } catch (const std::exception& e) {
+        qCDebug(lcStaff).noquote() << "EmployeeListNotifier subscription setup error: " << e.what();
+        return {};
+    }
+}
+
+}  // namespace
+
+const vx::NotifierProvider<EmployeeListNotifier> employeeListProvider{
+    "employeeList", [](vx::Ref& ref) {
+        const std::optional<Company> company = ref.watch(currentCompanyProvider);
+        std::optional<QString> companyId;
+        if (company) companyId = company->id();
+        return std::make_unique<EmployeeListNotifier>(
+            ref.read(employeeRepositoryProvider), companyId,
+            companyId ? staffChangeSource(ref) : TableChangeSource{});
+    }};
+
+QList<Role> sortRolesByName(QList<Role> roles) {
+    // QString's operator< compares UTF-16 code units, which is the plain character-code order.
+    std::stable_sort(roles.begin(), roles.end(),
+                     [](const Role& a, const Role& b) { return a.name() < b.name(); });
+    return roles;
+}
+
+const vx::StreamProvider<QList<Role>> rolesListProvider{
+    "rolesList",
+    [](vx::Ref& ref, vx::StreamSink<QList<Role>> sink) {
+        const std::optional<Company> company = ref.watch(currentCompanyProvider);
+        if (!company) {
+            sink.add({});
+            return;
+        }
+        // Straight on the table service: every snapshot of the company's roles, read failures as errors
+        // that keep the previous list.
+        SupabaseRealtimeService* service = ref.watch(realtimeServiceProvider);
+        const TableStream stream = service->subscribeToTable(company->id(), QStringLiteral("roles"));
+        auto subscription = std::make_shared<vx::Subscription>(stream.listen(
+            [sink](const QJsonArray& rows) {
+                try {
+                    QList<Role> roles;
+                    for (const QJsonValue row : rows) roles << Role::fromJson(row.toObject());
+                    sink.add(sortRolesByName(std::move(roles)));
+                } catch (const std::exception& e) {
+                    sink.addError(QString::fromUtf8(e.what()));
+                }
+            },
+            [sink](const QString& error) { sink.addError(error); }));
+        ref.onDispose([subscription] { subscription->close(); });
+    },
+    true};
+
+namespace {
+
+QCoro::Task<bool> askRolePinSet(SupabaseClient* client, QString roleId) {
+    QJsonObject args;
+    args.insert(QStringLiteral("p_role_id"), roleId);
+    const QJsonValue answer = co_await client->rpc(QStringLiteral("role_has_pin"), args).execute();
+    if (!answer.isBool()) throw std::runtime_error("role PIN check gave no answer");
+    co_return answer.toBool();
+}
+
+}  // namespace
+
+const vx::Family<vx::FutureProvider<bool>, QString> rolePinSetProvider{
+    "rolePinSet",
+    [](vx::Ref& ref, const QString& roleId) {
+        return askRolePinSet(ref.watch(supabaseClientProvider), roleId);
+    },
+    true};
+
+}  // namespace velkaro

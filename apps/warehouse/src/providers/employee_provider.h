@@ -1,0 +1,64 @@
+#pragma once
+
+// The company's staff for the whole application: the live employee list with the only operations that
+// change employees, and the live, name-sorted list of roles. Both follow the backend's change channels.
+
+#include "data/employee_repository.h"
+#include "models/employee.h"
+#include "models/role.h"
+#include "providers/inventory_provider.h"
+#include "state/async_value.h"
+#include "state/provider.h"
+
+#include <qcorotask.h>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace velkaro {
+
+using EmployeeListState = vx::AsyncValue<QList<Employee>>;
+
+class EmployeeListNotifier : public vx::Notifier<EmployeeListState> {
+public:
+    // Loads at once and, with a company, re-reads silently on every change of table `employees`.
+    EmployeeListNotifier(std::shared_ptr<EmployeeRepository> repository, std::optional<QString> companyId,
+                         TableChangeSource changes = {});
+    ~EmployeeListNotifier() override;
+
+    QCoro::Task<> load(bool silent = false);
+
+    // Each change completes after the refreshed list is in the state; failures are logged and answered
+    // by none / false.
+    QCoro::Task<std::optional<Employee>> createEmployee(NewEmployee values);
+    QCoro::Task<bool> updateEmployee(EmployeeChanges changes);
+    QCoro::Task<bool> deleteEmployee(QString id);
+    // Throws when the backend cannot answer.
+    QCoro::Task<bool> isPinCodeTaken(QString pinCode, std::optional<QString> excludeId);
+
+    const std::optional<QString>& companyId() const { return m_companyId; }
+
+private:
+    void loadInBackground(bool silent);
+
+    std::shared_ptr<EmployeeRepository> m_repository;
+    std::optional<QString> m_companyId;
+    vx::Subscription m_subscription;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+extern const vx::NotifierProvider<EmployeeListNotifier> employeeListProvider;
+
+// By name, plain character-code order (upper case before lower case, Latin before Cyrillic).
+QList<Role> sortRolesByName(QList<Role> roles);
+
+// Auto-disposed; without a company one empty list.
+extern const vx::StreamProvider<QList<Role>> rolesListProvider;
+
+// Whether a role of the company has a PIN; the PIN itself never leaves the backend. Auto-disposed.
+extern const vx::Family<vx::FutureProvider<bool>, QString> rolePinSetProvider;
+
+}  // namespace velkaro

@@ -1,0 +1,244 @@
+#include "employee_form_controller.h"
+
+#include "data/employee_repository.h"
+#include "providers/employee_provider.h"
+#include "staff_format.h"
+#include "staff_rights.h"
+#include "staff_scope.h"
+#include "utils/snack_bar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <exception>
+
+namespace velkaro::staff {
+
+EmployeeFormController::EmployeeFormController(vx::ProviderContainer* container,
+                                               std::optional<Employee> employee, QObject* parent)
+    : QObject(parent), m_container(container), m_employee(std::move(employee)) {
+    if (m_employee) {
+        m_name = m_employee->name();
+        m_login = m_employee->pinCode();
+        m_roleId = m_employee->roleId();
+        m_allowed = m_employee->allowedWarehouses().value_or(QStringList());
+        m_active = m_employee->isActive();
+    } else {
+        m_login = _generateKey();
+    }
+    if (!m_container) return;
+    m_subscriptions.push_back(m_container->listen(
+        rolesListProvider,
+        [this](const vx::AsyncValue<QList<Role>>& roles) {
+            m_rolesStatus = roles.hasError() ? Failed : roles.isLoading() ? Loading : Ready;
+            m_roles = roles.hasError() ? QList<Role>() : roles.valueOr({});
+            emit changed();
+        },
+        true));
+    m_subscriptions.push_back(m_container->listen(
+        localWarehousesForDialogProvider,
+        [this](const vx::AsyncValue<QList<Warehouse>>& list) {
+            m_warehousesStatus = list.hasError() ? Failed : list.isLoading() ? Loading : Ready;
+            m_warehouses = list.hasError() ? QList<Warehouse>() : list.valueOr({});
+            emit changed();
+        },
+        true));
+}
+
+EmployeeFormController::~EmployeeFormController() = default;
+
+void EmployeeFormController::setName(const QString& name) {
+    if (m_name == name) return;
+    m_name = name;
+    emit changed();
+}
+
+void EmployeeFormController::setLogin(const QString& login) {
+    if (m_login == login) return;
+    m_login = login;
+    emit changed();
+}
+
+void EmployeeFormController::setActive(bool active) {
+    if (m_active == active) return;
+    m_active = active;
+    emit changed();
+}
+
+void EmployeeFormController::setBusy(bool busy) {
+    if (m_busy == busy) return;
+    m_busy = busy;
+    emit changed();
+}
+
+QStringList EmployeeFormController::roleOptions() const {
+    QStringList options{QStringLiteral("Владелец (полный доступ)")};
+    for (const Role& r : m_roles) options << r.name();
+    return options;
+}
+
+int EmployeeFormController::roleIndex() const {
+    if (!m_roleId) return 0;
+    for (qsizetype i = 0; i < m_roles.size(); ++i)
+        if (m_roles[i].id() == *m_roleId) return int(i) + 1;
+    return -1;
+}
+
+void EmployeeFormController::selectRole(int index) {
+    if (index == 0)
+        m_roleId.reset();
+    else if (index > 0 && index <= m_roles.size())
+        m_roleId = m_roles[index - 1].id();
+    else
+        return;
+    emit changed();
+}
+
+std::optional<Role> EmployeeFormController::chosenRole() const {
+    if (!m_roleId) return std::nullopt;
+    for (const Role& r : m_roles)
+        if (r.id() == *m_roleId) return r;
+    return std::nullopt;
+}
+
+QVariantList EmployeeFormController::warehouseRows() const {
+    QVariantList rows;
+    for (const Warehouse& w : m_warehouses)
+        rows << QVariantMap{{QStringLiteral("id"), w.id()},
+                            {QStringLiteral("name"), w.name()},
+                            {QStringLiteral("checked"), m_allowed.contains(w.id())}};
+    return rows;
+}
+
+void EmployeeFormController::setAllWarehouses(bool checked) {
+    if (!checked || m_allowed.isEmpty()) {
+        emit changed();  // the box stays as the choice says
+        return;
+    }
+    m_allowed.clear();
+    emit changed();
+}
+
+void EmployeeFormController::setWarehouseChecked(const QString& id, bool checked) {
+    if (checked && !m_allowed.contains(id))
+        m_allowed << id;
+    else if (!checked)
+        m_allowed.removeAll(id);
+    emit changed();
+}
+
+void EmployeeFormController::generateLogin() {
+    setLogin(_generateKey());
+}
+
+void EmployeeFormController::copyLogin() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(m_login);
+    SnackBarOptions options;
+    options.duration = std::chrono::milliseconds(1000);
+    if (m_container)
+        showInfoSnackBar(*m_container, QStringLiteral("Логин скопирован"), options);
+    else
+        showInfoSnackBar(QStringLiteral("Логин скопирован"), options);
+}
+
+QString EmployeeFormController::deleteQuestion() const {
+    return QStringLiteral("Удалить ") + m_name + QStringLiteral("?");
+}
+
+void EmployeeFormController::dismiss() {
+    m_open = false;
+}
+
+void EmployeeFormController::save() {
+    [[maybe_unused]] auto task = _save();
+}
+
+void EmployeeFormController::confirmDelete() {
+    [[maybe_unused]] auto task = _delete();
+}
+
+QCoro::Task<> EmployeeFormController::_save() {
+    if (!m_container || m_busy) co_return;
+    const QString name = m_name.trimmed();
+    const QString login = m_login.trimmed();
+    if (name.isEmpty() || login.isEmpty()) {
+        showErrorSnackBar(QStringLiteral("Укажите имя и логин"));
+        co_return;
+    }
+    // A new employee, another role, or switching an employee back on hands out access.
+    const bool grants =
+        !m_employee || m_employee->roleId() != m_roleId || (!m_employee->isActive() && m_active);
+    if (grants && !m_container->read(staffRightsProvider).mayGrantRole(chosenRole())) {
+        showErrorSnackBar(kNeedsFullAccess);
+        co_return;
+    }
+
+    QPointer<EmployeeFormController> self(this);
+    EmployeeListNotifier* list = m_container->notifier(employeeListProvider);
+    QPointer<QObject> listAlive(list);
+    const std::optional<QString> excludeId =
+        m_employee ? std::optional<QString>(m_employee->id()) : std::nullopt;
+    setBusy(true);
+    bool taken = true;
+    try {
+        taken = co_await list->isPinCodeTaken(login, excludeId);
+    } catch (const std::exception& e) {
+        // No answer is no "free": nothing is written and the form stays as it is.
+        qCWarning(lcStaff).noquote() << "login check failed: " << e.what();
+        if (self) self->setBusy(false);
+        co_return;
+    }
+    if (!self) co_return;
+    if (taken) {
+        setBusy(false);
+        if (m_open) showErrorSnackBar(QStringLiteral("Этот логин уже используется"));
+        co_return;
+    }
+    if (!listAlive) {
+        setBusy(false);
+        co_return;
+    }
+
+    bool ok = false;
+    const std::optional<QStringList> allowed = m_allowed.isEmpty() ? std::nullopt : std::optional(m_allowed);
+    if (!m_employee) {
+        NewEmployee values;
+        values.name = name;
+        values.pinCode = login;
+        values.roleId = m_roleId;
+        values.allowedWarehouses = allowed;
+        ok = (co_await list->createEmployee(values)).has_value();
+    } else {
+        EmployeeChanges changes;
+        changes.id = m_employee->id();
+        changes.name = name;
+        changes.pinCode = login;
+        changes.roleId = m_roleId;
+        changes.clearRole = !m_roleId;
+        changes.allowedWarehouses = allowed;
+        changes.clearAllowedWarehouses = m_allowed.isEmpty();
+        changes.isActive = m_active;
+        ok = co_await list->updateEmployee(changes);
+    }
+    if (!self) co_return;
+    setBusy(false);
+    if (!m_open) co_return;
+    if (ok)
+        emit finished();
+    else
+        showErrorSnackBar(QStringLiteral("Не удалось сохранить сотрудника. Попробуйте еще раз."));
+}
+
+QCoro::Task<> EmployeeFormController::_delete() {
+    if (!m_container || !m_employee || m_busy) co_return;
+    QPointer<EmployeeFormController> self(this);
+    setBusy(true);
+    co_await m_container->notifier(employeeListProvider)->deleteEmployee(m_employee->id());
+    if (!self) co_return;
+    setBusy(false);
+    if (m_open) emit finished();
+}
+
+}  // namespace velkaro::staff

@@ -1,0 +1,178 @@
+#include "role_form_controller.h"
+
+#include "data/auth_repository.h"
+#include "data/employee_repository.h"
+#include "providers/auth_provider.h"
+#include "providers/employee_provider.h"
+#include "staff_format.h"
+#include "staff_rights.h"
+#include "utils/snack_bar.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QVariantMap>
+
+namespace velkaro::staff {
+
+RoleFormController::RoleFormController(vx::ProviderContainer* container, std::optional<Role> role,
+                                       QObject* parent)
+    : QObject(parent), m_container(container), m_role(std::move(role)) {
+    if (m_role) {
+        m_id = m_role->id();
+        m_name = m_role->name();
+        m_permissions = m_role->permissions();
+    }
+    if (!m_container || !m_role) return;
+    m_pinState = PinChecking;
+    m_subscriptions.push_back(m_container->listen(
+        rolePinSetProvider(m_id),
+        [this](const vx::AsyncValue<bool>& set) {
+            if (set.hasError())
+                m_pinState = PinUnknown;
+            else if (set.isLoading())
+                m_pinState = PinChecking;
+            else
+                m_pinState = set.value() ? PinSet : PinNotSet;
+            emit changed();
+        },
+        true));
+}
+
+RoleFormController::~RoleFormController() = default;
+
+void RoleFormController::setName(const QString& name) {
+    if (m_name == name) return;
+    m_name = name;
+    emit changed();
+}
+
+void RoleFormController::setPin(const QString& pin) {
+    if (m_pin == pin) return;
+    m_pin = pin;
+    emit changed();
+}
+
+void RoleFormController::setBusy(bool busy) {
+    if (m_busy == busy) return;
+    m_busy = busy;
+    emit changed();
+}
+
+QString RoleFormController::pinStatus() const {
+    switch (m_pinState) {
+        case PinSet:
+            return QStringLiteral("PIN-код задан. Введите новый, чтобы заменить его");
+        case PinNotSet:
+            return QStringLiteral("PIN-код не задан");
+        case PinChecking:
+            return QStringLiteral("Проверка PIN-кода…");
+        case PinUnknown:
+            break;
+    }
+    return isNew() ? QString() : QStringLiteral("Не удалось проверить PIN-код");
+}
+
+QVariantList RoleFormController::permissionRows() const {
+    QVariantList rows;
+    for (const QString& key : allPermissionKeys())
+        rows << QVariantMap{{QStringLiteral("key"), key},
+                            {QStringLiteral("label"), permissionLabel(key)},
+                            {QStringLiteral("icon"), _permIcon(key)},
+                            {QStringLiteral("checked"), m_permissions.contains(key)}};
+    return rows;
+}
+
+void RoleFormController::generatePin() {
+    setPin(_generatePin());
+}
+
+void RoleFormController::setPermission(const QString& key, bool checked) {
+    if (checked && !m_permissions.contains(key))
+        m_permissions << key;
+    else if (!checked)
+        m_permissions.removeAll(key);
+    emit changed();
+}
+
+void RoleFormController::selectAll() {
+    m_permissions = allPermissionKeys();
+    emit changed();
+}
+
+void RoleFormController::clearAll() {
+    m_permissions.clear();
+    emit changed();
+}
+
+void RoleFormController::dismiss() {
+    m_open = false;
+}
+
+void RoleFormController::save() {
+    [[maybe_unused]] auto task = _save();
+}
+
+void RoleFormController::confirmDelete() {
+    [[maybe_unused]] auto task = _delete();
+}
+
+QCoro::Task<> RoleFormController::_save() {
+    if (!m_container || m_busy) co_return;
+    const QString name = m_name.trimmed();
+    if (name.isEmpty()) co_return;
+    const QString pin = m_pin.trimmed();
+    // An empty field keeps a PIN the role has; a role without one needs one.
+    if (pin.isEmpty() && m_pinState != PinSet) {
+        showErrorSnackBar(QStringLiteral("Укажите PIN-код роли"));
+        co_return;
+    }
+    const std::optional<Company> company = m_container->read(currentCompanyProvider);
+    if (!company) co_return;
+    const StaffRights rights = m_container->read(staffRightsProvider);
+    if (!rights.holdsAll(m_permissions) || (m_role && !rights.holdsAll(m_role->permissions()))) {
+        showErrorSnackBar(kNeedsFullAccess);
+        co_return;
+    }
+    if (m_id.isEmpty()) m_id = m_container->read(authRepositoryProvider)->newId();
+
+    Role::Data d;
+    d.id = m_id;
+    d.companyId = company->id();
+    d.name = name;
+    d.permissions = m_permissions;
+    d.isSystem = m_role ? m_role->isSystem() : false;
+    d.createdAt = m_role ? m_role->createdAt() : QDateTime::currentDateTime();
+    // The PIN never goes through the table: the role is written without it and the PIN is set
+    // through the backend's function, which keeps only a salted hash.
+    const Role role(std::move(d));
+
+    QPointer<RoleFormController> self(this);
+    const std::shared_ptr<AuthRepository> repository = m_container->read(authRepositoryProvider);
+    vx::ProviderContainer* container = m_container;
+    setBusy(true);
+    bool ok = (co_await repository->upsertRole(role)).has_value();
+    if (ok && !pin.isEmpty()) ok = co_await repository->setRolePin(role.id(), pin);
+    if (!self) co_return;
+    setBusy(false);
+    container->invalidate(rolesListProvider);
+    container->invalidate(rolePinSetProvider(role.id()));
+    if (!m_open) co_return;
+    if (ok)
+        emit finished();
+    else
+        showErrorSnackBar(QStringLiteral("Не удалось сохранить роль. Попробуйте еще раз."));
+}
+
+QCoro::Task<> RoleFormController::_delete() {
+    if (!m_container || !canDelete() || m_busy) co_return;
+    QPointer<RoleFormController> self(this);
+    const std::shared_ptr<AuthRepository> repository = m_container->read(authRepositoryProvider);
+    setBusy(true);
+    co_await repository->deleteRole(m_id);
+    if (!self) co_return;
+    setBusy(false);
+    m_container->invalidate(rolesListProvider);
+    if (m_open) emit finished();
+}
+
+}  // namespace velkaro::staff

@@ -1,0 +1,86 @@
+#pragma once
+
+// The role form of the staff dialog: name, PIN and page permissions. An existing PIN is never shown
+// (the backend keeps only its hash): the form says whether one is set, and an empty PIN field keeps
+// it; a PIN typed or generated here is shown only until the form closes and is stored hashed.
+
+#include "models/role.h"
+#include "state/provider.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+namespace velkaro::staff {
+
+class RoleFormController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the staff dialog")
+    Q_PROPERTY(bool isNew READ isNew CONSTANT)
+    Q_PROPERTY(bool canDelete READ canDelete CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QString pin READ pin WRITE setPin NOTIFY changed)
+    Q_PROPERTY(QString pinStatus READ pinStatus NOTIFY changed)
+    Q_PROPERTY(QVariantList permissionRows READ permissionRows NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+public:
+    enum PinState { PinUnknown, PinChecking, PinSet, PinNotSet };
+
+    RoleFormController(vx::ProviderContainer* container, std::optional<Role> role, QObject* parent = nullptr);
+    ~RoleFormController() override;
+
+    bool isNew() const { return !m_role; }
+    bool canDelete() const { return m_role && !m_role->isSystem(); }
+    QString title() const { return isNew() ? QStringLiteral("Новая роль") : QStringLiteral("Редактировать"); }
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    QString pin() const { return m_pin; }
+    void setPin(const QString& pin);
+    // What the form says of the stored PIN of an existing role; empty for a new one.
+    QString pinStatus() const;
+    PinState pinState() const { return m_pinState; }
+    // One row per permission key of the table: key, label, icon, checked.
+    QVariantList permissionRows() const;
+    const QStringList& permissions() const { return m_permissions; }
+    bool busy() const { return m_busy; }
+    const QString& roleId() const { return m_id; }
+
+    Q_INVOKABLE void generatePin();
+    // Ticking appends the key; unticking removes it.
+    Q_INVOKABLE void setPermission(const QString& key, bool checked);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void clearAll();
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void confirmDelete();
+    Q_INVOKABLE void dismiss();
+
+    QCoro::Task<> _save();
+    QCoro::Task<> _delete();
+
+signals:
+    void changed();
+    void finished();
+
+private:
+    void setBusy(bool busy);
+
+    vx::ProviderContainer* m_container;
+    std::optional<Role> m_role;
+    QString m_id;
+    std::vector<vx::Subscription> m_subscriptions;
+    QString m_name, m_pin;
+    QStringList m_permissions;
+    PinState m_pinState = PinUnknown;
+    bool m_busy = false;
+    bool m_open = true;
+};
+
+}  // namespace velkaro::staff
