@@ -145,6 +145,31 @@ private slots:
         QCOMPARE(p.data().imageUrl, std::optional<QString>("http://img"));
         QVERIFY(p.data().isPublic);
     }
+
+    void categoryDropdown() {
+        auto cat = [](const char* id, const char* name, std::optional<QString> parent = std::nullopt) {
+            Category::Data d;
+            d.id = id;
+            d.name = name;
+            d.parentId = parent;
+            return Category(std::move(d));
+        };
+        // "dish" and its child are used by dishes; "milk" is a retail subcategory of "food".
+        const QList<Category> all{cat("food", "Продукты"), cat("dish", "Блюда"), cat("soup", "Супы", "dish"),
+                                  cat("milk", "Молочка", "food"), cat("gone", "Сироты", "missing")};
+        const QSet<QString> dishes{"dish", "soup"};
+        auto labels = [](const QList<CategoryChoice>& items) {
+            QStringList out;
+            for (const auto& c : items) out << c.label;
+            return out;
+        };
+        QCOMPARE(labels(categoryChoices(all, dishes, std::nullopt)),
+                 (QStringList{"Без категории", "Продукты", "↳ Молочка", "Супы", "Сироты"}));
+        // The chosen category stays listed after dishes start using it.
+        QCOMPARE(labels(categoryChoices(all, dishes, QString("dish"))),
+                 (QStringList{"Без категории", "Продукты", "↳ Молочка", "Блюда", "Сироты"}));
+        QCOMPARE(labels(parentChoices(all)), (QStringList{"Нет (основная)", "Продукты", "Блюда"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQuickCreate)

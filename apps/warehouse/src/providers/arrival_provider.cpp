@@ -1,6 +1,7 @@
 #include "arrival_provider.h"
 
 #include "providers/auth_provider.h"
+#include "providers/inventory_provider.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -220,7 +221,8 @@ const vx::Provider<QList<Product>> arrivalProductsSearchProvider{
                                      ref.watch(arrivalSearchTypeProvider), ref.watch(arrivalSortProvider));
     }};
 
+// The inventory list; the dashboard's figures join here once that section exists.
 const vx::Provider<std::vector<const vx::ProviderBase*>> arrivalStockViewsProvider{
-    "arrivalStockViews", [](vx::Ref&) { return std::vector<const vx::ProviderBase*>{}; }};
+    "arrivalStockViews", [](vx::Ref&) { return std::vector<const vx::ProviderBase*>{&inventoryProvider}; }};
 
 }  // namespace velkaro

@@ -2,9 +2,12 @@
 
 #include "app/app_scope.h"
 #include "data/arrival_repository.h"
+#include "data/inventory_repository.h"
 #include "data/storage/storage_repository.h"
 #include "image_crop.h"
 #include "providers/arrival_provider.h"
+#include "providers/currency_provider.h"
+#include "providers/inventory_provider.h"
 #include "utils/barcode_generator.h"
 
 #include <qcorotask.h>
@@ -29,6 +32,137 @@ void detach(QCoro::Task<> task) {
 }  // namespace
 
 QuickCreateProductController::QuickCreateProductController(QObject* parent) : QObject(parent) {}
+
+void QuickCreateProductController::setContainer(vx::ProviderContainer* container) {
+    m_subscriptions.clear();
+    m_container = container;
+    if (!container) return;
+    const auto categories = [this](const auto&) { refreshCategories(); };
+    m_subscriptions.push_back(container->listen(categoriesProvider, categories));
+    m_subscriptions.push_back(container->listen(dishCategoryIdsProvider, categories));
+    m_subscriptions.push_back(container->listen(currencyProvider, [this](const AppCurrency& currency) {
+        m_symbol = currencySymbol(currency);
+        emit currencyChanged();
+    }));
+    m_symbol = currencySymbol(container->read(currencyProvider));
+    emit currencyChanged();
+    refreshCategories();
+}
+
+void QuickCreateProductController::refreshCategories() {
+    if (!m_container) return;
+    const CategoryListState state = m_container->read(categoriesProvider);
+    m_categoriesStatus = state.hasError() ? 2 : state.kind() == CategoryListState::Kind::Data ? 1 : 0;
+    m_categories = m_categoriesStatus == 1 ? state.value() : QList<Category>();
+    // Dish categories are left out once known; until then nothing is left out.
+    m_dishCategoryIds = m_container->read(dishCategoryIdsProvider).valueOr({});
+    m_categoryChoices = categoryChoices(m_categories, m_dishCategoryIds, m_categoryId);
+    emit categoriesChanged();
+}
+
+namespace {
+QString kindName(CategoryChoice::Kind kind) {
+    switch (kind) {
+        case CategoryChoice::Kind::top:
+            return QStringLiteral("top");
+        case CategoryChoice::Kind::sub:
+            return QStringLiteral("sub");
+        case CategoryChoice::Kind::plain:
+            return QStringLiteral("plain");
+        case CategoryChoice::Kind::none:
+            break;
+    }
+    return QStringLiteral("none");
+}
+QVariantList toVariant(const QList<CategoryChoice>& choices) {
+    QVariantList out;
+    for (const CategoryChoice& c : choices)
+        out.append(QVariantMap{{"id", c.id}, {"label", c.label}, {"kind", kindName(c.kind)}});
+    return out;
+}
+}  // namespace
+
+QVariantList QuickCreateProductController::categoryItems() const {
+    return toVariant(m_categoryChoices);
+}
+
+QVariantList QuickCreateProductController::parentItems() const {
+    return toVariant(parentChoices(m_categories));
+}
+
+int QuickCreateProductController::categoryIndex() const {
+    if (!m_categoryId) return 0;
+    for (qsizetype i = 0; i < m_categoryChoices.size(); ++i)
+        if (m_categoryChoices[i].id == *m_categoryId) return int(i);
+    return 0;
+}
+
+void QuickCreateProductController::chooseCategory(int index) {
+    if (index < 0 || index >= m_categoryChoices.size()) return;
+    const QString id = m_categoryChoices[index].id;
+    m_categoryId = id.isEmpty() ? std::nullopt : std::optional(id);
+    m_categoryChoices = categoryChoices(m_categories, m_dishCategoryIds, m_categoryId);
+    emit categoriesChanged();
+}
+
+void QuickCreateProductController::photoPicked(const QUrl& file) {
+    if (!file.isLocalFile()) return;  // nothing picked
+    const QString path = file.toLocalFile();
+    const std::optional<QString> ext = photoExtension(path);
+    if (!ext) {
+        emit error(QStringLiteral("Неподдерживаемый формат изображения"));
+        return;
+    }
+    m_cropExtension = *ext;
+    emit cropRequested(path, *ext);
+}
+
+void QuickCreateProductController::recrop() {
+    if (m_photoPath.isEmpty()) return;
+    m_cropExtension = m_photoExtension;
+    emit cropRequested(m_photoPath, m_photoExtension);
+}
+
+void QuickCreateProductController::cropFinished(const QString& path) {
+    if (path.isEmpty() || m_cropExtension.isEmpty()) return;
+    setPhoto(path, m_cropExtension);
+}
+
+void QuickCreateProductController::chooseCamera() {
+    emit error(QStringLiteral("Камера недоступна на этом устройстве. Используйте Галерею."));
+}
+
+void QuickCreateProductController::createCategory(const QString& name, const QString& parentId) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return;
+    const ArrivalSession session = container().read(arrivalSessionProvider);
+    if (session.companyId.isEmpty()) return;
+    const QDateTime now = QDateTime::currentDateTime();
+    Category::Data d;
+    d.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    d.companyId = session.companyId;
+    d.name = trimmed;
+    if (!parentId.isEmpty()) d.parentId = parentId;
+    d.createdAt = now;
+    d.updatedAt = now;
+    vx::ProviderContainer* scope = &container();
+    QPointer<QuickCreateProductController> self(this);
+    auto create = [](std::shared_ptr<InventoryRepository> repository, Category category,
+                     vx::ProviderContainer* scope,
+                     QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
+        std::optional<Category> stored;
+        try {
+            stored = co_await repository->createCategory(category);
+        } catch (const std::exception&) {
+        }
+        if (!stored || !self) co_return;
+        self->m_categoryId = stored->id();
+        scope->invalidate(categoriesProvider);
+        self->refreshCategories();
+        emit self->categoryCreated();
+    };
+    detach(create(scope->read(inventoryRepositoryProvider), Category(std::move(d)), scope, self));
+}
 
 vx::ProviderContainer& QuickCreateProductController::container() const {
     vx::ProviderContainer* c = m_container ? m_container : rootContainer();
@@ -159,7 +293,10 @@ void QuickCreateProductController::save(const QVariantMap& fields) {
     input.description = fields.value("description").toString();
     input.storefront = fields.value("storefront").toBool();
     if (fields.contains("unit")) input.unit = fields.value("unit").toString();
-    if (const QString c = fields.value("categoryId").toString(); !c.isEmpty()) input.categoryId = c;
+    if (const QString c = fields.value("categoryId").toString(); !c.isEmpty())
+        input.categoryId = c;
+    else
+        input.categoryId = m_categoryId;
 
     const QuickProductCheck check = checkQuickProduct(input, m_check);
     if (!check.error.isEmpty()) {

@@ -79,4 +79,30 @@ Product buildQuickProduct(const QuickProductValues& values, const QuickProductIn
     return Product(std::move(d));
 }
 
+QList<CategoryChoice> categoryChoices(const QList<Category>& categories, const QSet<QString>& dishCategoryIds,
+                                      const std::optional<QString>& chosen) {
+    auto usable = [&](const Category& c) { return !dishCategoryIds.contains(c.id()) || c.id() == chosen; };
+    QList<CategoryChoice> out{{QString(), QStringLiteral("Без категории"), CategoryChoice::Kind::none}};
+    QSet<QString> tops;
+    for (const Category& top : categories) {
+        if (top.parentId() || !usable(top)) continue;
+        tops.insert(top.id());
+        out.append({top.id(), top.name(), CategoryChoice::Kind::top});
+        for (const Category& sub : categories)
+            if (sub.parentId() == top.id() && usable(sub))
+                out.append({sub.id(), QStringLiteral("↳ ") + sub.name(), CategoryChoice::Kind::sub});
+    }
+    for (const Category& c : categories)
+        if (c.parentId() && !tops.contains(*c.parentId()))
+            out.append({c.id(), c.name(), CategoryChoice::Kind::plain});
+    return out;
+}
+
+QList<CategoryChoice> parentChoices(const QList<Category>& categories) {
+    QList<CategoryChoice> out{{QString(), QStringLiteral("Нет (основная)"), CategoryChoice::Kind::none}};
+    for (const Category& c : categories)
+        if (!c.parentId()) out.append({c.id(), c.name(), CategoryChoice::Kind::top});
+    return out;
+}
+
 }  // namespace velkaro::arrival

@@ -3,9 +3,12 @@
 // The rules of quick product creation: reading the typed fields, the checks before a save, and
 // the product that a save stores.
 
+#include "models/category.h"
 #include "models/product.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +65,23 @@ QuickProductCheck checkQuickProduct(const QuickProductInput& input, BarcodeCheck
 Product buildQuickProduct(const QuickProductValues& values, const QuickProductInput& input, const QString& id,
                           const QString& companyId, const QString& warehouseId,
                           const std::optional<QString>& imageUrl, const QDateTime& now);
+
+// One item of the category dropdown. id is empty for "Без категории".
+struct CategoryChoice {
+    enum class Kind { none, top, sub, plain };
+    QString id;
+    QString label;
+    Kind kind = Kind::none;
+    bool operator==(const CategoryChoice&) const = default;
+};
+
+// The category dropdown: "Без категории"; each top-level category that dishes do not use, followed
+// by its subcategories that dishes do not use ("↳ name"); last, every category whose parent is not
+// among those listed, by its plain name. The chosen category stays listed even once dishes use it.
+QList<CategoryChoice> categoryChoices(const QList<Category>& categories, const QSet<QString>& dishCategoryIds,
+                                      const std::optional<QString>& chosen);
+// Where a new category may go: "Нет (основная)", then every top-level category.
+QList<CategoryChoice> parentChoices(const QList<Category>& categories);
 
 // What a successful quick creation hands back: the stored product and the quantity to receive.
 struct CreateProductResult {
