@@ -47,6 +47,7 @@ Rectangle {
 
     LoginScreenController {
         id: ctl
+        objectName: "loginController"
         onFocusRequested: field => {
             if (field === "ownerLogin") ownerLogin.field.forceActiveFocus()
             else if (field === "ownerPassword") ownerPassword.field.forceActiveFocus()
