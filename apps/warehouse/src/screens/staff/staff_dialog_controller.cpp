@@ -21,7 +21,7 @@ void StaffDialogController::componentComplete() {
     vx::ProviderContainer* scope = demoScope();
     if (!scope) scope = applicationScope();
     attach(scope);
-    if (scope == demoScope()) openDemoForm();
+    m_demo = scope && scope == demoScope();
 }
 
 void StaffDialogController::attach(vx::ProviderContainer* container) {
@@ -74,6 +74,10 @@ void StaffDialogController::refresh() {
 
 void StaffDialogController::reset() {
     selectTab(0);
+    if (m_demo) {
+        m_demo = false;  // once, at the first opening
+        openDemoForm();
+    }
 }
 
 void StaffDialogController::selectTab(int tab) {
@@ -116,21 +120,24 @@ void StaffDialogController::exportEmployees() {
 }
 
 void StaffDialogController::openDemoForm() {
-    if (qEnvironmentVariable("VELKARO_STAFF_DEMO_TAB") == QLatin1String("roles")) {
-        QTimer::singleShot(100, this, [this] { selectTab(1); });
-    }
+    if (qEnvironmentVariable("VELKARO_STAFF_DEMO_TAB") == QLatin1String("roles")) selectTab(1);
     const QString form = qEnvironmentVariable("VELKARO_STAFF_DEMO_FORM");
     if (form.isEmpty()) return;
     // After the view has bound its handlers.
-    QTimer::singleShot(300, this, [this, form] {
+    QTimer::singleShot(250, this, [this, form] {
         if (form == QLatin1String("newEmployee"))
             emit employeeFormRequested(newEmployee());
         else if (form == QLatin1String("employee"))
             emit employeeFormRequested(editEmployee(0));
         else if (form == QLatin1String("newRole"))
             emit roleFormRequested(newRole());
-        else if (form == QLatin1String("role"))
-            emit roleFormRequested(editRole(0));
+        else if (form == QLatin1String("role")) {
+            for (int row = 0; row < m_roles.size(); ++row)
+                if (!m_roles[row].isSystem()) {
+                    emit roleFormRequested(editRole(row));
+                    break;
+                }
+        }
     });
 }
 

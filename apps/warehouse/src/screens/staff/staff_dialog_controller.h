@@ -52,7 +52,7 @@ public:
     // id, name, subtitle, isSystem
     QVariantList roles() const { return m_roleRows; }
 
-    // Every opening starts on the employees tab.
+    // Every opening starts on the employees tab (screenshots may ask for another tab and a form).
     Q_INVOKABLE void reset();
     Q_INVOKABLE void selectTab(int tab);
     Q_INVOKABLE velkaro::staff::EmployeeFormController* newEmployee();
@@ -88,6 +88,7 @@ private:
     QVariantList m_roleRows;
     QPointer<EmployeeFormController> m_employeeForm;
     QPointer<RoleFormController> m_roleForm;
+    bool m_demo = false;
 };
 
 }  // namespace velkaro::staff

@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The employee form over the staff dialog; its state and rules live in the EmployeeFormController.
+Popup {
+    id: sheet
+    objectName: "employeeFormDialog"
+
+    property EmployeeFormController form: null
+    readonly property color accent: "#4F46E5"
+
+    function openFor(controller) {
+        if (!controller) return
+        form = controller
+        open()
+        if (form.isNew) nameField.forceActiveFocus()
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: Math.min(parent ? parent.width - 24 : 460, 460)
+    height: Math.min(parent ? parent.height - 24 : 700, content.implicitHeight + 40)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    padding: 0
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: sheet.accent
+    Material.foreground: AppTheme.current.onSurface
+    onClosed: {
+        if (form) form.dismiss()
+        form = null
+    }
+
+    background: Rectangle {
+        color: AppTheme.current.dialogBackground
+        radius: 20
+    }
+
+    Connections {
+        target: sheet.form
+        function onFinished() { sheet.close() }
+    }
+
+    component FieldLabel: Label {
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        color: AppTheme.current.mutedText
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 40
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: content
+            x: 20
+            y: 20
+            width: parent.width - 40
+            spacing: 10
+            enabled: sheet.form !== null && !sheet.form.busy
+
+            RowLayout {
+                spacing: 10
+                StaffIcon {
+                    name: sheet.form && !sheet.form.isNew ? "edit" : "person_add"
+                    size: 24
+                    color: sheet.accent
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: sheet.form ? sheet.form.title : ""
+                    font.pixelSize: 20
+                    font.weight: Font.Bold
+                    color: AppTheme.current.onSurface
+                }
+            }
+
+            FieldLabel { text: "Имя сотрудника *" }
+            TextField {
+                id: nameField
+                objectName: "employeeNameField"
+                Layout.fillWidth: true
+                leftPadding: 40
+                text: sheet.form ? sheet.form.name : ""
+                onTextEdited: if (sheet.form) sheet.form.name = text
+                StaffIcon { x: 8; anchors.verticalCenter: parent.verticalCenter; name: "person"; color: AppTheme.current.mutedText }
+            }
+
+            FieldLabel { text: "Логин для входа" }
+            TextField {
+                objectName: "employeeLoginField"
+                Layout.fillWidth: true
+                leftPadding: 40
+                placeholderText: "ABCD-1234"
+                text: sheet.form ? sheet.form.login : ""
+                onTextEdited: if (sheet.form) sheet.form.login = text
+                StaffIcon { x: 8; anchors.verticalCenter: parent.verticalCenter; name: "key"; color: AppTheme.current.mutedText }
+            }
+            RowLayout {
+                spacing: 8
+                Button {
+                    objectName: "generateLoginButton"
+                    flat: true
+                    onClicked: sheet.form.generateLogin()
+                    contentItem: RowLayout {
+                        spacing: 6
+                        StaffIcon { name: "refresh"; size: 18; color: sheet.accent }
+                        Label { text: "Сгенерировать"; color: sheet.accent; font.weight: Font.Medium }
+                    }
+                }
+                Button {
+                    objectName: "copyLoginButton"
+                    flat: true
+                    onClicked: sheet.form.copyLogin()
+                    contentItem: RowLayout {
+                        spacing: 6
+                        StaffIcon { name: "content_copy"; size: 18; color: sheet.accent }
+                        Label { text: "Копировать"; color: sheet.accent; font.weight: Font.Medium }
+                    }
+                }
+            }
+
+            FieldLabel { text: "Роль" }
+            ProgressBar {
+                Layout.fillWidth: true
+                visible: sheet.form && sheet.form.rolesStatus === EmployeeFormController.Loading
+                indeterminate: true
+            }
+            Label {
+                visible: sheet.form && sheet.form.rolesStatus === EmployeeFormController.Failed
+                text: "Ошибка загрузки ролей"
+                color: "#EF4444"
+            }
+            ComboBox {
+                objectName: "employeeRoleBox"
+                Layout.fillWidth: true
+                visible: sheet.form && sheet.form.rolesStatus === EmployeeFormController.Ready
+                model: sheet.form ? sheet.form.roleOptions : []
+                currentIndex: sheet.form ? sheet.form.roleIndex : -1
+                displayText: currentIndex < 0 ? "—" : currentText
+                onActivated: index => sheet.form.selectRole(index)
+            }
+
+            FieldLabel { text: "Доступ к складам" }
+            ProgressBar {
+                Layout.fillWidth: true
+                visible: sheet.form && sheet.form.warehousesStatus === EmployeeFormController.Loading
+                indeterminate: true
+            }
+            Label {
+                visible: sheet.form && sheet.form.warehousesStatus === EmployeeFormController.Failed
+                text: "Ошибка загрузки складов"
+                color: "#EF4444"
+            }
+            Label {
+                visible: sheet.form && sheet.form.warehousesStatus === EmployeeFormController.Ready
+                         && sheet.form.warehouseRows.length === 0
+                text: "Нет складов"
+                color: AppTheme.current.mutedText
+            }
+            ColumnLayout {
+                spacing: 0
+                visible: sheet.form && sheet.form.warehousesStatus === EmployeeFormController.Ready
+                         && sheet.form.warehouseRows.length > 0
+                CheckBox {
+                    id: allBox
+                    objectName: "allWarehousesBox"
+                    text: "Все склады"
+                    checked: sheet.form ? sheet.form.allWarehouses : true
+                    onToggled: {
+                        sheet.form.setAllWarehouses(checked)
+                        checked = Qt.binding(() => sheet.form ? sheet.form.allWarehouses : true)
+                    }
+                }
+                Repeater {
+                    model: sheet.form ? sheet.form.warehouseRows : []
+                    CheckBox {
+                        required property var modelData
+                        text: modelData.name
+                        checked: modelData.checked
+                        onToggled: sheet.form.setWarehouseChecked(modelData.id, checked)
+                    }
+                }
+            }
+
+            Switch {
+                objectName: "employeeActiveSwitch"
+                visible: sheet.form && !sheet.form.isNew
+                text: "Активен"
+                checked: sheet.form ? sheet.form.active : true
+                onToggled: sheet.form.active = checked
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                Button {
+                    objectName: "deleteEmployeeButton"
+                    visible: sheet.form && !sheet.form.isNew
+                    flat: true
+                    text: "Удалить"
+                    Material.foreground: "#EF4444"
+                    onClicked: confirmDelete.open()
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    flat: true
+                    text: "Отмена"
+                    onClicked: sheet.close()
+                }
+                Button {
+                    objectName: "saveEmployeeButton"
+                    highlighted: true
+                    text: sheet.form && !sheet.form.isNew ? "Сохранить" : "Создать"
+                    onClicked: sheet.form.save()
+                }
+            }
+        }
+    }
+
+    StaffConfirmDialog {
+        id: confirmDelete
+        title: "Удалить сотрудника?"
+        question: sheet.form ? sheet.form.deleteQuestion : ""
+        onConfirmed: if (sheet.form) sheet.form.confirmDelete()
+    }
+}
