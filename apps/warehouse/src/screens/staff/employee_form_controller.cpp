@@ -137,10 +137,17 @@ void EmployeeFormController::copyLogin() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(m_login);
     SnackBarOptions options;
     options.duration = std::chrono::milliseconds(1000);
-    if (m_container)
-        showInfoSnackBar(*m_container, QStringLiteral("Логин скопирован"), options);
-    else
-        showInfoSnackBar(QStringLiteral("Логин скопирован"), options);
+    const QString message = QStringLiteral("Логин скопирован");
+    try {
+        // Silent while in-app notifications are off.
+        if (m_container) {
+            showInfoSnackBar(*m_container, message, options);
+            return;
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcStaff).noquote() << "notification switch unavailable: " << e.what();
+    }
+    showInfoSnackBar(message, options);
 }
 
 QString EmployeeFormController::deleteQuestion() const {
