@@ -2,6 +2,7 @@
 
 // Shared by the session tests: waiting for a task, a stored session text and an offline client.
 
+#include "../support/run_task.h"
 #include "data/backend/supabase.h"
 #include "providers/auth_provider.h"
 
@@ -19,49 +20,10 @@
 
 namespace authtest {
 
-namespace detail {
-// Free functions, not lambdas: a coroutine lambda's captures die with the temporary closure.
-template <class T>
-QCoro::Task<> runCatching(QCoro::Task<T>& task, std::optional<T>& out, std::exception_ptr& error, bool& done,
-                          QEventLoop& loop) {
-    try {
-        out.emplace(co_await task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-}
-
-inline QCoro::Task<> runCatching(QCoro::Task<>& task, std::exception_ptr& error, bool& done,
-                                 QEventLoop& loop) {
-    try {
-        co_await task;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-}
-}  // namespace detail
-
 // Waits for a task, rethrowing what it threw.
 template <class T>
 T await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::exception_ptr error;
-    bool done = false;
-    if constexpr (std::is_void_v<T>) {
-        auto runner = detail::runCatching(task, error, done, loop);
-        if (!done) loop.exec();
-        if (error) std::rethrow_exception(error);
-    } else {
-        std::optional<T> out;
-        auto runner = detail::runCatching(task, out, error, done, loop);
-        if (!done) loop.exec();
-        if (error) std::rethrow_exception(error);
-        return std::move(*out);
-    }
+    return runTask(std::move(task));
 }
 
 inline constexpr auto kCompany = "c-1";

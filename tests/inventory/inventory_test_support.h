@@ -2,6 +2,7 @@
 
 // Shared by the product tests: running a task to its end, a fresh local database, and local rows.
 
+#include "../support/run_task.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 
@@ -20,26 +21,7 @@ namespace inventory_test {
 // Runs a task in a nested loop; returns its result or rethrows its error.
 template <class T>
 T run(QCoro::Task<T>&& task) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await task;
-            else
-                result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto runner = body();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    return runTask(std::move(task));
 }
 
 // A database file of its own in a temporary folder.
