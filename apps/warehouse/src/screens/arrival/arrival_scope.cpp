@@ -48,7 +48,7 @@ QCoro::Task<> openDemo(QString kind, std::function<void(vx::ProviderContainer*)>
                                           inventoryWarehouseIdProvider.overrideWithValue(warehouse)});
             vx::ProviderContainer& c = *next->container;
             next->keepDraft = c.listen(currentArrivalProvider, [](const Arrival&) {});
-            if (kind == QLatin1String("lines")) {
+            if (kind == QLatin1String("lines") || kind == QLatin1String("sheet")) {
                 const QList<Product> products =
                     co_await c.read(arrivalRepositoryProvider)->searchProducts(company, warehouse);
                 const QStringList picked{QStringLiteral("demo-p1"), QStringLiteral("demo-p3"),

@@ -5,6 +5,7 @@
 // catalogue in a local database of its own (a temporary file, no backend):
 //   "empty"  the catalogue and an empty invoice;
 //   "lines"  the catalogue and an invoice with a few lines and a comment;
+//   "sheet"  the same with the invoice sheet open (narrow windows);
 //   "create" quick product creation open for an unknown code.
 
 #include "state/provider.h"

@@ -40,7 +40,7 @@ void ArrivalScreenController::componentComplete() {
     }
     // A screen shown on its own (screenshots) may work over the demo catalogue.
     QPointer<ArrivalScreenController> self(this);
-    m_demoCreatePending = arrivalDemoKind() == QLatin1String("create");
+    m_demoPending = arrivalDemoKind();
     withArrivalDemoScope([self](vx::ProviderContainer* scope) {
         if (self && scope) self->attach(scope);
     });
@@ -96,10 +96,9 @@ void ArrivalScreenController::attach(vx::ProviderContainer* container) {
     emit commentChanged();
     refreshCatalogue();
     refreshDraft();
-    if (m_demoCreatePending) {
-        m_demoCreatePending = false;
-        openQuickCreate(QString::fromLatin1(kDemoUnknownCode));
-    }
+    const QString demo = std::exchange(m_demoPending, QString());
+    if (demo == QLatin1String("create")) openQuickCreate(QString::fromLatin1(kDemoUnknownCode));
+    if (demo == QLatin1String("sheet")) emit invoiceSheetRequested();
 }
 
 CurrentArrivalNotifier* ArrivalScreenController::draft() const {

@@ -122,6 +122,8 @@ signals:
     void focusSearchRequested();
     // The view opens quick creation with this code.
     void quickCreateRequested(const QString& code);
+    // Screenshots of the narrow layout ask for the invoice sheet to be open.
+    void invoiceSheetRequested();
     // A posting succeeded: the view closes the invoice sheet when asked.
     void posted(bool closeSheet);
     // A posting failed; the message is also shown as an error snack bar.
@@ -153,7 +155,7 @@ private:
     bool m_posting = false;
     QPointer<QuickCreateProductController> m_form;
     QPointer<QuickCreateRequest> m_wedgeRequest;  // the request the open form answers, if any
-    bool m_demoCreatePending = false;
+    QString m_demoPending;                        // "create" or "sheet" while a screenshot waits for it
 };
 
 }  // namespace velkaro::arrival

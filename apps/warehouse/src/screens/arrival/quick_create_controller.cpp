@@ -37,25 +37,35 @@ void QuickCreateProductController::setContainer(vx::ProviderContainer* container
     m_subscriptions.clear();
     m_container = container;
     if (!container) return;
-    const auto categories = [this](const auto&) { refreshCategories(); };
-    m_subscriptions.push_back(container->listen(categoriesProvider, categories));
-    m_subscriptions.push_back(container->listen(dishCategoryIdsProvider, categories));
     m_subscriptions.push_back(container->listen(currencyProvider, [this](const AppCurrency& currency) {
         m_symbol = currencySymbol(currency);
         emit currencyChanged();
     }));
     m_symbol = currencySymbol(container->read(currencyProvider));
     emit currencyChanged();
+    try {
+        const auto categories = [this](const auto&) { refreshCategories(); };
+        m_subscriptions.push_back(container->listen(categoriesProvider, categories));
+        m_subscriptions.push_back(container->listen(dishCategoryIdsProvider, categories));
+    } catch (const std::exception& e) {
+        // A scope without the product store: the dropdown shows its error state.
+        qCWarning(lcArrivals).noquote() << "quick creation: categories unavailable:" << e.what();
+    }
     refreshCategories();
 }
 
 void QuickCreateProductController::refreshCategories() {
     if (!m_container) return;
-    const CategoryListState state = m_container->read(categoriesProvider);
-    m_categoriesStatus = state.hasError() ? 2 : state.kind() == CategoryListState::Kind::Data ? 1 : 0;
-    m_categories = m_categoriesStatus == 1 ? state.value() : QList<Category>();
-    // Dish categories are left out once known; until then nothing is left out.
-    m_dishCategoryIds = m_container->read(dishCategoryIdsProvider).valueOr({});
+    try {
+        const CategoryListState state = m_container->read(categoriesProvider);
+        m_categoriesStatus = state.hasError() ? 2 : state.kind() == CategoryListState::Kind::Data ? 1 : 0;
+        m_categories = m_categoriesStatus == 1 ? state.value() : QList<Category>();
+        // Dish categories are left out once known; until then nothing is left out.
+        m_dishCategoryIds = m_container->read(dishCategoryIdsProvider).valueOr({});
+    } catch (const std::exception&) {
+        m_categoriesStatus = 2;
+        m_categories.clear();
+    }
     m_categoryChoices = categoryChoices(m_categories, m_dishCategoryIds, m_categoryId);
     emit categoriesChanged();
 }

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import Velkaro.DesignSystem
+
+// One product of the receipt catalogue: photo, name, cost, stock badge. A tap adds one.
+AbstractButton {
+    id: root
+
+    property string name
+    property string costText
+    property string stockText
+    property bool stockOk: true
+    property url photoSource
+
+    background: Rectangle {
+        radius: 12
+        color: root.hovered ? Qt.darker(AppTheme.current.cardColor, AppTheme.dark ? 0.85 : 1.03)
+                            : AppTheme.current.cardColor
+        border.color: AppTheme.current.cardBorderColor
+        border.width: 1
+    }
+
+    contentItem: Column {
+        padding: 8
+        spacing: 4
+        Rectangle {
+            width: root.width - 16
+            height: root.height - 16 - nameLabel.height - costLabel.height - 8
+            radius: 8
+            clip: true
+            color: AppTheme.current.surfaceContainerHighest
+            Image {
+                id: photo
+                anchors.fill: parent
+                source: root.photoSource
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                visible: status === Image.Ready
+            }
+            ArrivalIcon {
+                anchors.centerIn: parent
+                visible: photo.status !== Image.Ready
+                name: "box"
+                size: Math.min(36, parent.height * 0.5)
+                color: AppTheme.current.mutedText
+            }
+            Rectangle {
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 6
+                width: badge.implicitWidth + 12
+                height: 20
+                radius: 10
+                color: root.stockOk ? "#10B981" : "#EF4444"
+                Label {
+                    id: badge
+                    anchors.centerIn: parent
+                    text: root.stockText
+                    color: "white"
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+        Label {
+            id: nameLabel
+            width: root.width - 16
+            text: root.name
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: AppTypography.labelLarge.font
+            color: AppTheme.current.onSurface
+        }
+        Label {
+            id: costLabel
+            text: root.costText
+            font: AppTypography.bodySmall.font
+            color: AppTheme.primary
+        }
+    }
+}

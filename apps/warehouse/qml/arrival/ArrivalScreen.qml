@@ -1,0 +1,188 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The goods receipt section: the catalogue and the invoice side by side on a wide window; on a
+// narrower one the catalogue alone, with the invoice in a sheet opened from a bar at the bottom.
+// F2 posts from anywhere inside the screen. Everything shown comes from ArrivalScreenController.
+Rectangle {
+    id: root
+    objectName: "arrivalScreen"
+    color: AppTheme.background
+    focus: true
+
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.background
+    Material.foreground: AppTheme.foreground
+
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property real windowHeight: Window.window ? Window.window.height : height
+    readonly property bool wide: windowWidth >= 900
+
+    ArrivalScreenController {
+        id: arrivalCtl
+        wide: root.wide
+        onFocusSearchRequested: catalog.focusSearch()
+        onQuickCreateRequested: code => quickCreate.openFor(arrivalCtl.quickCreateForm(), code)
+        onPosted: closeSheet => { if (closeSheet) sheet.close() }
+        onInvoiceSheetRequested: if (!root.wide) sheet.open()
+    }
+
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier) {
+            arrivalCtl.post(true)
+            event.accepted = true
+        }
+    }
+
+    Component.onCompleted: {
+        if (wide) {
+            root.forceActiveFocus()
+            Qt.callLater(() => catalog.focusSearch())
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.bottomMargin: bar.visible ? bar.height : 0
+        spacing: 0
+
+        ArrivalCatalogPane {
+            id: catalog
+            ctl: arrivalCtl
+            windowWidth: root.windowWidth
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+        Rectangle {
+            visible: root.wide
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: AppTheme.current.dividerColor
+        }
+        Rectangle {
+            visible: root.wide
+            Layout.preferredWidth: 420
+            Layout.fillHeight: true
+            color: AppTheme.current.surface
+            Loader {
+                anchors.fill: parent
+                active: root.wide
+                sourceComponent: ArrivalInvoicePane { ctl: arrivalCtl; compact: root.windowWidth < 600 }
+            }
+        }
+    }
+
+    // Narrow: the bar that opens the invoice sheet, shown while the invoice has lines.
+    Rectangle {
+        id: bar
+        objectName: "invoiceBar"
+        visible: !root.wide && arrivalCtl.lineCount > 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 64
+        color: AppTheme.current.surface
+        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: AppTheme.current.dividerColor }
+        MouseArea { anchors.fill: parent; onClicked: sheet.open() }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+            Rectangle {
+                implicitWidth: Math.max(32, count.implicitWidth + 16)
+                implicitHeight: 28
+                radius: 14
+                color: AppTheme.primary
+                Label { id: count; anchors.centerIn: parent; text: arrivalCtl.lineCount; color: "white"
+                        font: AppTypography.labelLarge.font }
+            }
+            ColumnLayout {
+                spacing: 0
+                Layout.fillWidth: true
+                Label { text: "Накладная"; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
+                Label { objectName: "barTotal"; text: arrivalCtl.totalText; font: AppTypography.labelLarge.font
+                        color: AppTheme.current.onSurface }
+            }
+            ArrivalIcon { name: "expand"; size: 22; color: AppTheme.current.onSurface }
+        }
+    }
+
+    // Narrow: the invoice as a bottom sheet, opening at 80 % of the window and dragged up to 95 %.
+    Popup {
+        id: sheet
+        objectName: "invoiceSheet"
+        parent: Overlay.overlay
+        modal: true
+        padding: 0
+        width: parent ? parent.width : root.width
+        property real share: 0.8
+        height: (parent ? parent.height : root.height) * share
+        x: 0
+        y: (parent ? parent.height : root.height) - height
+        onOpened: share = 0.8
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle {
+            color: AppTheme.current.sheetBackground
+            radius: AppTheme.current.sheetTopRadius
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                color: parent.color
+            }
+        }
+        // F2 inside the sheet posts as well.
+        contentItem: FocusScope {
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier) {
+                    arrivalCtl.post(true)
+                    event.accepted = true
+                }
+            }
+            Rectangle {
+                id: handle
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                width: 40
+                height: 4
+                radius: 2
+                color: AppTheme.current.outline
+            }
+            MouseArea {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: 24
+                property real startY
+                property real startShare
+                onPressed: m => { startY = mapToItem(null, m.x, m.y).y; startShare = sheet.share }
+                onPositionChanged: m => {
+                    const h = sheet.parent ? sheet.parent.height : root.height
+                    const dy = mapToItem(null, m.x, m.y).y - startY
+                    sheet.share = Math.max(0.5, Math.min(0.95, startShare - dy / h))
+                }
+                onReleased: if (sheet.share < 0.6) sheet.close()
+            }
+            ArrivalInvoicePane {
+                anchors.fill: parent
+                anchors.topMargin: 16
+                ctl: arrivalCtl
+                compact: root.windowWidth < 600
+            }
+        }
+    }
+
+    QuickCreateProductDialog {
+        id: quickCreate
+        anchors.fill: parent
+        onFinished: form => arrivalCtl.quickCreateFinished(form)
+    }
+}
