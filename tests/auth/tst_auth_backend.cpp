@@ -268,6 +268,36 @@ private slots:
         QVERIFY(role.value("pin_code").isNull());
     }
 
+    // The login of an employee without a role opens full access: limited sessions never read it.
+    void fullAccessLoginsOnlyForFullAccess_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("seesFullAccessLogin");
+        QTest::newRow("role with sales only") << loginWithPin << "2468" << false;
+        QTest::newRow("administrator role") << adminLogin << "4821" << false;
+        QTest::newRow("full access") << loginNoRole << "0000" << true;
+    }
+    void fullAccessLoginsOnlyForFullAccess() {
+        VELKARO_REQUIRE_BACKEND();
+        QFETCH(QString, login);
+        QFETCH(QString, pin);
+        QFETCH(bool, seesFullAccessLogin);
+        auto s = session();
+        auto n = s->notifier();
+        QVERIFY(await(n->loginByNameAndPassword(login, pin)));
+        const QJsonArray rows = await(s->client->from("employees").select("id,pin_code,role_id").fetchAll());
+        bool seesOwnRow = false, seesNoRoleLogin = false, seesRoleRows = false;
+        for (const QJsonValue row : rows) {
+            const QJsonObject o = row.toObject();
+            seesOwnRow |= o.value("pin_code").toString() == login;
+            seesNoRoleLogin |= o.value("pin_code").toString() == loginNoRole;
+            seesRoleRows |= o.value("role_id").isString();
+        }
+        QVERIFY(seesOwnRow);
+        QVERIFY(seesRoleRows);
+        QCOMPARE(seesNoRoleLogin, seesFullAccessLogin);
+    }
+
     void rolePinWrites() {
         VELKARO_REQUIRE_BACKEND();
         auto s = session();
