@@ -123,6 +123,26 @@ private slots:
         QVERIFY(rec.errors.isEmpty());
     }
 
+    // Screens take the rows through the provider family: one subscription while watched.
+    void providerDeliversTheTableWhileListenedTo() {
+        const QString company = newId();
+        const QString first = insertClient(company, "Первый");
+        auto client = clientFor(company);
+        SupabaseRealtimeService service(client.get());
+        vx::ProviderContainer container({realtimeServiceProvider.overrideWithValue(&service)});
+
+        QList<QJsonArray> snapshots;
+        const TableKey key{company, QStringLiteral("clients"), {}};
+        auto sub = container.listen(realtimeTableProvider(key), [&](const vx::AsyncValue<QJsonArray>& rows) {
+            if (rows.hasValue()) snapshots << rows.value();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!snapshots.isEmpty() && snapshots.last().size() == 1, 10000);
+        QCOMPARE(snapshots.last().at(0).toObject().value("id").toString(), first);
+        QTRY_VERIFY_WITH_TIMEOUT(serverTopics().contains("realtime:clients_" + company), 10000);
+        sub.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!serverTopics().contains("realtime:clients_" + company), 10000);
+    }
+
     void listenersShareOneChannelUntilTheLastLeaves() {
         const QString company = newId();
         const QString id = insertClient(company, "Общий");

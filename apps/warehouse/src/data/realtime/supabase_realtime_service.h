@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace velkaro {
 
@@ -27,7 +28,13 @@ struct TableKey {
 
     // table_company[_warehouse]; it names the stream and the backend channel.
     QString key() const;
-    auto operator<=>(const TableKey&) const = default;
+    // Qt 6.4's QString has no three-way comparison, so the family's ordering is spelled out.
+    friend bool operator==(const TableKey& a, const TableKey& b) {
+        return std::tie(a.companyId, a.table, a.warehouseId) == std::tie(b.companyId, b.table, b.warehouseId);
+    }
+    friend bool operator<(const TableKey& a, const TableKey& b) {
+        return std::tie(a.companyId, a.table, a.warehouseId) < std::tie(b.companyId, b.table, b.warehouseId);
+    }
 };
 
 namespace detail {
