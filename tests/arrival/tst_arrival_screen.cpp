@@ -111,15 +111,13 @@ private slots:
         QCOMPARE(m_screen->productCount(), 60);
         QCOMPARE(focus.count(), 1);  // wide window: the field takes the focus again
 
-        // The wedge's lookup sees the same whole catalogue.
-        ArrivalBarcodeTarget target(*m_container);
-        Messages messages;
-        run(barcode::routeBarcode("4600000060", "/income",
-                                  {nullptr, nullptr, std::make_shared<ArrivalBarcodeTarget>(target), nullptr},
-                                  std::shared_ptr<barcode::BarcodeMessages>(&messages, [](auto*) {}),
-                                  [] { return true; }));
+        // The wedge's lookup (through the registered receipt target) sees the same whole catalogue.
+        const barcode::BarcodeTargets targets = m_container->read(barcode::barcodeTargetsProvider);
+        QVERIFY(targets.arrival);
+        auto messages = std::make_shared<Messages>();
+        run(barcode::routeBarcode("4600000060", "/income", targets, messages, [] { return true; }));
         QCOMPARE(lines().size(), 2);
-        QCOMPARE(messages.infos, QStringList{"\"Товар 60\" добавлен в накладную"});
+        QCOMPARE(messages->infos, QStringList{"\"Товар 60\" добавлен в накладную"});
     }
 
     void unknownCodeSearchesAndOffersCreation() {
