@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Velkaro.DesignSystem
+import Velkaro.App
 
 // One product of the receipt catalogue: photo, name, cost, stock badge. A tap adds one.
 AbstractButton {
@@ -11,6 +12,7 @@ AbstractButton {
     property string stockText
     property bool stockOk: true
     property url photoSource
+    readonly property bool web: photoSource.toString().startsWith("http")
 
     background: Rectangle {
         radius: 12
@@ -29,17 +31,28 @@ AbstractButton {
             radius: 8
             clip: true
             color: AppTheme.current.surfaceContainerHighest
+            // A web photo through the image cache; a photo picked on this machine from its file.
+            CachedImageWidget {
+                anchors.fill: parent
+                visible: root.web
+                imageUrl: root.web ? root.photoSource.toString() : ""
+                errorView: Component {
+                    Item {
+                        ArrivalIcon { anchors.centerIn: parent; name: "box"; size: 36; color: AppTheme.current.mutedText }
+                    }
+                }
+            }
             Image {
                 id: photo
                 anchors.fill: parent
-                source: root.photoSource
+                source: root.web ? "" : root.photoSource
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 visible: status === Image.Ready
             }
             ArrivalIcon {
                 anchors.centerIn: parent
-                visible: photo.status !== Image.Ready
+                visible: !root.web && photo.status !== Image.Ready
                 name: "box"
                 size: Math.min(36, parent.height * 0.5)
                 color: AppTheme.current.mutedText

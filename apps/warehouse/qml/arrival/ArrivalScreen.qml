@@ -120,6 +120,7 @@ Rectangle {
         objectName: "invoiceSheet"
         parent: Overlay.overlay
         modal: true
+        focus: true
         padding: 0
         width: parent ? parent.width : root.width
         property real share: 0.8

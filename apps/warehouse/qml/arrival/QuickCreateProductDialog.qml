@@ -164,15 +164,13 @@ Item {
         radius: dlg.compact ? 0 : 20
         color: AppTheme.current.dialogBackground
 
-        RowLayout {
+        Row {
             id: header
             x: 20; y: 16
             width: parent.width - 40
             spacing: 12
             Rectangle {
-                Layout.preferredWidth: 40
-                Layout.preferredHeight: 40
-                radius: 10
+                width: 40; height: 40; radius: 10
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: AppTheme.buttonGradientStart }
@@ -180,22 +178,21 @@ Item {
                 }
                 ArrivalIcon { anchors.centerIn: parent; name: "add_box"; color: "white"; size: 22 }
             }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 0
+            Column {
+                width: header.width - 40 - 40 - 24
+                anchors.verticalCenter: parent.verticalCenter
                 Label { text: "Новый товар"; font.pixelSize: 17; font.weight: Font.DemiBold
                         color: AppTheme.current.onSurface }
-                Label { visible: !dlg.compact; text: "Заполните информацию о товаре"; font.pixelSize: 12
+                Label { visible: !dlg.compact; width: parent.width; elide: Text.ElideRight
+                        text: "Заполните информацию о товаре"; font.pixelSize: 12
                         color: AppTheme.current.mutedText }
             }
             ToolButton {
                 objectName: "quickCreateClose"
+                width: 40; height: 40
                 enabled: !dlg.saving
                 onClicked: dlg.close()
-                contentItem: Item {
-                    implicitWidth: 24; implicitHeight: 24
-                    ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 20; color: AppTheme.current.onSurface }
-                }
+                ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 20; color: AppTheme.current.onSurface }
             }
         }
 
