@@ -187,6 +187,42 @@ private slots:
         QVERIFY(!none);
     }
 
+    void quickFormCategoriesAndPhoto() {
+        QuickCreateProductController* form = m_screen->quickCreateForm();
+        QTRY_COMPARE(form->categoriesStatus(), 1);
+        QSignalSpy createdCategory(form, &QuickCreateProductController::categoryCreated);
+        form->createCategory("   ", QString());  // a blank name does nothing
+        form->createCategory(" Молочка ", QString());
+        QTRY_COMPARE(createdCategory.count(), 1);
+        const QString categoryId = form->categoryId();
+        QVERIFY(!categoryId.isEmpty());
+        QTRY_VERIFY(form->categoryIndex() > 0);  // the new category is listed and chosen
+        QCOMPARE(form->categoryItems().at(form->categoryIndex()).toMap().value("label").toString(),
+                 "Молочка");
+
+        // A picked photo goes to the crop dialog with its own type; the cropped file keeps that type.
+        QSignalSpy crop(form, &QuickCreateProductController::cropRequested);
+        QSignalSpy errors(form, &QuickCreateProductController::error);
+        form->photoPicked(QUrl::fromLocalFile("/photos/shelf.v2/IMG_1.PNG"));
+        QCOMPARE(crop.count(), 1);
+        QCOMPARE(crop.at(0).at(1).toString(), QStringLiteral("png"));
+        form->cropFinished("/tmp/crops/5f1c.png");
+        QCOMPARE(form->photoExtensionText(), QStringLiteral("png"));
+        form->photoPicked(QUrl::fromLocalFile("/photos/anim.gif"));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(form->photoPath(), QStringLiteral("/tmp/crops/5f1c.png"));  // unchanged
+
+        // The save stores the chosen category.
+        form->setPhoto(QString());
+        QSignalSpy created(form, &QuickCreateProductController::created);
+        form->save({{"name", "Сметана"}, {"barcode", "2001111111116"}, {"sellingPrice", "30"}});
+        QTRY_COMPARE(created.count(), 1);
+        QCOMPARE(run(m_db->get("SELECT category_id FROM products WHERE barcode = '2001111111116'"))
+                     .value("category_id")
+                     .toString(),
+                 categoryId);
+    }
+
     void invoiceLines() {
         m_screen->setSearchQuery("Товар 01");
         m_screen->tapProduct(0);
@@ -208,6 +244,14 @@ private slots:
     }
 
     void postingOnceWithMessage() {
+        // The inventory list is shown elsewhere; a posting makes it read the raised stock.
+        auto inventoryStock = [this] {
+            for (const Product& p : m_container->read(inventoryProvider).valueOr({}))
+                if (p.id() == "p1") return p.quantity();
+            return -1;
+        };
+        vx::Subscription inventory = m_container->listen(inventoryProvider, [](const auto&) {});
+        QTRY_COMPARE(inventoryStock(), 2);
         m_screen->scanOrSearch("4600000001");
         m_screen->setComment("накладная 7");
         m_screen->post(true);  // F2 while held: the repeat must not post again
@@ -220,6 +264,7 @@ private slots:
         QCOMPARE(m_screen->lineCount(), 0);
         QCOMPARE(m_screen->comment(), QString());
         QCOMPARE(SnackBarService::instance()->message(), QStringLiteral("Приход успешно сохранен! (F2)"));
+        QTRY_COMPARE(inventoryStock(), 3);
 
         // An empty invoice does nothing.
         QSignalSpy posted(m_screen.get(), &ArrivalScreenController::posted);
