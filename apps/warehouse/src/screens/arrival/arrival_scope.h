@@ -6,7 +6,8 @@
 //   "empty"  the catalogue and an empty invoice;
 //   "lines"  the catalogue and an invoice with a few lines and a comment;
 //   "sheet"  the same with the invoice sheet open (narrow windows);
-//   "create" quick product creation open for an unknown code.
+//   "create" quick product creation open for an unknown code;
+//   "photo"  the same with the sample photo /tmp/velkaro_crop_sample.jpg picked.
 
 #include "state/provider.h"
 

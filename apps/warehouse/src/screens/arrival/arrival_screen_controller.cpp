@@ -16,6 +16,8 @@ namespace {
 
 // A code for the "create" demo that no demo product carries.
 constexpr auto kDemoUnknownCode = "4870001999990";
+// The sample photo the crop dialog's screenshots use.
+constexpr auto kDemoPhoto = "/tmp/velkaro_crop_sample.jpg";
 
 }  // namespace
 
@@ -24,10 +26,7 @@ ArrivalScreenController::ArrivalScreenController(QObject* parent)
 
 ArrivalScreenController::~ArrivalScreenController() {
     m_subscriptions.clear();
-    if (m_container) {
-        const auto requests = m_container->read(quickCreateRequestsProvider);
-        requests->setPresenter(nullptr);
-    }
+    if (m_requests) m_requests->setPresenter(nullptr);
     // A scanned code waiting for its form gets no product once the screen is gone.
     if (m_wedgeRequest) m_wedgeRequest->answer(std::nullopt);
 }
@@ -81,9 +80,13 @@ void ArrivalScreenController::attach(vx::ProviderContainer* container) {
         refreshDraft();
     }));
 
-    const auto requests = c.read(quickCreateRequestsProvider);
-    requests->setPresenter(this);
-    connect(requests.get(), &QuickCreateRequests::requested, this,
+    if (m_requests) {
+        m_requests->setPresenter(nullptr);
+        disconnect(m_requests.get(), nullptr, this, nullptr);
+    }
+    m_requests = c.read(quickCreateRequestsProvider);
+    m_requests->setPresenter(this);
+    connect(m_requests.get(), &QuickCreateRequests::requested, this,
             &ArrivalScreenController::presentWedgeRequest, Qt::UniqueConnection);
 
     m_symbol = currencySymbol(c.read(currencyProvider));
@@ -97,7 +100,9 @@ void ArrivalScreenController::attach(vx::ProviderContainer* container) {
     refreshCatalogue();
     refreshDraft();
     const QString demo = std::exchange(m_demoPending, QString());
-    if (demo == QLatin1String("create")) openQuickCreate(QString::fromLatin1(kDemoUnknownCode));
+    if (demo == QLatin1String("create") || demo == QLatin1String("photo"))
+        openQuickCreate(QString::fromLatin1(kDemoUnknownCode));
+    if (demo == QLatin1String("photo") && m_form) m_form->setPhoto(QString::fromLatin1(kDemoPhoto));
     if (demo == QLatin1String("sheet")) emit invoiceSheetRequested();
 }
 

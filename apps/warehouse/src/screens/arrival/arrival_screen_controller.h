@@ -139,6 +139,7 @@ private:
 
     vx::ProviderContainer* m_container = nullptr;
     std::vector<vx::Subscription> m_subscriptions;
+    std::shared_ptr<QuickCreateRequests> m_requests;  // kept: the scope may go first at shutdown
     ArrivalProductModel m_products;
     ArrivalLineModel m_lines;
     bool m_wide = false;
