@@ -1,5 +1,6 @@
 // The whole application against the running backend: start-up, the owner's sign-in from the login
-// screen, the local seeding it starts, the warehouse choice, the shell and the product screen.
+// screen, the local seeding it starts, the warehouse choice, the shell, the product screen and the
+// goods receipt.
 // VELKARO_FLOW_SHOTS=<folder> keeps a picture of each step.
 
 #include "../localdb/run_task.h"
@@ -115,6 +116,14 @@ private slots:
         QVERIFY(targets.inventory);
         QTRY_VERIFY_WITH_TIMEOUT(!targets.inventory->products().isEmpty(), 15000);
         shot(window, QStringLiteral("04-inventory"));
+
+        // The goods receipt opens with the same warehouse's catalogue; the wedge now feeds its draft.
+        QVERIFY(QMetaObject::invokeMethod(router, "go", Q_ARG(QString, QStringLiteral("/income"))));
+        QTRY_VERIFY(host.current()->findChild<QQuickItem*>(QStringLiteral("arrivalScreen")));
+        QVERIFY(container->read(barcode::barcodeTargetsProvider).arrival);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !container->read(barcode::barcodeTargetsProvider).arrival->allProducts().isEmpty(), 15000);
+        shot(window, QStringLiteral("05-income"));
     }
 };
 
