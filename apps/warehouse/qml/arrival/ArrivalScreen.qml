@@ -34,7 +34,8 @@ Rectangle {
     }
 
     Keys.onPressed: event => {
-        if (event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier) {
+        // Not while quick creation is open over the screen: F2 belongs to the invoice.
+        if (event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier && !quickCreate.visible) {
             arrivalCtl.post(true)
             event.accepted = true
         }

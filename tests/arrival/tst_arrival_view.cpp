@@ -1,0 +1,151 @@
+// The goods receipt screen's view over a real database file: the layout a window width gets, the
+// narrow layout's invoice bar, and F2 posting once while the key is held.
+
+#include "../localdb/run_task.h"
+#include "app/app_scope.h"
+#include "data/arrival_repository.h"
+#include "data/inventory_repository.h"
+#include "data/power_sync_db.h"
+#include "providers/arrival_provider.h"
+#include "providers/inventory_provider.h"
+#include "screens/arrival/arrival_screen_controller.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
+
+using namespace velkaro;
+using namespace velkaro::arrival;
+
+namespace {
+
+template <class T>
+T run(QCoro::Task<T>&& task) {
+    return runTask(std::move(task));
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+bool shown(QQuickItem* root, const QString& name) {
+    QQuickItem* item = findItem(root, name);
+    return item && item->isVisible();
+}
+
+}  // namespace
+
+class TestArrivalView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<vx::ProviderContainer> m_container;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_window;
+
+    QQuickWindow* open(int width) {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
+                              "; height: 700; ArrivalScreen { anchors.fill: parent } }",
+                          QUrl());
+        m_window.reset(component.create());
+        if (!m_window) qWarning() << component.errorString();
+        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+        if (!window) return nullptr;
+        window->show();
+        window->requestActivate();
+        return window;
+    }
+    ArrivalScreenController* controller() { return m_window->findChild<ArrivalScreenController*>(); }
+    int arrivals() { return run(m_db->get("SELECT COUNT(*) AS n FROM arrivals")).value("n").toInt(); }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle("Material");
+    }
+
+    void init() {
+        QFile::remove(m_dir.filePath("velkaro.db"));
+        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        run(m_db->execute(
+            "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, "
+            "cost_price, selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', '4600001', 5, 10, 20)"));
+        m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+            powerSyncDbProvider.overrideWithValue(m_db.get()),
+            arrivalRepositoryProvider.overrideWithValue(
+                std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr)),
+            arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"}),
+            inventoryRepositoryProvider.overrideWithValue(
+                std::make_shared<InventoryRepository>(nullptr, m_db.get())),
+            tableChangeSourceProvider.overrideWithValue(noTableChanges()),
+            inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
+            inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
+        setRootContainer(m_container.get());
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath("qrc:/qt/qml");
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_engine.reset();
+        setRootContainer(nullptr);
+        m_container.reset();
+        m_db.reset();
+    }
+
+    void layoutByWindowWidth() {
+        QQuickWindow* window = open(899);
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QTRY_COMPARE(controller()->catalogueStatus(), int(ArrivalScreenController::Ready));
+        QVERIFY(!shown(root, "arrivalInvoicePane"));  // narrow: the invoice lives in the sheet
+        QVERIFY(!shown(root, "invoiceBar"));          // and its bar waits for the first line
+        controller()->scanOrSearch("4600001");
+        QTRY_VERIFY(shown(root, "invoiceBar"));
+        controller()->clearInvoice();
+        QTRY_VERIFY(!shown(root, "invoiceBar"));
+
+        window = open(900);
+        QVERIFY(window);
+        QTRY_VERIFY(shown(window->contentItem(), "arrivalInvoicePane"));
+        QVERIFY(!shown(window->contentItem(), "invoiceBar"));
+    }
+
+    void f2PostsOnceWhileHeld() {
+        QQuickWindow* window = open(1200);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(controller()->catalogueStatus(), int(ArrivalScreenController::Ready));
+        QTest::keyClick(window, Qt::Key_F2);  // an empty invoice: nothing
+        controller()->scanOrSearch("4600001");
+        QTRY_VERIFY(window->activeFocusItem());
+        // A held key: the press and its repeats arrive before the first posting has finished.
+        for (bool repeat : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier, QString(), repeat);
+            QCoreApplication::sendEvent(window, &press);
+        }
+        QVERIFY(controller()->posting());
+        QTRY_VERIFY(!controller()->posting());
+        QCOMPARE(arrivals(), 1);
+        QCOMPARE(controller()->lineCount(), 0);
+        QCOMPARE(run(m_db->get("SELECT quantity FROM products WHERE id = 'p1'")).value("quantity").toInt(),
+                 6);
+    }
+};
+
+QTEST_MAIN(TestArrivalView)
+#include "tst_arrival_view.moc"
