@@ -12,7 +12,7 @@ AbstractButton {
     property string stockText
     property bool stockOk: true
     property url photoSource
-    readonly property bool web: photoSource.toString().startsWith("http")
+    readonly property bool web: String(photoSource).startsWith("http")
 
     background: Rectangle {
         radius: 12
@@ -35,7 +35,7 @@ AbstractButton {
             CachedImageWidget {
                 anchors.fill: parent
                 visible: root.web
-                imageUrl: root.web ? root.photoSource.toString() : ""
+                imageUrl: root.web ? String(root.photoSource) : ""
                 errorView: Component {
                     Item {
                         ArrivalIcon { anchors.centerIn: parent; name: "box"; size: 36; color: AppTheme.current.mutedText }
