@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// "Новый склад": name, group, address, floor, the GPS line and the map picker. The form object
+// holds the fields and rules; wide windows put the map beside the fields, narrow ones under them.
+Dialog {
+    id: root
+
+    required property CreateWarehouseForm form
+    property real windowWidth: parent ? parent.width : 800
+    property real windowHeight: parent ? parent.height : 600
+    readonly property bool wide: windowWidth >= 700
+
+    signal createRequested()
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: wide ? Math.min(900, windowWidth - 80) : Math.min(500, windowWidth - 32)
+    height: Math.min(windowHeight * 0.9, (wide ? windowHeight - 64 : windowHeight - 48),
+                     headerRow.implicitHeight + body.contentHeight + buttons.implicitHeight + 24)
+    padding: 0
+    background: Rectangle { color: AppTheme.current.dialogBackground; radius: 20 }
+
+    onAboutToShow: nameField.forceActiveFocus()
+
+    component FieldLabel: Label {
+        font.pixelSize: 12
+        color: AppTheme.current.secondaryText
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            id: headerRow
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Layout.leftMargin: 20
+            spacing: 10
+            WarehouseIcon { name: "store"; color: AppTheme.primary; size: 22 }
+            Label {
+                Layout.fillWidth: true
+                text: "Новый склад"
+                font.pixelSize: 18
+                font.weight: Font.Bold
+                color: AppTheme.current.onSurface
+            }
+            ToolButton {
+                implicitWidth: 36
+                implicitHeight: 36
+                contentItem: WarehouseIcon { name: "close"; color: AppTheme.current.mutedText; size: 18 }
+                onClicked: root.close()
+            }
+        }
+
+        Flickable {
+            id: body
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: grid.implicitHeight + 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            GridLayout {
+                id: grid
+                x: 20
+                width: body.width - 40
+                columns: root.wide ? 2 : 1
+                columnSpacing: 20
+                rowSpacing: 12
+
+                ColumnLayout {
+                    id: fields
+                    Layout.preferredWidth: root.wide ? 320 : grid.width
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 6
+
+                    FieldLabel { text: "Название склада *" }
+                    TextField {
+                        id: nameField
+                        objectName: "warehouseName"
+                        Layout.fillWidth: true
+                        placeholderText: "Например: Склад №1"
+                        text: root.form.name
+                        onTextEdited: root.form.name = text
+                    }
+
+                    FieldLabel { text: "Группа"; Layout.topMargin: 6 }
+                    ProgressBar {
+                        visible: root.form.groupsLoading
+                        Layout.fillWidth: true
+                        indeterminate: true
+                    }
+                    ComboBox {
+                        id: groupBox
+                        objectName: "warehouseGroup"
+                        visible: !root.form.groupsLoading && !root.form.groupsFailed
+                        Layout.fillWidth: true
+                        model: root.form.groupItems
+                        textRole: "label"
+                        valueRole: "value"
+                        currentIndex: root.form.groupIndex
+                        onActivated: index => root.form.chooseGroup(currentValue)
+                        delegate: ItemDelegate {
+                            id: choice
+                            required property var modelData
+                            required property int index
+                            width: ListView.view ? ListView.view.width : 200
+                            highlighted: groupBox.highlightedIndex === index
+                            contentItem: RowLayout {
+                                spacing: 8
+                                WarehouseIcon {
+                                    visible: choice.modelData.create
+                                    name: "add"
+                                    color: AppTheme.primary
+                                    size: 16
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: choice.modelData.label
+                                    color: choice.modelData.create ? AppTheme.primary : AppTheme.current.onSurface
+                                }
+                            }
+                        }
+                    }
+
+                    FieldLabel { text: root.form.addressLabel; Layout.topMargin: 6 }
+                    TextField {
+                        objectName: "warehouseAddress"
+                        Layout.fillWidth: true
+                        placeholderText: "Адрес будет заполнен с карты, можно редактировать"
+                        text: root.form.address
+                        onTextEdited: root.form.address = text
+                    }
+                    Label {
+                        visible: root.form.showAddressHelp
+                        text: "Можете дописать: рынок, проход, ориентир"
+                        font.pixelSize: 11
+                        color: AppTheme.current.mutedText
+                    }
+
+                    FieldLabel { text: "Этаж / Помещение (опционально)"; Layout.topMargin: 6 }
+                    TextField {
+                        objectName: "warehouseFloor"
+                        Layout.fillWidth: true
+                        placeholderText: "2 этаж, офис 205"
+                        text: root.form.floor
+                        onTextEdited: root.form.floor = text
+                    }
+
+                    Label {
+                        visible: root.form.locationPicked
+                        Layout.topMargin: 4
+                        text: root.form.gpsText
+                        font.pixelSize: 12
+                        font.family: "monospace"
+                        color: AppTheme.primary
+                    }
+                }
+
+                Loader {
+                    id: mapLoader
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredHeight: item ? item.implicitHeight : 320
+                    // Built afresh at every opening, from the form's point.
+                    active: root.visible
+                    sourceComponent: MapLocationPicker {
+                        initialLatitude: root.form.hasInitialPoint ? root.form.latitude : undefined
+                        initialLongitude: root.form.hasInitialPoint ? root.form.longitude : undefined
+                        initialAddress: root.form.address
+                        onLocationSelected: (latitude, longitude, address) =>
+                            root.form.locationSelected(latitude, longitude, address ? address : "")
+                    }
+                }
+            }
+        }
+
+        DialogButtonBox {
+            id: buttons
+            Layout.fillWidth: true
+            background: null
+            padding: 12
+            Button { flat: true; text: "Отмена"; onClicked: root.close() }
+            Button {
+                objectName: "warehouseCreate"
+                text: "Создать"
+                icon.source: ""
+                highlighted: true
+                enabled: root.form.canCreate
+                onClicked: root.createRequested()
+            }
+        }
+    }
+}

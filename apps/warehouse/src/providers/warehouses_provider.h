@@ -1,0 +1,33 @@
+#pragma once
+
+// The warehouses a user of this session may enter, live from the local database: the company's
+// warehouses, limited to the employee's allowed ones when that list is not empty, by name. Delivered
+// again after every change to the warehouses table; rebuilt when the session changes.
+
+#include "data/power_sync_db.h"
+#include "models/warehouse.h"
+#include "state/provider.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velkaro {
+
+// The statement and its parameters for one company and allowed list (none or empty: all).
+struct WarehouseQuery {
+    QString sql;
+    QVariantList params;
+};
+// `extraFilter` is inserted after the company condition (it must start with " AND ").
+WarehouseQuery warehouseListQuery(const QString& companyId, const std::optional<QStringList>& allowedIds,
+                                  const QString& extraFilter = {});
+
+// A local row as a record; a row without is_active (the backend does not send it) counts as active.
+Warehouse warehouseFromRow(Row row);
+
+extern const vx::StreamProvider<QList<Warehouse>> warehousesProvider;
+
+}  // namespace velkaro

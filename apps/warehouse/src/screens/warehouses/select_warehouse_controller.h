@@ -1,0 +1,162 @@
+#pragma once
+
+// The warehouse selection screen of "/select-warehouse": the company pill, the three-page
+// introduction, the warehouses by group with their menus, the empty state, and the actions that
+// change the warehouse structure (create, rename, move and take out of a group, rename a group).
+// Changing the structure needs the owner or the settings permission; the backend checks the same.
+//
+// Shown on its own (screenshots) with VELKARO_WAREHOUSES_DEMO=groups|empty it works on a demo company
+// in a local database of its own; VELKARO_WAREHOUSES_DIALOG=create|group|rename|move|renameGroup opens
+// that dialog on the first card or group.
+
+#include "create_warehouse_form.h"
+#include "data/power_sync_db.h"
+#include "models/warehouse.h"
+#include "models/warehouse_group.h"
+#include "state/provider.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velkaro {
+
+// The warehouses the screen offers (the company's, within the employee's allowed ones, without
+// food and restaurant stores) and the company's groups, both live from the local database.
+extern const vx::StreamProvider<QList<Warehouse>> _localWarehousesProvider;
+extern const vx::StreamProvider<QList<WarehouseGroup>> _warehouseGroupsProvider;
+
+namespace warehouses {
+
+class SelectWarehouseController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString companyTitle READ companyTitle NOTIFY changed)
+    Q_PROPERTY(QString employeeName READ employeeName NOTIFY changed)
+    Q_PROPERTY(bool showStaff READ showStaff NOTIFY changed)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
+    Q_PROPERTY(bool onboardingVisible READ onboardingVisible NOTIFY onboardingChanged)
+    Q_PROPERTY(int onboardingPage READ onboardingPage NOTIFY onboardingChanged)
+    Q_PROPERTY(QVariantList onboardingSteps READ onboardingSteps CONSTANT)
+    Q_PROPERTY(int listStatus READ listStatus NOTIFY changed)
+    Q_PROPERTY(QString listError READ listError NOTIFY changed)
+    Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(QVariantList groups READ groupList NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString demoDialog READ demoDialog CONSTANT)
+    Q_PROPERTY(velkaro::warehouses::CreateWarehouseForm* createForm READ createForm CONSTANT)
+public:
+    enum Status { Loading = 0, Ready = 1, Failed = 2 };
+    Q_ENUM(Status)
+
+    static inline const QString kDashboard = QStringLiteral("/dashboard");
+    static inline const QString kNoRights = QStringLiteral("Недостаточно прав для изменения складов");
+
+    explicit SelectWarehouseController(QObject* parent = nullptr);
+    ~SelectWarehouseController() override;
+
+    // Works in this scope (tests); otherwise the application's (or the demo's), found when complete.
+    void attach(vx::ProviderContainer* container);
+    // Where navigation goes; by default the application's router.
+    void setNavigator(std::function<void(const QString&)> navigate) { m_navigate = std::move(navigate); }
+
+    QString companyTitle() const { return m_companyTitle; }
+    QString employeeName() const { return m_employeeName; }
+    bool showStaff() const { return m_showStaff; }
+    bool canEdit() const { return m_canEdit; }
+    bool onboardingVisible() const { return m_onboardingVisible; }
+    int onboardingPage() const { return m_onboardingPage; }
+    QVariantList onboardingSteps() const;
+    int listStatus() const { return m_listStatus; }
+    QString listError() const { return m_listError; }
+    bool showEmpty() const { return m_showEmpty; }
+    QVariantList sections() const { return m_sections; }
+    QVariantList groupList() const;
+    bool busy() const { return m_busy; }
+    QString demoDialog() const { return m_demoDialog; }
+    CreateWarehouseForm* createForm() { return &m_form; }
+
+    Q_INVOKABLE void setOnboardingPage(int page);
+    Q_INVOKABLE void dismissOnboarding();
+    Q_INVOKABLE void selectWarehouse(const QString& warehouseId);
+    Q_INVOKABLE void back();
+
+    // Dialog actions. Each ends with closeDialog(kind) when its dialog should close; failures show
+    // their own message.
+    Q_INVOKABLE void openCreateWarehouse();
+    Q_INVOKABLE void submitCreateWarehouse();
+    // `reopen`: the group dialog opened from the warehouse dialog's "Создать группу".
+    Q_INVOKABLE void submitCreateGroup(const QString& name, bool reopen);
+    Q_INVOKABLE void cancelCreateGroup(bool reopen);
+    Q_INVOKABLE void submitRenameWarehouse(const QString& warehouseId, const QString& currentName,
+                                           const QString& text);
+    // The groups offered by the move dialog: {id, name} rows of the list as it stands now.
+    Q_INVOKABLE QVariantList moveChoices() const { return groupList(); }
+    Q_INVOKABLE void submitMoveWarehouse(const QString& warehouseId, const QString& warehouseName,
+                                         const QString& currentGroupId, const QString& groupId);
+    Q_INVOKABLE void removeFromGroup(const QString& warehouseId, const QString& warehouseName);
+    Q_INVOKABLE void submitRenameGroup(const QString& groupId, const QString& currentName,
+                                       const QString& text);
+    // The staff dialog; opened only for a session with the employees permission.
+    Q_INVOKABLE void openStaff();
+
+    // The running action, for tests to wait on.
+    QCoro::Task<> lastAction();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void changed();
+    void onboardingChanged();
+    // The view closes the dialog of this kind: "create", "group", "groupReopen", "rename", "move",
+    // "renameGroup"; or opens one.
+    void closeDialog(const QString& kind);
+    void openDialog(const QString& kind);
+    void staffRequested();
+    void navigationRequested(const QString& route);
+
+private:
+    void rebuild();
+    void navigate(const QString& route);
+    bool mayEdit();
+    void start(QCoro::Task<> task);
+    QCoro::Task<> createWarehouseTask();
+    QCoro::Task<> createGroupTask(QString name, bool reopen);
+    QCoro::Task<> renameWarehouseTask(QString warehouseId, QString name);
+    QCoro::Task<> moveWarehouseTask(QString warehouseId, std::optional<QString> groupId, QString groupName);
+    QCoro::Task<> removeFromGroupTask(QString warehouseId, QString warehouseName);
+    QCoro::Task<> renameGroupTask(QString groupId, QString name);
+    void refreshLists(bool warehouses, bool groups);
+
+    vx::ProviderContainer* m_container = nullptr;
+    std::vector<vx::Subscription> m_subscriptions;
+    std::function<void(const QString&)> m_navigate;
+    std::optional<QCoro::Task<>> m_action;
+    CreateWarehouseForm m_form;
+
+    QString m_companyTitle, m_employeeName;
+    bool m_showStaff = false;
+    bool m_canEdit = false;
+    bool m_onboardingVisible = true;
+    int m_onboardingPage = 0;
+    int m_listStatus = Loading;
+    QString m_listError;
+    bool m_showEmpty = false;
+    QVariantList m_sections;
+    QList<WarehouseGroup> m_groups;
+    bool m_busy = false;
+    QString m_demoDialog;
+};
+
+}  // namespace warehouses
+}  // namespace velkaro
