@@ -24,7 +24,7 @@ Item {
 
     readonly property color accent: "#4F46E5"
     readonly property color surface: AppTheme.current.surface
-    readonly property color onSurface: AppTheme.current.onSurface
+    readonly property color onSurface: AppTheme.foreground
 
     MapLocationPickerState {
         id: pickerState
@@ -34,7 +34,22 @@ Item {
         tileBaseUrl: root.tileBaseUrl
         geocodingBaseUrl: root.geocodingBaseUrl
         onLocationSelected: (latitude, longitude, address) => root.locationSelected(latitude, longitude, address)
-        onMoveCamera: (latitude, longitude, zoom) => map.moveTo(latitude, longitude, zoom)
+        onMoveCamera: (latitude, longitude, zoom) => root.moveCamera(latitude, longitude, zoom)
+    }
+
+    // A camera move asked for before the map has its size (at start) waits for the size.
+    property var pendingCamera: null
+    function moveCamera(latitude, longitude, zoom) {
+        if (map.width > 0 && map.height > 0) {
+            root.pendingCamera = null
+            map.moveTo(latitude, longitude, zoom)
+        } else {
+            root.pendingCamera = { latitude: latitude, longitude: longitude, zoom: zoom }
+        }
+    }
+    function applyPendingCamera() {
+        if (root.pendingCamera && map.width > 0 && map.height > 0)
+            moveCamera(root.pendingCamera.latitude, root.pendingCamera.longitude, root.pendingCamera.zoom)
     }
 
     component SearchBar: Column {
@@ -153,14 +168,16 @@ Item {
             anchors.fill: parent
             tileBaseUrl: pickerState.tileBaseUrl
             onTapped: (latitude, longitude) => pickerState.onMapTap(latitude, longitude)
+            onWidthChanged: root.applyPendingCamera()
+            onHeightChanged: root.applyPendingCamera()
         }
 
         MapPin {
             visible: pickerState.hasPoint
-            readonly property point spot: {
-                map.centerLatitude; map.centerLongitude; map.zoom; map.width; map.height;
-                return map.positionOf(pickerState.latitude, pickerState.longitude)
-            }
+            // The revision ties the binding to every move, zoom and resize of the map.
+            readonly property point spot: map.viewRevision >= 0
+                                          ? map.positionOf(pickerState.latitude, pickerState.longitude)
+                                          : Qt.point(0, 0)
             x: spot.x - width / 2
             y: spot.y - height / 2
         }

@@ -50,11 +50,12 @@ void MapLocationPicker::componentComplete() {
     }
     // The map opens on the point, else on the city centre; every view object exists by now.
     emit moveCamera(m_lat, m_lon, initialZoom());
-    if (vx::ProviderContainer* container = rootContainer()) {
-        const AppConfig config = container->read(appConfigProvider);
-        if (m_tileBase.isEmpty()) setTileBaseUrl(config.tileUrl);
-        if (m_geoBase.isEmpty()) setGeocodingBaseUrl(config.geocodingUrl);
-    }
+    // A view shown on its own (screenshots) has no application scope: the configuration is read
+    // directly then.
+    vx::ProviderContainer* container = rootContainer();
+    const AppConfig config = container ? container->read(appConfigProvider) : AppConfig::load();
+    if (m_tileBase.isEmpty()) setTileBaseUrl(config.tileUrl);
+    if (m_geoBase.isEmpty()) setGeocodingBaseUrl(config.geocodingUrl);
 }
 
 void MapLocationPicker::setTileBaseUrl(const QUrl& url) {

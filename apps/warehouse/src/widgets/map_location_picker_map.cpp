@@ -58,6 +58,7 @@ void TileMapView::moveTo(double latitude, double longitude, int zoom) {
     m_lat = qBound(-maxLatitude, latitude, maxLatitude);
     m_lon = std::remainder(longitude, 360.0);
     m_zoom = qBound(mercator::minZoom, zoom, mercator::maxZoom);
+    ++m_revision;
     emit viewChanged();
     requestVisibleTiles();
     update();
@@ -174,6 +175,7 @@ void TileMapView::wheelEvent(QWheelEvent* event) {
 
 void TileMapView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    ++m_revision;
     emit viewChanged();
     requestVisibleTiles();
 }

@@ -33,6 +33,8 @@ class TileMapView : public QQuickPaintedItem {
     Q_PROPERTY(double centerLongitude READ centerLongitude NOTIFY viewChanged)
     Q_PROPERTY(int zoom READ zoom NOTIFY viewChanged)
     Q_PROPERTY(int pendingTiles READ pendingTiles NOTIFY pendingTilesChanged)
+    // Bumped by every change of centre, zoom or size: bindings that place items on the map use it.
+    Q_PROPERTY(int viewRevision READ viewRevision NOTIFY viewChanged)
 public:
     explicit TileMapView(QQuickItem* parent = nullptr);
 
@@ -42,6 +44,7 @@ public:
     double centerLongitude() const { return m_lon; }
     int zoom() const { return m_zoom; }
     int pendingTiles() const { return int(m_pending.size()); }
+    int viewRevision() const { return m_revision; }
 
     // The camera: centre on a point at a zoom (clamped to the tile server's range).
     Q_INVOKABLE void moveTo(double latitude, double longitude, int zoom);
@@ -82,6 +85,7 @@ private:
     QSet<quint64> m_failed;
     QPointF m_pressPos, m_lastPos;
     bool m_dragging = false;
+    int m_revision = 0;
 };
 
 }  // namespace velkaro
