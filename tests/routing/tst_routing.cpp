@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+// Rows of the redirect table carry the whole input.
+Q_DECLARE_METATYPE(velkaro::routing::RedirectInput)
+
 using namespace velkaro::routing;
 
 namespace {
@@ -403,8 +406,6 @@ private slots:
         QCOMPARE(userCardSubtitle(std::nullopt, std::nullopt), QString(" "));
     }
 };
-
-Q_DECLARE_METATYPE(velkaro::routing::RedirectInput)
 
 QTEST_GUILESS_MAIN(TstRouting)
 #include "tst_routing.moc"
