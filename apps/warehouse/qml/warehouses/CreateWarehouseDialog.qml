@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
 import Velkaro.App
@@ -16,12 +17,18 @@ Dialog {
 
     signal createRequested()
 
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.current.dialogBackground
+    Material.foreground: AppTheme.foreground
+
     modal: true
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: wide ? Math.min(900, windowWidth - 80) : Math.min(500, windowWidth - 32)
-    height: Math.min(windowHeight * 0.9, (wide ? windowHeight - 64 : windowHeight - 48),
-                     headerRow.implicitHeight + body.contentHeight + buttons.implicitHeight + 24)
+    // At most 90 % of the window; the body scrolls when it needs more.
+    height: Math.min(windowHeight * 0.9, headerRow.implicitHeight + grid.implicitHeight + 96)
     padding: 0
     background: Rectangle { color: AppTheme.current.dialogBackground; radius: 20 }
 
@@ -78,6 +85,7 @@ Dialog {
                 ColumnLayout {
                     id: fields
                     Layout.preferredWidth: root.wide ? 320 : grid.width
+                    Layout.maximumWidth: root.wide ? 320 : grid.width
                     Layout.alignment: Qt.AlignTop
                     spacing: 6
 

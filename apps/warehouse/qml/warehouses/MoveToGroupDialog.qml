@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
 
@@ -15,6 +16,12 @@ Dialog {
 
     signal confirmed(string groupId)
     signal cancelled()
+
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.current.dialogBackground
+    Material.foreground: AppTheme.foreground
 
     modal: true
     anchors.centerIn: Overlay.overlay

@@ -163,7 +163,7 @@ Rectangle {
             ColumnLayout {
                 objectName: "emptyState"
                 visible: ctl.listStatus === SelectWarehouseController.Ready && ctl.showEmpty
-                Layout.fillWidth: true
+                Layout.preferredWidth: column.width
                 Layout.topMargin: 24
                 Layout.bottomMargin: 16
                 spacing: 8
@@ -269,20 +269,24 @@ Rectangle {
                                                   : "transparent"
                             border.color: parent.modelData.main ? AppTheme.primary : AppTheme.current.outline
                         }
-                        contentItem: Row {
-                            spacing: 8
-                            anchors.centerIn: parent
-                            WarehouseIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: parent.parent.modelData.icon
-                                size: 18
-                                color: parent.parent.modelData.main ? AppTheme.primary : AppTheme.current.onSurface
-                            }
-                            Label {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: parent.parent.modelData.label
-                                font.weight: Font.DemiBold
-                                color: parent.parent.modelData.main ? AppTheme.primary : AppTheme.current.onSurface
+                        contentItem: Item {
+                            id: face
+                            readonly property var spec: parent.modelData
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: 8
+                                WarehouseIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: face.spec.icon
+                                    size: 18
+                                    color: face.spec.main ? AppTheme.primary : AppTheme.current.onSurface
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: face.spec.label
+                                    font.weight: Font.DemiBold
+                                    color: face.spec.main ? AppTheme.primary : AppTheme.current.onSurface
+                                }
                             }
                         }
                         onClicked: root.act(modelData.key)

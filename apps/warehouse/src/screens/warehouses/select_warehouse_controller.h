@@ -52,7 +52,7 @@ class SelectWarehouseController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     Q_PROPERTY(QVariantList groups READ groupList NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString demoDialog READ demoDialog CONSTANT)
+    Q_PROPERTY(QString demoDialog READ demoDialog NOTIFY changed)
     Q_PROPERTY(velkaro::warehouses::CreateWarehouseForm* createForm READ createForm CONSTANT)
 public:
     enum Status { Loading = 0, Ready = 1, Failed = 2 };
