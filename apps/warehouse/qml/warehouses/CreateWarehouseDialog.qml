@@ -120,7 +120,7 @@ Dialog {
                             required property var modelData
                             required property int index
                             width: ListView.view ? ListView.view.width : 200
-                            highlighted: groupBox.highlightedIndex === index
+                            highlighted: groupBox.highlightedIndex === choice.index
                             contentItem: RowLayout {
                                 spacing: 8
                                 WarehouseIcon {

@@ -61,10 +61,11 @@ Dialog {
         Repeater {
             model: root.choices
             delegate: RadioButton {
+                id: choice
                 required property var modelData
-                text: modelData.name
-                checked: root.chosen === modelData.id
-                onClicked: root.chosen = modelData.id
+                text: choice.modelData.name
+                checked: root.chosen === choice.modelData.id
+                onClicked: root.chosen = choice.modelData.id
             }
         }
     }

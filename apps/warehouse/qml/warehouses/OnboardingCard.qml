@@ -88,12 +88,13 @@ Rectangle {
                 Repeater {
                     model: root.steps
                     delegate: Rectangle {
+                        id: dot
                         required property var modelData
                         required property int index
-                        width: index === root.page ? 20 : 8
+                        width: dot.index === root.page ? 20 : 8
                         height: 8
                         radius: 4
-                        color: index === root.page ? modelData.accent : AppTheme.current.outline
+                        color: dot.index === root.page ? dot.modelData.accent : AppTheme.current.outline
                         Behavior on width { NumberAnimation { duration: 200 } }
                     }
                 }

@@ -65,8 +65,10 @@ Rectangle {
         }
     }
 
+    // The content fades in once when the screen opens.
     opacity: 0
-    NumberAnimation on opacity { from: 0; to: 1; duration: 600; easing.type: Easing.OutCubic }
+    NumberAnimation { id: fadeIn; target: root; property: "opacity"; from: 0; to: 1; duration: 600; easing.type: Easing.OutCubic }
+    Component.onCompleted: fadeIn.start()
 
     Flickable {
         anchors.fill: parent
@@ -224,20 +226,21 @@ Rectangle {
                     Repeater {
                         model: block.modelData.warehouses
                         delegate: WarehouseCard {
+                            id: card
                             required property var modelData
                             Layout.fillWidth: true
-                            warehouse: modelData
+                            warehouse: card.modelData
                             menuEnabled: ctl.canEdit
-                            onSelected: ctl.selectWarehouse(modelData.id)
+                            onSelected: ctl.selectWarehouse(card.modelData.id)
                             onRenameRequested: {
-                                root.target = modelData
+                                root.target = card.modelData
                                 renameDialog.open()
                             }
                             onMoveRequested: {
-                                root.target = modelData
+                                root.target = card.modelData
                                 moveDialog.open()
                             }
-                            onRemoveRequested: ctl.removeFromGroup(modelData.id, modelData.name)
+                            onRemoveRequested: ctl.removeFromGroup(card.modelData.id, card.modelData.name)
                         }
                     }
                     Item { implicitHeight: 4 }
@@ -256,6 +259,7 @@ Rectangle {
                         { key: "staff", label: "Сотрудники", icon: "people", shown: ctl.showStaff, main: false }
                     ]
                     delegate: Button {
+                        id: action
                         required property var modelData
                         visible: modelData.shown
                         Layout.fillWidth: true
@@ -289,7 +293,7 @@ Rectangle {
                                 }
                             }
                         }
-                        onClicked: root.act(modelData.key)
+                        onClicked: root.act(action.modelData.key)
                     }
                 }
             }
