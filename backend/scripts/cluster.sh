@@ -12,6 +12,18 @@ velkaro_as_owner() {
   fi
 }
 
+# Where scripts/run keeps the cluster, its keys and files: VELKARO_BACKEND_HOME, else the user's data
+# folder; as root a system folder, since the postgres user cannot enter root's home.
+velkaro_backend_home() {
+  if [[ -n ${VELKARO_BACKEND_HOME:-} ]]; then
+    echo "$VELKARO_BACKEND_HOME"
+  elif [[ $(id -u) -eq 0 ]]; then
+    echo /var/lib/velkaro/backend
+  else
+    echo "${XDG_DATA_HOME:-$HOME/.local/share}/velkaro/backend"
+  fi
+}
+
 # A random url-safe secret of the given number of bytes.
 velkaro_random_secret() {
   head -c "${1:-32}" /dev/urandom | base64 -w0 | tr '+/' '-_' | tr -d '='

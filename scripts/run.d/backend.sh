@@ -1,12 +1,13 @@
 # Sourced by scripts/run: the local backend with the demo company. The cluster, its keys and the demo
-# data persist in ~/.local/share/velkaro/backend; the schema files not applied yet are applied at each
+# data persist in the folder velkaro_backend_home names; the schema files not applied yet are applied at each
 # start, the demo seed only once.
 # shellcheck source=/dev/null
 source backend/scripts/cluster.sh
 
 velkaro_backend_run_setup() {
   local bin=build/release/bin/velkaro-backend
-  local home=${VELKARO_BACKEND_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/velkaro/backend}
+  local home
+  home=$(velkaro_backend_home)
   local pg_port api_port
   mkdir -p "$home"
   chmod 755 "$home"

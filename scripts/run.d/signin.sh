@@ -1,7 +1,8 @@
 # Sourced by scripts/run after run.d/backend.sh: hands the local backend's token secret to the sign-in
 # functions, adds the demo owner's credential once, and prints the owner's demo sign-in.
 velkaro_signin_run_setup() {
-  local home=${VELKARO_BACKEND_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/velkaro/backend}
+  local home
+  home=$(velkaro_backend_home)
   local socket port
   [[ -s $home/jwt_secret ]] || return 0
   socket=$(find "$home/sock" -maxdepth 1 -name '.s.PGSQL.*' ! -name '*.lock' 2>/dev/null | head -n 1)
