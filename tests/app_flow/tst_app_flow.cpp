@@ -1,7 +1,6 @@
 // The whole application against the running backend: start-up, the owner's sign-in from the login
-// screen, the local seeding it starts, the warehouse choice, the shell, the product screen and the
-// goods receipt.
-// VELKARO_FLOW_SHOTS=<folder> keeps a picture of each step.
+// screen, the local seeding it starts, the warehouse choice and the staff dialog, the shell, the product
+// screen and the goods receipt. VELKARO_FLOW_SHOTS=<folder> keeps a picture of each step.
 
 #include "../localdb/run_task.h"
 #include "../support/backend_env.h"
@@ -35,7 +34,7 @@ class TestAppFlow : public QObject {
         const QString folder = qEnvironmentVariable("VELKARO_FLOW_SHOTS");
         if (folder.isEmpty()) return;
         QDir().mkpath(folder);
-        QTest::qWait(800);  // transitions and images settle
+        QTest::qWait(1500);  // transitions and images settle
         window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
@@ -102,6 +101,17 @@ private slots:
                  .isEmpty(),
             15000);
         shot(window, QStringLiteral("02-select-warehouse"));
+
+        // The owner manages the staff from here.
+        QTRY_VERIFY(host.current()->findChild<QQuickItem*>(QStringLiteral("selectWarehouseScreen")));
+        auto* selectScreen = host.current()->findChild<QQuickItem*>(QStringLiteral("selectWarehouseScreen"));
+        QVERIFY(QMetaObject::invokeMethod(selectScreen, "openStaffDialog"));
+        auto* staffDialog = selectScreen->findChild<QObject*>(QStringLiteral("employeeManagementDialog"));
+        QVERIFY(staffDialog);
+        QTRY_VERIFY(staffDialog->property("opened").toBool());
+        shot(window, QStringLiteral("02b-staff"));
+        QVERIFY(QMetaObject::invokeMethod(staffDialog, "close"));
+        QTRY_VERIFY(!staffDialog->property("visible").toBool());
 
         // A chosen warehouse opens the shell at the owner's first section.
         container->notifier(authProvider)->selectWarehouse(QString::fromLatin1(test::kDemoWarehouseId));

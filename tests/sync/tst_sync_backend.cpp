@@ -73,7 +73,8 @@ private slots:
         m_db = testing::await(PowerSyncDb::open(m_dir.filePath(QStringLiteral("velkaro.db"))));
         testing::await(m_db->execute(QString::fromLatin1(kSyncOutboxDdl)));
         m_client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
-        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(companyA(), id(QStringLiteral("e1")))));
+        // The owner's session: warehouse writes need the right to change the structure.
+        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(companyA(), "owner-" + companyA())));
         m_sync = std::make_unique<SupabaseSync>(m_client.get());
         m_outbox = std::make_unique<SyncOutbox>(m_db.get(), m_sync.get());
     }

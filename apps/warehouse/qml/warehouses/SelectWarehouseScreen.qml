@@ -43,9 +43,10 @@ Rectangle {
     }
     function open(kind) { dialogFor(kind).open() }
 
-    // Hook: the employee and role dialog opens here once it is part of the module.
-    function openStaffDialog() {
-        console.info("staff dialog requested")
+    function openStaffDialog() { staffDialog.show() }
+
+    EmployeeManagementDialog {
+        id: staffDialog
     }
 
     // Screenshots open one dialog on the first card or group.
