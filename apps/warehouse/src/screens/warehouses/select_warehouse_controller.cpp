@@ -376,19 +376,29 @@ void SelectWarehouseController::submitRenameWarehouse(const QString& warehouseId
 }
 
 QCoro::Task<> SelectWarehouseController::renameWarehouseTask(QString warehouseId, QString name) {
+    auto write = [warehouseId, name](AuthRepository& repository) {
+        return repository.renameWarehouse(warehouseId, name);
+    };
+    StructureEdit edit{QStringLiteral("rename"), QStringLiteral("Склад переименован в ") + quoted(name), true,
+                       false};
+    co_await editTask(write, edit);
+}
+
+QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(AuthRepository&)> write,
+                                                  StructureEdit edit) {
     QPointer<SelectWarehouseController> self(this);
     vx::ProviderContainer* container = m_container;
     m_busy = true;
     emit changed();
     try {
         const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
-        co_await repository->renameWarehouse(warehouseId, name);
+        co_await write(*repository);
         if (!self) co_return;
         m_busy = false;
         emit changed();
-        emit closeDialog(QStringLiteral("rename"));
-        refreshLists(true, false);
-        showInfoSnackBar(*container, QStringLiteral("Склад переименован в ") + quoted(name));
+        if (!edit.dialog.isEmpty()) emit closeDialog(edit.dialog);
+        refreshLists(edit.warehouses, edit.groups);
+        showInfoSnackBar(*container, edit.message);
     } catch (const std::exception& e) {
         if (!self) co_return;
         m_busy = false;
@@ -416,26 +426,13 @@ QCoro::Task<> SelectWarehouseController::moveWarehouseTask(QString warehouseId,
                                                            QString groupName) {
     const AuthState auth = m_container->read(authProvider);
     if (!auth.currentCompany) co_return;
-    QPointer<SelectWarehouseController> self(this);
-    vx::ProviderContainer* container = m_container;
-    m_busy = true;
-    emit changed();
-    try {
-        const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
-        const QString companyId = auth.currentCompany->id();
-        co_await repository->updateWarehouseGroup(warehouseId, groupId, companyId);
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        emit closeDialog(QStringLiteral("move"));
-        refreshLists(true, true);
-        showInfoSnackBar(*container, QStringLiteral("Склад перемещён в ") + quoted(groupName));
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        showErrorSnackBar(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
-    }
+    const QString companyId = auth.currentCompany->id();
+    auto write = [warehouseId, groupId, companyId](AuthRepository& repository) {
+        return repository.updateWarehouseGroup(warehouseId, groupId, companyId);
+    };
+    StructureEdit edit{QStringLiteral("move"), QStringLiteral("Склад перемещён в ") + quoted(groupName), true,
+                       true};
+    co_await editTask(write, edit);
 }
 
 void SelectWarehouseController::removeFromGroup(const QString& warehouseId, const QString& warehouseName) {
@@ -444,25 +441,13 @@ void SelectWarehouseController::removeFromGroup(const QString& warehouseId, cons
 }
 
 QCoro::Task<> SelectWarehouseController::removeFromGroupTask(QString warehouseId, QString warehouseName) {
-    QPointer<SelectWarehouseController> self(this);
-    vx::ProviderContainer* container = m_container;
-    m_busy = true;
-    emit changed();
-    try {
-        const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
-        co_await repository->removeWarehouseFromGroup(warehouseId);
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        refreshLists(true, true);
-        showInfoSnackBar(*container, QStringLiteral("Склад ") + quoted(warehouseName) +
-                                         QStringLiteral(" убран из группы"));
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        showErrorSnackBar(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
-    }
+    auto write = [warehouseId](AuthRepository& repository) {
+        return repository.removeWarehouseFromGroup(warehouseId);
+    };
+    StructureEdit edit{QString(),
+                       QStringLiteral("Склад ") + quoted(warehouseName) + QStringLiteral(" убран из группы"),
+                       true, true};
+    co_await editTask(write, edit);
 }
 
 void SelectWarehouseController::submitRenameGroup(const QString& groupId, const QString& currentName,
@@ -477,25 +462,12 @@ void SelectWarehouseController::submitRenameGroup(const QString& groupId, const 
 }
 
 QCoro::Task<> SelectWarehouseController::renameGroupTask(QString groupId, QString name) {
-    QPointer<SelectWarehouseController> self(this);
-    vx::ProviderContainer* container = m_container;
-    m_busy = true;
-    emit changed();
-    try {
-        const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
-        co_await repository->renameWarehouseGroup(groupId, name);
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        emit closeDialog(QStringLiteral("renameGroup"));
-        refreshLists(false, true);
-        showInfoSnackBar(*container, QStringLiteral("Группа переименована в ") + quoted(name));
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        showErrorSnackBar(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
-    }
+    auto write = [groupId, name](AuthRepository& repository) {
+        return repository.renameWarehouseGroup(groupId, name);
+    };
+    StructureEdit edit{QStringLiteral("renameGroup"),
+                       QStringLiteral("Группа переименована в ") + quoted(name), false, true};
+    co_await editTask(write, edit);
 }
 
 void SelectWarehouseController::openStaff() {

@@ -28,6 +28,8 @@
 
 namespace velkaro {
 
+class AuthRepository;
+
 // The warehouses the screen offers (the company's, within the employee's allowed ones, without
 // food and restaurant stores) and the company's groups, both live from the local database.
 extern const vx::StreamProvider<QList<Warehouse>> _localWarehousesProvider;
@@ -136,6 +138,15 @@ private:
     QCoro::Task<> moveWarehouseTask(QString warehouseId, std::optional<QString> groupId, QString groupName);
     QCoro::Task<> removeFromGroupTask(QString warehouseId, QString warehouseName);
     QCoro::Task<> renameGroupTask(QString groupId, QString name);
+    // One change of the structure: the write, then the dialog closed (when named), the lists re-read
+    // and the message; a failure shows its error.
+    struct StructureEdit {
+        QString dialog;
+        QString message;
+        bool warehouses = true;
+        bool groups = true;
+    };
+    QCoro::Task<> editTask(std::function<QCoro::Task<>(AuthRepository&)> write, StructureEdit edit);
     void refreshLists(bool warehouses, bool groups);
 
     vx::ProviderContainer* m_container = nullptr;
