@@ -216,4 +216,36 @@ void resetPowerSyncDbForTesting();
 inline const vx::Provider<PowerSyncDb*> powerSyncDbProvider{"powerSyncDb",
                                                             [](vx::Ref&) { return &powerSyncDb(); }};
 
+// A stream provider's body over a watch query: each delivery of rows becomes one value through
+// `convert` (a conversion that throws delivers its error instead), query errors are delivered as
+// errors, and the watch ends with the provider's build.
+template <class T, class Convert>
+void watchQueryInto(vx::Ref& ref, vx::StreamSink<T> sink, const QString& sql, const QVariantList& params,
+                    Convert convert) {
+    PowerSyncDb* db = ref.watch(powerSyncDbProvider);
+    auto subscription = std::make_shared<vx::Subscription>(db->watch(
+        sql, params,
+        [sink, convert](const Rows& rows) {
+            std::optional<T> value;
+            try {
+                value.emplace(convert(rows));
+            } catch (const std::exception& e) {
+                sink.addError(QString::fromUtf8(e.what()));
+                return;
+            }
+            sink.add(std::move(*value));
+        },
+        [sink](const QString& error) { sink.addError(error); }));
+    ref.onDispose([subscription] { subscription->close(); });
+}
+
+// Rows as records, each through `fromRow`.
+template <class Record, class FromRow>
+QList<Record> recordsFrom(const Rows& rows, FromRow fromRow) {
+    QList<Record> out;
+    out.reserve(rows.size());
+    for (const Row& row : rows) out << fromRow(row);
+    return out;
+}
+
 }  // namespace velkaro

@@ -320,16 +320,11 @@ void watchCategoryIds(vx::Ref& ref, vx::StreamSink<QSet<QString>> sink, const QS
         sink.add({});
         return;
     }
-    PowerSyncDb* db = ref.watch(powerSyncDbProvider);
-    auto subscription = std::make_shared<vx::Subscription>(db->watch(
-        sql, {*companyId},
-        [sink](const Rows& rows) {
-            QSet<QString> ids;
-            for (const Row& row : rows) ids.insert(row.value(QStringLiteral("category_id")).toString());
-            sink.add(std::move(ids));
-        },
-        [sink](const QString& error) { sink.addError(error); }));
-    ref.onDispose([subscription] { subscription->close(); });
+    watchQueryInto(ref, std::move(sink), sql, {*companyId}, [](const Rows& rows) {
+        QSet<QString> ids;
+        for (const Row& row : rows) ids.insert(row.value(QStringLiteral("category_id")).toString());
+        return ids;
+    });
 }
 
 }  // namespace

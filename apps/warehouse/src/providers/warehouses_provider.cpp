@@ -2,8 +2,6 @@
 
 #include "providers/auth_provider.h"
 
-#include <memory>
-
 namespace velkaro {
 
 WarehouseQuery warehouseListQuery(const QString& companyId, const std::optional<QStringList>& allowedIds,
@@ -28,33 +26,23 @@ Warehouse warehouseFromRow(Row row) {
     return Warehouse::fromJson(row);
 }
 
+void watchSessionWarehouses(vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink, const QString& extraFilter) {
+    const std::optional<Company> company = ref.watch(currentCompanyProvider);
+    const AuthState& session = ref.watch(authProvider);
+    if (!company) {
+        sink.add({});
+        return;
+    }
+    std::optional<QStringList> allowed;
+    if (session.currentEmployee) allowed = session.currentEmployee->allowedWarehouses();
+    const WarehouseQuery q = warehouseListQuery(company->id(), allowed, extraFilter);
+    watchQueryInto(ref, std::move(sink), q.sql, q.params,
+                   [](const Rows& rows) { return recordsFrom<Warehouse>(rows, warehouseFromRow); });
+}
+
 const vx::StreamProvider<QList<Warehouse>> warehousesProvider{
     "warehousesProvider", [](vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink) {
-        const std::optional<Company> company = ref.watch(currentCompanyProvider);
-        const AuthState& session = ref.watch(authProvider);
-        if (!company) {
-            sink.add({});
-            return;
-        }
-        std::optional<QStringList> allowed;
-        if (session.currentEmployee) allowed = session.currentEmployee->allowedWarehouses();
-        const WarehouseQuery q = warehouseListQuery(company->id(), allowed);
-        PowerSyncDb* db = ref.watch(powerSyncDbProvider);
-        auto subscription = std::make_shared<vx::Subscription>(db->watch(
-            q.sql, q.params,
-            [sink](const Rows& rows) {
-                QList<Warehouse> out;
-                out.reserve(rows.size());
-                try {
-                    for (const Row& row : rows) out << warehouseFromRow(row);
-                } catch (const std::exception& e) {
-                    sink.addError(QString::fromUtf8(e.what()));
-                    return;
-                }
-                sink.add(std::move(out));
-            },
-            [sink](const QString& error) { sink.addError(error); }));
-        ref.onDispose([subscription] { subscription->close(); });
+        watchSessionWarehouses(ref, std::move(sink));
     }};
 
 }  // namespace velkaro

@@ -28,6 +28,10 @@ WarehouseQuery warehouseListQuery(const QString& companyId, const std::optional<
 // A local row as a record; a row without is_active (the backend does not send it) counts as active.
 Warehouse warehouseFromRow(Row row);
 
+// The body of a provider of the session's warehouses; `extraFilter` as for warehouseListQuery.
+void watchSessionWarehouses(vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink,
+                            const QString& extraFilter = {});
+
 extern const vx::StreamProvider<QList<Warehouse>> warehousesProvider;
 
 }  // namespace velkaro

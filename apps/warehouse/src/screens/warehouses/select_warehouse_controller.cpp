@@ -30,33 +30,10 @@ QString quoted(const QString& text) {
 
 const vx::StreamProvider<QList<Warehouse>> _localWarehousesProvider{
     "_localWarehousesProvider", [](vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink) {
-        const std::optional<Company> company = ref.watch(currentCompanyProvider);
-        const AuthState& session = ref.watch(authProvider);
-        if (!company) {
-            sink.add({});
-            return;
-        }
-        std::optional<QStringList> allowed;
-        if (session.currentEmployee) allowed = session.currentEmployee->allowedWarehouses();
-        const WarehouseQuery q = warehouseListQuery(
-            company->id(), allowed,
+        watchSessionWarehouses(
+            ref, std::move(sink),
             QStringLiteral(" AND id NOT IN (  SELECT warehouse_id FROM warehouse_store_categories   WHERE "
                            "store_category_id IN ('food', 'cafe', 'restaurant'))"));
-        PowerSyncDb* db = ref.watch(powerSyncDbProvider);
-        auto subscription = std::make_shared<vx::Subscription>(db->watch(
-            q.sql, q.params,
-            [sink](const Rows& rows) {
-                QList<Warehouse> out;
-                try {
-                    for (const Row& row : rows) out << warehouseFromRow(row);
-                } catch (const std::exception& e) {
-                    sink.addError(QString::fromUtf8(e.what()));
-                    return;
-                }
-                sink.add(std::move(out));
-            },
-            [sink](const QString& error) { sink.addError(error); }));
-        ref.onDispose([subscription] { subscription->close(); });
     }};
 
 const vx::StreamProvider<QList<WarehouseGroup>> _warehouseGroupsProvider{
@@ -66,22 +43,12 @@ const vx::StreamProvider<QList<WarehouseGroup>> _warehouseGroupsProvider{
             sink.add({});
             return;
         }
-        PowerSyncDb* db = ref.watch(powerSyncDbProvider);
-        auto subscription = std::make_shared<vx::Subscription>(db->watch(
-            QStringLiteral("SELECT * FROM warehouse_groups WHERE company_id = ? ORDER BY name"),
-            {company->id()},
-            [sink](const Rows& rows) {
-                QList<WarehouseGroup> out;
-                try {
-                    for (const Row& row : rows) out << WarehouseGroup::fromJson(row);
-                } catch (const std::exception& e) {
-                    sink.addError(QString::fromUtf8(e.what()));
-                    return;
-                }
-                sink.add(std::move(out));
-            },
-            [sink](const QString& error) { sink.addError(error); }));
-        ref.onDispose([subscription] { subscription->close(); });
+        watchQueryInto(ref, std::move(sink),
+                       QStringLiteral("SELECT * FROM warehouse_groups WHERE company_id = ? ORDER BY name"),
+                       {company->id()}, [](const Rows& rows) {
+                           return recordsFrom<WarehouseGroup>(
+                               rows, [](const Row& row) { return WarehouseGroup::fromJson(row); });
+                       });
     }};
 
 namespace warehouses {
