@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
 
@@ -133,12 +135,20 @@ private slots:
         QTest::keyClick(window, Qt::Key_F2);  // an empty invoice: nothing
         controller()->scanOrSearch("4600001");
         QTRY_VERIFY(window->activeFocusItem());
-        // A held key: the press and its repeats arrive before the first posting has finished.
+        // A held key: the press and its repeats arrive before the first posting has finished. Another
+        // connection holds the write lock meanwhile, so the posting cannot finish before the repeats
+        // however fast the worker is.
+        sqlite3* blocker = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_dir.filePath("velkaro.db")).constData(), &blocker),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         for (bool repeat : {false, true, true}) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier, QString(), repeat);
             QCoreApplication::sendEvent(window, &press);
         }
         QVERIFY(controller()->posting());
+        sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(blocker);
         QTRY_VERIFY(!controller()->posting());
         QCOMPARE(arrivals(), 1);
         QCOMPARE(controller()->lineCount(), 0);
