@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,6 +265,69 @@ void CheckOpening(const std::vector<std::string>& log, const RECT& openClient) {
           "the view reports the client size");
 }
 
+std::string Utf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(size > 0 ? size - 1 : 0), '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// The program's own resources as Windows reads them: version numbers and strings (US English, code
+// page 1252), icon 101 and the manifest.
+void CheckResources(const std::wstring& host) {
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(host.c_str(), &ignored));
+    const bool read = !info.empty() && GetFileVersionInfoW(host.c_str(), 0, DWORD(info.size()), info.data());
+    Check(read, "the program has a version resource");
+    if (read) {
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length);
+        const auto numbers = [](DWORD high, DWORD low) {
+            return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+                   std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+        };
+        const std::string expected = std::string(VELKARO_VERSION) + "." + VELKARO_BUILD_NUMBER;
+        Check(fixed && numbers(fixed->dwFileVersionMS, fixed->dwFileVersionLS) == expected &&
+                  numbers(fixed->dwProductVersionMS, fixed->dwProductVersionLS) == expected,
+              "numeric file and product version " + expected);
+        const std::string product = std::string(VELKARO_VERSION) + "+" + VELKARO_BUILD_NUMBER;
+        const std::pair<const wchar_t*, std::string> strings[] = {{L"CompanyName", "com.velkaro"},
+                                                                  {L"FileDescription", "Velkaro"},
+                                                                  {L"FileVersion", product},
+                                                                  {L"InternalName", "Velkaro"},
+                                                                  {L"OriginalFilename", "Velkaro.exe"},
+                                                                  {L"ProductName", "Velkaro"},
+                                                                  {L"ProductVersion", product}};
+        for (const auto& [name, value] : strings) {
+            wchar_t* text = nullptr;
+            UINT chars = 0;
+            const std::wstring path = std::wstring(L"\\StringFileInfo\\040904e4\\") + name;
+            const bool found =
+                VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &chars);
+            const std::string got = found && text ? Utf8(text) : "(none)";
+            Check(got == value, "version string " + Utf8(name) + " is " + value + " (got " + got + ")");
+        }
+    }
+
+    HMODULE image =
+        LoadLibraryExW(host.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    Check(image != nullptr, "the program's resources can be read");
+    if (!image) return;
+    Check(FindResourceW(image, MAKEINTRESOURCEW(101), RT_GROUP_ICON) != nullptr,
+          "icon resource 101");
+    std::string manifest;
+    if (HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), RT_MANIFEST)) {
+        if (HGLOBAL loaded = LoadResource(image, found))
+            manifest.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(image, found));
+    }
+    Check(manifest.find("level=\"asInvoker\" uiAccess=\"false\"") != std::string::npos &&
+              manifest.find(">PerMonitorV2<") != std::string::npos &&
+              manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}") != std::string::npos,
+          "the manifest: as the invoking user, PerMonitorV2, Windows 10 and later");
+    FreeLibrary(image);
+}
+
 // The whole window at the given DPI: placement, title, icon, content, the messages the host handles,
 // and the close that ends the program with 0.
 void CheckWindow(Run& run, HWND top, int dpi) {
@@ -398,6 +462,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::vector<std::string> log = ReadLog(logPath);
     Check(!log.empty(), "the stand-in engine wrote its log");
     if (top && scenario == L"window") CheckOpening(log, openClient);
+    if (scenario == L"window" && dpi == 96) CheckResources(host);
     if (scenario == L"window") {
         Check(Has(log, "reload-fonts"), "a font change reloads the engine's fonts");
         Check(Has(log, "view-handled"), "the view was offered the message first");
