@@ -186,9 +186,17 @@ RECT ViewBounds(HWND view, HWND parent) {
     return r;
 }
 
+// Wine's X11 driver may settle a size a moment after the move returned, with one more WM_SIZE; the
+// view must have followed by then.
 void CheckViewFillsClient(HWND top, HWND view, const std::string& when) {
-    const RECT client = ClientArea(top);
-    const RECT bounds = ViewBounds(view, top);
+    const auto deadline = Clock::now() + 3s;
+    RECT client = ClientArea(top);
+    RECT bounds = ViewBounds(view, top);
+    while (!(bounds == client) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        client = ClientArea(top);
+        bounds = ViewBounds(view, top);
+    }
     Check(bounds == client,
           "view fills the client area " + when + ": " + Text(bounds) + ", client " + Text(client));
 }
@@ -314,8 +322,7 @@ void CheckResources(const std::wstring& host) {
         LoadLibraryExW(host.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     Check(image != nullptr, "the program's resources can be read");
     if (!image) return;
-    Check(FindResourceW(image, MAKEINTRESOURCEW(101), RT_GROUP_ICON) != nullptr,
-          "icon resource 101");
+    Check(FindResourceW(image, MAKEINTRESOURCEW(101), RT_GROUP_ICON) != nullptr, "icon resource 101");
     std::string manifest;
     if (HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), RT_MANIFEST)) {
         if (HGLOBAL loaded = LoadResource(image, found))
