@@ -7,7 +7,7 @@
 #include "app/bootstrap.h"
 #include "app/error_hooks.h"
 #include "app/view_host.h"
-#include "app_theme.h"
+#include "theme/app_theme.h"
 #include "utils/screenshot_hook.h"
 
 #include <QtQml/qqmlextensionplugin.h>

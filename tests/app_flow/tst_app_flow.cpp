@@ -2,8 +2,8 @@
 // screen, the local seeding it starts, the warehouse choice and the staff dialog, the shell, the product
 // screen and the goods receipt. VELKARO_FLOW_SHOTS=<folder> keeps a picture of each step.
 
-#include "../localdb/run_task.h"
-#include "../support/backend_env.h"
+#include "localdb/run_task.h"
+#include "support/backend_env.h"
 #include "app/app_scope.h"
 #include "app/bootstrap.h"
 #include "app/view_host.h"

@@ -2,7 +2,7 @@
 // from the catalogue and from the keyboard wedge, the invoice's lines, and posting (one at a time,
 // failures shown, never reported as done).
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"
 #include "data/power_sync_db.h"

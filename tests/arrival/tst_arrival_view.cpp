@@ -1,7 +1,7 @@
 // The goods receipt screen's view over a real database file: the layout a window width gets, the
 // narrow layout's invoice bar, and F2 posting once while the key is held.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "app/app_scope.h"
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"

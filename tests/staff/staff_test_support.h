@@ -2,7 +2,7 @@
 
 // Shared by the staff tests: running a task to its end, and the snack bar's last message.
 
-#include "../support/run_task.h"
+#include "support/run_task.h"
 #include "utils/snack_bar.h"
 
 #include <QString>

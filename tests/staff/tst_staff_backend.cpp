@@ -2,7 +2,7 @@
 // demo company: employee writes and the login check, role PINs that sign in, and who may grant access.
 // Fixture rows get fresh ids and logins, so runs do not disturb others.
 
-#include "backend_env.h"
+#include "support/backend_env.h"
 #include "data/auth_repository.h"
 #include "data/employee_repository.h"
 #include "data/realtime/supabase_realtime_service.h"

@@ -1,7 +1,7 @@
 // Start-up: error hooks, the boot sequence with each of its failures, the error screen and the
 // root view, in an offscreen window.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "app/app_locale.h"
 #include "app/app_scope.h"
 #include "app/bootstrap.h"

@@ -1,6 +1,6 @@
 // The best-effort write helpers: what reaches the backend after cleaning, and what is logged.
 
-#include "../backend_client/await_task.h"
+#include "backend_client/await_task.h"
 #include "data/backend/supabase.h"
 #include "data/sync/supabase_sync.h"
 #include "log_capture.h"

@@ -1,4 +1,4 @@
-#include "app_scope.h"
+#include "app/app_scope.h"
 
 namespace velkaro {
 

@@ -1,4 +1,4 @@
-#include "bootstrap.h"
+#include "app/bootstrap.h"
 
 #include "app/app_scope.h"
 #include "app/error_hooks.h"

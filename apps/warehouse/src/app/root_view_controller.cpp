@@ -1,8 +1,8 @@
-#include "root_view_controller.h"
+#include "app/root_view_controller.h"
 
 #include "app/app_scope.h"
 #include "app/error_hooks.h"
-#include "app_theme.h"
+#include "theme/app_theme.h"
 
 namespace velkaro {
 

@@ -1,4 +1,4 @@
-#include "view_host.h"
+#include "app/view_host.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

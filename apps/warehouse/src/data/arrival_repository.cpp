@@ -1,4 +1,4 @@
-#include "arrival_repository.h"
+#include "data/arrival_repository.h"
 
 #include "data/power_sync_db.h"
 #include "data/sync/supabase_sync.h"

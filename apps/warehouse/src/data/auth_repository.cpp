@@ -1,4 +1,4 @@
-#include "auth_repository.h"
+#include "data/auth_repository.h"
 
 #include "data/backend/backend_error.h"
 #include "data/sync/supabase_sync.h"

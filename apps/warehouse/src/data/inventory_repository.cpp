@@ -1,4 +1,4 @@
-#include "inventory_repository.h"
+#include "data/inventory_repository.h"
 
 #include "data/backend/supabase.h"
 #include "models/record_json.h"

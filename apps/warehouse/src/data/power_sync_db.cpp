@@ -1,4 +1,4 @@
-#include "power_sync_db.h"
+#include "data/power_sync_db.h"
 
 #include "data/local_schema.h"
 

@@ -1,4 +1,4 @@
-#include "arrival_provider.h"
+#include "providers/arrival_provider.h"
 
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"

@@ -1,4 +1,4 @@
-#include "employee_provider.h"
+#include "providers/employee_provider.h"
 
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"

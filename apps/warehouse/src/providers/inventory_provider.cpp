@@ -1,4 +1,4 @@
-#include "inventory_provider.h"
+#include "providers/inventory_provider.h"
 
 #include "data/power_sync_db.h"
 #include "data/realtime/supabase_realtime_service.h"

@@ -1,4 +1,4 @@
-#include "warehouses_provider.h"
+#include "providers/warehouses_provider.h"
 
 #include "providers/auth_provider.h"
 

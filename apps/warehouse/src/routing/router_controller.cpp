@@ -1,7 +1,7 @@
-#include "router_controller.h"
+#include "routing/router_controller.h"
 
 #include "app/app_scope.h"
-#include "app_router_provider.h"
+#include "routing/app_router_provider.h"
 #include "utils/barcode/current_location_provider.h"
 
 #include <QDirIterator>

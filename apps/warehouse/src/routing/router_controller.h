@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_router.h"
-#include "provider_scope.h"
+#include "routing/app_router.h"
+#include "routing/provider_scope.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
-#include "shell_demo_scope.h"
+#include "routing/shell_demo_scope.h"
 
-#include "app_router_provider.h"
-#include "shell_hooks.h"
+#include "routing/app_router_provider.h"
+#include "routing/shell_hooks.h"
 
 namespace velkaro::routing {
 

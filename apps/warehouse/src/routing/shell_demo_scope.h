@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provider_scope.h"
+#include "routing/provider_scope.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QString>

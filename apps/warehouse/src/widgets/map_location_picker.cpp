@@ -1,4 +1,4 @@
-#include "map_location_picker.h"
+#include "widgets/map_location_picker.h"
 
 #include "app/app_scope.h"
 #include "config/app_config.h"

@@ -1,4 +1,4 @@
-#include "supabase.h"
+#include "data/backend/supabase.h"
 
 #include <qcoronetworkreply.h>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backend_error.h"
+#include "data/backend/backend_error.h"
 #include "config/app_config.h"
-#include "postgrest_query.h"
+#include "data/backend/postgrest_query.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>

@@ -1,4 +1,4 @@
-#include "supabase_realtime_service.h"
+#include "data/realtime/supabase_realtime_service.h"
 
 #include "data/backend/supabase.h"
 

@@ -1,4 +1,4 @@
-#include "supabase_storage_helper.h"
+#include "data/storage/supabase_storage_helper.h"
 
 #include "data/backend/supabase.h"
 #include "data/storage/storage_object.h"

@@ -1,4 +1,4 @@
-#include "supabase_sync.h"
+#include "data/sync/supabase_sync.h"
 
 #include "data/backend/supabase.h"
 

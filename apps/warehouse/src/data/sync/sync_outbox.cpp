@@ -1,4 +1,4 @@
-#include "sync_outbox.h"
+#include "data/sync/sync_outbox.h"
 
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"

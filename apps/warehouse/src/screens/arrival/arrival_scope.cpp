@@ -1,4 +1,4 @@
-#include "arrival_scope.h"
+#include "screens/arrival/arrival_scope.h"
 
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"

@@ -1,11 +1,11 @@
-#include "arrival_screen_controller.h"
+#include "screens/arrival/arrival_screen_controller.h"
 
 #include "app/app_scope.h"
-#include "arrival_scope.h"
+#include "screens/arrival/arrival_scope.h"
 #include "providers/currency_provider.h"
-#include "quick_create_controller.h"
-#include "quick_create_product.h"
-#include "quick_create_requests.h"
+#include "screens/arrival/quick_create_controller.h"
+#include "screens/arrival/quick_create_product.h"
+#include "screens/arrival/quick_create_requests.h"
 #include "utils/snack_bar.h"
 
 #include <QDateTime>

@@ -4,10 +4,10 @@
 // creation) and the invoice (lines, comment, totals, posting). Every value lives in the receipt
 // draft's state containers; this controller turns them into texts and turns taps into changes.
 
-#include "arrival_screen_models.h"
+#include "screens/arrival/arrival_screen_models.h"
 #include "providers/arrival_provider.h"
-#include "quick_create_controller.h"
-#include "quick_create_requests.h"
+#include "screens/arrival/quick_create_controller.h"
+#include "screens/arrival/quick_create_requests.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -1,10 +1,10 @@
-#include "quick_create_controller.h"
+#include "screens/arrival/quick_create_controller.h"
 
 #include "app/app_scope.h"
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"
 #include "data/storage/storage_repository.h"
-#include "image_crop.h"
+#include "screens/arrival/image_crop.h"
 #include "providers/arrival_provider.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quick_create_product.h"
+#include "screens/arrival/quick_create_product.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "login_screen_controller.h"
+#include "screens/auth/login_screen_controller.h"
 
 #include "app/app_scope.h"
 #include "services/biometrics/biometric_service.h"

@@ -1,4 +1,4 @@
-#include "demo_catalogue.h"
+#include "screens/inventory/demo_catalogue.h"
 
 #include <functional>
 

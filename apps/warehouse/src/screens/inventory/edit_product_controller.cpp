@@ -1,10 +1,10 @@
-#include "edit_product_controller.h"
+#include "screens/inventory/edit_product_controller.h"
 
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "data/storage/supabase_storage_helper.h"
-#include "inventory_format.h"
-#include "picked_photos.h"
+#include "screens/inventory/inventory_format.h"
+#include "screens/inventory/picked_photos.h"
 #include "providers/inventory_provider.h"
 #include "utils/snack_bar.h"
 

@@ -1,9 +1,9 @@
-#include "inventory_scope.h"
+#include "screens/inventory/inventory_scope.h"
 
 #include "app/app_scope.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
-#include "demo_catalogue.h"
+#include "screens/inventory/demo_catalogue.h"
 #include "providers/inventory_provider.h"
 
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
-#include "inventory_screen_controller.h"
+#include "screens/inventory/inventory_screen_controller.h"
 
-#include "edit_product_controller.h"
-#include "inventory_format.h"
-#include "inventory_scope.h"
+#include "screens/inventory/edit_product_controller.h"
+#include "screens/inventory/inventory_format.h"
+#include "screens/inventory/inventory_scope.h"
 #include "providers/currency_provider.h"
 
 #include <QSet>

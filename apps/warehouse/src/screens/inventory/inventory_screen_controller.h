@@ -4,7 +4,7 @@
 // the selected category's cost bar, the sort controls and the product cards. It reads the product
 // list state and the currency and sets search, category filter and sort; it writes nothing else.
 
-#include "product_list_model.h"
+#include "screens/inventory/product_list_model.h"
 #include "providers/inventory_provider.h"
 #include "state/provider.h"
 

@@ -1,10 +1,10 @@
-#include "employee_form_controller.h"
+#include "screens/staff/employee_form_controller.h"
 
 #include "data/employee_repository.h"
 #include "providers/employee_provider.h"
-#include "staff_format.h"
-#include "staff_rights.h"
-#include "staff_scope.h"
+#include "screens/staff/staff_format.h"
+#include "screens/staff/staff_rights.h"
+#include "screens/staff/staff_scope.h"
 #include "utils/snack_bar.h"
 
 #include <QClipboard>

@@ -1,11 +1,11 @@
-#include "role_form_controller.h"
+#include "screens/staff/role_form_controller.h"
 
 #include "data/auth_repository.h"
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
-#include "staff_format.h"
-#include "staff_rights.h"
+#include "screens/staff/staff_format.h"
+#include "screens/staff/staff_rights.h"
 #include "utils/snack_bar.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "staff_dialog_controller.h"
+#include "screens/staff/staff_dialog_controller.h"
 
 #include "providers/employee_provider.h"
-#include "staff_format.h"
-#include "staff_rights.h"
-#include "staff_scope.h"
+#include "screens/staff/staff_format.h"
+#include "screens/staff/staff_rights.h"
+#include "screens/staff/staff_scope.h"
 #include "utils/export_helper.h"
 
 #include <QDate>

@@ -4,8 +4,8 @@
 // new and edit forms). It reads the employee and role lists and opens the forms; every write goes
 // through the forms.
 
-#include "employee_form_controller.h"
-#include "role_form_controller.h"
+#include "screens/staff/employee_form_controller.h"
+#include "screens/staff/role_form_controller.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>

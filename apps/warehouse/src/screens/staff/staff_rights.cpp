@@ -1,4 +1,4 @@
-#include "staff_rights.h"
+#include "screens/staff/staff_rights.h"
 
 #include "providers/auth_provider.h"
 

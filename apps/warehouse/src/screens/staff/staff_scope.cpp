@@ -1,11 +1,11 @@
-#include "staff_scope.h"
+#include "screens/staff/staff_scope.h"
 
 #include "app/app_scope.h"
 #include "data/employee_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
-#include "staff_rights.h"
+#include "screens/staff/staff_rights.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "create_warehouse_form.h"
+#include "screens/warehouses/create_warehouse_form.h"
 
 #include <QVariantMap>
 

@@ -1,11 +1,11 @@
-#include "select_warehouse_controller.h"
+#include "screens/warehouses/select_warehouse_controller.h"
 
 #include "providers/auth_provider.h"
 #include "providers/warehouses_provider.h"
 #include "routing/app_router_provider.h"
 #include "utils/snack_bar.h"
-#include "warehouse_sections.h"
-#include "warehouses_demo_scope.h"
+#include "screens/warehouses/warehouse_sections.h"
+#include "screens/warehouses/warehouses_demo_scope.h"
 
 #include "app/app_scope.h"
 

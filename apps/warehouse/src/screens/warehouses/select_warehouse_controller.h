@@ -9,7 +9,7 @@
 // in a local database of its own; VELKARO_WAREHOUSES_DIALOG=create|group|rename|move|renameGroup opens
 // that dialog on the first card or group.
 
-#include "create_warehouse_form.h"
+#include "screens/warehouses/create_warehouse_form.h"
 #include "data/power_sync_db.h"
 #include "models/warehouse.h"
 #include "models/warehouse_group.h"

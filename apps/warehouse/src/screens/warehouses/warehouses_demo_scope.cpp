@@ -1,4 +1,4 @@
-#include "warehouses_demo_scope.h"
+#include "screens/warehouses/warehouses_demo_scope.h"
 
 #include "data/auth_repository.h"
 #include "data/backend/supabase.h"

@@ -1,4 +1,4 @@
-#include "notification_service.h"
+#include "services/notifications/notification_service.h"
 
 #include <QLoggingCategory>
 

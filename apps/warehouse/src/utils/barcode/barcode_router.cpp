@@ -1,6 +1,6 @@
-#include "barcode_router.h"
+#include "utils/barcode/barcode_router.h"
 
-#include "barcode_logging.h"
+#include "utils/barcode/barcode_logging.h"
 #include "utils/snack_bar.h"
 
 Q_LOGGING_CATEGORY(lcBarcode, "velkaro.barcode")
