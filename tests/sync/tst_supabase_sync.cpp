@@ -186,7 +186,7 @@ private slots:
     }
 
     void withoutABackendClientNothingThrows() {
-        SupabaseSync unconfigured;  // the process-wide client was never initialised
+        SupabaseSync unconfigured(nullptr);  // a mirror without a client
         testing::LogCapture log("velkaro.sync.backend");
         QCOMPARE(testing::await(unconfigured.tryPush("sales", "upsert", {{"id", "s"}})), false);
         QCOMPARE(log.lines().size(), 1);

@@ -250,8 +250,8 @@ QCoro::Task<> ArrivalRepository::_autoCreateInSiblingWarehouses(Product product,
 
 const vx::Provider<std::shared_ptr<ArrivalRepository>> arrivalRepositoryProvider{
     "arrivalRepository", [](vx::Ref& ref) {
-        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), &SyncOutbox::instance(),
-                                                   &SupabaseSync::instance());
+        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider),
+                                                   ref.watch(supabaseSyncProvider));
     }};
 
 }  // namespace velkaro

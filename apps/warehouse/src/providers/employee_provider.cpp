@@ -38,7 +38,7 @@ EmployeeListNotifier::~EmployeeListNotifier() {
 }
 
 void EmployeeListNotifier::loadInBackground(bool silent) {
-    [[maybe_unused]] auto task = load(silent);
+    m_tasks.run(load(silent));
 }
 
 QCoro::Task<> EmployeeListNotifier::load(bool silent) {

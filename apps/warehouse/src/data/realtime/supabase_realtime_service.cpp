@@ -224,9 +224,4 @@ void SupabaseRealtimeService::cleanup(const QString& key) {
     if (QTimer* timer = m_reconnectTimers.take(key)) timer->deleteLater();
 }
 
-SupabaseRealtimeService& realtimeService() {
-    static SupabaseRealtimeService* service = new SupabaseRealtimeService(&supabaseClient());
-    return *service;
-}
-
 }  // namespace velkaro

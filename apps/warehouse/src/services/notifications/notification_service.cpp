@@ -8,11 +8,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcNotifications, "velkaro.notifications")
 }
 
-NotificationService& NotificationService::instance() {
-    static NotificationService service;
-    return service;
-}
-
 QCoro::Task<> NotificationService::initialize() {
     m_initialized = true;
     qCInfo(lcNotifications).noquote() << "[Notif] Warehouse NotificationService initialized ✅";

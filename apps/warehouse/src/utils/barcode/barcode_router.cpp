@@ -24,7 +24,7 @@ void SnackBarBarcodeMessages::showInfoSnackBar(const QString& message, int durat
 }
 
 void SnackBarBarcodeMessages::showErrorSnackBar(const QString& message) {
-    velkaro::showErrorSnackBar(message);
+    velkaro::showErrorSnackBar(m_container, message);
 }
 
 BarcodeSection sectionForLocation(const QString& location) {
