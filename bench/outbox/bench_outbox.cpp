@@ -5,7 +5,7 @@
 //   source scripts/test.d/backend.sh   (or any running backend with VELKARO_TEST_* set)
 //   build/dev/bin/bench_outbox [rows]
 
-#include "backend_env.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"

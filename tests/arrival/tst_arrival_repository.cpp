@@ -1,6 +1,6 @@
 // The goods receipt store on a real SQLite file: posting, catalogue, barcode checks, product creation.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"

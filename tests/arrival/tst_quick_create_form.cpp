@@ -1,6 +1,6 @@
 // The quick creation form over a real database file: barcode states, generation, photo, save.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"

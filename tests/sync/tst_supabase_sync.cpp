@@ -1,6 +1,6 @@
 // The best-effort write helpers: what reaches the backend after cleaning, and what is logged.
 
-#include "../backend_client/await_task.h"
+#include "backend_client/await_task.h"
 #include "data/backend/supabase.h"
 #include "data/sync/supabase_sync.h"
 #include "log_capture.h"
@@ -186,7 +186,7 @@ private slots:
     }
 
     void withoutABackendClientNothingThrows() {
-        SupabaseSync unconfigured;  // the process-wide client was never initialised
+        SupabaseSync unconfigured(nullptr);  // a mirror without a client
         testing::LogCapture log("velkaro.sync.backend");
         QCOMPARE(testing::await(unconfigured.tryPush("sales", "upsert", {{"id", "s"}})), false);
         QCOMPARE(log.lines().size(), 1);

@@ -1,8 +1,8 @@
 // The write helpers and the queue against velkaro-backend and its PostgreSQL: cleaned rows are
 // accepted, queued postings arrive whole and in order, and another company's rows stay out of reach.
 
-#include "../backend_client/await_task.h"
-#include "backend_env.h"
+#include "backend_client/await_task.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"

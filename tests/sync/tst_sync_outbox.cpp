@@ -1,7 +1,7 @@
 // The write queue over a real SQLite file: order, batches, failures, closing rows that can never
 // succeed, purging, a row replaced while in flight, and joining the caller's transaction.
 
-#include "../backend_client/await_task.h"
+#include "backend_client/await_task.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"

@@ -3,10 +3,10 @@
 // both sides; renames, moves and taking out of a group reach the backend; a user without the right to
 // change the structure is refused by the backend.
 
-#include "backend_env.h"
+#include "support/backend_env.h"
 #include "data/auth_repository.h"
 #include "data/backend/supabase.h"
-#include "inventory_test_support.h"
+#include "inventory/inventory_test_support.h"
 #include "src/pg.h"
 
 #include <QTest>

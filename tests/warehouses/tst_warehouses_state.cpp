@@ -6,7 +6,7 @@
 #include "data/backend/supabase.h"
 #include "data/preferences.h"
 #include "data/secure_store.h"
-#include "inventory_test_support.h"
+#include "inventory/inventory_test_support.h"
 #include "providers/auth_provider.h"
 #include "providers/preferences_provider.h"
 #include "providers/warehouses_provider.h"

@@ -49,23 +49,6 @@ Rectangle {
         id: staffDialog
     }
 
-    // Screenshots open one dialog on the first card or group.
-    Timer {
-        interval: 400
-        running: ctl.demoDialog !== "" && ctl.sections.length > 0
-        onTriggered: {
-            const first = ctl.sections[0]
-            const card = first.warehouses.length > 0 ? first.warehouses[0] : { id: "", name: "", groupId: "" }
-            switch (ctl.demoDialog) {
-            case "create": ctl.openCreateWarehouse(); break
-            case "group": groupDialog.open(); break
-            case "rename": root.target = card; renameDialog.open(); break
-            case "move": root.target = card; moveDialog.open(); break
-            case "renameGroup": root.target = first; renameGroupDialog.open(); break
-            }
-        }
-    }
-
     // The content fades in once when the screen opens.
     opacity: 0
     NumberAnimation { id: fadeIn; target: root; property: "opacity"; from: 0; to: 1; duration: 600; easing.type: Easing.OutCubic }

@@ -1,4 +1,4 @@
-#include "arrival_repository.h"
+#include "data/arrival_repository.h"
 
 #include "data/power_sync_db.h"
 #include "data/sync/supabase_sync.h"
@@ -250,8 +250,8 @@ QCoro::Task<> ArrivalRepository::_autoCreateInSiblingWarehouses(Product product,
 
 const vx::Provider<std::shared_ptr<ArrivalRepository>> arrivalRepositoryProvider{
     "arrivalRepository", [](vx::Ref& ref) {
-        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), &SyncOutbox::instance(),
-                                                   &SupabaseSync::instance());
+        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider),
+                                                   ref.watch(supabaseSyncProvider));
     }};
 
 }  // namespace velkaro

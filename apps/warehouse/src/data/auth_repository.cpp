@@ -1,4 +1,4 @@
-#include "auth_repository.h"
+#include "data/auth_repository.h"
 
 #include "data/backend/backend_error.h"
 #include "data/sync/supabase_sync.h"
@@ -486,7 +486,13 @@ void AuthRepository::clearSessionToken() {
 
 const vx::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
     "authRepository", [](vx::Ref& ref) {
-        PowerSyncDb* db = hasPowerSyncDb() ? ref.watch(powerSyncDbProvider) : nullptr;
+        // A scope without a local database (some tests) signs in without the local copy.
+        PowerSyncDb* db = nullptr;
+        try {
+            db = ref.watch(powerSyncDbProvider);
+        } catch (const std::logic_error&) {
+            db = nullptr;
+        }
         return std::make_shared<AuthRepository>(ref.watch(supabaseClientProvider), db);
     }};
 

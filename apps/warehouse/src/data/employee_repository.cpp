@@ -1,4 +1,4 @@
-#include "employee_repository.h"
+#include "data/employee_repository.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "inventory_repository.h"
+#include "data/inventory_repository.h"
 
 #include "data/backend/supabase.h"
 #include "models/record_json.h"
@@ -296,7 +296,8 @@ InventoryRepository::InventoryRepository(SupabaseClient* client, PowerSyncDb* db
     : _supabase(client), m_db(db), m_sync(client) {}
 
 PowerSyncDb& InventoryRepository::db() {
-    return m_db ? *m_db : powerSyncDb();
+    if (!m_db) throw std::logic_error("the inventory repository has no local database");
+    return *m_db;
 }
 
 SupabaseClient& InventoryRepository::backend() {

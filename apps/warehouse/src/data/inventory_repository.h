@@ -39,7 +39,7 @@ public:
     static const QStringList& cachedProductColumns();
     static const QStringList& cachedCategoryColumns();
 
-    // A null client behaves as an unreachable backend; a null database uses powerSyncDb().
+    // A null client behaves as an unreachable backend; a null database is a wiring fault.
     explicit InventoryRepository(SupabaseClient* client, PowerSyncDb* db = nullptr);
 
     // Backend order (name descending, nulls last), or the local rows by name ascending when the backend

@@ -1,6 +1,6 @@
-#include "local_schema.h"
+#include "data/local_schema.h"
 
-#include "sqlite_connection.h"
+#include "data/sqlite_connection.h"
 
 #include <QSet>
 

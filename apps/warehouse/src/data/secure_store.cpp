@@ -1,4 +1,4 @@
-#include "secure_store.h"
+#include "data/secure_store.h"
 
 #include <qcorosignal.h>
 #include <qt6keychain/keychain.h>

@@ -1,4 +1,4 @@
-#include "sqlite_connection.h"
+#include "data/sqlite_connection.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "arrival_provider.h"
+#include "providers/arrival_provider.h"
 
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
@@ -117,8 +117,8 @@ QCoro::Task<bool> CurrentArrivalNotifier::saveArrival(vx::ProviderContainer& con
         m_lastError = error;
         co_return false;
     }
+    // The receipt's own catalogue; every other list of products follows the local products table.
     container.invalidate(arrivalAllProductsProvider);
-    for (const vx::ProviderBase* p : container.read(arrivalStockViewsProvider)) container.invalidate(*p);
     if (self) clear();
     co_return true;
 }
@@ -220,9 +220,5 @@ const vx::Provider<QList<Product>> arrivalProductsSearchProvider{
         return filterArrivalProducts(all, ref.watch(arrivalSearchQueryProvider),
                                      ref.watch(arrivalSearchTypeProvider), ref.watch(arrivalSortProvider));
     }};
-
-// The inventory list; the dashboard's figures join here once that section exists.
-const vx::Provider<std::vector<const vx::ProviderBase*>> arrivalStockViewsProvider{
-    "arrivalStockViews", [](vx::Ref&) { return std::vector<const vx::ProviderBase*>{&inventoryProvider}; }};
 
 }  // namespace velkaro

@@ -1,4 +1,4 @@
-#include "auth_provider.h"
+#include "providers/auth_provider.h"
 
 #include <qcorofuture.h>
 #include <QDateTime>

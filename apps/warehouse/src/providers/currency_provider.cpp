@@ -1,4 +1,4 @@
-#include "currency_provider.h"
+#include "providers/currency_provider.h"
 
 #include "models/record_json.h"
 

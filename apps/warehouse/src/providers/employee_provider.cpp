@@ -1,4 +1,4 @@
-#include "employee_provider.h"
+#include "providers/employee_provider.h"
 
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"
@@ -38,7 +38,7 @@ EmployeeListNotifier::~EmployeeListNotifier() {
 }
 
 void EmployeeListNotifier::loadInBackground(bool silent) {
-    [[maybe_unused]] auto task = load(silent);
+    m_tasks.run(load(silent));
 }
 
 QCoro::Task<> EmployeeListNotifier::load(bool silent) {

@@ -1,4 +1,4 @@
-#include "kitchen_mode_provider.h"
+#include "providers/kitchen_mode_provider.h"
 
 #include "data/backend/supabase.h"
 #include "data/power_sync_db.h"

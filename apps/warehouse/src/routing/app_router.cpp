@@ -1,4 +1,4 @@
-#include "app_router.h"
+#include "routing/app_router.h"
 
 namespace velkaro::routing {
 

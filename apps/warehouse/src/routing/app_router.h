@@ -1,8 +1,8 @@
 #pragma once
 
-#include "redirect.h"
-#include "route_location.h"
-#include "route_table.h"
+#include "routing/redirect.h"
+#include "routing/route_location.h"
+#include "routing/route_table.h"
 #include "state/provider.h"
 
 #include <QLoggingCategory>

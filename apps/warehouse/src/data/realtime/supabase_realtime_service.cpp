@@ -1,4 +1,4 @@
-#include "supabase_realtime_service.h"
+#include "data/realtime/supabase_realtime_service.h"
 
 #include "data/backend/supabase.h"
 
@@ -222,11 +222,6 @@ void SupabaseRealtimeService::cleanup(const QString& key) {
     if (auto controller = m_controllers.take(key)) controller->close();
     if (RealtimeChannel* channel = m_channels.take(key)) m_realtime->removeChannel(channel);
     if (QTimer* timer = m_reconnectTimers.take(key)) timer->deleteLater();
-}
-
-SupabaseRealtimeService& realtimeService() {
-    static SupabaseRealtimeService* service = new SupabaseRealtimeService(&supabaseClient());
-    return *service;
 }
 
 }  // namespace velkaro

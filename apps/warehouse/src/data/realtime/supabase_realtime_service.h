@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 
 namespace velkaro {
@@ -111,11 +112,11 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// The single instance, made on first use from the process-wide backend client.
-SupabaseRealtimeService& realtimeService();
-
+// The run's realtime service; the composition root makes it over the run's backend client.
 inline const vx::Provider<SupabaseRealtimeService*> realtimeServiceProvider{
-    "realtimeService", [](vx::Ref&) { return &realtimeService(); }};
+    "realtimeService", [](vx::Ref&) -> SupabaseRealtimeService* {
+        throw std::logic_error("the realtime service is made at start-up and given to the root scope");
+    }};
 
 // The live rows of one table slice, for list notifiers and screens:
 //

@@ -1,4 +1,4 @@
-#include "storage_object.h"
+#include "data/storage/storage_object.h"
 
 #include "data/backend/supabase.h"
 

@@ -1,4 +1,4 @@
-#include "supabase_storage_helper.h"
+#include "data/storage/supabase_storage_helper.h"
 
 #include "data/backend/supabase.h"
 #include "data/storage/storage_object.h"
@@ -14,7 +14,8 @@ namespace velkaro {
 QCoro::Task<QString> SupabaseStorageHelper::uploadImage(QString filePath, SupabaseClient* client) {
     QString error;
     try {
-        SupabaseClient* c = client ? client : &supabaseClient();
+        if (!client) throw std::logic_error("no backend client");
+        SupabaseClient* c = client;
         const QString ext = storage::imageExtensionOf(filePath);
         const QString name = storage::newObjectName(ext);
         co_await storage::uploadObject(c, QString::fromLatin1(kBucket), name, storage::readPhoto(filePath),

@@ -1,4 +1,4 @@
-#include "supabase_sync.h"
+#include "data/sync/supabase_sync.h"
 
 #include "data/backend/supabase.h"
 
@@ -45,13 +45,8 @@ QJsonObject toJson(const QVariantMap& row) {
 
 SupabaseSync::SupabaseSync(SupabaseClient* client) : _supabase(client) {}
 
-SupabaseSync& SupabaseSync::instance() {
-    static SupabaseSync shared;  // the process-wide client is looked up on first use
-    return shared;
-}
-
 SupabaseClient& SupabaseSync::client() {
-    if (!_supabase) _supabase = &supabaseClient();
+    if (!_supabase) throw std::logic_error("the backend mirror has no client");
     return *_supabase;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "state/provider.h"
+
 #include <qcorotask.h>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+
+#include <stdexcept>
 
 namespace velkaro {
 
@@ -14,13 +18,11 @@ class SupabaseClient;
 // by _sanitize first: local 1/0 flags become booleans and local-only columns are dropped.
 //
 // A row is a map of column to value (text, number, bool, null, or a list for list columns).
-// The process-wide instance uses the process-wide backend client, taken on first use; tests build
+// The composition root makes one over the run's backend client (supabaseSyncProvider); tests build
 // their own over a client of their own.
 class SupabaseSync {
 public:
-    explicit SupabaseSync(SupabaseClient* client = nullptr);
-
-    static SupabaseSync& instance();
+    explicit SupabaseSync(SupabaseClient* client);
 
     // Insert, or merge the given columns into the row with the same primary key.
     QCoro::Task<> upsert(QString table, QVariantMap row);
@@ -40,5 +42,10 @@ private:
 
     SupabaseClient* _supabase;
 };
+
+// The root scope's mirror over its backend client; the composition root provides it.
+inline const vx::Provider<SupabaseSync*> supabaseSyncProvider{"supabaseSync", [](vx::Ref&) -> SupabaseSync* {
+    throw std::logic_error("the backend mirror is made at start-up and given to the root scope");
+}};
 
 }  // namespace velkaro

@@ -1,4 +1,4 @@
-#include "sync_outbox.h"
+#include "data/sync/sync_outbox.h"
 
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
@@ -49,18 +49,14 @@ SyncOutbox::SyncOutbox(PowerSyncDb* db, SupabaseSync* sync, QObject* parent)
 
 SyncOutbox::~SyncOutbox() = default;
 
-SyncOutbox& SyncOutbox::instance() {
-    // Lives until the process ends, as its timer does; the database and backend are looked up on use.
-    static auto* shared = new SyncOutbox();
-    return *shared;
-}
-
 PowerSyncDb& SyncOutbox::db() {
-    return m_db ? *m_db : powerSyncDb();
+    if (!m_db) throw std::logic_error("the write queue has no database");
+    return *m_db;
 }
 
 SupabaseSync& SyncOutbox::sync() {
-    return m_sync ? *m_sync : SupabaseSync::instance();
+    if (!m_sync) throw std::logic_error("the write queue has no backend mirror");
+    return *m_sync;
 }
 
 QString SyncOutbox::nowText() const {
@@ -117,7 +113,7 @@ void SyncOutbox::enqueueIn(Transaction& tx, const QString& table, const QString&
 
 void SyncOutbox::flushInBackground() {
     // The task finishes on its own; flush() never throws.
-    [[maybe_unused]] auto task = flush();
+    m_tasks.run(flush());
 }
 
 QCoro::Task<> SyncOutbox::flush() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/task_runner.h"
+#include "state/provider.h"
+
 #include <qcorotask.h>
 #include <QDateTime>
 #include <QObject>
@@ -7,6 +10,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <stdexcept>
 
 class QTimer;
 
@@ -25,8 +29,8 @@ class Transaction;
 // table, an unknown table, an update without "id", a payload that is not an object) are closed with
 // their reason instead of blocking the queue forever.
 //
-// The process-wide instance, instance(), works on powerSyncDb and SupabaseSync::instance(); tests
-// build their own over a database and backend of their own. Everything runs on the owning thread's
+// The composition root makes the one queue of a run over its database and backend mirror
+// (syncOutboxProvider); tests build their own over a database and backend of their own. Everything runs on the owning thread's
 // event loop, except enqueueIn, which runs inside the caller's write transaction.
 class SyncOutbox : public QObject {
     Q_OBJECT
@@ -35,10 +39,8 @@ public:
     static constexpr int kPeriodMs = 20000;
     static constexpr qint64 kRetentionSeconds = 7 * 24 * 3600;
 
-    explicit SyncOutbox(PowerSyncDb* db = nullptr, SupabaseSync* sync = nullptr, QObject* parent = nullptr);
+    SyncOutbox(PowerSyncDb* db, SupabaseSync* sync, QObject* parent = nullptr);
     ~SyncOutbox() override;
-
-    static SyncOutbox& instance();
 
     // Starts the periodic timer (once) and one flush, without waiting for it.
     QCoro::Task<> start();
@@ -74,6 +76,12 @@ private:
     QTimer* m_timer = nullptr;
     bool m_flushing = false;
     std::function<QDateTime()> m_now;
+    TaskRunner m_tasks;  // the tasks this object starts
 };
+
+// The root scope's write queue; the composition root provides it.
+inline const vx::Provider<SyncOutbox*> syncOutboxProvider{"syncOutbox", [](vx::Ref&) -> SyncOutbox* {
+    throw std::logic_error("the write queue is made at start-up and given to the root scope");
+}};
 
 }  // namespace velkaro

@@ -1,4 +1,4 @@
-#include "image_crop.h"
+#include "screens/arrival/image_crop.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "image_crop_controller.h"
+#include "screens/arrival/image_crop_controller.h"
 
-#include "image_crop.h"
+#include "screens/arrival/image_crop.h"
 
 #include <QDir>
 #include <QImageReader>

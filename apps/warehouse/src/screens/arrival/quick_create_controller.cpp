@@ -1,10 +1,9 @@
-#include "quick_create_controller.h"
+#include "screens/arrival/quick_create_controller.h"
 
-#include "app/app_scope.h"
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"
 #include "data/storage/storage_repository.h"
-#include "image_crop.h"
+#include "screens/arrival/image_crop.h"
 #include "providers/arrival_provider.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
@@ -22,11 +21,6 @@ namespace {
 
 std::optional<QString> orNone(const QString& s) {
     return s.isEmpty() ? std::nullopt : std::optional(s);
-}
-
-// Starts a task that finishes on its own.
-void detach(QCoro::Task<> task) {
-    [[maybe_unused]] auto t = std::move(task);
 }
 
 }  // namespace
@@ -171,13 +165,12 @@ void QuickCreateProductController::createCategory(const QString& name, const QSt
         self->refreshCategories();
         emit self->categoryCreated();
     };
-    detach(create(scope->read(inventoryRepositoryProvider), Category(std::move(d)), scope, self));
+    m_tasks.run(create(scope->read(inventoryRepositoryProvider), Category(std::move(d)), scope, self));
 }
 
 vx::ProviderContainer& QuickCreateProductController::container() const {
-    vx::ProviderContainer* c = m_container ? m_container : rootContainer();
-    if (!c) throw std::logic_error("no provider scope");
-    return *c;
+    if (!m_container) throw std::logic_error("no provider scope");
+    return *m_container;
 }
 
 QString QuickCreateProductController::barcodeState() const {
@@ -237,7 +230,7 @@ void QuickCreateProductController::runCheck(QString code) {
                                : BarcodeCheck::duplicate,
                        false);
     };
-    detach(check(repository, code, session, self));
+    m_tasks.run(check(repository, code, session, self));
 }
 
 void QuickCreateProductController::generate() {
@@ -267,7 +260,7 @@ void QuickCreateProductController::runGenerate() {
                                : BarcodeCheck::duplicate,
                        false);
     };
-    detach(attempts(repository, session, self));
+    m_tasks.run(attempts(repository, session, self));
 }
 
 void QuickCreateProductController::setPhoto(const QString& path, const QString& extension) {
@@ -359,11 +352,10 @@ void QuickCreateProductController::runSave(QuickProductInput input, QuickProduct
             co_return;
         }
         scope->invalidate(arrivalAllProductsProvider);
-        for (const vx::ProviderBase* p : scope->read(arrivalStockViewsProvider)) scope->invalidate(*p);
         self->m_result = CreateProductResult{product, values.quantity};
         emit self->created(product.id(), values.quantity);
     };
-    detach(store(repository, storage, photo, extension, input, values, companyId, warehouseId, scope, self));
+    m_tasks.run(store(repository, storage, photo, extension, input, values, companyId, warehouseId, scope, self));
 }
 
 }  // namespace velkaro::arrival

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "quick_create_product.h"
+#include "app/task_runner.h"
+#include "screens/arrival/quick_create_product.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -113,6 +114,7 @@ private:
     void refreshCategories();
 
     vx::ProviderContainer* m_container = nullptr;
+    TaskRunner m_tasks;
     std::vector<vx::Subscription> m_subscriptions;
     int m_categoriesStatus = 0;
     QList<Category> m_categories;

@@ -1,10 +1,10 @@
-#include "edit_product_controller.h"
+#include "screens/inventory/edit_product_controller.h"
 
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "data/storage/supabase_storage_helper.h"
-#include "inventory_format.h"
-#include "picked_photos.h"
+#include "screens/inventory/inventory_format.h"
+#include "screens/inventory/picked_photos.h"
 #include "providers/inventory_provider.h"
 #include "utils/snack_bar.h"
 
@@ -20,12 +20,6 @@
 #include <stdexcept>
 
 namespace velkaro::inventory {
-
-const vx::Provider<PhotoUploader> productPhotoUploaderProvider{
-    "productPhotoUploader", [](vx::Ref& ref) -> PhotoUploader {
-        SupabaseClient* client = ref.watch(supabaseClientProvider);
-        return [client](QString path) { return SupabaseStorageHelper::uploadImage(std::move(path), client); };
-    }};
 
 namespace {
 
@@ -84,7 +78,7 @@ Product EditProductController::edited(const std::optional<QString>& photo) const
 }
 
 void EditProductController::chooseCamera() {
-    showErrorSnackBar(QStringLiteral("Камера не поддерживается на ПК (Windows)"));
+    showErrorSnackBar(m_container, QStringLiteral("Камера не поддерживается на ПК (Windows)"));
 }
 
 void EditProductController::galleryPicked(const QUrl& file) {
@@ -113,7 +107,7 @@ void EditProductController::galleryPicked(const QUrl& file) {
 }
 
 void EditProductController::galleryFailed(const QString& error) {
-    showErrorSnackBar(QStringLiteral("Ошибка выбора фото: ") + error);
+    showErrorSnackBar(m_container, QStringLiteral("Ошибка выбора фото: ") + error);
 }
 
 void EditProductController::removePhoto() {
@@ -122,11 +116,11 @@ void EditProductController::removePhoto() {
 }
 
 void EditProductController::save() {
-    [[maybe_unused]] auto task = _save();
+    m_tasks.run(_save());
 }
 
 void EditProductController::confirmDelete() {
-    [[maybe_unused]] auto task = _deleteProduct();
+    m_tasks.run(_deleteProduct());
 }
 
 QCoro::Task<> EditProductController::_save() {
@@ -144,7 +138,7 @@ QCoro::Task<> EditProductController::_save() {
             QString reason = QString::fromUtf8(e.what());
             reason.remove(QStringLiteral("Exception: Supabase upload error: "));
             if (self) {
-                showErrorSnackBar(QStringLiteral("Ошибка загрузки фото: ") + reason);
+                showErrorSnackBar(m_container, QStringLiteral("Ошибка загрузки фото: ") + reason);
                 setBusy(false);
             }
             co_return;
@@ -158,10 +152,10 @@ QCoro::Task<> EditProductController::_save() {
     if (!self) co_return;
     setBusy(false);
     if (ok) {
-        showInfoSnackBar(QStringLiteral("«%1» обновлён").arg(updated.name()));
+        showInfoSnackBarAlways(m_container, QStringLiteral("«%1» обновлён").arg(updated.name()));
         emit finished(true);
     } else {
-        showErrorSnackBar(QStringLiteral("Ошибка сохранения"));
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка сохранения"));
     }
 }
 
@@ -177,18 +171,18 @@ QCoro::Task<> EditProductController::_deleteProduct() {
         if (ok) container->invalidate(inventoryProvider);
         if (self) {
             if (ok) {
-                showInfoSnackBar(QStringLiteral("Товар удалён"));
+                showInfoSnackBarAlways(m_container, QStringLiteral("Товар удалён"));
                 self->setBusy(false);
                 emit self->finished(true);
                 co_return;
             }
-            showErrorSnackBar(QStringLiteral("Ошибка удаления"));
+            showErrorSnackBar(m_container, QStringLiteral("Ошибка удаления"));
         }
     } catch (const std::exception& e) {
         qCWarning(lcInventory).noquote()
             << QStringLiteral("⚠️ Delete product error: ") + QString::fromUtf8(e.what());
         if (self)
-            showErrorSnackBar(
+            showErrorSnackBar(m_container, 
                 QStringLiteral("Невозможно удалить товар. Возможно, он используется в операциях."));
     }
     if (self) setBusy(false);

@@ -1,4 +1,4 @@
-#include "qt_camera_barcode_facility.h"
+#include "screens/scanner/qt_camera_barcode_facility.h"
 
 #include <QCamera>
 #include <QCameraDevice>

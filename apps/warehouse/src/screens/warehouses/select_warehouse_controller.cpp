@@ -1,13 +1,10 @@
-#include "select_warehouse_controller.h"
+#include "screens/warehouses/select_warehouse_controller.h"
 
 #include "providers/auth_provider.h"
 #include "providers/warehouses_provider.h"
 #include "routing/app_router_provider.h"
 #include "utils/snack_bar.h"
-#include "warehouse_sections.h"
-#include "warehouses_demo_scope.h"
-
-#include "app/app_scope.h"
+#include "screens/warehouses/warehouse_sections.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -28,32 +25,9 @@ QString quoted(const QString& text) {
 
 }  // namespace
 
-const vx::StreamProvider<QList<Warehouse>> _localWarehousesProvider{
-    "_localWarehousesProvider", [](vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink) {
-        watchSessionWarehouses(
-            ref, std::move(sink),
-            QStringLiteral(" AND id NOT IN (  SELECT warehouse_id FROM warehouse_store_categories   WHERE "
-                           "store_category_id IN ('food', 'cafe', 'restaurant'))"));
-    }};
-
-const vx::StreamProvider<QList<WarehouseGroup>> _warehouseGroupsProvider{
-    "_warehouseGroupsProvider", [](vx::Ref& ref, vx::StreamSink<QList<WarehouseGroup>> sink) {
-        const std::optional<Company> company = ref.watch(currentCompanyProvider);
-        if (!company) {
-            sink.add({});
-            return;
-        }
-        watchQueryInto(ref, std::move(sink),
-                       QStringLiteral("SELECT * FROM warehouse_groups WHERE company_id = ? ORDER BY name"),
-                       {company->id()}, [](const Rows& rows) {
-                           return recordsFrom<WarehouseGroup>(
-                               rows, [](const Row& row) { return WarehouseGroup::fromJson(row); });
-                       });
-    }};
-
 namespace warehouses {
 
-SelectWarehouseController::SelectWarehouseController(QObject* parent) : QObject(parent) {
+SelectWarehouseController::SelectWarehouseController(QObject* parent) : ScreenController(parent) {
     connect(&m_form, &CreateWarehouseForm::createGroupRequested, this, [this] {
         emit closeDialog(QStringLiteral("create"));
         emit openDialog(QStringLiteral("groupReopen"));
@@ -62,23 +36,8 @@ SelectWarehouseController::SelectWarehouseController(QObject* parent) : QObject(
 
 SelectWarehouseController::~SelectWarehouseController() = default;
 
-void SelectWarehouseController::componentComplete() {
-    if (m_container) return;
-    if (vx::ProviderContainer* scope = rootContainer()) {
-        attach(scope);
-        return;
-    }
-    m_demoDialog = qEnvironmentVariable("VELKARO_WAREHOUSES_DIALOG");
-    QPointer<SelectWarehouseController> self(this);
-    withWarehousesDemoScope([self](vx::ProviderContainer* scope) {
-        if (self && scope) self->attach(scope);
-    });
-}
-
-void SelectWarehouseController::attach(vx::ProviderContainer* container) {
+void SelectWarehouseController::attached(vx::ProviderContainer* container) {
     m_subscriptions.clear();
-    m_container = container;
-    if (!container) return;
     try {
         const auto again = [this](const auto&) { rebuild(); };
         m_subscriptions.push_back(container->listen(authProvider, again));
@@ -193,20 +152,6 @@ void SelectWarehouseController::dismissOnboarding() {
     emit onboardingChanged();
 }
 
-void SelectWarehouseController::navigate(const QString& route) {
-    emit navigationRequested(route);
-    if (m_navigate) {
-        m_navigate(route);
-        return;
-    }
-    if (!m_container || m_container != rootContainer()) return;
-    try {
-        if (const auto router = m_container->read(routing::appRouterProvider)) router->go(route);
-    } catch (const std::exception& e) {
-        qCWarning(lcWarehouses).noquote() << "cannot navigate to " << route << ": " << e.what();
-    }
-}
-
 void SelectWarehouseController::selectWarehouse(const QString& warehouseId) {
     if (!m_container) return;
     m_container->notifier(authProvider)->selectWarehouse(warehouseId);
@@ -216,14 +161,14 @@ void SelectWarehouseController::selectWarehouse(const QString& warehouseId) {
 void SelectWarehouseController::back() {
     if (!m_container) return;
     // Not awaited: once the employee is gone the route guard leads to sign-in.
-    [[maybe_unused]] auto task = m_container->notifier(authProvider)->logoutEmployee();
+    tasks().run(m_container->notifier(authProvider)->logoutEmployee());
     navigate(QStringLiteral("/"));
 }
 
 bool SelectWarehouseController::mayEdit() {
     if (!m_container) return false;
     if (m_canEdit) return true;
-    showErrorSnackBar(kNoRights);
+    showErrorSnackBar(m_container, kNoRights);
     return false;
 }
 
@@ -327,7 +272,7 @@ QCoro::Task<> SelectWarehouseController::createGroupTask(QString name, bool reop
         if (!self) co_return;
         m_busy = false;
         emit changed();
-        showErrorSnackBar(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -370,7 +315,7 @@ QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(Au
         if (!self) co_return;
         m_busy = false;
         emit changed();
-        showErrorSnackBar(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
     }
 }
 

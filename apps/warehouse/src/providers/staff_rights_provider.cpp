@@ -1,4 +1,4 @@
-#include "staff_rights.h"
+#include "providers/staff_rights_provider.h"
 
 #include "providers/auth_provider.h"
 
