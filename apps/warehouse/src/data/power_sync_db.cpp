@@ -1,5 +1,6 @@
 #include "power_sync_db.h"
 
+#include "common/error_text.h"
 #include "data/local_schema.h"
 
 #include <QCoreApplication>
@@ -232,7 +233,7 @@ void PowerSyncDb::runWatch(quint64 id) {
         checkParameters(w.params);
     } catch (const std::exception& e) {
         bad.failed = true;
-        bad.error = QString::fromUtf8(e.what());
+        bad.error = errorText(e);
         QMetaObject::invokeMethod(
             this, [this, id, bad] { watchDone(id, bad); }, Qt::QueuedConnection);
         return;
@@ -243,7 +244,7 @@ void PowerSyncDb::runWatch(quint64 id) {
             r.rows = require(c).query(sql, params, &r.tables);
         } catch (const std::exception& e) {
             r.failed = true;
-            r.error = QString::fromUtf8(e.what());
+            r.error = errorText(e);
         }
         QMetaObject::invokeMethod(
             this, [this, id, r] { watchDone(id, r); }, Qt::QueuedConnection);

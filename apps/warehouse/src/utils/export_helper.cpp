@@ -1,5 +1,6 @@
 #include "utils/export_helper.h"
 
+#include "common/error_text.h"
 #include "utils/snack_bar.h"
 
 #include <qcorosignal.h>
@@ -169,7 +170,7 @@ QCoro::Task<> ExportHelper::exportToCsv(QObject* context, QList<QStringList> row
         }
         failure = error;
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }

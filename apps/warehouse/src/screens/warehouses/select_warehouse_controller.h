@@ -28,7 +28,7 @@
 
 namespace velkaro {
 
-class AuthRepository;
+class WarehouseRepository;
 
 // The warehouses the screen offers (the company's, within the employee's allowed ones, without
 // food and restaurant stores) and the company's groups, both live from the local database.
@@ -146,7 +146,7 @@ private:
         bool warehouses = true;
         bool groups = true;
     };
-    QCoro::Task<> editTask(std::function<QCoro::Task<>(AuthRepository&)> write, StructureEdit edit);
+    QCoro::Task<> editTask(std::function<QCoro::Task<>(WarehouseRepository&)> write, StructureEdit edit);
     void refreshLists(bool warehouses, bool groups);
 
     vx::ProviderContainer* m_container = nullptr;

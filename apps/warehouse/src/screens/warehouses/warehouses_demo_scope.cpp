@@ -8,6 +8,7 @@
 #include "data/secure_store.h"
 #include "providers/auth_provider.h"
 #include "providers/preferences_provider.h"
+#include "providers/warehouse_repository_provider.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -108,6 +109,8 @@ QCoro::Task<> openDemo(QString kind, std::function<void(vx::ProviderContainer*)>
             next->container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
                 powerSyncDbProvider.overrideWithValue(db),
                 authRepositoryProvider.overrideWithValue(repository),
+                warehouseRepositoryProvider.overrideWithValue(
+                    std::make_shared<WarehouseRepository>(next->client.get(), db)),
                 sharedPreferencesProvider.overrideWithValue(next->preferences.get()),
                 secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&next->store))});
             scope = std::move(next);
