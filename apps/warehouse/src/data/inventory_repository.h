@@ -35,7 +35,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcInventory)
 
 class InventoryRepository {
 public:
-    // The product columns the local cache keeps, in statement order.
+    // The product columns the local cache keeps, in statement order (product_type only when the
+    // backend row carries a value).
     static const QStringList& cachedProductColumns();
     static const QStringList& cachedCategoryColumns();
 

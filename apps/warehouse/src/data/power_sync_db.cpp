@@ -1,5 +1,6 @@
 #include "data/power_sync_db.h"
 
+#include "common/error_text.h"
 #include "data/local_schema.h"
 
 #include <QCoreApplication>
@@ -230,7 +231,7 @@ void PowerSyncDb::runWatch(quint64 id) {
         checkParameters(w.params);
     } catch (const std::exception& e) {
         bad.failed = true;
-        bad.error = QString::fromUtf8(e.what());
+        bad.error = errorText(e);
         QMetaObject::invokeMethod(
             this, [this, id, bad] { watchDone(id, bad); }, Qt::QueuedConnection);
         return;
@@ -241,7 +242,7 @@ void PowerSyncDb::runWatch(quint64 id) {
             r.rows = require(c).query(sql, params, &r.tables);
         } catch (const std::exception& e) {
             r.failed = true;
-            r.error = QString::fromUtf8(e.what());
+            r.error = errorText(e);
         }
         QMetaObject::invokeMethod(
             this, [this, id, r] { watchDone(id, r); }, Qt::QueuedConnection);

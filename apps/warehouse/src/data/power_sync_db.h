@@ -17,6 +17,7 @@
 // invalid QVariant (NULL); anything else is refused with DatabaseArgumentError before it runs.
 // Failing statements raise DatabaseError with SQLite's message; the handle stays usable.
 
+#include "common/error_text.h"
 #include "data/sqlite_connection.h"
 #include "state/provider.h"
 
@@ -224,7 +225,7 @@ void watchQueryInto(vx::Ref& ref, vx::StreamSink<T> sink, const QString& sql, co
             try {
                 value.emplace(convert(rows));
             } catch (const std::exception& e) {
-                sink.addError(QString::fromUtf8(e.what()));
+                sink.addError(errorText(e));
                 return;
             }
             sink.add(std::move(*value));

@@ -1,5 +1,6 @@
 #include "providers/inventory_provider.h"
 
+#include "common/error_text.h"
 #include "data/power_sync_db.h"
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"
@@ -12,20 +13,6 @@
 #include <utility>
 
 namespace velkaro {
-
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-}  // namespace
 
 const vx::Provider<std::optional<QString>> inventoryCompanyIdProvider{
     "inventoryCompanyId", [](vx::Ref& ref) -> std::optional<QString> {
@@ -92,7 +79,7 @@ TableChangeSource changeSource(vx::Ref& ref, const char* owner) {
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote() << QString::fromLatin1(owner) +
                                               QStringLiteral(" subscription setup error: ") +
-                                              QString::fromUtf8(e.what());
+                                              errorText(e);
         return {};
     }
 }
@@ -161,7 +148,7 @@ void InventoryNotifier::_setupRealtimeSubscription() {
             });
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
-            << QStringLiteral("InventoryNotifier subscription setup error: ") + QString::fromUtf8(e.what());
+            << QStringLiteral("InventoryNotifier subscription setup error: ") + errorText(e);
     }
 }
 
@@ -191,7 +178,7 @@ CategoriesNotifier::CategoriesNotifier(std::optional<QString> companyId,
             });
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
-            << QStringLiteral("CategoriesNotifier subscription setup error: ") + QString::fromUtf8(e.what());
+            << QStringLiteral("CategoriesNotifier subscription setup error: ") + errorText(e);
     }
 }
 

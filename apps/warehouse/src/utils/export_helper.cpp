@@ -1,5 +1,6 @@
 #include "utils/export_helper.h"
 
+#include "common/error_text.h"
 #include "utils/snack_bar.h"
 
 #include <qcorosignal.h>
@@ -170,7 +171,7 @@ QCoro::Task<> ExportHelper::exportToCsv(QObject* context, SnackBarService* messa
         }
         failure = error;
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }

@@ -180,7 +180,7 @@ void MapLocationPicker::sendLookup() {
         if (parsed) {
             m_address = *parsed;
             emit addressChanged();
-            emit locationSelected(lat, lon, m_address ? QVariant(*m_address) : QVariant());
+            emit locationSelected(lat, lon, json::variant(m_address));
         } else {
             emit locationSelected(lat, lon, QVariant());
         }

@@ -1,5 +1,6 @@
 #include "data/realtime/supabase_realtime_service.h"
 
+#include "common/error_text.h"
 #include "data/backend/supabase.h"
 
 #include <QLoggingCategory>
@@ -146,7 +147,7 @@ QCoro::Task<> runFetch(SupabaseRealtimeService::Fetcher fetcher, std::shared_ptr
     try {
         rows = co_await fetcher(c->key);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     } catch (...) {
         error = QStringLiteral("unknown error");
     }

@@ -1,5 +1,6 @@
 #include "data/storage/supabase_storage_helper.h"
 
+#include "common/error_text.h"
 #include "data/backend/supabase.h"
 #include "data/storage/storage_object.h"
 
@@ -22,7 +23,7 @@ QCoro::Task<QString> SupabaseStorageHelper::uploadImage(QString filePath, Supaba
                                        storage::imageContentType(ext));
         co_return storage::publicObjectUrl(*c, QString::fromLatin1(kBucket), name);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     qCWarning(lcStorageHelper).noquote() << "SupabaseStorageHelper.uploadImage error:" << error;
     throw std::runtime_error(("Supabase upload error: " + error).toStdString());

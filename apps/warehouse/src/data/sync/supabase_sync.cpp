@@ -1,5 +1,6 @@
 #include "data/sync/supabase_sync.h"
 
+#include "common/error_text.h"
 #include "data/backend/supabase.h"
 
 #include <QJsonArray>
@@ -31,10 +32,6 @@ bool isNumber(const QVariant& v) {
         default:
             return false;
     }
-}
-
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
 }
 
 QJsonObject toJson(const QVariantMap& row) {

@@ -1,5 +1,7 @@
 #include "data/sync/sync_outbox.h"
 
+#include "common/error_text.h"
+#include "common/ids.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/sync/supabase_sync.h"
@@ -10,7 +12,6 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTimer>
-#include <QUuid>
 
 #include <exception>
 
@@ -75,7 +76,7 @@ bool SyncOutbox::isKnownTable(const QString& table) {
 QVariantList SyncOutbox::insertParams(const QString& table, const QString& operation,
                                       const QVariantMap& row) const {
     const QVariant id = row.value(QString::fromUtf8("id"));
-    const QString rowId = isNone(id) ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id.toString();
+    const QString rowId = isNone(id) ? newUuid() : id.toString();
     const QString key = table + QLatin1Char(':') + rowId + QLatin1Char(':') + operation;
     const QByteArray payload = QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact);
     return {key, table, operation, QString::fromUtf8(payload), nowText()};
@@ -97,7 +98,7 @@ QCoro::Task<> SyncOutbox::enqueue(QString table, QString operation, QVariantMap 
         co_await db().execute(kInsert, insertParams(table, operation, row));
     } catch (const std::exception& e) {
         qCWarning(lcSyncOutbox).noquote() << QString::fromUtf8("[SyncOutbox] enqueue(%1) failed: %2")
-                                                 .arg(table, QString::fromUtf8(e.what()));
+                                                 .arg(table, errorText(e));
         co_return;
     }
     flushInBackground();
@@ -126,7 +127,7 @@ QCoro::Task<> SyncOutbox::flush() {
         const QVariantList purgeParams{cutoff};
         co_await db().execute(kPurge, purgeParams);
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     } catch (...) {
         failure = QString::fromUtf8("unknown error");
     }

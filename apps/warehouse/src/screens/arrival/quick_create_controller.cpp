@@ -1,5 +1,7 @@
 #include "screens/arrival/quick_create_controller.h"
 
+#include "common/error_text.h"
+#include "common/ids.h"
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"
 #include "data/storage/storage_repository.h"
@@ -11,19 +13,10 @@
 
 #include <qcorotask.h>
 #include <QDateTime>
-#include <QUuid>
 
 #include <stdexcept>
 
 namespace velkaro::arrival {
-
-namespace {
-
-std::optional<QString> orNone(const QString& s) {
-    return s.isEmpty() ? std::nullopt : std::optional(s);
-}
-
-}  // namespace
 
 QuickCreateProductController::QuickCreateProductController(QObject* parent) : QObject(parent) {}
 
@@ -104,7 +97,7 @@ int QuickCreateProductController::categoryIndex() const {
 void QuickCreateProductController::chooseCategory(int index) {
     if (index < 0 || index >= m_categoryChoices.size()) return;
     const QString id = m_categoryChoices[index].id;
-    m_categoryId = id.isEmpty() ? std::nullopt : std::optional(id);
+    m_categoryId = json::nonEmpty(id);
     m_categoryChoices = categoryChoices(m_categories, m_dishCategoryIds, m_categoryId);
     emit categoriesChanged();
 }
@@ -143,7 +136,7 @@ void QuickCreateProductController::createCategory(const QString& name, const QSt
     if (session.companyId.isEmpty()) return;
     const QDateTime now = QDateTime::currentDateTime();
     Category::Data d;
-    d.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    d.id = newUuid();
     d.companyId = session.companyId;
     d.name = trimmed;
     if (!parentId.isEmpty()) d.parentId = parentId;
@@ -222,8 +215,8 @@ void QuickCreateProductController::runCheck(QString code) {
     // Arguments, not captures: the coroutine outlives this lambda object.
     auto check = [](std::shared_ptr<ArrivalRepository> repository, QString code, ArrivalSession session,
                     QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
-        const auto free =
-            co_await repository->isBarcodeUnique(code, session.companyId, orNone(session.warehouseId));
+        const std::optional<QString> warehouseId = json::nonEmpty(session.warehouseId);
+        const auto free = co_await repository->isBarcodeUnique(code, session.companyId, warehouseId);
         if (!self) co_return;
         self->setCheck(!free   ? BarcodeCheck::notChecked
                        : *free ? BarcodeCheck::unique
@@ -247,9 +240,10 @@ void QuickCreateProductController::runGenerate() {
                        QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
         QString code;
         std::optional<bool> free;
+        const std::optional<QString> warehouseId = json::nonEmpty(session.warehouseId);
         for (int i = 0; i < 10; ++i) {
             code = generateEAN13();
-            free = co_await repository->isBarcodeUnique(code, session.companyId, orNone(session.warehouseId));
+            free = co_await repository->isBarcodeUnique(code, session.companyId, warehouseId);
             if (free.value_or(false)) break;
         }
         if (!self) co_return;
@@ -338,11 +332,11 @@ void QuickCreateProductController::runSave(QuickProductInput input, QuickProduct
         try {
             std::optional<QString> imageUrl;
             if (storage) imageUrl = co_await storage->uploadProductImage(photo, extension);
-            product = buildQuickProduct(values, input, QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                        companyId, warehouseId, imageUrl, QDateTime::currentDateTime());
+            product = buildQuickProduct(values, input, newUuid(), companyId, warehouseId, imageUrl,
+                                        QDateTime::currentDateTime());
             co_await repository->createProduct(product);
         } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+            failure = errorText(e);
         }
         if (!self) co_return;
         if (!failure.isNull()) {

@@ -1,5 +1,7 @@
 #include "screens/inventory/edit_product_controller.h"
 
+#include "common/error_text.h"
+#include "common/ids.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "data/storage/supabase_storage_helper.h"
@@ -13,7 +15,6 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <cmath>
 #include <exception>
@@ -30,10 +31,6 @@ QString wholeText(double value) {
     return QString::number(std::llround(value));
 }
 
-std::optional<QString> trimmedOrNone(const QString& text) {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
 
 }  // namespace
 
@@ -68,8 +65,8 @@ void EditProductController::setBusy(bool busy) {
 Product EditProductController::edited(const std::optional<QString>& photo) const {
     Product::Data d = m_product.data();
     d.name = m_name.trimmed();
-    d.barcode = trimmedOrNone(m_barcode);
-    d.description = trimmedOrNone(m_description);
+    d.barcode = json::nonEmpty(m_barcode.trimmed());
+    d.description = json::nonEmpty(m_description.trimmed());
     if (const auto price = parseAmount(m_sellingPrice)) d.sellingPrice = *price;
     d.costPrice = parseAmount(m_costPrice);
     d.imageUrl = photo;
@@ -96,7 +93,7 @@ void EditProductController::galleryPicked(const QUrl& file) {
         QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/velkaro-photos");
     QDir().mkpath(dir);
     const QString path =
-        dir + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
+        dir + QLatin1Char('/') + newUuid() + QStringLiteral(".jpg");
     if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPEG", kPhotoQuality)) {
         galleryFailed(QStringLiteral("не удалось сохранить изображение"));
         return;
@@ -135,7 +132,7 @@ QCoro::Task<> EditProductController::_save() {
             const PhotoUploader upload = container->read(productPhotoUploaderProvider);
             photo = co_await upload(*photo);
         } catch (const std::exception& e) {
-            QString reason = QString::fromUtf8(e.what());
+            QString reason = errorText(e);
             reason.remove(QStringLiteral("Exception: Supabase upload error: "));
             if (self) {
                 showErrorSnackBar(m_container, QStringLiteral("Ошибка загрузки фото: ") + reason);
@@ -180,7 +177,7 @@ QCoro::Task<> EditProductController::_deleteProduct() {
         }
     } catch (const std::exception& e) {
         qCWarning(lcInventory).noquote()
-            << QStringLiteral("⚠️ Delete product error: ") + QString::fromUtf8(e.what());
+            << QStringLiteral("⚠️ Delete product error: ") + errorText(e);
         if (self)
             showErrorSnackBar(m_container, 
                 QStringLiteral("Невозможно удалить товар. Возможно, он используется в операциях."));

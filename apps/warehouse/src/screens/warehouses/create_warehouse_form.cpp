@@ -1,5 +1,7 @@
 #include "screens/warehouses/create_warehouse_form.h"
 
+#include "models/record_json.h"
+
 #include <QVariantMap>
 
 namespace velkaro::warehouses {
@@ -90,7 +92,7 @@ void CreateWarehouseForm::chooseGroup(const QString& value) {
         emit createGroupRequested();
         return;
     }
-    const std::optional<QString> next = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    const std::optional<QString> next = json::nonEmpty(value);
     if (next == m_groupId) return;
     m_groupId = next;
     emit changed();

@@ -1,6 +1,9 @@
 #include "screens/warehouses/select_warehouse_controller.h"
 
+#include "common/error_text.h"
+#include "models/record_json.h"
 #include "providers/auth_provider.h"
+#include "providers/warehouse_repository_provider.h"
 #include "providers/warehouses_provider.h"
 #include "routing/app_router_provider.h"
 #include "utils/snack_bar.h"
@@ -205,15 +208,14 @@ QCoro::Task<> SelectWarehouseController::createWarehouseTask() {
     const QString companyId = auth.currentCompany->id();
     const QString addressText = m_form.address().trimmed();
     const QString floorText = m_form.floor().trimmed();
-    std::optional<QString> address, floor;
-    if (!addressText.isEmpty()) address = addressText;
-    if (!floorText.isEmpty()) floor = floorText;
+    const std::optional<QString> address = json::nonEmpty(addressText);
+    const std::optional<QString> floor = json::nonEmpty(floorText);
     const std::optional<double> latitude = m_form.latitudeValue();
     const std::optional<double> longitude = m_form.longitudeValue();
     const std::optional<QString> groupId = m_form.groupId();
     QPointer<SelectWarehouseController> self(this);
     vx::ProviderContainer* container = m_container;
-    const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
+    const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
     m_form.setBusy(true);
     const std::optional<Warehouse> created =
         co_await repository->createWarehouse(companyId, name, address, latitude, longitude, floor, groupId);
@@ -250,7 +252,7 @@ QCoro::Task<> SelectWarehouseController::createGroupTask(QString name, bool reop
     m_busy = true;
     emit changed();
     try {
-        const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
+        const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
         const QString companyId = auth.currentCompany->id();
         const std::optional<WarehouseGroup> group =
             co_await repository->createWarehouseGroup(companyId, name);
@@ -272,7 +274,7 @@ QCoro::Task<> SelectWarehouseController::createGroupTask(QString name, bool reop
         if (!self) co_return;
         m_busy = false;
         emit changed();
-        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + errorText(e));
     }
 }
 
@@ -288,7 +290,7 @@ void SelectWarehouseController::submitRenameWarehouse(const QString& warehouseId
 }
 
 QCoro::Task<> SelectWarehouseController::renameWarehouseTask(QString warehouseId, QString name) {
-    auto write = [warehouseId, name](AuthRepository& repository) {
+    auto write = [warehouseId, name](WarehouseRepository& repository) {
         return repository.renameWarehouse(warehouseId, name);
     };
     StructureEdit edit{QStringLiteral("rename"), QStringLiteral("Склад переименован в ") + quoted(name), true,
@@ -296,14 +298,14 @@ QCoro::Task<> SelectWarehouseController::renameWarehouseTask(QString warehouseId
     co_await editTask(write, edit);
 }
 
-QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(AuthRepository&)> write,
+QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(WarehouseRepository&)> write,
                                                   StructureEdit edit) {
     QPointer<SelectWarehouseController> self(this);
     vx::ProviderContainer* container = m_container;
     m_busy = true;
     emit changed();
     try {
-        const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
+        const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
         co_await write(*repository);
         if (!self) co_return;
         m_busy = false;
@@ -315,7 +317,7 @@ QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(Au
         if (!self) co_return;
         m_busy = false;
         emit changed();
-        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + errorText(e));
     }
 }
 
@@ -339,7 +341,7 @@ QCoro::Task<> SelectWarehouseController::moveWarehouseTask(QString warehouseId,
     const AuthState auth = m_container->read(authProvider);
     if (!auth.currentCompany) co_return;
     const QString companyId = auth.currentCompany->id();
-    auto write = [warehouseId, groupId, companyId](AuthRepository& repository) {
+    auto write = [warehouseId, groupId, companyId](WarehouseRepository& repository) {
         return repository.updateWarehouseGroup(warehouseId, groupId, companyId);
     };
     StructureEdit edit{QStringLiteral("move"), QStringLiteral("Склад перемещён в ") + quoted(groupName), true,
@@ -353,7 +355,7 @@ void SelectWarehouseController::removeFromGroup(const QString& warehouseId, cons
 }
 
 QCoro::Task<> SelectWarehouseController::removeFromGroupTask(QString warehouseId, QString warehouseName) {
-    auto write = [warehouseId](AuthRepository& repository) {
+    auto write = [warehouseId](WarehouseRepository& repository) {
         return repository.removeWarehouseFromGroup(warehouseId);
     };
     StructureEdit edit{QString(),
@@ -374,7 +376,7 @@ void SelectWarehouseController::submitRenameGroup(const QString& groupId, const 
 }
 
 QCoro::Task<> SelectWarehouseController::renameGroupTask(QString groupId, QString name) {
-    auto write = [groupId, name](AuthRepository& repository) {
+    auto write = [groupId, name](WarehouseRepository& repository) {
         return repository.renameWarehouseGroup(groupId, name);
     };
     StructureEdit edit{QStringLiteral("renameGroup"),

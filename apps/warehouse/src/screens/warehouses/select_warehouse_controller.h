@@ -24,7 +24,7 @@
 
 namespace velkaro {
 
-class AuthRepository;
+class WarehouseRepository;
 
 
 namespace warehouses {
@@ -128,7 +128,7 @@ private:
         bool warehouses = true;
         bool groups = true;
     };
-    QCoro::Task<> editTask(std::function<QCoro::Task<>(AuthRepository&)> write, StructureEdit edit);
+    QCoro::Task<> editTask(std::function<QCoro::Task<>(WarehouseRepository&)> write, StructureEdit edit);
     void refreshLists(bool warehouses, bool groups);
 
     std::vector<vx::Subscription> m_subscriptions;
