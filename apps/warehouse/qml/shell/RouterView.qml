@@ -18,7 +18,13 @@ Item {
         scope: root.scope
     }
 
-    Component.onCompleted: if (initialLocation !== "") Qt.callLater(routerController.go, initialLocation)
+    // The first move waits for the next turn of the event loop, once the views are complete.
+    Timer {
+        id: initialMove
+        interval: 0
+        onTriggered: routerController.go(root.initialLocation)
+    }
+    Component.onCompleted: if (initialLocation !== "") initialMove.start()
 
     PageHost {
         objectName: "outsidePages"

@@ -13,7 +13,7 @@ namespace velkaro::routing {
 // VELKARO_DEMO_ROLE: owner (default), manager, cashier, cook or none; VELKARO_DEMO_KITCHEN=1: kitchen
 // mode; VELKARO_DEMO_BADGE: pending deliveries (default 3); VELKARO_DEMO_COLLAPSED=1: the sidebar
 // starts collapsed; VELKARO_ROUTE: where to go after opening. "Выйти" signs the demo out.
-class ShellDemoScope : public ProviderScope {
+class ShellDemoScope : public velkaro::routing::ProviderScope {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString initialLocation READ initialLocation CONSTANT)
