@@ -80,6 +80,7 @@ ThemeData AppTheme::_buildTheme(const ThemePalette& p) {
     t.scaffoldBackground = p.background;
     t.secondaryText = p.secondaryText;
     t.mutedText = p.mutedText;
+    t.primaryOnTint = p.dark ? QColor(0xC7D2FE) : t.primary;
     t.fontFamily = QString::fromLatin1(baseFontFamily);
 
     t.appBarBackground = p.surface;

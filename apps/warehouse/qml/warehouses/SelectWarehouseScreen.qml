@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -253,27 +255,25 @@ Rectangle {
                         Material.foreground: modelData.main ? AppTheme.primary : AppTheme.current.onSurface
                         background: Rectangle {
                             radius: 12
-                            color: parent.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06)
-                                                  : "transparent"
-                            border.color: parent.modelData.main ? AppTheme.primary : AppTheme.current.outline
+                            color: action.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06)
+                                                  : AppTheme.transparent
+                            border.color: action.modelData.main ? AppTheme.primary : AppTheme.current.outline
                         }
                         contentItem: Item {
-                            id: face
-                            readonly property var spec: parent.modelData
                             Row {
                                 anchors.centerIn: parent
                                 spacing: 8
                                 WarehouseIcon {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    name: face.spec.icon
+                                    name: action.modelData.icon
                                     size: 18
-                                    color: face.spec.main ? AppTheme.primary : AppTheme.current.onSurface
+                                    color: action.modelData.main ? AppTheme.primary : AppTheme.current.onSurface
                                 }
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: face.spec.label
+                                    text: action.modelData.label
                                     font.weight: Font.DemiBold
-                                    color: face.spec.main ? AppTheme.primary : AppTheme.current.onSurface
+                                    color: action.modelData.main ? AppTheme.primary : AppTheme.current.onSurface
                                 }
                             }
                         }

@@ -18,14 +18,14 @@ namespace velkaro::routing {
 Q_DECLARE_LOGGING_CATEGORY(lcRouting)
 
 // What the page at a location is built with.
-struct PageSpec {
+struct PageSetup {
     QString screen;
     QString title;
     QVariantMap properties;  // the route's parameters, by the screen's property names
     bool inShell = true;
 };
 // `selectedWarehouseId` is read at the moment the page is built; the page keeps it.
-PageSpec pageFor(const RouteDef& route, const RouteLocation& location,
+PageSetup pageFor(const RouteDef& route, const RouteLocation& location,
                  const std::optional<QString>& selectedWarehouseId);
 
 // One router: fixed redirect input, the current location, and the moves between sections. Every

@@ -67,7 +67,7 @@ void RouterController::go(const QString& location) {
 }
 
 void RouterController::refresh() {
-    m_page = PageSpec{};
+    m_page = PageSetup{};
     m_pageUrl = QUrl();
     m_pageProperties.clear();
     if (m_router && m_router->route()) {

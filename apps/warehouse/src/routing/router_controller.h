@@ -64,7 +64,7 @@ private:
     vx::Subscription m_routerSub;
     std::shared_ptr<AppRouter> m_router;
     QMetaObject::Connection m_locationConnection;
-    PageSpec m_page;
+    PageSetup m_page;
     QUrl m_pageUrl;
     QVariantMap m_pageProperties;
 };

@@ -18,7 +18,8 @@
 
 namespace velkaro::arrival {
 
-QuickCreateProductController::QuickCreateProductController(QObject* parent) : QObject(parent) {}
+QuickCreateProductController::QuickCreateProductController(QObject* parent)
+    : QObject(parent), m_fields(new QuickCreateFields(productUnits(), this)) {}
 
 void QuickCreateProductController::setContainer(vx::ProviderContainer* container) {
     m_subscriptions.clear();
@@ -276,6 +277,18 @@ void QuickCreateProductController::setPhoto(const QString& path, const QString& 
     m_photoPath = path;
     m_photoExtension = *ext;
     emit photoChanged();
+}
+
+void QuickCreateProductController::open(const QString& code) {
+    m_fields->reset();
+    m_barcode = code;
+    emit barcodeChanged();
+}
+
+void QuickCreateProductController::submit() {
+    QVariantMap values = m_fields->values();
+    values.insert(QStringLiteral("barcode"), m_barcode);
+    save(values);
 }
 
 void QuickCreateProductController::save(const QVariantMap& fields) {
