@@ -138,7 +138,8 @@ private slots:
                              (c["notnull"].toInt() ? "!" : "");
         QCOMPARE(described, QStringList({"seq INTEGER", "id TEXT!", "table_name TEXT!", "operation TEXT!",
                                          "payload TEXT!", "created_at TEXT!", "attempts INTEGER!",
-                                         "last_error TEXT", "synced_at TEXT"}));
+                                         "last_error TEXT", "synced_at TEXT", "company_id TEXT",
+                                         "rejected_at TEXT"}));
         QVERIFY(run(db().getOptional(
             "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_sync_outbox_pending'")));
     }
