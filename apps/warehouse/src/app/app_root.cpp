@@ -27,6 +27,10 @@ QCoro::Task<> seedInBackground(std::shared_ptr<InventoryRepository> repository, 
     co_await repository->seedLocalDbFromSupabase(std::move(companyId));
 }
 
+QCoro::Task<> retryRejectedInBackground(SyncOutbox* outbox) {
+    co_await outbox->retryRejected();
+}
+
 template <class T>
 void require(const std::unique_ptr<T>& part, const char* name) {
     if (!part) throw std::invalid_argument(std::string("the application root needs ") + name);
@@ -39,6 +43,11 @@ SessionHooks seedingSessionHooks(vx::ProviderContainer& container) {
     vx::ProviderContainer* scope = &container;
     hooks.seedLocalDb = [scope](const QString& companyId) {
         spawn(seedInBackground(scope->read(inventoryRepositoryProvider), companyId));
+        // The queue learns whose rows it takes, and rows the backend refused earlier get another try
+        // now that this company's session may allow them.
+        SyncOutbox* outbox = scope->read(syncOutboxProvider);
+        outbox->setCompany(companyId);
+        spawn(retryRejectedInBackground(outbox));
     };
     return hooks;
 }

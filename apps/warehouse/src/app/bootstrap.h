@@ -6,6 +6,7 @@
 // them fail.
 
 #include "app/app_root.h"
+#include "app/task_runner.h"
 #include "config/app_config.h"
 
 #include <qcorotask.h>
@@ -53,6 +54,7 @@ public:
 
     QCoro::Task<> _bootstrapApp();
     QCoro::Task<> _initPushInBackground();
+    void _checkBackendInBackground();
 
     bool firebaseReady() const { return m_firebaseReady; }
     // The composition root once the sequence has built it, else null.
@@ -67,6 +69,7 @@ private:
     QString m_rootView;
     bool m_firebaseReady = false;
     std::unique_ptr<AppRoot> m_root;
+    TaskRunner m_tasks;  // last, so it goes first: nothing it started reaches a root that is gone
 };
 
 }  // namespace velkaro

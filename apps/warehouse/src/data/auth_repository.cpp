@@ -240,12 +240,7 @@ void AuthRepository::clearSessionToken() {
 const vx::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
     "authRepository", [](vx::Ref& ref) {
         // A scope without a local database (some tests) signs in without the local copy.
-        PowerSyncDb* db = nullptr;
-        try {
-            db = ref.watch(powerSyncDbProvider);
-        } catch (const std::logic_error&) {
-            db = nullptr;
-        }
+        PowerSyncDb* db = optionalPowerSyncDb(ref);
         return std::make_shared<AuthRepository>(ref.watch(supabaseClientProvider), db);
     }};
 

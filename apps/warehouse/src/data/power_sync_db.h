@@ -211,6 +211,15 @@ inline const vx::Provider<PowerSyncDb*> powerSyncDbProvider{"powerSyncDb", [](vx
     throw std::logic_error("the local database is opened at start-up and given to the root scope");
 }};
 
+// The scope's database, or null in a scope that has none (some tests work without a local copy).
+inline PowerSyncDb* optionalPowerSyncDb(vx::Ref& ref) {
+    try {
+        return ref.watch(powerSyncDbProvider);
+    } catch (const std::logic_error&) {
+        return nullptr;
+    }
+}
+
 // A stream provider's body over a watch query: each delivery of rows becomes one value through
 // `convert` (a conversion that throws delivers its error instead), query errors are delivered as
 // errors, and the watch ends with the provider's build.

@@ -1,10 +1,13 @@
 #include "providers/warehouse_repository_provider.h"
 
+#include "data/backend/supabase.h"
+#include "data/power_sync_db.h"
+
 namespace velkaro {
 
 const vx::Provider<std::shared_ptr<WarehouseRepository>> warehouseRepositoryProvider{
     "warehouseRepository", [](vx::Ref& ref) {
-        PowerSyncDb* db = hasPowerSyncDb() ? ref.watch(powerSyncDbProvider) : nullptr;
+        PowerSyncDb* db = optionalPowerSyncDb(ref);
         return std::make_shared<WarehouseRepository>(ref.watch(supabaseClientProvider), db);
     }};
 
