@@ -104,4 +104,12 @@ void StaffDialogController::exportEmployees() {
                                           staffCsvFileName(QDate::currentDate())));
 }
 
+void StaffDialogController::showEmployeeForm(int row) {
+    if (EmployeeFormController* form = row < 0 ? newEmployee() : editEmployee(row)) emit employeeFormRequested(form);
+}
+
+void StaffDialogController::showRoleForm(int row) {
+    if (RoleFormController* form = row < 0 ? newRole() : editRole(row)) emit roleFormRequested(form);
+}
+
 }  // namespace velkaro::staff

@@ -57,9 +57,14 @@ public:
     // Null for a system role, which is not edited.
     Q_INVOKABLE velkaro::staff::RoleFormController* editRole(int row);
     Q_INVOKABLE void exportEmployees();
+    // Opens a form over the dialog from outside the view (row -1: a new one); the view shows it.
+    Q_INVOKABLE void showEmployeeForm(int row);
+    Q_INVOKABLE void showRoleForm(int row);
 
 signals:
     void changed();
+    void employeeFormRequested(velkaro::staff::EmployeeFormController* form);
+    void roleFormRequested(velkaro::staff::RoleFormController* form);
 
 protected:
     void attached(vx::ProviderContainer* container) override;
