@@ -16,9 +16,9 @@ INSERT INTO public.companies (id, title, name, owner_name, created_at, updated_a
 INSERT INTO public.roles (id, company_id, name, permissions, pin_code, is_system, created_at) VALUES
     ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000101', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'Администратор',
      '{dashboard,sales,income,transfer,audit,write_offs,inventory,services,clients,employees,reports,settings,delivery_orders,delivery_settings,trivo_catalog}',
-     extensions.crypt('4821', extensions.gen_salt('bf')), false, '2025-01-10T09:00:00.000'),
+     extensions.crypt('4821', extensions.gen_salt('bf', 10)), false, '2025-01-10T09:00:00.000'),
     ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000102', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'Кассир',
-     '{sales,clients}', extensions.crypt('1357', extensions.gen_salt('bf')), false, '2025-01-10T09:00:00.000');
+     '{sales,clients}', extensions.crypt('1357', extensions.gen_salt('bf', 10)), false, '2025-01-10T09:00:00.000');
 
 INSERT INTO public.warehouse_groups (id, company_id, name, created_at) VALUES
     ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000201', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'Бишкек',

@@ -3,6 +3,7 @@
 
 #include "await_task.h"
 #include "support/backend_env.h"
+#include "support/backend_session.h"
 #include "data/backend/supabase.h"
 #include "src/pg.h"
 
@@ -87,7 +88,8 @@ private slots:
             params({id(QStringLiteral("pB")), companyB()}));
 
         m_client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
-        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(companyA(), id(QStringLiteral("e1")))));
+        m_client->setSessionToken(
+            QString::fromUtf8(velkaro::test::sessionToken(m_env, companyA(), id(QStringLiteral("e1")))));
     }
 
     void queryShapesMatchSql_data() {

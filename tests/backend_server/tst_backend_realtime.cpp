@@ -3,6 +3,7 @@
 // test hook that fails a channel.
 
 #include "support/backend_env.h"
+#include "support/backend_session.h"
 #include "rest_client.h"
 
 #include <QJsonArray>
@@ -85,7 +86,7 @@ class TestBackendRealtime : public QObject {
     std::unique_ptr<RestClient> m_rest;
 
     RestReply post(const QString& company, const QJsonObject& row) {
-        return m_rest->send("POST", "clients", m_env.tokenFor(company, newId()),
+        return m_rest->send("POST", "clients", velkaro::test::sessionToken(m_env, company, newId()),
                             QJsonDocument(row).toJson(QJsonDocument::Compact));
     }
 
@@ -107,7 +108,8 @@ private slots:
 
         const QString company = newId();
         const QString filter = "company_id=eq." + company;
-        auto reply = peer.join("realtime:feed", "2", m_env.tokenFor(company, newId()), clientsEntry(filter));
+        auto reply = peer.join("realtime:feed", "2", velkaro::test::sessionToken(m_env, company, newId()),
+                               clientsEntry(filter));
         QVERIFY(reply);
         QCOMPARE(reply->at(0).toString(), QString("2"));
         QCOMPARE(reply->at(1).toString(), QString("2"));
@@ -150,7 +152,7 @@ private slots:
                  QString("unmatched topic"));
 
         // Bad subscriptions leave the channel open with a system error.
-        const QByteArray token = m_env.tokenFor(newId(), newId());
+        const QByteArray token = velkaro::test::sessionToken(m_env, newId(), newId());
         for (const auto& [topic, entry] : QList<QPair<QString, QJsonObject>>{
                  {"realtime:b", {{"event", "*"}, {"schema", "public"}, {"table", "nope"}}},
                  {"realtime:c", clientsEntry("company_id=like.x")},
@@ -170,12 +172,14 @@ private slots:
         const QString a = newId(), b = newId();
         Peer peerA(m_env, m_env.key), peerB(m_env, m_env.key), anon(m_env, m_env.key);
         // No row filter: what a channel sees is decided by its token alone.
-        QVERIFY(peerA.join("realtime:x", "1", m_env.tokenFor(a, newId()), clientsEntry()));
-        QVERIFY(peerB.join("realtime:x", "1", m_env.tokenFor(b, newId()), clientsEntry()));
+        QVERIFY(
+            peerA.join("realtime:x", "1", velkaro::test::sessionToken(m_env, a, newId()), clientsEntry()));
+        QVERIFY(
+            peerB.join("realtime:x", "1", velkaro::test::sessionToken(m_env, b, newId()), clientsEntry()));
         QVERIFY(anon.join("realtime:x", "1", {}, clientsEntry()));
         // A filtered channel of company A that does not match the row's name.
-        QVERIFY(
-            peerA.join("realtime:named", "2", m_env.tokenFor(a, newId()), clientsEntry("name=eq.Другое")));
+        QVERIFY(peerA.join("realtime:named", "2", velkaro::test::sessionToken(m_env, a, newId()),
+                           clientsEntry("name=eq.Другое")));
 
         const QString id = newId();
         QCOMPARE(post(a, {{"id", id}, {"company_id", a}, {"name", "Один"}}).status, 201);
@@ -188,7 +192,7 @@ private slots:
         QVERIFY(!data.contains("old_record"));
         QVERIFY(data.value("commit_timestamp").toString().endsWith('Z'));
 
-        const QByteArray tokenA = m_env.tokenFor(a, newId());
+        const QByteArray tokenA = velkaro::test::sessionToken(m_env, a, newId());
         QCOMPARE(m_rest->send("PATCH", "clients?id=eq." + enc(id), tokenA, R"({"name":"Два"})").status, 204);
         QCOMPARE(m_rest->send("DELETE", "clients?id=eq." + enc(id), tokenA).status, 204);
         QTRY_COMPARE_WITH_TIMEOUT(peerA.all("realtime:x", "postgres_changes").size(), 3, 5000);
@@ -213,7 +217,7 @@ private slots:
     void largeRowsAreReadBack() {
         const QString company = newId();
         Peer peer(m_env, m_env.key);
-        QVERIFY(peer.join("realtime:big", "1", m_env.tokenFor(company, newId()),
+        QVERIFY(peer.join("realtime:big", "1", velkaro::test::sessionToken(m_env, company, newId()),
                           clientsEntry("company_id=eq." + company)));
         const QString notes(20000, QChar(u'ж'));
         QCOMPARE(post(company, {{"id", newId()}, {"company_id", company}, {"notes", notes}}).status, 201);
@@ -232,7 +236,8 @@ private slots:
 
     void testHookFailsTheChannel() {
         Peer peer(m_env, m_env.key);
-        QVERIFY(peer.join("realtime:fragile", "5", m_env.tokenFor(newId(), newId()), clientsEntry()));
+        QVERIFY(peer.join("realtime:fragile", "5", velkaro::test::sessionToken(m_env, newId(), newId()),
+                          clientsEntry()));
         QNetworkAccessManager nam;
         auto crash = [&](const QByteArray& token) {
             QNetworkRequest req(QUrl(m_env.url + "/realtime/v1/test/crash?topic=realtime%3Afragile"));
@@ -244,7 +249,7 @@ private slots:
             reply->deleteLater();
             return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         };
-        QCOMPARE(crash(m_env.tokenFor(newId(), newId())), 403);  // only the service role
+        QCOMPARE(crash(velkaro::test::sessionToken(m_env, newId(), newId())), 403);  // only the service role
         QCOMPARE(crash(m_env.serviceToken()), 200);
         auto error = peer.waitFor("realtime:fragile", "phx_error");
         QVERIFY(error);

@@ -1,5 +1,6 @@
 // velkaro-backend against the real PostgreSQL with the shipped schema: query shapes, embedding, writes,
 // functions, row-level security and the error answers.
+#include "support/backend_session.h"
 #include "rest_client.h"
 #include "src/pg.h"
 
@@ -69,7 +70,7 @@ private slots:
         QVERIFY2(m_db->connect(&error), qPrintable(error));
         m_rest = std::make_unique<RestClient>(m_env);
         m_run = QUuid::createUuid().toString(QUuid::Id128).left(10);
-        m_tokenA = m_env.tokenFor(companyA(), id("eA"));
+        m_tokenA = velkaro::test::sessionToken(m_env, companyA(), id("eA"));
 
         const SqlParams ab{companyA().toUtf8(), companyB().toUtf8(), m_run.toUtf8()};
         sql("INSERT INTO companies (id, title) VALUES ($1, 'A'), ($2, 'B')", {ab[0], ab[1]});
@@ -105,7 +106,7 @@ private slots:
     void cleanupTestCase() {
         if (!m_db) return;
         const SqlParams ab{companyA().toUtf8(), companyB().toUtf8()};
-        for (const char* t : {"sales", "clients", "products", "companies"})
+        for (const char* t : {"sales", "clients", "products", "employees", "companies"})
             m_db->exec(QByteArray("DELETE FROM ") + t +
                            (QByteArray(t) == "companies" ? " WHERE id IN ($1, $2)"
                                                          : " WHERE company_id IN ($1, $2)"),

@@ -3,6 +3,7 @@
 // writes that reach both sides, and the local fallback when the backend cannot be reached.
 
 #include "support/backend_env.h"
+#include "support/backend_session.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "inventory_test_support.h"
@@ -89,7 +90,8 @@ private slots:
             {id(QStringLiteral("r1")), id(QStringLiteral("r2")), id(QStringLiteral("r3")), company()});
 
         m_client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
-        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(company(), id(QStringLiteral("e1")))));
+        m_client->setSessionToken(
+            QString::fromUtf8(velkaro::test::sessionToken(m_env, company(), id(QStringLiteral("e1")))));
     }
 
     void seedingFillsSixTablesAndKeepsLocalProducts() {
@@ -187,9 +189,9 @@ private slots:
             {company, warehouse});
         // The hosted backend answers at most 1000 rows per request; this transport does the same.
         SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        direct.setSessionToken(QString::fromUtf8(m_env.tokenFor(company, id("e1"))));
+        direct.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-big"))));
         SupabaseClient capped{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        capped.setSessionToken(QString::fromUtf8(m_env.tokenFor(company, id("e1"))));
+        capped.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-big"))));
         int requests = 0;
         capped.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             ++requests;

@@ -4,6 +4,7 @@
 
 #include "backend_client/await_task.h"
 #include "support/backend_env.h"
+#include "support/backend_session.h"
 #include "data/backend/supabase.h"
 #include "data/realtime/supabase_realtime_service.h"
 #include "backend_server/rest_client.h"
@@ -56,15 +57,16 @@ private:
 
     std::unique_ptr<SupabaseClient> clientFor(const QString& company) {
         auto client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
-        client->setSessionToken(QString::fromUtf8(m_env.tokenFor(company, newId())));
+        client->setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, newId())));
         return client;
     }
 
     QString insertClient(const QString& company, const QString& name) {
         const QString id = newId();
         const QJsonObject row{{"id", id}, {"company_id", company}, {"name", name}};
-        const RestReply r = m_rest->send("POST", "clients", m_env.tokenFor(company, newId()),
-                                         QJsonDocument(row).toJson(QJsonDocument::Compact));
+        const RestReply r =
+            m_rest->send("POST", "clients", velkaro::test::sessionToken(m_env, company, newId()),
+                         QJsonDocument(row).toJson(QJsonDocument::Compact));
         [&] { QCOMPARE(r.status, 201); }();
         return id;
     }
@@ -111,8 +113,10 @@ private slots:
 
         Recorder rec;
         rec.attach(service.subscribeToTable(company, "clients"));
-        // The first read, then the read once the channel is subscribed.
-        QTRY_VERIFY_WITH_TIMEOUT(rec.snapshots.size() >= 2, 10000);
+        // The first read, then the read once the channel is subscribed. The server answers requests in
+        // parallel, so the two may cross and the older one is dropped: at least one arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rec.snapshots.size() >= 1 && serverTopics().contains("realtime:clients_" + company), 10000);
         QVERIFY(rec.lastHasIds({first}));
         QVERIFY(serverTopics().contains("realtime:clients_" + company));
 
@@ -177,7 +181,7 @@ private slots:
         // The same key later starts afresh: a new channel and a new read.
         Recorder c;
         c.attach(service.subscribeToTable(company, "clients"));
-        QTRY_VERIFY_WITH_TIMEOUT(c.snapshots.size() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.snapshots.size() >= 1, 10000);
         QVERIFY(service.hasChannel(key));
     }
 
@@ -190,7 +194,7 @@ private slots:
         services.attach(service.subscribeToTable(company, "services"));
         const QString t1 = "realtime:clients_" + company, t2 = "realtime:services_" + company;
         QTRY_VERIFY_WITH_TIMEOUT(serverTopics().contains(t1) && serverTopics().contains(t2), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(clients.snapshots.size() >= 2 && services.snapshots.size() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(clients.snapshots.size() >= 1 && services.snapshots.size() >= 1, 10000);
 
         crash(t1);
         crash(t2);
@@ -270,7 +274,7 @@ private slots:
         // Transfers belong to a warehouse as source or destination; products by their warehouse.
         const QString company = newId(), w1 = newId(), w2 = newId(), w3 = newId();
         const QString tOut = newId(), tIn = newId(), tOther = newId();
-        const QByteArray token = m_env.tokenFor(company, newId());
+        const QByteArray token = velkaro::test::sessionToken(m_env, company, newId());
         auto post = [&](const QByteArray& table, const QJsonObject& row) {
             QCOMPARE(
                 m_rest->send("POST", table, token, QJsonDocument(row).toJson(QJsonDocument::Compact)).status,

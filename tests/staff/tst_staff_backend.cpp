@@ -184,7 +184,8 @@ private slots:
         QVERIFY(!run(list->updateEmployee(changes)));
     }
 
-    // Logins are global: one used in another company is taken too; an employee keeps his own.
+    // Logins are unique across companies, but the check tells only of the own company's: another
+    // company's login is refused by the write itself, which the form reports the same way.
     void loginCheck() {
         VELKARO_REQUIRE_BACKEND();
         auto s = owner();
@@ -194,8 +195,8 @@ private slots:
         QVERIFY(run(list->isPinCodeTaken("demo-admin", std::nullopt)));
         QVERIFY(!run(list->isPinCodeTaken("demo-admin", kAdminId)));
         QVERIFY(run(list->isPinCodeTaken("demo-admin", kCashierId)));
-        QVERIFY(run(list->isPinCodeTaken(foreign, std::nullopt)));
-        QVERIFY(run(list->isPinCodeTaken(foreign, kAdminId)));
+        QVERIFY(!run(list->isPinCodeTaken(foreign, std::nullopt)));
+        QVERIFY(!run(list->isPinCodeTaken(foreign, kAdminId)));
         QVERIFY(!run(list->isPinCodeTaken(freshLogin(), std::nullopt)));
         // Without an answer there is no "free".
         auto offline = client();
@@ -207,6 +208,10 @@ private slots:
         values.name = "Тест Дубль";
         values.pinCode = "demo-cashier";
         QVERIFY(!run(list->createEmployee(values)));
+        QVERIFY(list->lastWriteHitTakenLogin());
+        values.pinCode = foreign;
+        QVERIFY(!run(list->createEmployee(values)));
+        QVERIFY(list->lastWriteHitTakenLogin());
     }
 
     // Creating, editing and deactivating with a login another employee uses: refused, nothing written.
@@ -377,12 +382,21 @@ private slots:
         QVERIFY(signsIn("demo-admin", "4821"));
         QCOMPARE(Role::fromJson(row("roles", kCashierRole)).permissions(), own.permissions());
 
-        // Within his own keys he may.
+        // Within his own keys he may, when his role lets him manage the staff.
+        const QString managerRole = freshId();
+        run(service->from("roles")
+                .insert(QJsonObject{{"id", managerRole},
+                                    {"company_id", kDemoCompanyId},
+                                    {"name", "Тест Кадры"},
+                                    {"permissions", "{sales,clients,employees}"}})
+                .execute());
+        auto manager =
+            scopeAs(insertEmployee(freshLogin(), managerRole), {false, {"sales", "clients", "employees"}});
         NewEmployee peer;
         peer.name = "Тест Коллега";
         peer.pinCode = freshLogin();
         peer.roleId = kCashierRole;
-        const Employee made = run(cashier->repository->createEmployee(kDemoCompanyId, peer));
+        const Employee made = run(manager->repository->createEmployee(kDemoCompanyId, peer));
         QCOMPARE(made.roleId(), std::optional<QString>(kCashierRole));
         // And the owner may grant full access.
         auto s = owner();

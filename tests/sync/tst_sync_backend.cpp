@@ -71,6 +71,12 @@ private slots:
         const auto r = m_pg->exec("INSERT INTO companies (id, title) VALUES ($1, 'A'), ($2, 'B')",
                                   {companyA().toUtf8(), companyB().toUtf8()});
         QVERIFY2(r.ok(), qPrintable(r.message()));
+        // An owner's session lasts while the company has its owner credential.
+        const auto owner = m_pg->exec(
+            "INSERT INTO velkaro_private.owner_credentials (company_id, login, password_hash) VALUES ($1, "
+            "$1, '-')",
+            {companyA().toUtf8()});
+        QVERIFY2(owner.ok(), qPrintable(owner.message()));
 
         m_db = testing::await(PowerSyncDb::open(m_dir.filePath(QStringLiteral("velkaro.db"))));
         testing::await(m_db->execute(QString::fromLatin1(kSyncOutboxDdl)));

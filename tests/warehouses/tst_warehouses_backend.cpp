@@ -89,6 +89,10 @@ private slots:
         QString error;
         QVERIFY2(m_pg->connect(&error), qPrintable(error));
         sql("INSERT INTO companies (id, title, name) VALUES ($1, 'Тест', 'Тест')", {company()});
+        // An owner's session lasts while the company has its owner credential.
+        sql("INSERT INTO velkaro_private.owner_credentials (company_id, login, password_hash) VALUES ($1, "
+            "$1, '-')",
+            {company()});
         sql("INSERT INTO roles (id, company_id, name, permissions) VALUES ($1, $3, 'Админ', "
             "'{settings,sales}'), "
             "($2, $3, 'Кассир', '{sales,employees}')",
@@ -279,7 +283,16 @@ private slots:
         QCOMPARE(pgText("SELECT name FROM warehouses WHERE id = $1", {wid}), allowed ? "Стало" : "Было");
         QCOMPARE(pgText("SELECT name FROM warehouse_groups WHERE id = $1", {gid}),
                  allowed ? "Стало" : "Было");
-        // Reading stays open to everybody of the company.
+        // Reading stays open to everybody of the company; a session of an employee who is gone has ended.
+        if (employee == "e-gone" || employee == "e-nobody") {
+            try {
+                run(client->from("warehouses").select("id").eq("id", wid).fetchAll());
+                QFAIL("an ended session still reads");
+            } catch (const BackendError& e) {
+                QCOMPARE(e.status(), 401);
+            }
+            return;
+        }
         const QJsonArray rows = run(client->from("warehouses").select("id").eq("id", wid).fetchAll());
         QCOMPARE(rows.size(), 1);
     }

@@ -30,6 +30,9 @@ std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProc
     p.addOption(
         {"public-key-file", "File holding the public key (VELKARO_BACKEND_PUBLIC_KEY[_FILE]).", "path"});
     p.addOption({"data-dir", "Folder for stored files (VELKARO_BACKEND_DATA_DIR).", "path"});
+    p.addOption({"workers",
+                 "Requests served at once, one database connection each (VELKARO_BACKEND_WORKERS).",
+                 "count"});
     p.addOption({"test-hooks",
                  "Enable the realtime test endpoints (VELKARO_BACKEND_TEST_HOOKS=1). Never in normal use."});
     if (!p.parse(arguments)) {
@@ -76,6 +79,15 @@ std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProc
     if (!secret("public-key-file", "VELKARO_BACKEND_PUBLIC_KEY", &c.publicKey)) return std::nullopt;
     c.dataDir = p.isSet("data-dir") ? p.value("data-dir") : env.value("VELKARO_BACKEND_DATA_DIR");
     c.testHooks = p.isSet("test-hooks") || env.value("VELKARO_BACKEND_TEST_HOOKS") == QLatin1String("1");
+    const QString workers = p.isSet("workers") ? p.value("workers") : env.value("VELKARO_BACKEND_WORKERS");
+    if (!workers.isEmpty()) {
+        const int w = workers.toInt(&ok);
+        if (!ok || w < 1 || w > 64) {
+            *error = QStringLiteral("workers must be a number from 1 to 64");
+            return std::nullopt;
+        }
+        c.workers = w;
+    }
     if (c.jwtSecret.size() < 32) {
         *error = QStringLiteral("the token secret must be at least 32 characters");
         return std::nullopt;

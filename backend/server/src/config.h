@@ -16,6 +16,8 @@ struct ServerConfig {
     QByteArray publicKey;    // the key every request carries as apikey
     QString dataDir;         // storage objects live here; storage answers an error when unset
     bool testHooks = false;  // realtime test endpoints (forcing channel errors); only for the tests
+    int workers = 8;         // requests served at once, each on a database connection of its own
+    qint64 maxRestBody = 4LL * 1024 * 1024;
 };
 
 std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProcessEnvironment& env,

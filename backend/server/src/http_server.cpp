@@ -5,9 +5,10 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QMetaEnum>
+#include <QUrl>
 #include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcHttp, "velkaro.backend.http")
@@ -16,25 +17,16 @@ namespace velkaro::backend {
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method m) {
-    switch (m) {
-        case QHttpServerRequest::Method::Get:
-            return "GET";
-        case QHttpServerRequest::Method::Put:
-            return "PUT";
-        case QHttpServerRequest::Method::Delete:
-            return "DELETE";
-        case QHttpServerRequest::Method::Post:
-            return "POST";
-        case QHttpServerRequest::Method::Head:
-            return "HEAD";
-        case QHttpServerRequest::Method::Options:
-            return "OPTIONS";
-        case QHttpServerRequest::Method::Patch:
-            return "PATCH";
-        default:
-            return "UNKNOWN";
-    }
+HttpResponse jsonResponse(int status, const QJsonDocument& body) {
+    HttpResponse r;
+    r.status = status;
+    r.contentType = "application/json";
+    r.body = body.toJson(QJsonDocument::Compact);
+    return r;
+}
+
+HttpResponse message(int status, const QString& text) {
+    return jsonResponse(status, QJsonDocument(QJsonObject{{"message", text}}));
 }
 
 }  // namespace
@@ -43,60 +35,109 @@ BackendServer::BackendServer(ServerConfig config, QObject* parent)
     : QObject(parent),
       m_config(std::move(config)),
       m_db(m_config.database),
-      m_rest(m_db, m_cache, m_config),
-      m_storage(m_db, m_config),
-      m_realtime(m_db, m_cache, m_config),
-      m_listener(m_config.database, "velkaro_realtime") {}
-
-HttpRequest BackendServer::toRequest(const QHttpServerRequest& request, const QString& servicePath) {
-    HttpRequest r;
-    r.method = methodName(request.method());
-    r.path = servicePath;
-    r.rawQuery = request.url().query(QUrl::FullyEncoded).toUtf8();
-    for (const auto& [name, value] : request.headers()) {
-        const QByteArray key = name.toLower();
-        if (r.headers.contains(key))
-            r.headers[key] += ", " + value;
-        else
-            r.headers.insert(key, value);
-    }
-    r.body = request.body();
-    return r;
+      m_pool(m_config.database, m_config.workers),
+      m_realtime(m_db, m_schema, m_config),
+      m_listener(m_config.database, "velkaro_realtime"),
+      m_schemaListener(m_config.database, "pgrst") {
+    m_workers.setMaxThreadCount(m_pool.size());
+    m_workers.setExpiryTimeout(-1);
 }
 
-QHttpServerResponse BackendServer::toResponse(const HttpResponse& response) {
-    const auto status = static_cast<QHttpServerResponse::StatusCode>(response.status);
-    QHttpServerResponse r = response.contentType.isEmpty()
-                                ? QHttpServerResponse(QByteArray(), QByteArray(), status)
-                                : QHttpServerResponse(response.contentType, response.body, status);
-    for (const auto& [name, value] : response.headers) r.addHeader(name, value);
-    return r;
+BackendServer::~BackendServer() {
+    // Answers still on their way are dropped with this object; the work itself is let finish.
+    m_workers.waitForDone();
+}
+
+void BackendServer::onWorker(std::function<HttpResponse(PgConnection&)> work, const HttpFront::Reply& reply) {
+    m_workers.start([this, work = std::move(work), reply] {
+        HttpResponse response;
+        {
+            PgPool::Lease db = m_pool.acquire();
+            response = work(*db);
+        }
+        QMetaObject::invokeMethod(
+            this, [reply, response] { reply(response); }, Qt::QueuedConnection);
+    });
+}
+
+QByteArray BackendServer::refusal(const QByteArray& target, int status) {
+    const QString what = status == 411   ? QStringLiteral("A request body needs a Content-Length")
+                         : status == 431 ? QStringLiteral("The request head is too large")
+                         : status == 400 ? QStringLiteral("The request is not valid HTTP")
+                                         : QStringLiteral("The request body is too large");
+    HttpResponse r;
+    if (target.startsWith("/storage/v1/")) {
+        // Storage answers its errors as 400 with the real status in the body.
+        r = jsonResponse(
+            400, QJsonDocument(QJsonObject{{"statusCode", QString::number(status)},
+                                           {"code", status == 413 ? "EntityTooLarge" : "InvalidRequest"},
+                                           {"error", "Invalid Request"},
+                                           {"message", what}}));
+    } else {
+        r = message(status, what);
+    }
+    return HttpFront::serialize(r, false, false);
+}
+
+void BackendServer::handle(const RequestHead& head, HttpRequest request, const HttpFront::Reply& reply) {
+    const QUrl url = QUrl::fromEncoded(head.target);
+    const QByteArray encodedPath = url.path(QUrl::FullyEncoded).toUtf8();
+    request.rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
+
+    if (encodedPath.startsWith("/rest/v1/")) {
+        request.path = QUrl::fromPercentEncoding(encodedPath.mid(int(qstrlen("/rest/v1/"))));
+        onWorker(
+            [this, request](PgConnection& db) {
+                const HttpResponse resp = RestService(db, m_schema, m_config).handle(request);
+                qCDebug(lcHttp).noquote() << request.method << request.path << resp.status;
+                return resp;
+            },
+            reply);
+        return;
+    }
+    if (encodedPath.startsWith("/storage/v1/")) {
+        // The object name is taken from the still-encoded path, one segment at a time.
+        const QByteArray path = encodedPath.mid(int(qstrlen("/storage/v1")));
+        onWorker(
+            [this, request, path](PgConnection& db) {
+                const HttpResponse resp =
+                    StorageService(db, *m_schema.current(), m_config).handle(request, path);
+                qCDebug(lcHttp).noquote() << request.method << "storage" << resp.status;
+                return resp;
+            },
+            reply);
+        return;
+    }
+    if (encodedPath == "/realtime/v1/websocket")
+        return reply(message(400, "a WebSocket upgrade is expected"));
+    if (m_config.testHooks && encodedPath.startsWith("/realtime/v1/test/"))
+        return reply(testHook(encodedPath, request));
+    qCDebug(lcHttp) << "no route for" << encodedPath;
+    reply(message(404, "no Route matched with those values"));
+}
+
+HttpResponse BackendServer::testHook(const QByteArray& path, const HttpRequest& request) {
+    // Only the service role may use them, even in a test run.
+    auto auth = authenticate(request.headers, {}, m_config, QDateTime::currentSecsSinceEpoch());
+    if (!std::holds_alternative<AuthContext>(auth) || std::get<AuthContext>(auth).role != "service_role") {
+        HttpResponse r;
+        r.status = 403;
+        return r;
+    }
+    if (path == "/realtime/v1/test/crash") {
+        const QString topic =
+            QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue("topic", QUrl::FullyDecoded);
+        return jsonResponse(200, QJsonDocument(QJsonObject{{"crashed", m_realtime.crashChannels(topic)}}));
+    }
+    if (path == "/realtime/v1/test/channels")
+        return jsonResponse(200, QJsonDocument(QJsonArray::fromStringList(m_realtime.joinedTopics())));
+    return message(404, "no Route matched with those values");
 }
 
 bool BackendServer::start(QString* error) {
     if (!m_db.connect(error)) return false;
-    if (!m_cache.load(m_db, error)) return false;
-
-    const auto rest = [this](const QString& path, const QHttpServerRequest& request) {
-        const HttpResponse resp = m_rest.handle(toRequest(request, path));
-        qCDebug(lcHttp).noquote() << methodName(request.method()) << request.url().path() << resp.status;
-        return toResponse(resp);
-    };
-    m_http.route("/rest/v1/rpc/<arg>", [rest](const QString& fn, const QHttpServerRequest& request) {
-        return rest("rpc/" + fn, request);
-    });
-    m_http.route("/rest/v1/<arg>", [rest](const QString& table, const QHttpServerRequest& request) {
-        return rest(table, request);
-    });
-    m_http.route("/storage/v1/<arg>", [this](const QUrl&, const QHttpServerRequest& request) {
-        // The object name is taken from the still-encoded path, one segment at a time.
-        const QByteArray path =
-            request.url().path(QUrl::FullyEncoded).toUtf8().mid(int(qstrlen("/storage/v1")));
-        const HttpResponse resp = m_storage.handle(toRequest(request, QString()), path);
-        qCDebug(lcHttp).noquote() << methodName(request.method()) << "storage" << resp.status;
-        return toResponse(resp);
-    });
-    if (m_config.testHooks) addTestHooks();
+    if (!m_schema.reload(m_db, error)) return false;
+    if (m_config.testHooks) qCWarning(lcHttp) << "realtime test hooks are enabled";
 
     // The HTTP server upgrades a WebSocket request only once a route has taken it; this route takes
     // the upgrade without answering, and the socket then reaches the hub, which checks the key.
@@ -110,43 +151,35 @@ bool BackendServer::start(QString* error) {
         while (m_http.hasPendingWebSocketConnections())
             m_realtime.accept(m_http.nextPendingWebSocketConnection());
     });
-    connect(&m_listener, &PgListener::notified, &m_realtime, &RealtimeHub::handleChange);
-    if (!m_listener.start(error)) return false;
-
-    m_http.setMissingHandler([](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        qCDebug(lcHttp).noquote() << "no route for" << request.url().path();
+    m_http.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(QByteArray(R"({"message":"no Route matched with those values"})"), "application/json",
                         QHttpServerResponder::StatusCode::NotFound);
     });
 
-    m_port = m_http.listen(QHostAddress::LocalHost, m_config.port);
-    if (m_port == 0) {
+    connect(&m_listener, &PgListener::notified, &m_realtime, &RealtimeHub::handleChange);
+    if (!m_listener.start(error)) return false;
+    connect(&m_schemaListener, &PgListener::notified, this, [this](const QByteArray& payload) {
+        if (!payload.isEmpty() && !payload.contains("reload schema")) return;
+        QString why;
+        if (!m_schema.reload(m_db, &why)) qCWarning(lcHttp) << "schema reload failed:" << why;
+    });
+    if (!m_schemaListener.start(error)) return false;
+
+    const qint64 restLimit = m_config.maxRestBody;
+    m_front = new HttpFront([this](const RequestHead& head, HttpRequest request,
+                                   HttpFront::Reply reply) { handle(head, std::move(request), reply); },
+                            [restLimit](const QByteArray& target) {
+                                return target.startsWith("/storage/v1/") ? StorageService::kMaxObjectBytes
+                                                                         : restLimit;
+                            },
+                            &BackendServer::refusal, this);
+    if (!m_front->listen(QHostAddress::LocalHost, m_config.port)) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(m_config.port);
         return false;
     }
+    m_http.bind(m_front);
+    m_port = m_front->serverPort();
     return true;
-}
-
-void BackendServer::addTestHooks() {
-    qCWarning(lcHttp) << "realtime test hooks are enabled";
-    // Only the service role may use them, even in a test run.
-    const auto serviceOnly = [this](const QHttpServerRequest& request) {
-        const HttpRequest r = toRequest(request, QString());
-        QByteArray apikeyFromQuery;
-        auto auth = authenticate(r.headers, apikeyFromQuery, m_config, QDateTime::currentSecsSinceEpoch());
-        return std::holds_alternative<AuthContext>(auth) &&
-               std::get<AuthContext>(auth).role == "service_role";
-    };
-    m_http.route("/realtime/v1/test/crash", [this, serviceOnly](const QHttpServerRequest& request) {
-        if (!serviceOnly(request)) return QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
-        const QString topic = QUrlQuery(request.url()).queryItemValue("topic", QUrl::FullyDecoded);
-        const int n = m_realtime.crashChannels(topic);
-        return QHttpServerResponse(QJsonObject{{"crashed", n}});
-    });
-    m_http.route("/realtime/v1/test/channels", [this, serviceOnly](const QHttpServerRequest& request) {
-        if (!serviceOnly(request)) return QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
-        return QHttpServerResponse(QJsonArray::fromStringList(m_realtime.joinedTopics()));
-    });
 }
 
 }  // namespace velkaro::backend

@@ -53,9 +53,13 @@ std::optional<ChangeFilter> parseChangeFilter(const QString& text, QString* erro
     return f;
 }
 
-QString ChangeFilter::sqlCondition(int param) const {
-    const QString p = QStringLiteral("$%1").arg(param);
-    if (op == QLatin1String("in")) return QStringLiteral("%1 = ANY (%2)").arg(quoteIdentifier(column), p);
+QString ChangeFilter::sqlCondition(int param, const QString& columnType) const {
+    QString p = QStringLiteral("$%1").arg(param);
+    if (op == QLatin1String("in")) {
+        if (!columnType.isEmpty()) p += "::" + columnType + "[]";
+        return QStringLiteral("%1 = ANY (%2)").arg(quoteIdentifier(column), p);
+    }
+    if (!columnType.isEmpty()) p += "::" + columnType;
     return QStringLiteral("%1 %2 %3").arg(quoteIdentifier(column), operators().value(op), p);
 }
 

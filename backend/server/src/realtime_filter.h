@@ -13,8 +13,9 @@ struct ChangeFilter {
     QStringList values;
 
     // The condition on the row, with its values as the bound parameter $<param>: the column name is
-    // quoted, the value never becomes SQL text.
-    QString sqlCondition(int param) const;
+    // quoted, the value never becomes SQL text. With the column's type (from the catalogue) the
+    // parameter is cast to it, for a parameter that arrives as text.
+    QString sqlCondition(int param, const QString& columnType = {}) const;
     // The value bound as that parameter (an array literal for `in`).
     QByteArray sqlParameter() const;
 };

@@ -49,8 +49,8 @@ QJsonObject keyOnly(const QJsonObject& row, const QJsonArray& primaryKey) {
 
 }  // namespace
 
-RealtimeHub::RealtimeHub(PgConnection& db, SchemaCache& cache, const ServerConfig& config, QObject* parent)
-    : QObject(parent), m_db(db), m_cache(cache), m_config(config) {}
+RealtimeHub::RealtimeHub(PgConnection& db, SchemaStore& schema, const ServerConfig& config, QObject* parent)
+    : QObject(parent), m_db(db), m_schema(schema), m_config(config) {}
 
 RealtimeHub::~RealtimeHub() {
     for (Connection* c : std::as_const(m_connections)) {
@@ -204,6 +204,7 @@ void RealtimeHub::join(Connection* c, const QJsonValue& joinRef, const QJsonValu
 
     QJsonArray echoed;
     QStringList problems;
+    std::shared_ptr<const SchemaCache> schema = m_schema.current();
     for (const QJsonValue& v : requested) {
         const QJsonObject entry = v.toObject();
         QJsonObject params{{"event", entry.value("event").toString("*")},
@@ -215,11 +216,8 @@ void RealtimeHub::join(Connection* c, const QJsonValue& joinRef, const QJsonValu
         s.event = params.value("event").toString();
         s.table = params.value("table").toString();
         s.valid = true;
-        const Table* table = m_cache.table(s.table);
-        if (!table) {
-            QString error;
-            if (m_cache.load(m_db, &error)) table = m_cache.table(s.table);
-        }
+        if (!schema->table(s.table)) schema = m_schema.refreshIfChanged(m_db);
+        const Table* table = schema->table(s.table);
         if (s.event != "*" && s.event != "INSERT" && s.event != "UPDATE" && s.event != "DELETE") {
             problems << QStringLiteral("Error parsing `event` params: %1").arg(s.event);
             s.valid = false;
@@ -293,6 +291,11 @@ void RealtimeHub::updateToken(Connection* c, const QString& topic, const QString
 }
 
 QString RealtimeHub::policyCondition(const QString& table, const QString& role) {
+    const qint64 version = m_schema.current()->version();
+    if (version != m_policyVersion) {
+        m_policyConditions.clear();  // policies may have changed with the schema
+        m_policyVersion = version;
+    }
     const QString cacheKey = table + '\n' + role;
     if (auto it = m_policyConditions.constFind(cacheKey); it != m_policyConditions.cend()) return *it;
 
@@ -326,38 +329,6 @@ QString RealtimeHub::policyCondition(const QString& table, const QString& role) 
     return condition;
 }
 
-bool RealtimeHub::mayRead(const AuthContext& auth, const QString& table, const QJsonObject& row,
-                          const std::optional<ChangeFilter>& filter) {
-    const QString policy = policyCondition(table, auth.role);
-    const QString qt = quoteIdentifier(table);
-    QString sql = QStringLiteral(
-                      "SELECT EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::public.%1, $1::jsonb) AS %1 "
-                      "WHERE has_table_privilege($2, 'SELECT') AND (%2)")
-                      .arg(qt, policy);
-    SqlParams params{QJsonDocument(row).toJson(QJsonDocument::Compact), ("public." + qt).toUtf8()};
-    if (filter) {
-        sql += " AND " + filter->sqlCondition(3);
-        params << filter->sqlParameter();
-    }
-    sql += ')';
-
-    // Under the channel's role and claims, as the REST service runs a request.
-    if (!m_db.exec("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY").ok()) return false;
-    const QByteArray claims = QJsonDocument(auth.claims).toJson(QJsonDocument::Compact);
-    bool visible = false;
-    if (m_db.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-                  {auth.role.toUtf8(), claims})
-            .ok()) {
-        PgResult r = m_db.exec(sql.toUtf8(), params);
-        if (r.ok())
-            visible = r.rows() == 1 && r.value(0, 0) == "t";
-        else
-            qCDebug(lcRealtime) << "row check failed:" << r.sqlState() << r.message();
-    }
-    m_db.exec("ROLLBACK");
-    return visible;
-}
-
 void RealtimeHub::handleChange(const QByteArray& notification) {
     QJsonObject change = QJsonDocument::fromJson(notification).object();
     if (change.contains("large_change")) {
@@ -386,6 +357,16 @@ void RealtimeHub::handleChange(const QByteArray& notification) {
         data.insert("old_record",
                     keyOnly(change.value("old_record").toObject(), change.value("primary_key").toArray()));
 
+    // Every subscription that wants this change, with the condition its token must meet.
+    struct Wanted {
+        Connection* connection;
+        QString topic;
+        qint64 id;
+    };
+    QList<Wanted> wanted;
+    QJsonArray checks;
+    const auto schema = m_schema.current();
+    const Table* described = schema->table(table);
     const QList<Connection*> connections = m_connections;
     for (Connection* c : connections) {
         const QStringList topics = c->channels.keys();
@@ -397,15 +378,56 @@ void RealtimeHub::handleChange(const QByteArray& notification) {
                 closeChannel(c, topic, QStringLiteral("Token has expired"));
                 continue;
             }
-            QJsonArray ids;
             for (const Subscription& s : it->subscriptions) {
                 if (!s.valid || s.table != table || (s.event != "*" && s.event != type)) continue;
-                if (mayRead(it->auth, table, image, s.filter)) ids.append(s.id);
+                QString condition = policyCondition(table, it->auth.role);
+                QString value;
+                if (s.filter) {
+                    const Column* column = described ? described->column(s.filter->column) : nullptr;
+                    if (!column) continue;
+                    condition = '(' + condition + ") AND " + s.filter->sqlCondition(2, column->type);
+                    value = QString::fromUtf8(s.filter->sqlParameter());
+                }
+                checks.append(QJsonObject{
+                    {"role", it->auth.role},
+                    {"claims",
+                     QString::fromUtf8(QJsonDocument(it->auth.claims).toJson(QJsonDocument::Compact))},
+                    {"condition", condition},
+                    {"value", s.filter ? QJsonValue(value) : QJsonValue(QJsonValue::Null)}});
+                wanted.append({c, topic, s.id});
             }
-            if (ids.isEmpty()) continue;
-            send(c, QJsonValue::Null, QJsonValue::Null, topic, "postgres_changes",
-                 QJsonObject{{"ids", ids}, {"data", data}});
         }
+    }
+    if (wanted.isEmpty()) return;
+
+    // One query, in one read-only transaction, for all of them.
+    QList<int> visible;
+    if (m_db.exec("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY").ok()) {
+        PgResult r =
+            m_db.exec("SELECT array_to_json(realtime.visible_to($1::regclass, $2::jsonb, $3::jsonb))",
+                      {("public." + quoteIdentifier(table)).toUtf8(),
+                       QJsonDocument(image).toJson(QJsonDocument::Compact),
+                       QJsonDocument(checks).toJson(QJsonDocument::Compact)});
+        if (r.ok() && r.rows() == 1)
+            for (const QJsonValue& v : QJsonDocument::fromJson(r.value(0, 0)).array()) visible << v.toInt();
+        else
+            qCWarning(lcRealtime) << "row check failed:" << r.sqlState() << r.message();
+        m_db.exec("ROLLBACK");
+    }
+
+    // Grouped per channel, in the order the subscriptions were found.
+    QList<QPair<Connection*, QString>> order;
+    QHash<QPair<Connection*, QString>, QJsonArray> ids;
+    for (int i : std::as_const(visible)) {
+        if (i < 0 || i >= wanted.size()) continue;
+        const auto key = qMakePair(wanted[i].connection, wanted[i].topic);
+        if (!ids.contains(key)) order.append(key);
+        ids[key].append(wanted[i].id);
+    }
+    for (const auto& key : std::as_const(order)) {
+        if (!m_connections.contains(key.first) || !key.first->channels.contains(key.second)) continue;
+        send(key.first, QJsonValue::Null, QJsonValue::Null, key.second, "postgres_changes",
+             QJsonObject{{"ids", ids.value(key)}, {"data", data}});
     }
 }
 

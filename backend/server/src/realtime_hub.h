@@ -19,12 +19,12 @@ namespace velkaro::backend {
 // Realtime under /realtime/v1/websocket: Phoenix channels (frames of vsn 2.0.0, or 1.0.0 objects) that
 // carry postgres_changes. Row triggers notify the database channel velkaro_realtime; each change goes
 // to the channels with a matching subscription, and only when the channel's token may read the row:
-// that is decided by a SELECT under the token's role and claims, so the row-level policies of the
-// REST service decide here too.
+// that is decided under each token's role and claims, so the row-level policies of the REST service
+// decide here too; one query per change answers it for all subscribers at once.
 class RealtimeHub : public QObject {
     Q_OBJECT
 public:
-    RealtimeHub(PgConnection& db, SchemaCache& cache, const ServerConfig& config, QObject* parent = nullptr);
+    RealtimeHub(PgConnection& db, SchemaStore& schema, const ServerConfig& config, QObject* parent = nullptr);
     ~RealtimeHub() override;
 
     void accept(std::unique_ptr<QWebSocket> socket);
@@ -71,12 +71,11 @@ private:
     // The channel's token, or an error text when it is not acceptable.
     std::variant<AuthContext, QString> tokenAuth(const Connection* c, const QString& token) const;
     bool tokenExpired(const AuthContext& auth) const;
-    bool mayRead(const AuthContext& auth, const QString& table, const QJsonObject& row,
-                 const std::optional<ChangeFilter>& filter);
     QString policyCondition(const QString& table, const QString& role);
 
     PgConnection& m_db;
-    SchemaCache& m_cache;
+    SchemaStore& m_schema;
+    qint64 m_policyVersion = -1;
     const ServerConfig& m_config;
     QList<Connection*> m_connections;
     QHash<QString, QString> m_policyConditions;  // "table\nrole" -> SQL condition

@@ -53,12 +53,11 @@ HttpResponse RestService::handleRpc(const HttpRequest& req, const AuthContext& a
                      std::nullopt,
                      {}});
 
-    QList<Function> candidates = m_cache.functions(name);
+    QList<Function> candidates = m_schema->functions(name);
     if (candidates.isEmpty()) {
-        // A function created after start-up: look at the catalogue again once.
-        QString error;
-        m_cache.load(m_db, &error);
-        candidates = m_cache.functions(name);
+        // Read again only when the schema changed since it was read.
+        m_schema = m_store.refreshIfChanged(m_db);
+        candidates = m_schema->functions(name);
     }
 
     // Named arguments come from the body, or from the query string for GET.
@@ -105,12 +104,12 @@ HttpResponse RestService::handleRpc(const HttpRequest& req, const AuthContext& a
     const Function& f = *matches.first();
 
     RpcCall call{&f, argsJson, f.singleUnnamedJson() ? QStringList() : keys};
-    const Table* resultTable = f.returnTable.isEmpty() ? nullptr : m_cache.table(f.returnTable);
+    const Table* resultTable = f.returnTable.isEmpty() ? nullptr : m_schema->table(f.returnTable);
     const ReadRange range = readRange(req, q);
     const Prefer prefer = parsePrefer(req);
     const bool single = wantsSingle(req);
     const bool rows = !f.returnsVoid && !f.returnsScalar;
-    SqlBuilder builder(m_cache, q);
+    SqlBuilder builder(*m_schema, q);
     const Sql sql = builder.rpc(call, resultTable, range, prefer.count && f.returnsSet);
     auto result =
         execute(auth, req, isGet, sql, [single, rows, &f](const Outcome& o) -> std::optional<ApiError> {

@@ -71,8 +71,8 @@ QByteArray contentRange(qint64 lower, qint64 upper, std::optional<qint64> total)
     return range + '/' + (total ? QByteArray::number(*total) : QByteArray("*"));
 }
 
-RestService::RestService(PgConnection& db, SchemaCache& cache, const ServerConfig& config)
-    : m_db(db), m_cache(cache), m_config(config) {}
+RestService::RestService(PgConnection& db, SchemaStore& schema, const ServerConfig& config)
+    : m_db(db), m_store(schema), m_schema(schema.current()), m_config(config) {}
 
 HttpResponse RestService::handle(const HttpRequest& req) {
     try {
@@ -102,11 +102,11 @@ HttpResponse RestService::handle(const HttpRequest& req) {
 }
 
 const Table* RestService::findTable(const QString& name) {
-    if (const Table* t = m_cache.table(name)) return t;
-    // A table created after start-up: look at the catalogue again once.
-    QString error;
-    if (!m_cache.load(m_db, &error)) qCWarning(lcRest) << "schema reload failed:" << error;
-    return m_cache.table(name);
+    if (const Table* t = m_schema->table(name)) return t;
+    // Read again only when the schema changed since it was read (the change may not have been
+    // announced yet); an unknown name by itself is answered from the cache.
+    m_schema = m_store.refreshIfChanged(m_db);
+    return m_schema->table(name);
 }
 
 RestService::Prefer RestService::parsePrefer(const HttpRequest& req) {
@@ -145,10 +145,7 @@ std::optional<ApiError> RestService::singleCheck(const Outcome& o, bool single) 
 std::variant<RestService::Outcome, ApiError> RestService::execute(const AuthContext& auth,
                                                                   const HttpRequest& req, bool readOnly,
                                                                   const Sql& sql, const Check& check) {
-    const QByteArray begin =
-        readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED";
-    PgResult r = m_db.exec(begin);
-    if (!r.ok() && r.connectionLost()) r = m_db.exec(begin);  // one retry on a fresh connection
+    PgResult r = beginRequest(m_db, *m_schema, auth, readOnly, req.method, req.path);
     if (!r.ok()) {
         ApiError e = fromPg(r, auth.anonymous());
         if (r.connectionLost())
@@ -160,13 +157,6 @@ std::variant<RestService::Outcome, ApiError> RestService::execute(const AuthCont
         m_db.exec("ROLLBACK");
         return e;
     };
-    const QByteArray claims = QJsonDocument(auth.claims).toJson(QJsonDocument::Compact);
-    r = m_db.exec(
-        "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-        "set_config('request.method', $3, true), set_config('request.path', $4, true)",
-        {auth.role.toUtf8(), claims, req.method, req.path.toUtf8()});
-    if (!r.ok()) return rollback(fromPg(r, auth.anonymous()));
-
     r = m_db.exec(sql.text, sql.params);
     if (!r.ok()) {
         qCDebug(lcRest) << "statement failed:" << r.sqlState() << r.message();
@@ -271,7 +261,7 @@ HttpResponse RestService::handleTable(const HttpRequest& req, const AuthContext&
 HttpResponse RestService::read(const HttpRequest& req, const AuthContext& auth, const Table& table,
                                const ApiQuery& q, const Prefer& prefer) {
     const ReadRange range = readRange(req, q);
-    SqlBuilder builder(m_cache, q);
+    SqlBuilder builder(*m_schema, q);
     const Sql sql = builder.read(table, range, prefer.count);
     const bool single = wantsSingle(req);
     auto result =
@@ -342,7 +332,7 @@ HttpResponse RestService::insert(const HttpRequest& req, const AuthContext& auth
 
     const bool representation = prefer.returnMode == "representation";
     const bool single = wantsSingle(req) && representation;
-    SqlBuilder builder(m_cache, q);
+    SqlBuilder builder(*m_schema, q);
     const Sql sql = builder.insert(table, groups, conflict, conflictColumns, representation);
     auto result =
         execute(auth, req, false, sql, [single](const Outcome& o) { return singleCheck(o, single); });
@@ -374,7 +364,7 @@ HttpResponse RestService::update(const HttpRequest& req, const AuthContext& auth
         }
         return r;
     }
-    SqlBuilder builder(m_cache, q);
+    SqlBuilder builder(*m_schema, q);
     const Sql sql = builder.update(table, columns, req.body, representation);
     auto result =
         execute(auth, req, false, sql, [single](const Outcome& o) { return singleCheck(o, single); });
@@ -389,7 +379,7 @@ HttpResponse RestService::remove(const HttpRequest& req, const AuthContext& auth
                                  const ApiQuery& q, const Prefer& prefer) {
     const bool representation = prefer.returnMode == "representation";
     const bool single = wantsSingle(req) && representation;
-    SqlBuilder builder(m_cache, q);
+    SqlBuilder builder(*m_schema, q);
     const Sql sql = builder.remove(table, representation);
     auto result =
         execute(auth, req, false, sql, [single](const Outcome& o) { return singleCheck(o, single); });

@@ -5,6 +5,7 @@
 #include "config.h"
 #include "http_types.h"
 #include "pg.h"
+#include "request_tx.h"
 #include "schema_cache.h"
 #include "sql_builder.h"
 
@@ -15,10 +16,10 @@ namespace velkaro::backend {
 
 // The REST service under /rest/v1: tables and functions of the public schema. Each request runs in its
 // own transaction under the role and claims of its token, so the database's row-level security decides
-// what it may see and change.
+// what it may see and change. One is made per request, on the connection that request holds.
 class RestService {
 public:
-    RestService(PgConnection& db, SchemaCache& cache, const ServerConfig& config);
+    RestService(PgConnection& db, SchemaStore& schema, const ServerConfig& config);
 
     HttpResponse handle(const HttpRequest& request);
 
@@ -54,6 +55,7 @@ private:
     std::variant<Outcome, ApiError> execute(const AuthContext& auth, const HttpRequest& req, bool readOnly,
                                             const Sql& sql, const Check& check = {});
     const Table* findTable(const QString& name);
+    const SchemaCache& schema() const { return *m_schema; }
     ReadRange readRange(const HttpRequest& req, const ApiQuery& q) const;
     HttpResponse readResponse(const HttpRequest& req, const Outcome& o, const ReadRange& range, bool single,
                               const Prefer& prefer) const;
@@ -65,7 +67,8 @@ private:
     static std::optional<ApiError> singleCheck(const Outcome& o, bool single);
 
     PgConnection& m_db;
-    SchemaCache& m_cache;
+    SchemaStore& m_store;
+    std::shared_ptr<const SchemaCache> m_schema;
     const ServerConfig& m_config;
 };
 

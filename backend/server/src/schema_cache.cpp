@@ -58,6 +58,14 @@ LEFT JOIN pg_namespace rn ON rn.oid = rc.relnamespace
 WHERE n.nspname = 'public' AND p.prokind = 'f'
 ORDER BY p.proname, p.oid)";
 
+constexpr auto kRoleSettingsSql = R"(
+SELECT r.rolname, array_to_json(s.setconfig)
+FROM pg_db_role_setting s
+JOIN pg_roles r ON r.oid = s.setrole
+WHERE r.rolname IN ('anon', 'authenticated', 'service_role')
+  AND s.setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database()))
+ORDER BY s.setdatabase)";
+
 }  // namespace
 
 const Column* Table::column(const QString& name) const {
@@ -84,7 +92,39 @@ const Table* SchemaCache::table(const QString& name) const {
     return it == m_tables.constEnd() ? nullptr : &it.value();
 }
 
+qint64 schemaVersion(PgConnection& db) {
+    auto r = db.exec("SELECT version FROM velkaro_meta.schema_version");
+    return r.ok() && r.rows() == 1 ? r.value(0, 0).toLongLong() : -1;
+}
+
+std::shared_ptr<const SchemaCache> SchemaStore::current() const {
+    QMutexLocker lock(&m_mutex);
+    return m_current;
+}
+
+bool SchemaStore::reload(PgConnection& db, QString* error) {
+    QMutexLocker one(&m_reloading);
+    auto next = std::make_shared<SchemaCache>();
+    if (!next->load(db, error)) return false;
+    QMutexLocker lock(&m_mutex);
+    m_current = std::move(next);
+    return true;
+}
+
+std::shared_ptr<const SchemaCache> SchemaStore::refreshIfChanged(PgConnection& db) {
+    const qint64 version = schemaVersion(db);
+    auto now = current();
+    if (version < 0 || version == now->version()) return now;
+    QString error;
+    // Another worker may have just read it; a second read is harmless.
+    if (!reload(db, &error)) return now;
+    return current();
+}
+
 bool SchemaCache::load(PgConnection& db, QString* error) {
+    // The version first: a change made while the catalogue is read leaves the older number behind,
+    // so the next check reads again.
+    const qint64 version = schemaVersion(db);
     QHash<QString, Table> tables;
     QHash<QString, QList<Function>> functions;
     QList<ForeignKey> fks;
@@ -155,9 +195,29 @@ bool SchemaCache::load(PgConnection& db, QString* error) {
         functions[f.name].append(f);
     }
 
+    auto settings = db.exec(kRoleSettingsSql);
+    if (!settings.ok()) {
+        if (error) *error = settings.message();
+        return false;
+    }
+    QHash<QString, RoleSettings> roleSettings;
+    for (int i = 0; i < settings.rows(); ++i) {
+        for (const QString& item : jsonStrings(settings.value(i, 1))) {
+            const qsizetype eq = item.indexOf('=');
+            const QByteArray name = item.left(eq).toUtf8();
+            if (name != "statement_timeout" && name != "lock_timeout") continue;
+            RoleSettings& list = roleSettings[settings.text(i, 0)];
+            // A setting for this database comes after the general one and replaces it.
+            list.removeIf([&](const auto& p) { return p.first == name; });
+            list.append({name, item.mid(eq + 1).toUtf8()});
+        }
+    }
+
     m_tables = std::move(tables);
     m_functions = std::move(functions);
     m_foreignKeys = std::move(fks);
+    m_roleSettings = std::move(roleSettings);
+    m_version = version;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "storage_service.h"
 
+#include "request_tx.h"
 #include "rest_service.h"
 
 #include <QDateTime>
@@ -44,18 +45,15 @@ HttpResponse internalError(const QString& message) {
 
 class Transaction {
 public:
-    Transaction(PgConnection& db, const AuthContext& auth, bool readOnly) : m_db(db) {
-        m_ok = m_db.exec(readOnly ? "BEGIN READ ONLY" : "BEGIN").ok();
-        if (!m_ok) return;
-        const QByteArray claims = QJsonDocument(auth.claims).toJson(QJsonDocument::Compact);
-        m_ok = m_db.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-                         {auth.role.toUtf8(), claims})
-                   .ok();
+    Transaction(PgConnection& db, const SchemaCache& schema, const AuthContext& auth, bool readOnly)
+        : m_db(db), m_begin(beginRequest(db, schema, auth, readOnly)) {
+        m_done = !m_begin.ok();  // a failed start is already rolled back
     }
     ~Transaction() {
         if (!m_done) m_db.exec("ROLLBACK");
     }
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_begin.ok(); }
+    const PgResult& begin() const { return m_begin; }
     bool commit() {
         m_done = true;
         return m_db.exec("COMMIT").ok();
@@ -63,13 +61,14 @@ public:
 
 private:
     PgConnection& m_db;
-    bool m_ok = false;
+    PgResult m_begin;
     bool m_done = false;
 };
 
 }  // namespace
 
-StorageService::StorageService(PgConnection& db, const ServerConfig& config) : m_db(db), m_config(config) {}
+StorageService::StorageService(PgConnection& db, const SchemaCache& schema, const ServerConfig& config)
+    : m_db(db), m_schema(schema), m_config(config) {}
 
 std::optional<QStringList> StorageService::objectPath(const QList<QByteArray>& encodedSegments) {
     static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
@@ -147,8 +146,13 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     if (!temp.open() || temp.write(request.body) != request.body.size() || !temp.flush())
         return internalError("cannot store the object");
 
-    Transaction tx(m_db, ctx, false);
-    if (!tx.ok()) return internalError("Database error");
+    Transaction tx(m_db, m_schema, ctx, false);
+    if (!tx.ok()) {
+        if (tx.begin().sqlState().startsWith("PT"))
+            return storageError(QString::fromLatin1(tx.begin().sqlState().mid(2)), "InvalidJWT",
+                                "Unauthorized", tx.begin().message());
+        return internalError("Database error");
+    }
     PgResult exists = m_db.exec("SELECT storage.bucket_exists($1)", {bucket.toUtf8()});
     if (!exists.ok()) return internalError("Database error");
     if (exists.value(0, 0) != "t")
@@ -160,11 +164,12 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     if (update)
         sql =
             "UPDATE storage.objects SET content_type = $3, cache_control = $4, size = $5::bigint, "
-            "updated_at = now() WHERE bucket_id = $1 AND name = $2 RETURNING id";
+            "updated_at = now() WHERE bucket_id = $1 AND name = $2 AND owner_company = auth.company_id() "
+            "RETURNING id";
     else if (upsert)
         sql =
             "INSERT INTO storage.objects (bucket_id, name, content_type, cache_control, size) "
-            "VALUES ($1, $2, $3, $4, $5::bigint) ON CONFLICT (bucket_id, name) DO UPDATE SET "
+            "VALUES ($1, $2, $3, $4, $5::bigint) ON CONFLICT (bucket_id, owner_company, name) DO UPDATE SET "
             "content_type = EXCLUDED.content_type, cache_control = EXCLUDED.cache_control, "
             "size = EXCLUDED.size, updated_at = now() RETURNING id";
     else
@@ -203,7 +208,7 @@ HttpResponse StorageService::download(const QString& bucket, const QString& name
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     QString id, contentType, cacheControl;
     {
-        Transaction tx(m_db, AuthContext{"anon", QJsonObject{{"role", "anon"}}}, true);
+        Transaction tx(m_db, m_schema, AuthContext{"anon", QJsonObject{{"role", "anon"}}}, true);
         if (!tx.ok()) return internalError("Database error");
         PgResult r = m_db.exec("SELECT id, content_type, cache_control FROM storage.public_object($1, $2)",
                                {bucket.toUtf8(), name.toUtf8()});

@@ -4,6 +4,7 @@
 #include "config.h"
 #include "http_types.h"
 #include "pg.h"
+#include "schema_cache.h"
 
 #include <QStringList>
 #include <optional>
@@ -13,9 +14,10 @@ namespace velkaro::backend {
 // Storage under /storage/v1: uploads (raw body) into buckets and public downloads. Object rows live in
 // storage.objects, where row-level security decides who may add or replace what; the bytes are kept in
 // <data folder>/storage/<object id>, so an object's name never becomes a file path.
+// One is made per request, on the connection that request holds.
 class StorageService {
 public:
-    StorageService(PgConnection& db, const ServerConfig& config);
+    StorageService(PgConnection& db, const SchemaCache& schema, const ServerConfig& config);
 
     static constexpr qint64 kMaxObjectBytes = 50LL * 1024 * 1024;
 
@@ -32,6 +34,7 @@ private:
     QString objectFile(const QString& id) const;
 
     PgConnection& m_db;
+    const SchemaCache& m_schema;
     const ServerConfig& m_config;
 };
 

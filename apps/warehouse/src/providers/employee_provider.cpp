@@ -1,6 +1,7 @@
 #include "providers/employee_provider.h"
 
 #include "common/error_text.h"
+#include "data/login_conflict.h"
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"
 
@@ -62,6 +63,7 @@ QCoro::Task<> EmployeeListNotifier::load(bool silent) {
 QCoro::Task<std::optional<Employee>> EmployeeListNotifier::createEmployee(NewEmployee values) {
     if (!m_companyId) co_return std::nullopt;
     const std::shared_ptr<bool> alive = m_alive;
+    m_loginTaken = false;
     try {
         const auto repository = m_repository;  // outlives the notifier while the write runs
         Employee created = co_await repository->createEmployee(*m_companyId, std::move(values));
@@ -69,12 +71,14 @@ QCoro::Task<std::optional<Employee>> EmployeeListNotifier::createEmployee(NewEmp
         co_return created;
     } catch (const std::exception& e) {
         qCWarning(lcStaff).noquote() << "createEmployee error: " << e.what();
+        if (*alive) m_loginTaken = isLoginConflict(e);
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> EmployeeListNotifier::updateEmployee(EmployeeChanges changes) {
     const std::shared_ptr<bool> alive = m_alive;
+    m_loginTaken = false;
     try {
         const auto repository = m_repository;
         co_await repository->updateEmployee(std::move(changes));
@@ -82,6 +86,7 @@ QCoro::Task<bool> EmployeeListNotifier::updateEmployee(EmployeeChanges changes) 
         co_return true;
     } catch (const std::exception& e) {
         qCWarning(lcStaff).noquote() << "updateEmployee error: " << e.what();
+        if (*alive) m_loginTaken = isLoginConflict(e);
     }
     co_return false;
 }

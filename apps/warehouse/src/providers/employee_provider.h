@@ -37,6 +37,8 @@ public:
     QCoro::Task<std::optional<Employee>> createEmployee(NewEmployee values);
     QCoro::Task<bool> updateEmployee(EmployeeChanges changes);
     QCoro::Task<bool> deleteEmployee(QString id);
+    // Whether the last create or update failed because another employee already has the login.
+    bool lastWriteHitTakenLogin() const { return m_loginTaken; }
     // Throws when the backend cannot answer.
     QCoro::Task<bool> isPinCodeTaken(QString pinCode, std::optional<QString> excludeId);
 
@@ -49,6 +51,7 @@ private:
     std::optional<QString> m_companyId;
     vx::Subscription m_subscription;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_loginTaken = false;
     TaskRunner m_tasks;  // the tasks this object starts
 };
 

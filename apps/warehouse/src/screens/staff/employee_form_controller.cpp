@@ -234,6 +234,9 @@ QCoro::Task<> EmployeeFormController::_save() {
     if (!m_open) co_return;
     if (ok)
         emit finished();
+    else if (listAlive && list->lastWriteHitTakenLogin())
+        // Taken in another company: the check before the write sees only this company's logins.
+        showErrorSnackBar(QStringLiteral("Этот логин уже используется"));
     else
         showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить сотрудника. Попробуйте еще раз."));
 }

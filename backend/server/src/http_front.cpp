@@ -1,0 +1,219 @@
+#include "http_front.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpSocket>
+
+Q_LOGGING_CATEGORY(lcFront, "velkaro.backend.front")
+
+namespace velkaro::backend {
+
+std::optional<RequestHead> parseRequestHead(const QByteArray& head) {
+    const QList<QByteArray> lines = head.split('\n');
+    if (lines.isEmpty()) return std::nullopt;
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) return std::nullopt;
+    RequestHead r;
+    r.method = requestLine[0].toUpper();
+    r.target = requestLine[1];
+    r.version = requestLine[2];
+    r.keepAlive = r.version != "HTTP/1.0";
+    bool haveLength = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        r.headers.append({name, value});
+        if (name == "content-length") {
+            bool ok = false;
+            const qint64 n = value.toLongLong(&ok);
+            // Two different lengths, or one that is no number, leave the body's end unknown.
+            if (!ok || n < 0 || (haveLength && n != r.contentLength)) return std::nullopt;
+            r.contentLength = n;
+            haveLength = true;
+        } else if (name == "transfer-encoding") {
+            r.chunked = r.chunked || value.toLower().contains("chunked");
+        } else if (name == "upgrade") {
+            r.upgrade = value.toLower().contains("websocket");
+        } else if (name == "connection") {
+            const QByteArray v = value.toLower();
+            if (v.contains("close")) r.keepAlive = false;
+            if (v.contains("keep-alive")) r.keepAlive = true;
+        }
+    }
+    return r;
+}
+
+namespace {
+
+QByteArray reason(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 300:
+            return "Multiple Choices";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 406:
+            return "Not Acceptable";
+        case 409:
+            return "Conflict";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 416:
+            return "Range Not Satisfiable";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
+    }
+}
+
+}  // namespace
+
+QByteArray HttpFront::serialize(const HttpResponse& response, bool keepAlive, bool head) {
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+    if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+    if (response.status != 204 && response.status != 304)
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    if (!head) out += response.body;
+    return out;
+}
+
+struct HttpFront::Connection {
+    QPointer<QTcpSocket> socket;
+    QByteArray buffer;     // bytes taken from the socket and not yet used
+    bool decided = false;  // the first head was read: the connection is this front's
+    bool busy = false;     // a request is with the handler
+    bool closing = false;
+};
+
+HttpFront::HttpFront(Handler handler, Limit limit, Refusal refusal, QObject* parent)
+    : QTcpServer(parent),
+      m_handler(std::move(handler)),
+      m_limit(std::move(limit)),
+      m_refusal(std::move(refusal)) {}
+
+void HttpFront::incomingConnection(qintptr descriptor) {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    auto c = std::make_shared<Connection>();
+    c->socket = socket;
+    connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadable(c); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // Not offered as a pending connection until the first head says whose it is.
+}
+
+void HttpFront::refuse(const std::shared_ptr<Connection>& c, const QByteArray& target, int status) {
+    qCInfo(lcFront).noquote() << "refused a request with" << status << "for" << target.left(80);
+    c->closing = true;
+    c->buffer.clear();
+    c->socket->readAll();
+    c->socket->write(m_refusal(target, status));
+    c->socket->disconnectFromHost();
+}
+
+void HttpFront::onReadable(const std::shared_ptr<Connection>& c) {
+    QTcpSocket* socket = c->socket;
+    if (!socket) return;
+    if (c->closing) {
+        socket->readAll();
+        return;
+    }
+    if (!c->decided) {
+        // Only looked at, not taken, until it is known whether the connection is handed on.
+        const QByteArray seen = socket->peek(kMaxHeadBytes + 4);
+        const qsizetype end = seen.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (seen.size() > kMaxHeadBytes) refuse(c, QByteArray(), 431);
+            return;
+        }
+        c->decided = true;
+        const auto head = parseRequestHead(seen.left(end));
+        if (head && head->upgrade) {
+            disconnect(socket, nullptr, this, nullptr);
+            disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->setParent(nullptr);
+            addPendingConnection(socket);
+            emit newConnection();
+            // The HTTP server connects to the socket now; the upgrade request is already waiting.
+            emit socket->readyRead();
+            return;
+        }
+    }
+    c->buffer += socket->readAll();
+    pump(c);
+}
+
+void HttpFront::pump(const std::shared_ptr<Connection>& c) {
+    while (c->socket && !c->busy && !c->closing) {
+        const qsizetype end = c->buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (c->buffer.size() > kMaxHeadBytes) refuse(c, QByteArray(), 431);
+            return;
+        }
+        const auto head = parseRequestHead(c->buffer.left(end));
+        if (!head) return refuse(c, QByteArray(), 400);
+        if (head->chunked) return refuse(c, head->target, 411);
+        if (head->contentLength > m_limit(head->target)) return refuse(c, head->target, 413);
+        const qint64 total = end + 4 + head->contentLength;
+        if (c->buffer.size() < total) return;  // the body is still on its way
+
+        HttpRequest request;
+        request.method = head->method;
+        for (const auto& [name, value] : head->headers) {
+            if (request.headers.contains(name))
+                request.headers[name] += ", " + value;
+            else
+                request.headers.insert(name, value);
+        }
+        request.body = c->buffer.mid(end + 4, head->contentLength);
+        c->buffer.remove(0, total);
+        c->busy = true;
+        const bool keepAlive = head->keepAlive;
+        const bool isHead = head->method == "HEAD";
+        std::weak_ptr<Connection> weak = c;
+        m_handler(*head, std::move(request), [this, weak, keepAlive, isHead](const HttpResponse& response) {
+            auto c = weak.lock();
+            if (!c || !c->socket) return;
+            c->busy = false;
+            c->socket->write(serialize(response, keepAlive, isHead));
+            if (!keepAlive) {
+                c->closing = true;
+                c->socket->disconnectFromHost();
+                return;
+            }
+            pump(c);
+        });
+    }
+}
+
+}  // namespace velkaro::backend

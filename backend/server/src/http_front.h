@@ -1,0 +1,65 @@
+#pragma once
+
+#include "http_types.h"
+
+#include <QByteArray>
+#include <QTcpServer>
+#include <functional>
+#include <optional>
+
+class QTcpSocket;
+
+namespace velkaro::backend {
+
+// What the head of one request says.
+struct RequestHead {
+    QByteArray method;
+    QByteArray target;  // as sent: path and query, still percent-encoded
+    QByteArray version;
+    QList<QPair<QByteArray, QByteArray>> headers;  // names lower case, in order
+    qint64 contentLength = 0;
+    bool chunked = false;
+    bool upgrade = false;  // a WebSocket upgrade: what follows is no longer HTTP
+    bool keepAlive = true;
+};
+
+// Parses a request head (request line and header lines, without the blank line); nullopt when it is
+// not one this server accepts (two different lengths, a length that is no number).
+std::optional<RequestHead> parseRequestHead(const QByteArray& head);
+
+// The HTTP/1.1 front of the server. It reads each request itself: the head first, and a body larger
+// than the limit for its path (or one of unknown length) is refused at once, before it is read, and
+// the connection closed. A complete request goes to the handler; the connection waits for its answer
+// before the next request on it is taken, while other connections go on. A connection that opens
+// with a WebSocket upgrade is handed on untouched (pendingConnection, with its bytes unread) to the
+// HTTP server that upgrades it.
+class HttpFront : public QTcpServer {
+    Q_OBJECT
+public:
+    using Reply = std::function<void(const HttpResponse&)>;
+    // Called on this object's thread; reply may be called later, from this thread.
+    using Handler = std::function<void(const RequestHead& head, HttpRequest request, Reply reply)>;
+    using Limit = std::function<qint64(const QByteArray& target)>;
+    // The whole answer for a request refused before its body (status 400, 411, 413 or 431).
+    using Refusal = std::function<QByteArray(const QByteArray& target, int status)>;
+
+    HttpFront(Handler handler, Limit limit, Refusal refusal, QObject* parent = nullptr);
+
+    static constexpr qint64 kMaxHeadBytes = 64 * 1024;
+    static QByteArray serialize(const HttpResponse& response, bool keepAlive, bool head);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    struct Connection;
+    void onReadable(const std::shared_ptr<Connection>& c);
+    void pump(const std::shared_ptr<Connection>& c);
+    void refuse(const std::shared_ptr<Connection>& c, const QByteArray& target, int status);
+
+    Handler m_handler;
+    Limit m_limit;
+    Refusal m_refusal;
+};
+
+}  // namespace velkaro::backend
