@@ -236,7 +236,7 @@ QCoro::Task<> EmployeeFormController::_save() {
         emit finished();
     else if (listAlive && list->lastWriteHitTakenLogin())
         // Taken in another company: the check before the write sees only this company's logins.
-        showErrorSnackBar(QStringLiteral("Этот логин уже используется"));
+        showErrorSnackBar(m_container, QStringLiteral("Этот логин уже используется"));
     else
         showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить сотрудника. Попробуйте еще раз."));
 }
