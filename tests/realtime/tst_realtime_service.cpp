@@ -259,7 +259,10 @@ private slots:
         });
         Recorder rec;
         rec.attach(service.subscribeToTable(companyA, "clients"));
-        QTRY_VERIFY_WITH_TIMEOUT(rec.snapshots.size() >= 2, 10000);
+        // The first read and the read on joining; the older answer may be dropped when both are served
+        // at once, so count the reads and wait for them to settle.
+        QTRY_VERIFY_WITH_TIMEOUT(reads >= 2 && !rec.snapshots.isEmpty(), 10000);
+        QTest::qWait(300);
         const int readsBefore = reads;
 
         insertClient(companyB, "Чужой");

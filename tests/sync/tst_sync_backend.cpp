@@ -74,8 +74,8 @@ private slots:
         // An owner's session lasts while the company has its owner credential.
         const auto owner = m_pg->exec(
             "INSERT INTO velkaro_private.owner_credentials (company_id, login, password_hash) VALUES ($1, "
-            "$1, '-')",
-            {companyA().toUtf8()});
+            "$1, '-'), ($2, $2, '-')",
+            {companyA().toUtf8(), companyB().toUtf8()});
         QVERIFY2(owner.ok(), qPrintable(owner.message()));
 
         m_db = testing::await(PowerSyncDb::open(m_dir.filePath(QStringLiteral("velkaro.db"))));

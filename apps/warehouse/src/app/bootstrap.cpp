@@ -1,9 +1,5 @@
 #include "app/bootstrap.h"
 
-#include "app/task_runner.h"
-#include "data/sync/schema_check.h"
-#include "utils/snack_bar.h"
-
 #include "app/error_hooks.h"
 #include "app/error_screen.h"
 #include "app/view_host.h"
@@ -145,29 +141,10 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     m_root = std::make_unique<AppRoot>(std::move(parts));
     m_root->show(m_host, m_rootView);
 
-    // 7. Push set-up runs alongside the first frames, and so does the backend's schema check and the
-    //    retry of queued rows the backend refused before.
-    _checkBackendInBackground();
+    // 7. Push set-up runs alongside the first frames.
     if (m_firebaseReady) spawn(_initPushInBackground());
 }
 
-void AppBootstrap::_checkBackendInBackground() {
-    // Offline, nothing is known and work goes on; an outdated backend would refuse what the queue
-    // sends, so the app says so instead of going on. Queued rows stay on this device.
-    m_tasks.run(checkBackendSchema(m_root->backend()), [this](SchemaCheck schema) {
-        if (schema.outcome == SchemaCheck::Outcome::Outdated) {
-            qCCritical(lcApp).noquote() << "[Velkaro] backend schema outdated:" << schema.serverVersion;
-            _showErrorOnScreen(m_host, schema.message, QString());
-            return;
-        }
-        SyncOutbox& outbox = m_root->outbox();
-        if (const auto company = m_root->container().read(currentCompanyProvider))
-            outbox.setCompany(company->id());
-        m_tasks.run(outbox.retryRejected(), [this](int rejected) {
-            if (rejected > 0) m_root->snackBars().showError(SyncOutbox::rejectedMessage(rejected));
-        });
-    });
-}
 
 QCoro::Task<> AppBootstrap::_initPushInBackground() {
     try {

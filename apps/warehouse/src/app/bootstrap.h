@@ -6,7 +6,6 @@
 // them fail.
 
 #include "app/app_root.h"
-#include "app/task_runner.h"
 #include "config/app_config.h"
 
 #include <qcorotask.h>
@@ -54,7 +53,6 @@ public:
 
     QCoro::Task<> _bootstrapApp();
     QCoro::Task<> _initPushInBackground();
-    void _checkBackendInBackground();
 
     bool firebaseReady() const { return m_firebaseReady; }
     // The composition root once the sequence has built it, else null.
@@ -69,7 +67,6 @@ private:
     QString m_rootView;
     bool m_firebaseReady = false;
     std::unique_ptr<AppRoot> m_root;
-    TaskRunner m_tasks;  // last, so it goes first: nothing it started reaches a root that is gone
 };
 
 }  // namespace velkaro

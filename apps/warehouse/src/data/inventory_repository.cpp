@@ -394,16 +394,8 @@ QCoro::Task<std::optional<Category>> InventoryRepository::createCategory(Categor
 }
 
 QCoro::Task<bool> InventoryRepository::updateProduct(Product product) {
-    try {
-        co_await db().execute(
-            QStringLiteral("UPDATE products SET name = ?, selling_price = ?, cost_price = ?, barcode = ?, "
-                           "description = ?, image_url = ?, updated_at = ? WHERE id = ?"),
-            productEditParams(product));
-    } catch (const std::exception& e) {
-        qCDebug(lcInventory).noquote()
-            << QStringLiteral("InventoryRepository updateProduct error: ") + errorText(e);
-        co_return false;
-    }
+    // The backend first: the local write makes the product list reload from the backend, which must
+    // already hold the edit, or the reload would put the old values back over it.
     bool synced = false;
     try {
         PostgrestQuery update = backend().from(kProducts);
@@ -419,6 +411,16 @@ QCoro::Task<bool> InventoryRepository::updateProduct(Product product) {
     }
     // The retry takes the time again.
     if (!synced) co_await m_sync.update(kProducts, product.id(), productEditValues(product));
+    try {
+        co_await db().execute(
+            QStringLiteral("UPDATE products SET name = ?, selling_price = ?, cost_price = ?, barcode = ?, "
+                           "description = ?, image_url = ?, updated_at = ? WHERE id = ?"),
+            productEditParams(product));
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("InventoryRepository updateProduct error: ") + errorText(e);
+        co_return false;
+    }
     co_return true;
 }
 
