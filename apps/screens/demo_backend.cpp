@@ -45,10 +45,11 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
     if (path.contains(QLatin1String("/rpc/"))) co_return offline();  // e.g. the session renewal
     if (!read) co_return offline();                                  // writes wait for a connection
     if (path.endsWith(QLatin1String("/employees"))) co_return answer(options.staff ? demoEmployees() : QJsonArray());
-    if (path.endsWith(QLatin1String("/warehouse_store_categories")) && options.kitchen)
-        co_return answer(QJsonArray{QJsonObject{{"store_category_id", "cafe"}}});
+    if (path.endsWith(QLatin1String("/warehouse_store_categories")))
+        co_return answer(options.kitchen ? QJsonArray{QJsonObject{{"store_category_id", "cafe"}}} : QJsonArray());
     if (path.endsWith(QLatin1String("/roles"))) co_return answer(options.staff ? demoRoles() : QJsonArray());
-    co_return answer(QJsonArray());
+    // Other tables are read from the demo database, as when the backend cannot be reached.
+    co_return offline();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
 // The stand-in backend of the screenshots, answered in-process: the demo company's staff and roles,
-// sign-in refused (or never answered, to show the wait), everything else as if offline. Nothing
-// leaves the machine.
+// sign-in refused (or never answered, to show the wait), other tables and calls as if offline, so
+// the repositories read the demo database. Nothing leaves
+// the machine.
 
 #include "data/backend/supabase.h"
 

@@ -106,7 +106,8 @@ QJsonObject roleRow(const char* id, const char* name, const char* permissions, b
 
 }  // namespace
 
-QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir) {
+QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir,
+                               std::function<QString(const QString&)> photoUrl) {
     QHash<int, QString> photos;
     if (content.products) {
         QDir().mkpath(photoDir);
@@ -114,8 +115,9 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
         for (const DemoProduct& p : kProducts) {
             ++n;
             if (!p.photo) continue;
-            const QString path = QDir(photoDir).filePath(QStringLiteral("product-%1.jpg").arg(n));
-            if (drawDemoPhoto(path, QString::fromUtf8(p.name).left(1), p.photo)) photos.insert(n, path);
+            const QString name = QStringLiteral("product-%1.jpg").arg(n);
+            if (drawDemoPhoto(QDir(photoDir).filePath(name), QString::fromUtf8(p.name).left(1), p.photo))
+                photos.insert(n, photoUrl(name));
         }
     }
     const std::function<void(Transaction&)> write = [content, photos](Transaction& tx) {

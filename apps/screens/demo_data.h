@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QString>
 
+#include <functional>
+
 namespace velkaro::screens {
 
 inline constexpr auto kCompanyId = "demo-company";
@@ -24,8 +26,10 @@ struct DemoContent {
     bool staff = true;       // employees and roles
 };
 
-// Writes the company's warehouses, categories and products; photos go to `photoDir`.
-QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir);
+// Writes the company's warehouses, categories and products. The photos are drawn into `photoDir`;
+// a product's photo address is `photoUrl(file name)`.
+QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir,
+                               std::function<QString(const QString&)> photoUrl);
 
 // Rows the stand-in backend answers with, by name from Z to A as the backend does for employees.
 QJsonArray demoEmployees();

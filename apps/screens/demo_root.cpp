@@ -96,9 +96,18 @@ DemoRoot::~DemoRoot() {
 QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
     std::unique_ptr<DemoRoot> root(new DemoRoot);
     if (!root->m_dir.isValid()) throw std::runtime_error("no temporary folder for the demo database");
-    root->m_db = co_await PowerSyncDb::open(root->m_dir.filePath(QStringLiteral("velkaro.db")));
-    co_await root->m_db->execute(QString::fromLatin1(kSyncOutboxDdl));
-    co_await seedDemoDatabase(*root->m_db, options.content, root->m_dir.filePath(QStringLiteral("photos")));
+    // Arguments of a co_await are made beforehand: GCC 12 may destroy their temporaries twice.
+    const QString file = root->m_dir.filePath(QStringLiteral("velkaro.db"));
+    root->m_db = co_await PowerSyncDb::open(file);
+    const QString outbox = QString::fromLatin1(kSyncOutboxDdl);
+    co_await root->m_db->execute(outbox);
+    const QString photoDir = root->m_dir.filePath(QStringLiteral("photos"));
+    root->m_photos = std::make_unique<PhotoServer>(photoDir);
+    PhotoServer* photos = root->m_photos.get();
+    std::function<QString(const QString&)> photoUrl = [photos](const QString& name) {
+        return photos->urlOf(name).toString();
+    };
+    co_await seedDemoDatabase(*root->m_db, options.content, photoDir, photoUrl);
     root->m_preferences = std::make_unique<Preferences>(root->m_dir.filePath(QStringLiteral("preferences.ini")));
     options.backend.staff = options.content.staff;
     root->m_client = makeDemoClient(options.backend);

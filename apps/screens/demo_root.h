@@ -9,6 +9,7 @@
 #include "data/secure_store.h"
 #include "demo_backend.h"
 #include "demo_data.h"
+#include "photo_server.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -58,6 +59,7 @@ private:
     void buildContainer(const DemoOptions& options);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<PhotoServer> m_photos;
     std::unique_ptr<PowerSyncDb> m_db;
     std::unique_ptr<Preferences> m_preferences;
     MemorySecureStore m_store;

@@ -13,6 +13,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
@@ -20,6 +21,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -138,6 +140,8 @@ QCoro::Task<> take(Stage& stage, Request r) {
         options.session = DemoSession::EmployeeAtWork;
         options.role = r.role;
     }
+    // The café screens are open only to a warehouse in kitchen mode.
+    if (velkaro::routing::kitchenSwap(r.route.section(u'?', 0, 0), false)) options.backend.kitchen = true;
     if (r.scene && r.scene->prepare) r.scene->prepare(options);
     co_await stage.openRoot(options);
 
@@ -174,6 +178,13 @@ QCoro::Task<> run(Stage& stage, Request r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Caches and settings the application writes stay in a folder of this run.
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name).toLower()).toLocal8Bit());
+    // Listing needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--list") == 0) qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("velkaro-screens"));

@@ -34,30 +34,34 @@ QCoro::Task<> loginEmployee(Stage& stage) {
 QCoro::Task<> loginError(Stage& stage) {
     co_await signInAttempt(stage);
     QObject* login = stage.findClass("LoginScreenController");
-    co_await Stage::waitFor([login] { return !login->property("error").toString().isEmpty(); },
-                            QStringLiteral("the sign-in error"));
+    const std::function<bool()> ready1 = [login] { return !login->property("error").toString().isEmpty(); };
+    const QString what1 = QStringLiteral("the sign-in error");
+    co_await Stage::waitFor(ready1, what1);
 }
 
 QCoro::Task<> loginLoading(Stage& stage) {
     co_await signInAttempt(stage);
     QObject* login = stage.findClass("LoginScreenController");
-    co_await Stage::waitFor([login] { return login->property("isLoading").toBool(); },
-                            QStringLiteral("the sign-in to start"));
+    const std::function<bool()> ready2 = [login] { return login->property("isLoading").toBool(); };
+    const QString what2 = QStringLiteral("the sign-in to start");
+    co_await Stage::waitFor(ready2, what2);
 }
 
 QCoro::Task<> loginBiometric(Stage& stage) {
     QObject* login = stage.findClass("LoginScreenController");
-    co_await Stage::waitFor([login] { return login->property("showBiometric").toBool(); },
-                            QStringLiteral("the biometric sign-in"));
+    const std::function<bool()> ready3 = [login] { return login->property("showBiometric").toBool(); };
+    const QString what3 = QStringLiteral("the biometric sign-in");
+    co_await Stage::waitFor(ready3, what3);
 }
 
 // ---- warehouse choice ----
 
 QCoro::Task<QObject*> warehouseScreen(Stage& stage) {
-    QObject* screen = co_await stage.waitForObject(QStringLiteral("selectWarehouseScreen"));
+    QObject* screen = co_await stage.waitForObject("selectWarehouseScreen");
     QObject* ctl = stage.findClass("SelectWarehouseController");
-    co_await Stage::waitFor([ctl] { return !ctl->property("sections").toList().isEmpty(); },
-                            QStringLiteral("the warehouse list"));
+    const std::function<bool()> ready4 = [ctl] { return !ctl->property("sections").toList().isEmpty(); };
+    const QString what4 = QStringLiteral("the warehouse list");
+    co_await Stage::waitFor(ready4, what4);
     co_return screen;
 }
 
@@ -82,12 +86,12 @@ QCoro::Task<QObject*> staffDialog(Stage& stage) {
     co_await warehouseScreen(stage);
     Stage::call(stage.findClass("SelectWarehouseController"), "openStaff");
     QObject* staff = stage.findClass("StaffDialogController");
-    co_await Stage::waitFor(
-        [staff] {
+    const std::function<bool()> ready5 = [staff] {
             // Loaded: neither list is still loading (status 0).
             return staff->property("employeesStatus").toInt() != 0 && staff->property("rolesStatus").toInt() != 0;
-        },
-        QStringLiteral("the staff lists"));
+        };
+    const QString what5 = QStringLiteral("the staff lists");
+    co_await Stage::waitFor(ready5, what5);
     co_return staff;
 }
 
@@ -127,8 +131,10 @@ std::function<QCoro::Task<>(Stage&)> staffForm(QString which) {
 
 QCoro::Task<> inventoryEdit(Stage& stage) {
     QObject* ctl = stage.findClass("InventoryScreenController");
-    QObject* grid = co_await stage.waitForObject(QStringLiteral("productGrid"));
-    co_await Stage::waitFor([grid] { return grid->property("count").toInt() > 0; }, QStringLiteral("the products"));
+    QObject* grid = co_await stage.waitForObject("productGrid");
+    const std::function<bool()> ready6 = [grid] { return grid->property("count").toInt() > 0; };
+    const QString what6 = QStringLiteral("the products");
+    co_await Stage::waitFor(ready6, what6);
     Stage::call(ctl, "openProduct", {0});
 }
 
@@ -136,8 +142,9 @@ QCoro::Task<> inventoryEdit(Stage& stage) {
 
 QCoro::Task<QObject*> receiptCatalogue(Stage& stage) {
     QObject* ctl = stage.findClass("ArrivalScreenController");
-    co_await Stage::waitFor([ctl] { return ctl->property("productCount").toInt() > 0; },
-                            QStringLiteral("the receipt catalogue"));
+    const std::function<bool()> ready7 = [ctl] { return ctl->property("productCount").toInt() > 0; };
+    const QString what7 = QStringLiteral("the receipt catalogue");
+    co_await Stage::waitFor(ready7, what7);
     co_return ctl;
 }
 
@@ -151,8 +158,9 @@ QCoro::Task<> receiptLines(Stage& stage) {
             if (p.id() == QLatin1String(id)) c.notifier(currentArrivalProvider)->addItem(p, quantity);
     c.setState(arrivalCommentProvider, QStringLiteral("Поставка от 12.03, накладная №418"));
     QObject* ctl = stage.findClass("ArrivalScreenController");
-    co_await Stage::waitFor([ctl] { return ctl->property("lineCount").toInt() == 4; },
-                            QStringLiteral("the invoice lines"));
+    const std::function<bool()> ready8 = [ctl] { return ctl->property("lineCount").toInt() == 4; };
+    const QString what8 = QStringLiteral("the invoice lines");
+    co_await Stage::waitFor(ready8, what8);
 }
 
 QCoro::Task<> receiptSheet(Stage& stage) {
@@ -169,8 +177,9 @@ QCoro::Task<QObject*> quickCreate(Stage& stage) {
         co_await r->request(kUnknownCode);
     }(requests));
     QObject* dialog = stage.find(QStringLiteral("quickCreateDialog"));
-    co_await Stage::waitFor([dialog] { return dialog->property("form").value<QObject*>() != nullptr; },
-                            QStringLiteral("the quick creation form"));
+    const std::function<bool()> ready9 = [dialog] { return dialog->property("form").value<QObject*>() != nullptr; };
+    const QString what9 = QStringLiteral("the quick creation form");
+    co_await Stage::waitFor(ready9, what9);
     co_return dialog->property("form").value<QObject*>();
 }
 
@@ -193,13 +202,13 @@ QCoro::Task<> receiptPhoto(Stage& stage) {
 QCoro::Task<> receiptCrop(Stage& stage) {
     QObject* form = co_await quickCreate(stage);
     Stage::call(form, "photoPicked", {QUrl::fromLocalFile(pickedPhoto(stage))});
-    co_await stage.waitForObject(QStringLiteral("imageCropDialog"));
+    co_await stage.waitForObject("imageCropDialog");
 }
 
 // ---- shell ----
 
 QCoro::Task<> shellCollapsed(Stage& stage) {
-    QObject* shell = co_await stage.waitForObject(QStringLiteral("appShellController"));
+    QObject* shell = co_await stage.waitForObject("appShellController");
     if (!shell->property("collapsed").toBool()) Stage::call(shell, "toggleCollapsed");
 }
 
@@ -224,8 +233,9 @@ QCoro::Task<> screenLoaded(Stage& stage) {
         QObject* ctl = stage.tryFindClass(list.controller);
         if (!ctl) continue;
         const char* status = list.status;
-        co_await Stage::waitFor([ctl, status] { return ctl->property(status).toInt() != 0; },
-                                QString::fromLatin1(list.controller) + QStringLiteral(" to load"));
+        const QString what = QString::fromLatin1(list.controller) + QStringLiteral(" to load");
+        std::function<bool()> loaded = [ctl, status] { return ctl->property(status).toInt() != 0; };
+        co_await Stage::waitFor(loaded, what);
         if (ctl->property(status).toInt() == 2)
             throw std::runtime_error(QStringLiteral("%1 failed to load: %2")
                                          .arg(QString::fromLatin1(list.controller),

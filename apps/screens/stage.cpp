@@ -135,21 +135,31 @@ QCoro::Task<> Stage::waitFor(std::function<bool()> done, QString what, int timeo
     }
 }
 
-QCoro::Task<QObject*> Stage::waitForObject(QString objectName, int timeoutMs) {
-    co_await waitFor([&] { return tryFind(objectName) != nullptr; }, objectName, timeoutMs);
+QCoro::Task<QObject*> Stage::waitForObject(const char* name, int timeoutMs) {
+    const QString objectName = QString::fromLatin1(name);
+    const std::function<bool()> found = [&] { return tryFind(objectName) != nullptr; };
+    co_await waitFor(found, objectName, timeoutMs);
     co_return tryFind(objectName);
 }
 
 QCoro::Task<> Stage::go(QString location) {
-    QObject* router = co_await waitForObject(QStringLiteral("router"));
+    QObject* router = co_await waitForObject("router");
     // The restored session decides where the router starts; only then is it asked to move.
-    co_await waitFor([router] { return !router->property("location").toString().isEmpty(); },
-                     QStringLiteral("the router to start"));
+    const std::function<bool()> started = [router] { return !router->property("location").toString().isEmpty(); };
+    const QString starting = QStringLiteral("the router to start");
+    co_await waitFor(started, starting);
     call(router, "go", {location});
     const QString path = location.section(u'?', 0, 0);
-    co_await waitFor([router, path] { return router->property("location").toString().section(u'?', 0, 0) == path; },
-                     QStringLiteral("the router to reach ") + location + QStringLiteral(" (it is at ") +
-                         router->property("location").toString() + QLatin1Char(')'));
+    const QString what = QStringLiteral("the router to reach ") + location;
+    std::function<bool()> there = [router, path] {
+        return router->property("location").toString().section(u'?', 0, 0) == path;
+    };
+    try {
+        co_await waitFor(there, what);
+    } catch (const std::exception&) {
+        throw failure(QStringLiteral("the router went to %1 instead of %2")
+                          .arg(router->property("location").toString(), location));
+    }
 }
 
 QCoro::Task<> Stage::settle(int quietMs, int limitMs) {

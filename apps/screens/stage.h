@@ -7,6 +7,7 @@
 
 #include <qcorotask.h>
 #include <QObject>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QString>
 #include <QStringList>
@@ -51,7 +52,7 @@ public:
     // Waits until `done` holds, checking every 20 ms; throws "timed out waiting for <what>".
     static QCoro::Task<> waitFor(std::function<bool()> done, QString what, int timeoutMs = 8000);
     // Waits for an object by objectName to appear, and returns it.
-    QCoro::Task<QObject*> waitForObject(QString objectName, int timeoutMs = 8000);
+    QCoro::Task<QObject*> waitForObject(const char* objectName, int timeoutMs = 8000);
     // Waits for the router to settle, asks it for `location` and waits until it is there.
     QCoro::Task<> go(QString location);
     // Waits until no frame has been drawn for `quietMs` (animations, loads), at most `limitMs`.
