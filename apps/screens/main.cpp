@@ -153,9 +153,7 @@ QCoro::Task<> take(Stage& stage, Request r) {
         co_await screenLoaded(stage);
     }
     if (r.scene && r.scene->drive) co_await r.scene->drive(stage);
-    co_await stage.settle(r.settleMs, 6000);
-
-    const QImage image = stage.window().grabWindow();
+    const QImage image = co_await stage.settle(r.settleMs, 8000);
     if (image.isNull()) throw std::runtime_error("the window could not be grabbed");
     if (r.strict && looksEmpty(image)) throw std::runtime_error("the picture is empty");
     if (r.strict && !g_qmlWarnings.isEmpty())

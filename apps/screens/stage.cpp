@@ -4,6 +4,7 @@
 
 #include <qcorotimer.h>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMetaMethod>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -162,17 +163,19 @@ QCoro::Task<> Stage::go(QString location) {
     }
 }
 
-QCoro::Task<> Stage::settle(int quietMs, int limitMs) {
-    QElapsedTimer sinceFrame;
-    sinceFrame.start();
-    const QMetaObject::Connection frames =
-        QObject::connect(&m_window, &QQuickWindow::frameSwapped, [&sinceFrame] { sinceFrame.restart(); });
+QCoro::Task<QImage> Stage::settle(int quietMs, int limitMs) {
+    // Settled: two pictures `quietMs` apart are the same (animations run on frames, and frames come
+    // slowly on a busy machine, so the clock alone says little). A spinner never settles; the limit
+    // then decides.
     QElapsedTimer total;
     total.start();
-    m_window.requestUpdate();
-    while (sinceFrame.elapsed() < quietMs && total.elapsed() < limitMs)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    QObject::disconnect(frames);
+    QImage last;
+    for (;;) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(qMax(quietMs, 50)));
+        QImage now = m_window.grabWindow();
+        if ((!now.isNull() && now == last) || total.elapsed() > limitMs) co_return now;
+        last = std::move(now);
+    }
 }
 
 void Stage::keep(QCoro::Task<> task) {

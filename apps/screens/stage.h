@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QImage;
 class QQmlEngine;
 class QQuickItem;
 
@@ -55,8 +56,9 @@ public:
     QCoro::Task<QObject*> waitForObject(const char* objectName, int timeoutMs = 8000);
     // Waits for the router to settle, asks it for `location` and waits until it is there.
     QCoro::Task<> go(QString location);
-    // Waits until no frame has been drawn for `quietMs` (animations, loads), at most `limitMs`.
-    QCoro::Task<> settle(int quietMs, int limitMs);
+    // Waits until the window shows the same picture twice `quietMs` apart (animations and loads
+    // done), at most about `limitMs`, and returns that picture.
+    QCoro::Task<QImage> settle(int quietMs, int limitMs);
 
     // Keeps a running task (a request that waits for the user) alive with the stage.
     void keep(QCoro::Task<> task);
