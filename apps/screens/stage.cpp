@@ -1,6 +1,7 @@
 #include "stage.h"
 
 #include "app/app_scope.h"
+#include "providers/auth_provider.h"
 
 #include <qcorotimer.h>
 #include <QElapsedTimer>
@@ -149,6 +150,12 @@ QCoro::Task<> Stage::go(QString location) {
     const std::function<bool()> started = [router] { return !router->property("location").toString().isEmpty(); };
     const QString starting = QStringLiteral("the router to start");
     co_await waitFor(started, starting);
+    // The session's start-up work (renewal, warehouse refresh) is done before anything is driven,
+    // so that nothing it changes later resets what a scene sets up.
+    if (m_root) {
+        AuthNotifier* auth = m_root->container().notifier(authProvider);
+        co_await auth->initialized();
+    }
     call(router, "go", {location});
     const QString path = location.section(u'?', 0, 0);
     const QString what = QStringLiteral("the router to reach ") + location;

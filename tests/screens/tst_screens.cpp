@@ -21,7 +21,7 @@ Run runProgram(const QStringList& arguments, int timeoutMs = 90000) {
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
-        run.errors = QStringLiteral("did not finish");
+        run.errors = QStringLiteral("did not finish: ") + process.errorString();
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
