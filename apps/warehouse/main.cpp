@@ -7,7 +7,6 @@
 #include "app/bootstrap.h"
 #include "app/error_hooks.h"
 #include "app/view_host.h"
-#include "app_theme.h"
 #include "utils/screenshot_hook.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -15,7 +14,6 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QRegularExpression>
 
 #include <exception>
 
@@ -41,23 +39,8 @@ extern "C" Q_DECL_EXPORT int velkaro_app_main(velkaro::HostContext* context) {
     g_engine = new QQmlEngine(qApp);
     g_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     g_engine->setUiLanguage(QStringLiteral("ru_RU"));
-    AppTheme::instance()->setDark(qEnvironmentVariable("VELKARO_THEME") == QLatin1String("dark"));
     g_host = new velkaro::ViewHost(*g_engine, *window);
     velkaro::installScreenshotHook(window);
-
-    // Screenshots may ask for one view of the module by its file name (letters only); such a view
-    // is shown on its own, without the boot sequence.
-    const QString view = qEnvironmentVariable("VELKARO_VIEW");
-    static const QRegularExpression viewName(QStringLiteral("^[A-Za-z]+$"));
-    if (viewName.match(view).hasMatch() && view != QLatin1String("Main")) {
-        try {
-            g_host->show(view);
-        } catch (const std::exception& e) {
-            qCCritical(velkaro::lcApp).noquote() << e.what();
-            return 1;
-        }
-        return 0;
-    }
 
     window->setTitle(QStringLiteral("Velkaro Склад"));
     g_bootstrap = new velkaro::AppBootstrap(*g_host);

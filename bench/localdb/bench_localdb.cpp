@@ -3,7 +3,7 @@
 // write to a watch's fresh result.
 //   bench_localdb [transactions]
 
-#include "../../tests/localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 

@@ -1,11 +1,12 @@
 // Pushes N queued rows (default 10 000) through a running velkaro-backend with one flush of the write
-// queue, then sends N rows of the same shape as one bulk upsert, and prints both rates and their ratio.
+// queue, then sends N rows of the same shape as one bulk upsert, and prints both rates and their ratio
+// (the queue should reach at least half the floor's rate).
 // The bulk request is the floor: the same rows, the same server, the same database, one round trip.
 //
 //   source scripts/test.d/backend.sh   (or any running backend with VELKARO_TEST_* set)
 //   build/dev/bin/bench_outbox [rows]
 
-#include "backend_env.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
@@ -91,12 +92,17 @@ QCoro::Task<int> run(int rows) {
     co_await client.from(QStringLiteral("sales")).upsert(bulk).execute();
     const double bulkSeconds = timer.nsecsElapsed() / 1e9;
 
-    std::printf("outbox flush : %6d rows in %8.3f s  %10.0f rows/s\n", rows, flushSeconds,
-                rows / flushSeconds);
-    std::printf("bulk upsert  : %6d rows in %8.3f s  %10.0f rows/s (floor)\n", rows, bulkSeconds,
-                rows / bulkSeconds);
-    std::printf("ratio        : the queue takes %.1fx the time of one bulk request\n",
-                flushSeconds / bulkSeconds);
+    const double flushRate = rows / flushSeconds;
+    const double bulkRate = rows / bulkSeconds;
+    const double ratio = flushRate / bulkRate;
+    std::printf("| %-22s | %6s | %9s | %10s | %9s |\n", "", "rows", "seconds", "rows/s", "vs floor");
+    std::printf("|------------------------|--------|-----------|------------|-----------|\n");
+    std::printf("| %-22s | %6d | %9.3f | %10.0f | %9.2f |\n", "bulk upsert (floor)", rows, bulkSeconds,
+                bulkRate, 1.0);
+    std::printf("| %-22s | %6d | %9.3f | %10.0f | %9.2f |\n", "write queue flush", rows, flushSeconds,
+                flushRate, ratio);
+    std::printf("write queue at %.2fx the floor's rate (wanted: at least 0.50x): %s\n", ratio,
+                ratio >= 0.5 ? "met" : "NOT met");
     co_return 0;
 }
 

@@ -42,6 +42,12 @@ public:
     virtual bool HasEngine() const = 0;
     virtual bool HasView() const = 0;
     virtual ContentHandle NativeWindow() = 0;
+    // Puts the view into the top-level window itself, so that the engine knows its parent (focus,
+    // activation, global coordinates of popups). False leaves the placing to the platform layer alone.
+    virtual bool EmbedIn(WindowHandle parent) {
+        (void)parent;
+        return false;
+    }
     // The view sees every top-level message first; a result means it handled the message.
     virtual std::optional<MessageResult> OfferMessage(WindowHandle window, const Message& message) = 0;
     virtual void ReloadSystemFonts() = 0;
@@ -60,6 +66,10 @@ public:
                                                                  const EngineProject& project) = 0;
     // Called after the standard streams were pointed at a new console.
     virtual void ResyncOutputStreams() = 0;
+    // An engine with an event loop of its own runs the program in it: the loop dispatches every message
+    // of the thread to its window, and ends with the platform's quit message, whose code it returns.
+    // None leaves the loop to the platform.
+    virtual std::optional<int> RunEventLoop() { return std::nullopt; }
 };
 
 }  // namespace velkaro::host

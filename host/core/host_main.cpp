@@ -75,7 +75,8 @@ int RunHost(Platform& platform, EngineLibrary& engine, std::vector<NativePlugin>
     if (!window->Open(kWindowTitle, kWindowOrigin, kWindowSize)) return 1;
     window->SetExitOnClose(true);
 
-    const int code = platform.RunMessageLoop();
+    const std::optional<int> engineLoop = engine.RunEventLoop();
+    const int code = engineLoop ? *engineLoop : platform.RunMessageLoop();
 
     platform.UninitializeCom();
     window.reset();

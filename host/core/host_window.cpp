@@ -34,6 +34,7 @@ bool HostWindow::OnOpened() {
     controller_ = engine_.CreateViewController(frame.width(), frame.height(), project_);
     if (!controller_ || !controller_->HasEngine() || !controller_->HasView()) return false;
     RegisterNativePlugins(*controller_, plugins_);
+    controller_->EmbedIn(Handle());
     AttachContent(controller_->NativeWindow());
     // Shown only with the application's first picture, never as an empty frame.
     controller_->OnNextFrame([this] { Reveal(); });

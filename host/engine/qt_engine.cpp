@@ -80,6 +80,26 @@ QtViewController::QtViewController(int width, int height, const EngineProject& p
 QtViewController::~QtViewController() {
     frameActions_.clear();
     delete view_.data();
+    // Only Qt's record of the host window goes; the window itself belongs to the host.
+    delete host_.data();
+}
+
+bool QtViewController::EmbedIn(WindowHandle parent) {
+#ifdef Q_OS_WIN
+    if (!view_ || !parent) return false;
+    // Qt is told who the parent is, so it makes the view a child window itself and knows where it lies:
+    // focus and activation stay with the host's top-level window, popups open at the right place on
+    // screen. The view keeps its size until the host fits it to the client area.
+    host_ = QWindow::fromWinId(reinterpret_cast<WId>(parent));
+    view_->setFlag(Qt::FramelessWindowHint, false);
+    view_->setParent(host_);
+    view_->show();
+    return true;
+#else
+    // The POSIX layer is Qt's own window system and parents the QWindow itself.
+    (void)parent;
+    return false;
+#endif
 }
 
 ContentHandle QtViewController::NativeWindow() {
@@ -161,8 +181,26 @@ QtEngineLibrary::~QtEngineLibrary() = default;
 
 std::unique_ptr<ViewController> QtEngineLibrary::CreateViewController(int width, int height,
                                                                       const EngineProject& project) {
-    if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    if (!QGuiApplication::instance()) {
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        // The host ends the loop when its window is destroyed. Qt sees the view only as a child window,
+        // so the last top-level window it knows of is a dialog, whose closing must not end the program.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
     return std::make_unique<QtViewController>(width, height, project, registry_);
+}
+
+std::optional<int> QtEngineLibrary::RunEventLoop() {
+#ifdef Q_OS_WIN
+    // Qt's loop dispatches the host window's messages to its window procedure as well, and runs what
+    // Qt defers (posted events, deleteLater, its timers). The thread's quit message ends it with 0,
+    // the only code the host posts.
+    if (!QGuiApplication::instance()) return std::nullopt;
+    return QGuiApplication::exec();
+#else
+    // The POSIX platform's loop is Qt's already.
+    return std::nullopt;
+#endif
 }
 
 void QtEngineLibrary::ResyncOutputStreams() {

@@ -40,6 +40,7 @@ public:
     bool HasEngine() const override { return entry_ != nullptr; }
     bool HasView() const override { return view_ != nullptr; }
     ContentHandle NativeWindow() override;
+    bool EmbedIn(WindowHandle parent) override;
     std::optional<MessageResult> OfferMessage(WindowHandle window, const Message& message) override;
     void ReloadSystemFonts() override;
     void OnNextFrame(std::function<void()> action) override;
@@ -55,6 +56,7 @@ private:
     ServiceRegistry& registry_;
     AppEntry entry_ = nullptr;
     QPointer<QQuickWindow> view_;
+    QPointer<QWindow> host_;  // the host's window as Qt knows it, once the view is embedded
     HostContext context_;
     std::vector<std::function<void()>> frameActions_;
     bool hiddenFrameQueued_ = false;
@@ -71,6 +73,7 @@ public:
     std::unique_ptr<ViewController> CreateViewController(int width, int height,
                                                          const EngineProject& project) override;
     void ResyncOutputStreams() override;
+    std::optional<int> RunEventLoop() override;
 
     ServiceRegistry& Registry() { return registry_; }
 

@@ -22,6 +22,12 @@ velkaro_backend_run_setup() {
   if [[ ! -s $home/data/PG_VERSION ]]; then
     velkaro_pg_init "$home/data"
   fi
+  # One local backend per data folder: a second scripts/run would fight the first over its cluster.
+  if velkaro_as_owner "$velkaro_pg_bin/pg_ctl" -D "$home/data" status >/dev/null 2>&1; then
+    echo "run: the local backend in $home is already running (another scripts/run?)." >&2
+    echo "run: close that application first; its backend log is $home/backend.log" >&2
+    return 1
+  fi
   pg_port=$(velkaro_free_port)
   velkaro_pg_start "$home/data" "$home/sock" "$pg_port" "$home/postgres.log"
   services=("$(velkaro_pg_stop_cmd "$home/data")" "${services[@]}")
@@ -47,6 +53,9 @@ velkaro_backend_run_setup() {
   export VELKARO_BACKEND_URL="http://127.0.0.1:$api_port"
   VELKARO_BACKEND_KEY=$(cat "$home/public_key")
   export VELKARO_BACKEND_KEY
+  # The app's own database and write queue sit with the backend they sync to, apart from any other
+  # checkout's or installation's.
+  export VELKARO_DB_PATH=${VELKARO_DB_PATH:-$home/velkaro.db}
   echo "run: local backend at $VELKARO_BACKEND_URL (data in $home)"
   echo "run: demo sign-in:"
   sed -n 's/^-- login: /run:   /p' backend/seed/demo.sql

@@ -2,9 +2,8 @@
 // screen, the local seeding it starts, the warehouse choice and the staff dialog, the shell, the product
 // screen and the goods receipt. VELKARO_FLOW_SHOTS=<folder> keeps a picture of each step.
 
-#include "../localdb/run_task.h"
-#include "../support/backend_env.h"
-#include "app/app_scope.h"
+#include "localdb/run_task.h"
+#include "support/backend_env.h"
 #include "app/bootstrap.h"
 #include "app/view_host.h"
 #include "data/power_sync_db.h"
@@ -59,7 +58,7 @@ private slots:
             return c;
         };
         const QString dbPath = m_dir.filePath(QStringLiteral("velkaro.db"));
-        steps.openDatabase = [dbPath] { return initPowerSync(dbPath); };
+        steps.openDatabase = [dbPath] { return openPowerSync(dbPath); };
         steps.loadPreferences = [this] {
             return Preferences::load(m_dir.filePath(QStringLiteral("preferences.ini")));
         };
@@ -96,7 +95,7 @@ private slots:
 
         // The sign-in started the seeding of the local database.
         QTRY_VERIFY_WITH_TIMEOUT(
-            !runTask(powerSyncDb().getAll(QStringLiteral("SELECT id FROM warehouses WHERE id = ?"),
+            !runTask(boot.root()->database().getAll(QStringLiteral("SELECT id FROM warehouses WHERE id = ?"),
                                           {QString::fromLatin1(test::kDemoWarehouseId)}))
                  .isEmpty(),
             15000);

@@ -1,6 +1,6 @@
 // The goods-receipt draft over a real database file, and the catalogue's search and sort.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"

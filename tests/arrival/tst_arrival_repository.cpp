@@ -1,6 +1,6 @@
 // The goods receipt store on a real SQLite file: posting, catalogue, barcode checks, product creation.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
@@ -36,7 +36,7 @@ Arrival receipt(const QString& id, QList<ArrivalItem> items) {
     d.notes = "от поставщика";
     d.status = ArrivalStatus::completed;
     Arrival a(std::move(d));
-    return a.copyWith(std::nullopt, std::nullopt, std::nullopt, a.calculatedTotalAmount());
+    return a.copyWith({.totalAmount = a.calculatedTotalAmount()});
 }
 
 Product product(const QString& id, const QString& warehouse, const QString& barcode) {
@@ -236,6 +236,13 @@ private slots:
 
         QVERIFY(run(m_repo->createProduct(product("n2", "w5", "2009999999994"))));
         QCOMPARE(count("SELECT COUNT(*) FROM products WHERE barcode = '2009999999994'"), 1);
+
+        // A warehouse seeded from the backend has no is_active: it counts as active.
+        run(db().execute("INSERT INTO warehouses (id, group_id, name) VALUES ('w6', 'g1', 'Из облака')"));
+        QVERIFY(run(m_repo->createProduct(product("n3", "w1", "2005555555557"))));
+        QCOMPARE(count("SELECT COUNT(*) FROM products WHERE barcode = '2005555555557' AND quantity = 0 AND "
+                       "warehouse_id IN ('w2', 'w3', 'w6') AND selling_price = 20.0 AND cost_price = 10.0"),
+                 3);
 
         // The product's own row failing is raised.
         QVERIFY_THROWS_EXCEPTION(std::exception, run(m_repo->createProduct(product("n2", "w5", "x"))));

@@ -2,7 +2,8 @@
 // from the catalogue and from the keyboard wedge, the invoice's lines, and posting (one at a time,
 // failures shown, never reported as done).
 
-#include "../localdb/run_task.h"
+#include "support/test_snack_bars.h"
+#include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
@@ -78,6 +79,7 @@ private slots:
         run(m_db->writeTransaction(seed));
         auto repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr);
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+            testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),
             arrivalRepositoryProvider.overrideWithValue(repo),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"}),
@@ -244,7 +246,8 @@ private slots:
     }
 
     void postingOnceWithMessage() {
-        // The inventory list is shown elsewhere; a posting makes it read the raised stock.
+        // The inventory list is shown elsewhere; it follows the local products table, so the posting
+        // reaches it with nobody refreshing it by hand.
         auto inventoryStock = [this] {
             for (const Product& p : m_container->read(inventoryProvider).valueOr({}))
                 if (p.id() == "p1") return p.quantity();
@@ -263,7 +266,7 @@ private slots:
         QCOMPARE(stock("p1"), 3);
         QCOMPARE(m_screen->lineCount(), 0);
         QCOMPARE(m_screen->comment(), QString());
-        QCOMPARE(SnackBarService::instance()->message(), QStringLiteral("Приход успешно сохранен! (F2)"));
+        QCOMPARE((&testing::snackBars())->message(), QStringLiteral("Приход успешно сохранен! (F2)"));
         QTRY_COMPARE(inventoryStock(), 3);
 
         // An empty invoice does nothing.
@@ -283,7 +286,7 @@ private slots:
         QVERIFY(!run(m_screen->postAndWait(false)));
         QCOMPARE(failed.count(), 1);
         QVERIFY(failed.at(0).at(0).toString().contains("disk full"));
-        QCOMPARE(SnackBarService::instance()->message(), failed.at(0).at(0).toString());
+        QCOMPARE((&testing::snackBars())->message(), failed.at(0).at(0).toString());
         QCOMPARE(posted.count(), 0);
         QCOMPARE(m_screen->lineCount(), 1);
         QCOMPARE(m_screen->comment(), QStringLiteral("накладная 8"));

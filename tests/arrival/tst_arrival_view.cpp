@@ -1,8 +1,9 @@
 // The goods receipt screen's view over a real database file: the layout a window width gets, the
 // narrow layout's invoice bar, and F2 posting once while the key is held.
 
-#include "../localdb/run_task.h"
-#include "app/app_scope.h"
+#include "localdb/run_task.h"
+#include "app/provider_scope.h"
+#include "support/test_snack_bars.h"
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
@@ -12,6 +13,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -55,6 +57,7 @@ class TestArrivalView : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
     std::unique_ptr<vx::ProviderContainer> m_container;
+    std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_window;
 
@@ -63,7 +66,10 @@ class TestArrivalView : public QObject {
         component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
                               "; height: 700; ArrivalScreen { anchors.fill: parent } }",
                           QUrl());
-        m_window.reset(component.create());
+        // The view's controllers find the test's scope through the context, as under the root view.
+        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
+        ProviderScope::install(*context, m_scope.get());
+        m_window.reset(component.create(context));
         if (!m_window) qWarning() << component.errorString();
         auto* window = qobject_cast<QQuickWindow*>(m_window.get());
         if (!window) return nullptr;
@@ -87,6 +93,7 @@ private slots:
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, "
             "cost_price, selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', '4600001', 5, 10, 20)"));
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+            testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),
             arrivalRepositoryProvider.overrideWithValue(
                 std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr)),
@@ -96,7 +103,7 @@ private slots:
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
-        setRootContainer(m_container.get());
+        m_scope = std::make_unique<ProviderScope>(*m_container);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath("qrc:/qt/qml");
     }
@@ -104,7 +111,7 @@ private slots:
     void cleanup() {
         m_window.reset();
         m_engine.reset();
-        setRootContainer(nullptr);
+        m_scope.reset();
         m_container.reset();
         m_db.reset();
     }

@@ -1,6 +1,6 @@
 // The quick creation form over a real database file: barcode states, generation, photo, save.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"
@@ -131,6 +131,46 @@ private slots:
         QTRY_COMPARE(failed.count(), 1);
         QVERIFY(failed.at(0).at(0).toString().startsWith(QStringLiteral("Ошибка сохранения: ")));
         QVERIFY(!again.saving());
+    }
+
+    // The dialog's fields live in the controller: a submit stores what they hold, and opening the
+    // form again starts from empty fields instead of the previous product's.
+    void submitStoresTheFieldsAndOpeningStartsAfresh() {
+        QSignalSpy created(m_form.get(), &QuickCreateProductController::created);
+        QSignalSpy errors(m_form.get(), &QuickCreateProductController::error);
+        QuickCreateFields* fields = m_form->fields();
+        m_form->open("2001234567893");
+        QCOMPARE(fields->quantity(), QStringLiteral("1"));
+        fields->setName("Кефир");
+        fields->setSellingPrice("12,5");
+        fields->setMinStock("3");
+        fields->setDescription("Свежий");
+        fields->setStorefront(true);
+        fields->setUnitIndex(int(m_form->units().indexOf("л")));
+        m_form->submit();
+        QTRY_COMPARE(created.count(), 1);
+        QCOMPARE(created.at(0).at(1).toInt(), 1);
+        const Row row = run(m_db->get("SELECT * FROM products WHERE barcode = '2001234567893'"));
+        QCOMPARE(row.value("name").toString(), QStringLiteral("Кефир"));
+        QCOMPARE(row.value("selling_price").toDouble(), 12.5);
+        QCOMPARE(row.value("unit").toString(), QStringLiteral("л"));
+        QCOMPARE(row.value("min_stock").toInt(), 3);
+        QCOMPARE(row.value("description").toString(), QStringLiteral("Свежий"));
+        QCOMPARE(row.value("is_public").toInt(), 1);
+
+        QuickCreateProductController next;
+        next.setContainer(m_container.get());
+        QSignalSpy refused(&next, &QuickCreateProductController::error);
+        next.fields()->setName("Старое");
+        next.open("2007777777773");
+        QCOMPARE(next.barcode(), QStringLiteral("2007777777773"));
+        QCOMPARE(next.fields()->values(),
+                 (QVariantMap{{"name", ""}, {"sellingPrice", ""}, {"costPrice", ""}, {"quantity", "1"},
+                              {"minStock", ""}, {"description", ""}, {"storefront", false}, {"unit", "шт"}}));
+        next.submit();
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).toString(), QStringLiteral("Введите название товара"));
+        QCOMPARE(errors.count(), 0);
     }
 };
 

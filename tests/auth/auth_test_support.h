@@ -2,7 +2,7 @@
 
 // Shared by the session tests: waiting for a task, a stored session text and an offline client.
 
-#include "../support/run_task.h"
+#include "support/run_task.h"
 #include "data/backend/supabase.h"
 #include "providers/auth_provider.h"
 

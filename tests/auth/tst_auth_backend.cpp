@@ -3,7 +3,7 @@
 // sign-in, renewal and sign-out. Fixture rows get fresh ids and logins, so runs do not disturb others.
 
 #include "auth_test_support.h"
-#include "backend_env.h"
+#include "support/backend_env.h"
 #include "data/backend/backend_error.h"
 #include "data/power_sync_db.h"
 #include "data/preferences.h"

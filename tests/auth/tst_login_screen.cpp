@@ -2,6 +2,7 @@
 // part and where a sign-in leads. The backend here is a transport that answers as the sign-in
 // function does (the real one is exercised by tst_auth_backend).
 
+#include "support/test_snack_bars.h"
 #include "auth_test_support.h"
 #include "data/preferences.h"
 #include "data/secure_store.h"
@@ -58,6 +59,7 @@ class TestLoginScreen : public QObject {
             prefs = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
             client.setTransport([this](HttpRequest r) -> QCoro::Task<HttpResponse> { return answer(r); });
             container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+                testing::snackBarsOverride(),
                 sharedPreferencesProvider.overrideWithValue(prefs.get()),
                 secureStoreProvider.overrideWithValue(&store),
                 authRepositoryProvider.overrideWithValue(std::make_shared<AuthRepository>(&client, nullptr)),
@@ -236,7 +238,7 @@ private slots:
         s.store.write(AuthNotifier::kBioPinKey, "4821");
         s.bio->answer = decltype(s.bio->answer)(answer);
         s.open();
-        SnackBarService::instance()->hide();
+        (&testing::snackBars())->hide();
         s.ctl.biometricLogin();
         await(s.ctl.lastAction());
         QCOMPARE(s.bio->prompts, 1);
@@ -244,7 +246,7 @@ private slots:
         QCOMPARE(s.routes.size(), s.signIns.size());
         QFETCH(QString, snack);
         QCOMPARE(
-            SnackBarService::instance()->isVisible() ? SnackBarService::instance()->message() : QString(),
+            (&testing::snackBars())->isVisible() ? (&testing::snackBars())->message() : QString(),
             snack);
         if (!s.signIns.isEmpty()) QCOMPARE(s.signIns[0].value("p_pin").toString(), "4821");
     }

@@ -16,9 +16,22 @@ class TestSecureStore : public QObject {
     const QString service = "velkaro-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QStringList keys{"velkaro_cached_session", "velkaro_bio_pin"};
 
+    static bool refusingRun() { return qEnvironmentVariableIsSet("VELKARO_TEST_REFUSING_KEYRING"); }
+
 private slots:
+    void initTestCase() {
+        // The refusing keyring lives on a bus of its own; the keyring libraries read the address
+        // at their first use, which is after this.
+        if (refusingRun()) {
+            const QByteArray bus = qgetenv("VELKARO_TEST_EMPTY_KEYRING_BUS");
+            if (bus.isEmpty()) QSKIP("no keyring without a collection (scripts/test starts one)");
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        }
+    }
+
     void keyringKeepsValuesAcrossRuns() {
         if (qEnvironmentVariableIsSet("VELKARO_TEST_NO_KEYRING")) QSKIP("run without a keyring");
+        if (refusingRun()) QSKIP("run with a refusing keyring");
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("no session bus (scripts/test starts one)");
         auto store = await(KeychainSecureStore::open(service, keys));
@@ -44,6 +57,29 @@ private slots:
         auto third = await(KeychainSecureStore::open(service, keys));
         QVERIFY(!third->read("velkaro_bio_pin"));
         QVERIFY(!third->read("velkaro_cached_session"));
+    }
+
+    // A keyring with no collection to write into refuses the first change; on a desktop that change
+    // asks the user to create a keyring. It is asked once: later changes stay in memory.
+    void refusingKeyringIsAskedOnce() {
+        if (!refusingRun()) QSKIP("run with a refusing keyring only");
+        auto opened = await(KeychainSecureStore::open(service, keys));
+        auto* store = dynamic_cast<KeychainSecureStore*>(opened.get());
+        QVERIFY2(store, "reading from an empty keyring works");
+        QVERIFY(store->isPersistent());
+
+        store->write("velkaro_bio_pin", "4821");
+        store->write("velkaro_cached_session", "{}");
+        store->remove("velkaro_bio_pin");
+        await(store->flush());
+        QCOMPARE(store->keyringRequests(), 1);
+        QVERIFY(!store->isPersistent());
+
+        store->write("velkaro_bio_pin", "1234");
+        await(store->flush());
+        QCOMPARE(store->keyringRequests(), 1);
+        QCOMPARE(store->read("velkaro_bio_pin").value_or(""), "1234");  // kept for this run
+        QCOMPARE(store->read("velkaro_cached_session").value_or(""), "{}");
     }
 
     // Run by ctest with an unreachable session bus.

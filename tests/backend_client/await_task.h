@@ -2,7 +2,7 @@
 
 // Waits for a task in a test, rethrowing what it threw.
 
-#include "../support/run_task.h"
+#include "support/run_task.h"
 
 namespace testing {
 

@@ -2,7 +2,7 @@
 // the rows the same SQL gives, embeds, upserts, awkward values and the company boundary.
 
 #include "await_task.h"
-#include "backend_env.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
 #include "src/pg.h"
 

@@ -393,7 +393,7 @@ private slots:
     void startUpInitialisation() {
         const auto fails = [](AppConfig config) {
             try {
-                initSupabase(config);
+                const std::unique_ptr<SupabaseClient> made = createSupabaseClient(config);
             } catch (const std::runtime_error& e) {
                 return !QString::fromUtf8(e.what()).contains(QStringLiteral("pk-"));
             }
@@ -408,13 +408,10 @@ private slots:
         QVERIFY(fails(AppConfig{}));
         QVERIFY(fails(config(kBase, {})));
         QVERIFY(fails(config(QStringLiteral("ftp://host/x"), kKey)));
-        QVERIFY(!hasSupabaseClient());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, supabaseClient());
 
-        initSupabase(config(kBase, kKey));
-        QCOMPARE(supabaseClient().restUrl().toString(), kBase + QStringLiteral("/rest/v1"));
-        QCOMPARE(supabaseClient().publicKey(), kKey);
-        QVERIFY(fails(config(kBase, kKey)));  // only once
+        const std::unique_ptr<SupabaseClient> client = createSupabaseClient(config(kBase, kKey));
+        QCOMPARE(client->restUrl().toString(), kBase + QStringLiteral("/rest/v1"));
+        QCOMPARE(client->publicKey(), kKey);
     }
 };
 

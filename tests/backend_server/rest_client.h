@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP helper for tests that talk to velkaro-backend: one request at a time, raw query strings.
 
-#include "backend_env.h"
+#include "support/backend_env.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // leave and close, change events only for channels whose token may read the row, large rows, and the
 // test hook that fails a channel.
 
-#include "backend_env.h"
+#include "support/backend_env.h"
 #include "rest_client.h"
 
 #include <QJsonArray>

@@ -1,3 +1,4 @@
+#include "support/test_snack_bars.h"
 #include "providers/preferences_provider.h"
 #include "utils/barcode/barcode_router.h"
 #include "utils/barcode/current_location_provider.h"
@@ -120,6 +121,7 @@ struct Shell {
 
     std::unique_ptr<vx::ProviderContainer> makeContainer(Preferences* preferences) {
         std::vector<vx::Override> overrides{
+            testing::snackBarsOverride(),
             barcodeTargetsProvider.overrideWithValue(BarcodeTargets{inventory, cart, arrival, transfer})};
         if (preferences)
             overrides.push_back(sharedPreferencesProvider.overrideWithValue(preferences));
@@ -420,7 +422,7 @@ private slots:
         QTemporaryDir dir;
         Preferences preferences(dir.filePath("preferences.ini"));
         preferences.setBool("velkaro_show_notifications", notificationsOn);
-        auto* bar = SnackBarService::instance();
+        auto* bar = (&testing::snackBars());
         bar->hide();
         Shell shell(QStringLiteral("/inventory"), &preferences);
         shell.scan(code);

@@ -41,8 +41,14 @@ public:
     QStringList asked;
 };
 
+// The messages of these exports.
+SnackBarService& messages() {
+    static SnackBarService service;
+    return service;
+}
+
 void runExport(QObject* context, const Rows& rows, const QString& name) {
-    auto task = ExportHelper::exportToCsv(context, rows, name);
+    auto task = ExportHelper::exportToCsv(context, &messages(), rows, name);
     QCoro::waitFor(task);
 }
 
@@ -51,7 +57,7 @@ void runExport(QObject* context, const Rows& rows, const QString& name) {
 class TestCsvExport : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SnackBarService::instance()->hide(); }
+    void init() { (&messages())->hide(); }
     void cleanup() { ExportHelper::setSaveFileDialog(nullptr); }
 
     void bytes_data() {
@@ -96,7 +102,7 @@ private slots:
 
         QCOMPARE(dialog->asked, (QStringList{"Сохранить как CSV", "Сотрудники_11_3_2026.csv", "csv"}));
         QCOMPARE(readAll(path), bom() + "Имя,Роль\nАня,Кассир\n");
-        auto* bar = SnackBarService::instance();
+        auto* bar = (&messages());
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->message(), "Файл успешно сохранён:\n" + path);
         QCOMPARE(bar->durationMs(), 4000);
@@ -109,15 +115,15 @@ private slots:
         ExportHelper::setSaveFileDialog(std::make_shared<FakeSaveDialog>(dir.filePath("x.csv")));
         QObject screen;
         runExport(&screen, Rows{{"a"}}, "x.csv");
-        QVERIFY(SnackBarService::instance()->isVisible());
+        QVERIFY((&messages())->isVisible());
     }
 
     void cancelIsSilent() {
         ExportHelper::setSaveFileDialog(std::make_shared<FakeSaveDialog>(QString()));
         QObject screen;
-        const int serial = SnackBarService::instance()->serial();
+        const int serial = (&messages())->serial();
         runExport(&screen, Rows{{"a"}}, "x.csv");
-        QCOMPARE(SnackBarService::instance()->serial(), serial);
+        QCOMPARE((&messages())->serial(), serial);
     }
 
     void failureBecomesAnErrorMessage() {
@@ -126,7 +132,7 @@ private slots:
             std::make_shared<FakeSaveDialog>(dir.filePath("missing/folder/x.csv")));
         QObject screen;
         runExport(&screen, Rows{{"a"}}, "x.csv");
-        auto* bar = SnackBarService::instance();
+        auto* bar = (&messages());
         QVERIFY(bar->isVisible());
         QVERIFY2(bar->message().startsWith("Ошибка при экспорте: "), qPrintable(bar->message()));
         QVERIFY(bar->message().size() > QStringLiteral("Ошибка при экспорте: ").size());
@@ -142,9 +148,9 @@ private slots:
             }
         };
         ExportHelper::setSaveFileDialog(std::make_shared<ClosingDialog>());
-        const int serial = SnackBarService::instance()->serial();
+        const int serial = (&messages())->serial();
         runExport(new QObject, Rows{{"a"}}, "x.csv");
-        QCOMPARE(SnackBarService::instance()->serial(), serial);
+        QCOMPARE((&messages())->serial(), serial);
     }
 
     // A write that runs out of room leaves the previous file exactly as it was, with no

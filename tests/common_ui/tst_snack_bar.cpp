@@ -23,19 +23,22 @@ QColor at95(QRgb rgb) {
 
 class TestSnackBar : public QObject {
     Q_OBJECT
+    SnackBarService m_bar;
+    vx::ProviderContainer m_scope{{snackBarServiceProvider.overrideWithValue(&m_bar)}};
+
 private slots:
-    void init() { SnackBarService::instance()->hide(); }
+    void init() { m_bar.hide(); }
 
     void eachFunctionHasItsLook() {
-        auto* bar = SnackBarService::instance();
-        showErrorSnackBar("Нет связи");
+        auto* bar = (&m_bar);
+        showErrorSnackBar(m_scope, "Нет связи");
         QCOMPARE(bar->color(), at95(0xEF4444));
         QCOMPARE(bar->icon(), QStringLiteral("error_outline"));
         QCOMPARE(bar->durationMs(), 3000);
         QCOMPARE((QList<qreal>{bar->marginLeft(), bar->marginTop(), bar->marginRight(), bar->marginBottom()}),
                  (QList<qreal>{16, 0, 16, 24}));
 
-        showInfoSnackBar("Сохранено");
+        m_bar.showInfo("Сохранено");
         QCOMPARE(bar->color(), at95(0x10B981));
         QCOMPARE(bar->icon(), QStringLiteral("check_circle"));
         QCOMPARE(bar->durationMs(), 2000);
@@ -44,17 +47,17 @@ private slots:
         options.backgroundColor = QColor(0x4F46E5);
         options.duration = 5s;
         options.margin = QMarginsF(16, 0, 16, 80);
-        showInfoSnackBar("Своё", options);
+        m_bar.showInfo("Своё", options);
         QCOMPARE(bar->color(), at95(0x4F46E5));
         QCOMPARE(bar->durationMs(), 5000);
         QCOMPARE(bar->marginBottom(), 80.0);
     }
 
     void newMessageReplacesTheShownOneAtOnce() {
-        auto* bar = SnackBarService::instance();
-        showErrorSnackBar("Первое");
+        auto* bar = (&m_bar);
+        showErrorSnackBar(m_scope, "Первое");
         const int first = bar->serial();
-        showInfoSnackBar("Второе");
+        m_bar.showInfo("Второе");
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->message(), QStringLiteral("Второе"));
         QCOMPARE(bar->serial(), first + 1);
@@ -62,10 +65,10 @@ private slots:
     }
 
     void messageHidesWhenItsTimeIsUp() {
-        auto* bar = SnackBarService::instance();
+        auto* bar = (&m_bar);
         SnackBarOptions options;
         options.duration = 30ms;
-        showErrorSnackBar("Коротко", options);
+        showErrorSnackBar(m_scope, "Коротко", options);
         QVERIFY(bar->isVisible());
         QTRY_VERIFY(!bar->isVisible());
     }
@@ -86,15 +89,16 @@ private slots:
         QTemporaryDir dir;
         Preferences preferences(dir.filePath("preferences.ini"));
         if (stored.isValid()) preferences.setBool("velkaro_show_notifications", stored.toBool());
-        vx::ProviderContainer container({sharedPreferencesProvider.overrideWithValue(&preferences)});
+        vx::ProviderContainer container({sharedPreferencesProvider.overrideWithValue(&preferences),
+                                         snackBarServiceProvider.overrideWithValue(&m_bar)});
 
-        const int serial = SnackBarService::instance()->serial();
+        const int serial = (&m_bar)->serial();
         if (withReference)
             showInfoSnackBar(container, "Товар добавлен");
         else
-            showInfoSnackBar("Товар добавлен");
-        QCOMPARE(SnackBarService::instance()->serial() != serial, shown);
-        QCOMPARE(SnackBarService::instance()->isVisible(), shown);
+            m_bar.showInfo("Товар добавлен");
+        QCOMPARE((&m_bar)->serial() != serial, shown);
+        QCOMPARE((&m_bar)->isVisible(), shown);
     }
 
     void errorsAreNeverSilenced() {
@@ -103,8 +107,8 @@ private slots:
         preferences.setBool("velkaro_show_notifications", false);
         vx::ProviderContainer container({sharedPreferencesProvider.overrideWithValue(&preferences)});
         QVERIFY(!container.read(showNotificationsProvider));
-        showErrorSnackBar("Ошибка");
-        QVERIFY(SnackBarService::instance()->isVisible());
+        showErrorSnackBar(m_scope, "Ошибка");
+        QVERIFY((&m_bar)->isVisible());
     }
 };
 

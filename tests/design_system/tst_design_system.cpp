@@ -1,8 +1,8 @@
 // The theme's two looks, the text styles with their shipped fonts, and the behaviour of
 // VXButton and VXCard as a user meets it (drawn disabled, loading, taps, brightness switch).
 
-#include "app_theme.h"
-#include "app_typography.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
 #include "design_system.h"
 
 #include <QtQml/qqmlextensionplugin.h>

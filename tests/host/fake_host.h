@@ -154,6 +154,10 @@ public:
     bool HasEngine() const override { return engine_; }
     bool HasView() const override { return view_; }
     ContentHandle NativeWindow() override { return reinterpret_cast<ContentHandle>(0x2000); }
+    bool EmbedIn(WindowHandle parent) override {
+        log_.push_back(parent ? "embed-view" : "embed-view without parent");
+        return false;
+    }
     std::optional<MessageResult> OfferMessage(WindowHandle, const Message&) override {
         log_.push_back("offer");
         return handles;
@@ -200,6 +204,8 @@ public:
         return made;
     }
     void ResyncOutputStreams() override { log_.push_back("engine-resync"); }
+    std::function<std::optional<int>()> eventLoop;  // none: the platform's loop runs the program
+    std::optional<int> RunEventLoop() override { return eventLoop ? eventLoop() : std::nullopt; }
 
 private:
     Log& log_;

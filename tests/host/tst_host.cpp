@@ -186,11 +186,34 @@ private slots:
         std::vector<std::string> expected{"attach-console", "com-init", "register-class", "create-window",
                                           "create-engine 1264x681"};
         expected.insert(expected.end(), registration.begin(), registration.end());
-        for (const char* e : {"parent-content", "move-content 0,0 1264x681", "focus-content", "next-frame",
-                              "redraw", "loop", "frame", "show", "frame", "offer", "release-engine", "quit 0",
-                              "loop-end", "com-uninit", "unregister-class"})
+        for (const char* e : {"embed-view", "parent-content", "move-content 0,0 1264x681", "focus-content",
+                              "next-frame", "redraw", "loop", "frame", "show", "frame", "offer",
+                              "release-engine", "quit 0", "loop-end", "com-uninit", "unregister-class"})
             expected.push_back(e);
         QVERIFY2(log == expected, qPrintable(Joined(log)));
+    }
+
+    // An engine with an event loop of its own runs the program in it; closing the window ends that loop
+    // and the program with the quit code, and the platform's bare loop is never started.
+    void engineEventLoopRunsTheProgram() {
+        Log log;
+        FakePlatform platform(log);
+        FakeEngine engine(log);
+        engine.eventLoop = [&]() -> std::optional<int> {
+            log.push_back("engine-loop");
+            engine.controller->DrawFrame();
+            platform.Deliver(MessageKind::Destroy);
+            log.push_back("engine-loop-end");
+            return platform.quitCode;
+        };
+        QCOMPARE(RunHost(platform, engine, {}), 0);
+        QVERIFY2(!Contains(log, "loop"), qPrintable(Joined(log)));
+        const int shown = IndexOf(log, "show");
+        const int quit = IndexOf(log, "quit 0");
+        QVERIFY2(IndexOf(log, "engine-loop") < shown && shown < quit &&
+                     quit < IndexOf(log, "engine-loop-end") &&
+                     IndexOf(log, "engine-loop-end") < IndexOf(log, "com-uninit"),
+                 qPrintable(Joined(log)));
     }
 
     void failureExitsWithOneAndShowsNothing_data() {

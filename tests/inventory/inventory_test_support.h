@@ -2,7 +2,7 @@
 
 // Shared by the product tests: running a task to its end, a fresh local database, and local rows.
 
-#include "../support/run_task.h"
+#include "support/run_task.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 

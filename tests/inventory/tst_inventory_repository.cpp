@@ -2,7 +2,7 @@
 // sign-in, the product cache (local-only columns and pending stock survive), paging past the row cap,
 // writes that reach both sides, and the local fallback when the backend cannot be reached.
 
-#include "backend_env.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "inventory_test_support.h"

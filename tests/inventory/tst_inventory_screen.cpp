@@ -1,6 +1,7 @@
 // The product screen's texts and state over a real local database (backend unreachable), its card
 // model under QAbstractItemModelTester, and the edit sheet's rules that need no backend.
 
+#include "support/test_snack_bars.h"
 #include "inventory_test_support.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
@@ -54,6 +55,7 @@ class TestInventoryScreen : public QObject {
     void makeScreen(std::vector<vx::Override> extra = {}) {
         PowerSyncDb* db = m_local->get();
         std::vector<vx::Override> overrides{
+            testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(db),
             inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db)),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
@@ -296,7 +298,7 @@ private slots:
         QTRY_COMPARE(done.size(), 1);
         QCOMPARE(uploads, 0);
         QCOMPARE(m_local->value("SELECT image_url FROM products WHERE id = 'a'").toString(), "/etc/hostname");
-        QCOMPARE(SnackBarService::instance()->message(), "«Айран 1 л» обновлён");
+        QCOMPARE((&testing::snackBars())->message(), "«Айран 1 л» обновлён");
 
         // A file picked here is shrunk, shown, and uploaded on save; the address is stored.
         QTemporaryDir dir;
@@ -332,7 +334,7 @@ private slots:
         editor->setProperty("name", "Новое имя");
         editor->save();
         QTRY_VERIFY(!editor->busy());
-        QCOMPARE(SnackBarService::instance()->message(), "Ошибка загрузки фото: нет места");
+        QCOMPARE((&testing::snackBars())->message(), "Ошибка загрузки фото: нет места");
         QCOMPARE(m_local->value("SELECT name FROM products WHERE id = 'a'").toString(), "Айран");
         editor->removePhoto();
         QVERIFY(!editor->hasPhoto());

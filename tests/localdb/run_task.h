@@ -1,3 +1,3 @@
 #pragma once
 
-#include "../support/run_task.h"
+#include "support/run_task.h"

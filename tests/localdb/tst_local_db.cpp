@@ -78,7 +78,6 @@ private slots:
 
     void cleanup() {
         m_db.reset();
-        resetPowerSyncDbForTesting();
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(path() + suffix);
     }
@@ -115,36 +114,33 @@ private slots:
         QCOMPARE(rows[0]["name"].toString(), QStringLiteral("Айбек"));
     }
 
-    void initPowerSyncReopensTheFileKeepingRowsAndQueue() {
+    void openPowerSyncReopensTheFileKeepingRowsAndQueue() {
         m_db.reset();
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, powerSyncDb());
-        run(initPowerSync(path()));
-        QVERIFY(hasPowerSyncDb());
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, run(initPowerSync(path())));
-        run(powerSyncDb().execute("INSERT INTO warehouse_groups (id, name) VALUES ('g1', 'Центр')"));
-        run(
-            powerSyncDb().execute("INSERT INTO sync_outbox (id, table_name, operation, payload, created_at) "
-                                  "VALUES ('o1', 'sales', 'insert', '{}', '2025-03-01T14:05:09')"));
+        m_db = run(openPowerSync(path()));
+        run(db().execute("INSERT INTO warehouse_groups (id, name) VALUES ('g1', 'Центр')"));
+        run(db().execute("INSERT INTO sync_outbox (id, table_name, operation, payload, created_at) "
+                         "VALUES ('o1', 'sales', 'insert', '{}', '2025-03-01T14:05:09')"));
 
-        resetPowerSyncDbForTesting();
-        run(initPowerSync(path()));
-        QCOMPARE(run(powerSyncDb().get("SELECT name FROM warehouse_groups WHERE id = ?", {"g1"}))["name"],
+        m_db.reset();
+        m_db = run(openPowerSync(path()));
+        QCOMPARE(run(db().get("SELECT name FROM warehouse_groups WHERE id = ?", {"g1"}))["name"],
                  QVariant(QStringLiteral("Центр")));
-        const Row queued = run(powerSyncDb().get("SELECT seq, attempts, synced_at FROM sync_outbox"));
+        const Row queued = run(db().get("SELECT seq, attempts, synced_at FROM sync_outbox"));
         QCOMPARE(queued["seq"], QVariant(qint64(1)));
         QCOMPARE(queued["attempts"], QVariant(qint64(0)));
         QVERIFY(!queued["synced_at"].isValid());
 
         const Rows outboxColumns =
-            run(powerSyncDb().getAll("SELECT name, type, \"notnull\" FROM pragma_table_info('sync_outbox')"));
+            run(db().getAll("SELECT name, type, \"notnull\" FROM pragma_table_info('sync_outbox')"));
         QStringList described;
         for (const Row& c : outboxColumns)
             described << c["name"].toString() + u' ' + c["type"].toString() +
                              (c["notnull"].toInt() ? "!" : "");
         QCOMPARE(described, QStringList({"seq INTEGER", "id TEXT!", "table_name TEXT!", "operation TEXT!",
                                          "payload TEXT!", "created_at TEXT!", "attempts INTEGER!",
-                                         "last_error TEXT", "synced_at TEXT"}));
-        QVERIFY(run(powerSyncDb().getOptional(
+                                         "last_error TEXT", "synced_at TEXT", "company_id TEXT",
+                                         "rejected_at TEXT"}));
+        QVERIFY(run(db().getOptional(
             "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_sync_outbox_pending'")));
     }
 

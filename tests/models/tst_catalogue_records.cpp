@@ -207,7 +207,12 @@ private slots:
         const QDateTime sold(QDate(2025, 5, 1), QTime(12, 0));
         const Product p = Product::fromJson(QVariantMap{
             {"id", "p1"}, {"name", "Чай"}, {"quantity", qint64(3)}, {"warehouse_id", "w1"}, {"sku", "A-1"}});
-        const Product moved = p.copyWith(QStringLiteral("p2"), 0, QStringLiteral("w2"), true, sold, 7);
+        const Product moved = p.copyWith({.id = QStringLiteral("p2"),
+                                           .quantity = 0,
+                                           .warehouseId = QStringLiteral("w2"),
+                                           .isPublic = true,
+                                           .lastSoldAt = sold,
+                                           .soldLast30Days = 7});
         QCOMPARE(moved.id(), QStringLiteral("p2"));
         QCOMPARE(moved.quantity(), 0);
         QCOMPARE(moved.warehouseId(), QStringLiteral("w2"));
@@ -217,7 +222,7 @@ private slots:
         QCOMPARE(moved.sku(), p.sku());
         QCOMPARE(moved.name(), p.name());
 
-        const Product kept = moved.copyWith(std::nullopt, 5);
+        const Product kept = moved.copyWith({.quantity = 5});
         QCOMPARE(kept.quantity(), 5);
         QCOMPARE(kept.lastSoldAt(), std::optional<QDateTime>(sold));  // omitted: not cleared
         QCOMPARE(kept.id(), QStringLiteral("p2"));
@@ -226,7 +231,7 @@ private slots:
     void productEqualityIsPartial() {
         const QVariantMap row{{"id", "p1"}, {"name", "Чай"}, {"sku", "A-1"}, {"quantity", qint64(3)}};
         const Product a = Product::fromJson(row);
-        const Product restocked = a.copyWith(std::nullopt, 30);
+        const Product restocked = a.copyWith({.quantity = 30});
         QCOMPARE(a, restocked);  // stock does not count: lists must not be compared with ==
         QCOMPARE(qHash(a), qHash(restocked));
         QVERIFY(a != Product::fromJson(QVariantMap{{"id", "p1"}, {"name", "Чай"}, {"sku", "A-2"}}));

@@ -192,13 +192,20 @@ private slots:
     void warehouseCopyWithReplacesLocation() {
         const Warehouse w = Warehouse::fromJson(backendRow(
             R"({"id":"w1","company_id":"c","name":"Склад","address":"старый","latitude":1.5,"longitude":2.5,"floor_info":"2 этаж"})"));
-        const Warehouse moved = w.copyWith(QStringLiteral("Бишкек, Чуй 1"), 42.87, 74.59);
+        const Warehouse moved =
+            w.copyWith({.address = QStringLiteral("Бишкек, Чуй 1"), .latitude = 42.87, .longitude = 74.59});
         QCOMPARE(moved.address(), std::optional<QString>("Бишкек, Чуй 1"));
         QCOMPARE(moved.latitude(), std::optional<double>(42.87));
         QCOMPARE(moved.longitude(), std::optional<double>(74.59));
         QCOMPARE(moved.floorInfo(), w.floorInfo());
         QCOMPARE(moved.name(), w.name());
         QCOMPARE(moved.createdAt(), w.createdAt());
+        // Omitted fields are kept; the location is dropped only on request.
+        QCOMPARE(moved.copyWith({.address = QStringLiteral("Ош")}).latitude(), std::optional<double>(42.87));
+        const Warehouse cleared = moved.copyWith({.latitude = 40.5, .clearLocation = true});
+        QCOMPARE(cleared.address(), std::nullopt);
+        QCOMPARE(cleared.latitude(), std::optional<double>(40.5));
+        QCOMPARE(cleared.longitude(), std::nullopt);
     }
 
     void unreadableRowsFail_data() {

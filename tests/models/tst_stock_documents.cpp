@@ -196,7 +196,10 @@ private slots:
     void transferCopyWithKeepsTheRest() {
         const Transfer t = Transfer::fromJson(backendRow(kTransfer));
         const QDateTime now(QDate(2025, 4, 1), QTime(9, 30));
-        const Transfer sent = t.copyWith(QStringLiteral("t2"), TransferStatus::pending, 650.0, now);
+        const Transfer sent = t.copyWith({.id = QStringLiteral("t2"),
+                                          .status = TransferStatus::pending,
+                                          .totalAmount = 650.0,
+                                          .updatedAt = now});
         QCOMPARE(sent.id(), QStringLiteral("t2"));
         QCOMPARE(sent.status(), TransferStatus::pending);
         QCOMPARE(sent.totalAmount(), 650.0);
@@ -205,7 +208,7 @@ private slots:
         QCOMPARE(sent.createdAt(), t.createdAt());
         QCOMPARE(sent.pricingMode(), QStringLiteral("selling"));
         QCOMPARE(sent.senderPhotos(), t.senderPhotos());
-        QCOMPARE(t.copyWith().status(), TransferStatus::inTransit);
+        QCOMPARE(t.copyWith({}).status(), TransferStatus::inTransit);
     }
 
     void unreadableTransfersFail_data() {
@@ -265,12 +268,13 @@ private slots:
                                                 .quantity = 3,
                                                 .costPrice = 80.0,
                                                 .sellingPrice = 120.0});
-        const ArrivalItem coffee = tea.copyWith(2, 250.5);
+        const ArrivalItem coffee = tea.copyWith({.quantity = 2, .costPrice = 250.5});
         QCOMPARE(coffee.sellingPrice(), 120.0);
         QCOMPARE(coffee.quantity(), 2);
-        const Arrival posted =
-            draft.copyWith(std::nullopt, QList<ArrivalItem>{tea, coffee}, ArrivalStatus::completed, 741.0,
-                           std::nullopt, QStringLiteral("от поставщика"));
+        const Arrival posted = draft.copyWith({.items = QList<ArrivalItem>{tea, coffee},
+                                               .status = ArrivalStatus::completed,
+                                               .totalAmount = 741.0,
+                                               .notes = QStringLiteral("от поставщика")});
         QCOMPARE(posted.calculatedTotalAmount(), 3 * 80.0 + 2 * 250.5);
         const QJsonObject postedJson = posted.toJson();
         QCOMPARE(postedJson.value("status").toString(), QStringLiteral("completed"));
@@ -282,8 +286,7 @@ private slots:
 
         const Arrival byEmployee = Arrival(Arrival::Data{.id = "a2", .companyId = "c1", .employeeId = "e1"});
         QCOMPARE(byEmployee.toJson().value("employee_id").toString(), QStringLiteral("e1"));
-        QCOMPARE(draft.copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                QStringLiteral("комментарий")),
+        QCOMPARE(draft.copyWith({.notes = QStringLiteral("комментарий")}),
                  draft);  // notes are not part of equality
     }
 };

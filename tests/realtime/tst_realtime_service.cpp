@@ -2,11 +2,11 @@
 // streams as whole re-reads; channels are shared per key, closed with their last listener, joined
 // again after failing, and never see other companies' changes.
 
-#include "await_task.h"
-#include "backend_env.h"
+#include "backend_client/await_task.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
 #include "data/realtime/supabase_realtime_service.h"
-#include "rest_client.h"
+#include "backend_server/rest_client.h"
 
 #include <qcorotimer.h>
 #include <QElapsedTimer>

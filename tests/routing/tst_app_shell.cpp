@@ -133,9 +133,9 @@ private slots:
         QCOMPARE(s.warehouseName, std::optional<QString>("Центральный"));
 
         // An address saved for the warehouse, a refreshed list, a sign-in spinner: same decision.
-        AuthState moved =
-            state.copyWith({.availableWarehouses = QList<Warehouse>{state.availableWarehouses[0].copyWith(
-                                QStringLiteral("ул. Токтогула 5"), 42.87, 74.59)}});
+        AuthState moved = state.copyWith(
+            {.availableWarehouses = QList<Warehouse>{state.availableWarehouses[0].copyWith(
+                 {.address = QStringLiteral("ул. Токтогула 5"), .latitude = 42.87, .longitude = 74.59})}});
         QCOMPARE(shellSessionFor(moved, false).decision, s.decision);
         QCOMPARE(shellSessionFor(state.copyWith({.isLoading = true}), false).decision, s.decision);
         QVERIFY(shellSessionFor(state.copyWith({.clearWarehouse = true}), false).decision != s.decision);

@@ -1,6 +1,6 @@
 // The kitchen-mode flag from the local store categories and the backend's answer, in either order.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "data/backend/supabase.h"
 #include "data/power_sync_db.h"
 #include "providers/auth_provider.h"

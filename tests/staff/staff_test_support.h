@@ -2,7 +2,8 @@
 
 // Shared by the staff tests: running a task to its end, and the snack bar's last message.
 
-#include "../support/run_task.h"
+#include "support/run_task.h"
+#include "support/test_snack_bars.h"
 #include "utils/snack_bar.h"
 
 #include <QString>
@@ -17,11 +18,11 @@ T run(QCoro::Task<T>&& task) {
 
 // The message on screen, or empty; clear() hides it so the next one is seen.
 inline QString snack() {
-    auto* s = velkaro::SnackBarService::instance();
+    auto* s = (&testing::snackBars());
     return s->isVisible() ? s->message() : QString();
 }
 inline void clearSnack() {
-    velkaro::SnackBarService::instance()->hide();
+    (&testing::snackBars())->hide();
 }
 
 }  // namespace staff_test

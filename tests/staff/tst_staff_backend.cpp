@@ -2,7 +2,8 @@
 // demo company: employee writes and the login check, role PINs that sign in, and who may grant access.
 // Fixture rows get fresh ids and logins, so runs do not disturb others.
 
-#include "backend_env.h"
+#include "support/test_snack_bars.h"
+#include "support/backend_env.h"
 #include "data/auth_repository.h"
 #include "data/employee_repository.h"
 #include "data/realtime/supabase_realtime_service.h"
@@ -10,8 +11,8 @@
 #include "providers/employee_provider.h"
 #include "screens/staff/employee_form_controller.h"
 #include "screens/staff/role_form_controller.h"
-#include "screens/staff/staff_rights.h"
-#include "screens/staff/staff_scope.h"
+#include "providers/staff_rights_provider.h"
+#include "providers/staff_warehouses_provider.h"
 #include "staff_test_support.h"
 
 #include <QJsonArray>
@@ -75,6 +76,7 @@ class TestStaffBackend : public QObject {
         company.id = kDemoCompanyId;
         company.title = "Демо компания";
         s->container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+            testing::snackBarsOverride(),
             supabaseClientProvider.overrideWithValue(s->client.get()),
             realtimeServiceProvider.overrideWithValue(s->realtime.get()),
             employeeRepositoryProvider.overrideWithValue(s->repository),

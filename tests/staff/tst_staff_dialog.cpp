@@ -1,14 +1,15 @@
 // The staff dialog's state over a canned backend: list rows and their labels, the staff CSV file, and
 // the employee form's choices and what it sends.
 
+#include "support/test_snack_bars.h"
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
 #include "screens/staff/employee_form_controller.h"
 #include "screens/staff/staff_dialog_controller.h"
 #include "screens/staff/staff_format.h"
-#include "screens/staff/staff_rights.h"
-#include "screens/staff/staff_scope.h"
+#include "providers/staff_rights_provider.h"
+#include "providers/staff_warehouses_provider.h"
 #include "staff_test_support.h"
 #include "utils/export_helper.h"
 
@@ -109,6 +110,7 @@ class TestStaffDialog : public QObject {
         company.id = "c";
         const std::optional<QList<Role>> delivered = roles;
         container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+            testing::snackBarsOverride(),
             supabaseClientProvider.overrideWithValue(client.get()),
             currentCompanyProvider.overrideWithValue(Company(company)),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),

@@ -4,7 +4,7 @@
 #include "data/employee_repository.h"
 #include "providers/employee_provider.h"
 #include "screens/staff/staff_format.h"
-#include "screens/staff/staff_rights.h"
+#include "providers/staff_rights_provider.h"
 #include "utils/export_helper.h"
 
 #include <QRegularExpression>

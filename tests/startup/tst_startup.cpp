@@ -1,9 +1,8 @@
 // Start-up: error hooks, the boot sequence with each of its failures, the error screen and the
 // root view, in an offscreen window.
 
-#include "../localdb/run_task.h"
+#include "localdb/run_task.h"
 #include "app/app_locale.h"
-#include "app/app_scope.h"
 #include "app/bootstrap.h"
 #include "app/error_hooks.h"
 #include "app/error_screen.h"
@@ -68,7 +67,7 @@ struct Boot {
     BootSteps steps;
     std::unique_ptr<AppBootstrap> bootstrap;
 
-    explicit Boot(const QString& preferencesFile) {
+    Boot(const QString& preferencesFile, const QString& databaseFile) {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         window.resize(800, 600);
         steps.loadConfig = [] {
@@ -80,13 +79,13 @@ struct Boot {
         // The root view's router needs a backend client; nobody answers at this address.
         steps.initBackend = [this](const AppConfig& config) {
             ran << "backend";
-            if (!hasSupabaseClient()) initBackendClient(config);
+            return initBackendClient(config);
         };
-        steps.openDatabase = [this]() -> QCoro::Task<> {
+        steps.openDatabase = [this, databaseFile]() -> QCoro::Task<std::unique_ptr<PowerSyncDb>> {
             ran << "database";
-            co_return;
+            co_return co_await openPowerSync(databaseFile);
         };
-        steps.startOutbox = [this]() -> QCoro::Task<> {
+        steps.startOutbox = [this](SyncOutbox&) -> QCoro::Task<> {
             ran << "outbox";
             co_return;
         };
@@ -102,7 +101,7 @@ struct Boot {
             ran << "secureStore";
             co_return std::make_unique<MemorySecureStore>();
         };
-        steps.initNotifications = [this]() -> QCoro::Task<> {
+        steps.initNotifications = [this](NotificationService&) -> QCoro::Task<> {
             ran << "notifications";
             co_return;
         };
@@ -134,7 +133,7 @@ private slots:
         installErrorHooks();  // forwards to capture
     }
     void init() { g_log.clear(); }
-    void cleanup() { resetPowerSyncDbForTesting(); }
+    QString dbFile() const { return m_dir.filePath(QStringLiteral("velkaro.db")); }
 
     void networkErrorKeywords_data() {
         QTest::addColumn<QString>("text");
@@ -224,7 +223,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, logLine);
         QFETCH(QStringList, ran);
-        Boot boot(prefsFile());
+        Boot boot(prefsFile(), dbFile());
         if (failing == "config") {
             boot.steps.loadConfig = [] {
                 return AppConfig::loadFrom(QStringLiteral("/nonexistent/velkaro.conf"));
@@ -232,16 +231,18 @@ private slots:
             boot.steps.initBackend = initBackendClient;
         }
         if (failing == "backend")
-            boot.steps.initBackend = [](const AppConfig&) { throw std::runtime_error("client refused"); };
+            boot.steps.initBackend = [](const AppConfig&) -> std::unique_ptr<SupabaseClient> {
+                throw std::runtime_error("client refused");
+            };
         if (failing == "database") {
             // A regular file where a folder should be: the database cannot be created.
             QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             const QString path = m_dir.filePath(QStringLiteral("blocker/velkaro.db"));
-            boot.steps.openDatabase = [path] { return initPowerSync(path); };
+            boot.steps.openDatabase = [path] { return openPowerSync(path); };
         }
         if (failing == "outbox")
-            boot.steps.startOutbox = [&boot]() -> QCoro::Task<> {
+            boot.steps.startOutbox = [&boot](SyncOutbox&) -> QCoro::Task<> {
                 boot.ran << "outbox";
                 throw std::runtime_error("outbox broken");
             };
@@ -258,24 +259,18 @@ private slots:
         QVERIFY(logged(logLine));
         QVERIFY(logged(QStringLiteral("🔴 ERROR: ") + message));
         QCOMPARE(boot.ran, ran);
-        QVERIFY(!hasPowerSyncDb());
+        QVERIFY(!boot.bootstrap->root());
     }
 
     void bootShowsTheRootViewWhenThePushKitFails() {
-        Boot boot(prefsFile());
-        boot.steps.openDatabase = [&boot]() -> QCoro::Task<> {
-            boot.ran << "database";
-            co_await initPowerSync();  // VELKARO_DB_PATH
-        };
-        qputenv("VELKARO_DB_PATH", m_dir.filePath(QStringLiteral("velkaro.db")).toUtf8());
+        Boot boot(prefsFile(), dbFile());
         boot.run();
-        qunsetenv("VELKARO_DB_PATH");
         QCOMPARE(boot.shown(), QStringLiteral("rootView"));
         // Without a stored session the router opens the login screen.
         QVERIFY(boot.host.current()->findChild<QQuickItem*>(QStringLiteral("routerView")));
         QTRY_VERIFY(boot.host.current()->findChild<QQuickItem*>(QStringLiteral("loginScreen")));
         QVERIFY(boot.host.current()->findChild<QQuickItem*>(QStringLiteral("snackBarHost")));
-        QVERIFY(hasPowerSyncDb());
+        QVERIFY(boot.bootstrap->root());
         QVERIFY(logged("[Velkaro] Supabase initialized ✅"));
         QVERIFY(logged("[Velkaro] PowerSync initialized ✅"));
         QVERIFY(logged("[Velkaro] Firebase init FAILED: no plug-in"));
@@ -284,10 +279,11 @@ private slots:
                  QStringList({"backend", "database", "outbox", "pushKit", "preferences", "secureStore"}));
         QVERIFY(!boot.bootstrap->firebaseReady());
         // The root scope carries the loaded preferences.
-        QVERIFY(rootContainer());
-        QCOMPARE(rootContainer()->read(sharedPreferencesProvider), boot.bootstrap->preferences());
-        QCOMPARE(rootContainer()->read(themeModeProvider), ThemeMode::System);
-        QCOMPARE(rootContainer()->read(secureStoreProvider), boot.bootstrap->secureStore());
+        vx::ProviderContainer* root = boot.bootstrap->container();
+        QVERIFY(root);
+        QCOMPARE(root->read(sharedPreferencesProvider), boot.bootstrap->preferences());
+        QCOMPARE(root->read(themeModeProvider), ThemeMode::System);
+        QCOMPARE(root->read(secureStoreProvider), boot.bootstrap->secureStore());
     }
 
     void pushSetUpRunsInTheBackgroundWhenTheKitIsReady_data() {
@@ -297,7 +293,7 @@ private slots:
     }
     void pushSetUpRunsInTheBackgroundWhenTheKitIsReady() {
         QFETCH(bool, pushFails);
-        Boot boot(prefsFile());
+        Boot boot(prefsFile(), dbFile());
         boot.steps.initPushKit = [&boot] { boot.ran << "pushKit"; };
         if (pushFails) boot.steps.initPush = []() -> QCoro::Task<> { throw std::runtime_error("no token"); };
         boot.run();

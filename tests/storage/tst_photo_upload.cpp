@@ -1,8 +1,8 @@
 // Photo uploads: safe object names and content types, and a round trip through velkaro-backend's
 // storage (upload, then the public URL serves the same bytes).
 
-#include "await_task.h"
-#include "backend_env.h"
+#include "backend_client/await_task.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
 #include "data/storage/storage_object.h"
 #include "data/storage/storage_repository.h"

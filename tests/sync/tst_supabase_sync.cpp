@@ -1,7 +1,8 @@
 // The best-effort write helpers: what reaches the backend after cleaning, and what is logged.
 
-#include "../backend_client/await_task.h"
+#include "backend_client/await_task.h"
 #include "data/backend/supabase.h"
+#include "data/sync/schema_check.h"
 #include "data/sync/supabase_sync.h"
 #include "log_capture.h"
 
@@ -127,9 +128,16 @@ private slots:
         QTest::addColumn<QString>("logged");
         const QVariantMap row{{"id", "a1"}, {"is_checked", 1}};
         const HttpResponse ok{204, {}, {}, {}};
+        const HttpResponse updated{200, {}, R"([{"id":"a1"}])", {}};
+        const HttpResponse noneUpdated{200, {}, "[]", {}};
         QTest::newRow("update by the row's id")
-            << "update" << row << ok << true << QByteArray("PATCH") << "audit_items?id=eq.a1"
+            << "update" << row << updated << true << QByteArray("PATCH") << "audit_items?id=eq.a1&select=id"
             << "";
+        // Gone from the backend, or not this session's row: the write did not happen.
+        QTest::newRow("update matching no row")
+            << "update" << row << noneUpdated << false << QByteArray("PATCH")
+            << "audit_items?id=eq.a1&select=id"
+            << "❌ SupabaseSync.tryPush(audit_items/update) FAILED: the update matched no row";
         QTest::newRow("update without id")
             << "update" << QVariantMap{{"is_checked", 1}} << ok << false << QByteArray() << ""
             << "";
@@ -143,7 +151,8 @@ private slots:
             << "upsert" << row << kRefused << false << QByteArray("POST") << "audit_items"
             << "❌ SupabaseSync.tryPush(audit_items/upsert) FAILED: Network error: Connection refused";
         QTest::newRow("backend rejects")
-            << "update" << row << kRejected << false << QByteArray("PATCH") << "audit_items?id=eq.a1"
+            << "update" << row << kRejected << false << QByteArray("PATCH")
+            << "audit_items?id=eq.a1&select=id"
             << "❌ SupabaseSync.tryPush(audit_items/update) FAILED: no column x (code PGRST204, HTTP 400)";
     }
     void tryPush() {
@@ -185,8 +194,35 @@ private slots:
                                            "⚠️ SupabaseSync.upsertAll(sales, 2 rows) error: " + error}));
     }
 
+    void schemaCheckWithoutAnUsableAnswer_data() {
+        QTest::addColumn<HttpResponse>("response");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no version function")
+            << HttpResponse{404, {}, R"({"code":"PGRST202","message":"Could not find the function"})", {}}
+            << int(SchemaCheck::Outcome::Outdated)
+            << QStringLiteral(
+                   "Сервер не обновлён: нужна версия схемы 90, на сервере версия схемы не указана. "
+                   "Обновите схему сервера.");
+        // Offline first: without an answer nothing is known, and work goes on.
+        QTest::newRow("offline") << kRefused << int(SchemaCheck::Outcome::Unreachable) << QString();
+        QTest::newRow("server error")
+            << HttpResponse{503, {}, "{}", {}} << int(SchemaCheck::Outcome::Unreachable) << QString();
+    }
+    void schemaCheckWithoutAnUsableAnswer() {
+        QFETCH(HttpResponse, response);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        FakeBackend fake(m_client);
+        fake.response = response;
+        const SchemaCheck check = testing::await(checkBackendSchema(m_client, 90));
+        QCOMPARE(fake.target(), QStringLiteral("rpc/schema_version"));
+        QCOMPARE(int(check.outcome), outcome);
+        QCOMPARE(check.message, message);
+    }
+
     void withoutABackendClientNothingThrows() {
-        SupabaseSync unconfigured;  // the process-wide client was never initialised
+        SupabaseSync unconfigured(nullptr);  // a mirror without a client
         testing::LogCapture log("velkaro.sync.backend");
         QCOMPARE(testing::await(unconfigured.tryPush("sales", "upsert", {{"id", "s"}})), false);
         QCOMPARE(log.lines().size(), 1);

@@ -1,11 +1,13 @@
 // The write helpers and the queue against velkaro-backend and its PostgreSQL: cleaned rows are
-// accepted, queued postings arrive whole and in order, and another company's rows stay out of reach.
+// accepted, queued postings arrive whole and in order, rows the backend refuses are kept aside
+// without holding back the rest, and the start-up check reads the backend's schema version.
 
-#include "../backend_client/await_task.h"
-#include "backend_env.h"
+#include "backend_client/await_task.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
+#include "data/sync/schema_check.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "src/pg.h"
@@ -128,7 +130,8 @@ private slots:
                  QStringList{"200"});
     }
 
-    void anotherCompanysRowStaysPending() {
+    void anotherCompanysRowIsSetAsideUntilItsSession() {
+        // Left on this PC by company B's session; company A is signed in now.
         testing::await(
             m_outbox->enqueue("products", "upsert", {{"id", id("pB")}, {"company_id", companyB()}}));
         testing::await(
@@ -139,10 +142,96 @@ private slots:
         const Row& refused = rows[rows.size() - 2];
         QCOMPARE(refused["id"].toString(), "products:" + id("pB") + ":upsert");
         QVERIFY(refused["synced_at"].isNull());
-        QVERIFY(refused["attempts"].toInt() >= 2);
-        QCOMPARE(refused["last_error"].toString(), QStringLiteral("upload failed"));
-        QVERIFY(rows.constLast()["synced_at"].isNull());  // held back behind it
-        QVERIFY(sqlColumn("SELECT id FROM products WHERE id IN ($1, $2)", {id("pA"), id("pB")}).isEmpty());
+        QVERIFY(!refused["rejected_at"].isNull());
+        QVERIFY2(refused["last_error"].toString().contains("HTTP 403"),
+                 qPrintable(refused["last_error"].toString()));
+        QVERIFY(!rows.constLast()["synced_at"].isNull());
+        QCOMPARE(sqlColumn("SELECT id FROM products WHERE id IN ($1, $2)", {id("pA"), id("pB")}),
+                 QStringList{id("pA")});
+        QCOMPARE(testing::await(m_outbox->rejectedCount()), 1);
+
+        // Company B signs in on this PC again: its row goes through.
+        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(companyB(), "owner-" + companyB())));
+        m_outbox->setCompany(companyB());
+        QCOMPARE(testing::await(m_outbox->retryRejected()), 0);
+        QCOMPARE(sqlColumn("SELECT company_id FROM products WHERE id = $1", {id("pB")}),
+                 QStringList{companyB()});
+        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(companyA(), "owner-" + companyA())));
+        m_outbox->setCompany(companyA());
+    }
+
+    void refusedRowsAreKeptAndTheNextArrive() {
+        // The backend refuses one sale itself (422); the rest of the queue must not wait behind it.
+        const QByteArray setup[] = {
+            "CREATE OR REPLACE FUNCTION public.test_refuse_sale() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "BEGIN IF NEW.payment_method = 'refuse-me' THEN RAISE SQLSTATE 'PT422' USING MESSAGE = "
+            "'refused'; "
+            "END IF; RETURN NEW; END $$",
+            "DROP TRIGGER IF EXISTS test_refuse_sale ON public.sales",
+            "CREATE TRIGGER test_refuse_sale BEFORE INSERT OR UPDATE ON public.sales "
+            "FOR EACH ROW EXECUTE FUNCTION public.test_refuse_sale()"};
+        for (const QByteArray& statement : setup) {
+            const auto r = m_pg->exec(statement);
+            QVERIFY2(r.ok(), qPrintable(r.message()));
+        }
+        SyncOutbox* outbox = m_outbox.get();
+        const QString company = companyA();
+        const QStringList sales{id("r1"), id("r2"), id("r3")};
+        const auto post = [outbox, company, sales](Transaction& tx) {
+            for (const QString& sale : sales)
+                outbox->enqueueIn(tx, "sales", "upsert",
+                                  {{"id", sale},
+                                   {"company_id", company},
+                                   {"payment_method", sale.startsWith("r2") ? "refuse-me" : "cash"}});
+            outbox->enqueueIn(tx, "sale_items", "upsert",
+                              {{"id", sales[2] + "-i"}, {"sale_id", sales[2]}, {"quantity", 1}});
+            // An update the backend has no row for is not done either.
+            outbox->enqueueIn(tx, "products", "update", {{"id", "missing-" + sales[0]}, {"quantity", 1}});
+        };
+        testing::await(m_db->writeTransaction(post));
+        settle();
+        testing::await(m_outbox->flush());
+        m_pg->exec("DROP TRIGGER IF EXISTS test_refuse_sale ON public.sales");
+
+        QCOMPARE(sqlColumn("SELECT id FROM sales WHERE id IN ($1, $2, $3) ORDER BY id", sales),
+                 (QStringList{sales[0], sales[2]}));
+        QCOMPARE(sqlColumn("SELECT id FROM sale_items WHERE sale_id = $1", {sales[2]}),
+                 QStringList{sales[2] + "-i"});
+        const Rows rows = queue();
+        QStringList rejected;
+        for (const Row& row : rows)
+            if (!row["rejected_at"].isNull()) {
+                QVERIFY(row["synced_at"].isNull());
+                rejected << row["id"].toString() + " " + row["last_error"].toString();
+            }
+        QCOMPARE(rejected.size(), 2);
+        QVERIFY2(
+            rejected[0].startsWith("sales:" + sales[1] + ":upsert rejected: refused (code PT422, HTTP 422)"),
+            qPrintable(rejected[0]));
+        QVERIFY2(rejected[1].endsWith("update rejected: the update matched no row"), qPrintable(rejected[1]));
+    }
+
+    void olderBackendSchemaIsReported_data() {
+        QTest::addColumn<int>("required");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("current") << kRequiredSchemaVersion << int(SchemaCheck::Outcome::Current) << QString();
+        QTest::newRow("older")
+            << kRequiredSchemaVersion + 5 << int(SchemaCheck::Outcome::Outdated)
+            << QStringLiteral(
+                   "Сервер не обновлён: нужна версия схемы %1, на сервере %2. Обновите схему сервера.")
+                   .arg(kRequiredSchemaVersion + 5)
+                   .arg(kRequiredSchemaVersion);
+    }
+    void olderBackendSchemaIsReported() {
+        QFETCH(int, required);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        SupabaseClient anonymous(QUrl(m_env.url), QString::fromUtf8(m_env.key));  // before sign-in
+        const SchemaCheck check = testing::await(checkBackendSchema(anonymous, required));
+        QCOMPARE(int(check.outcome), outcome);
+        QCOMPARE(check.serverVersion, kRequiredSchemaVersion);
+        QCOMPARE(check.message, message);
     }
 };
 

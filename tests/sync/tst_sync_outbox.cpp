@@ -1,26 +1,32 @@
-// The write queue over a real SQLite file: order, batches, failures, closing rows that can never
-// succeed, purging, a row replaced while in flight, and joining the caller's transaction.
+// The write queue over a real SQLite file: order, batches, failures, refusals kept for a later try,
+// companies held apart, closing rows that can never succeed, purging, a row replaced while in flight,
+// joining the caller's transaction, and a queue file written by an older build.
 
-#include "../backend_client/await_task.h"
+#include "backend_client/await_task.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
+#include "data/sqlite_connection.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "log_capture.h"
 #include "models/record_json.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace velkaro;
+Q_DECLARE_METATYPE(velkaro::HttpResponse)
 
 namespace {
 
@@ -29,6 +35,23 @@ QCoro::Task<HttpResponse> ready(HttpResponse response) {
 }
 
 const QDateTime kNow(QDate(2025, 3, 1), QTime(14, 5, 9, 123));
+
+const HttpResponse kServerError{503, {}, R"({"code":"PGRST000","message":"down"})", {}};
+const HttpResponse kUnprocessable{422, {}, R"({"code":"PT422","message":"refused"})", {}};
+const HttpResponse kNoAnswer{0, QStringLiteral("Connection refused"), {}, {}};
+
+// The ids a request carried, whether its body is one row or an array of rows.
+QStringList idsOf(const HttpRequest& request) {
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body);
+    QStringList ids;
+    if (doc.isArray())
+        for (const QJsonValue& v : doc.array()) ids << v.toObject().value("id").toString();
+    else if (request.method == "PATCH")
+        ids << QUrlQuery(request.url).queryItemValue("id").mid(3);  // id=eq.<id>
+    else
+        ids << doc.object().value("id").toString();
+    return ids;
+}
 
 }  // namespace
 
@@ -43,6 +66,8 @@ class TestSyncOutbox : public QObject {
     QList<HttpRequest> m_requests;
     HttpResponse m_response{201, {}, {}, {}};
     std::function<void(const HttpRequest&)> m_onRequest;
+    // Answers a request instead of m_response when set and it gives a status.
+    std::function<std::optional<HttpResponse>(const HttpRequest&)> m_answer;
 
     void useBackendAt(const QUrl& url, bool fake) {
         m_client = std::make_unique<SupabaseClient>(url, QStringLiteral("pk"));
@@ -50,6 +75,11 @@ class TestSyncOutbox : public QObject {
             m_client->setTransport([this](HttpRequest request) {
                 m_requests.append(request);
                 if (m_onRequest) m_onRequest(request);
+                if (m_answer)
+                    if (const auto answer = m_answer(request)) return ready(*answer);
+                // An accepted update returns the row it changed.
+                if (request.method == "PATCH" && m_response.status / 100 == 2 && m_response.body.isEmpty())
+                    return ready(HttpResponse{200, {}, R"([{"id":"matched"}])", {}});
                 return ready(m_response);
             });
         m_sync = std::make_unique<SupabaseSync>(m_client.get());
@@ -74,6 +104,16 @@ class TestSyncOutbox : public QObject {
         QTRY_VERIFY(!m_outbox->isFlushing());
     }
     QJsonObject body(int i) const { return QJsonDocument::fromJson(m_requests.at(i).body).object(); }
+    QList<QStringList> pushedIds() const {
+        QList<QStringList> out;
+        for (const HttpRequest& r : m_requests) out << idsOf(r);
+        return out;
+    }
+    QHash<QString, Row> byKey() {
+        QHash<QString, Row> rows;
+        for (const Row& r : queue()) rows.insert(r["id"].toString(), r);
+        return rows;
+    }
 
 private slots:
     void init() {
@@ -84,6 +124,7 @@ private slots:
         m_requests.clear();
         m_response = HttpResponse{201, {}, {}, {}};
         m_onRequest = nullptr;
+        m_answer = nullptr;
         useBackendAt(QUrl(QStringLiteral("http://127.0.0.1:9")), true);
     }
     void cleanup() {
@@ -122,11 +163,143 @@ private slots:
         };
         testing::await(m_outbox->flush());
 
-        QCOMPARE(m_requests.size(), 251);
-        for (int i = 0; i < 250; ++i)
-            if (body(i)["n"].toInt() != i) QFAIL(qPrintable(QStringLiteral("push %1 out of order").arg(i)));
-        QCOMPARE(body(250)["id"].toString(), QStringLiteral("late"));
+        QStringList pushed;
+        for (const QStringList& ids : pushedIds()) pushed << ids;
+        QStringList expected;
+        for (int i = 0; i < 250; ++i) expected << QStringLiteral("s%1").arg(i);
+        expected << "late";
+        QCOMPARE(pushed, expected);
+        QCOMPARE(m_requests.size(), 2);  // one array of the 250 like rows, then the late one
         for (const Row& row : queue()) QCOMPARE(row["synced_at"].toString(), json::formatDateTime(kNow));
+    }
+
+    void batchesKeepOrderAndStopAtTheFirstFailure_data() {
+        QTest::addColumn<int>("failing");  // the request answered with a server error; -1: none
+        QTest::addColumn<QList<QStringList>>("requests");
+        QTest::addColumn<QStringList>("done");
+        const QList<QStringList> all{{"s1", "s2", "s3"}, {"i1", "i2"}, {"p1"}, {"p2"}, {"s4"}, {"s5"}};
+        QTest::newRow("all accepted")
+            << -1 << all << QStringList{"s1", "s2", "s3", "i1", "i2", "p1", "p2", "s4", "s5"};
+        QTest::newRow("the lines fail") << 1 << all.mid(0, 2) << QStringList{"s1", "s2", "s3"};
+        QTest::newRow("an update fails")
+            << 3 << all.mid(0, 4) << QStringList{"s1", "s2", "s3", "i1", "i2", "p1"};
+    }
+    void batchesKeepOrderAndStopAtTheFirstFailure() {
+        QFETCH(int, failing);
+        QFETCH(QList<QStringList>, requests);
+        QFETCH(QStringList, done);
+        m_response = kNoAnswer;  // hold everything while queueing
+        for (int s = 1; s <= 3; ++s)
+            testing::await(m_outbox->enqueue("sales", "upsert",
+                                             {{"id", QStringLiteral("s%1").arg(s)}, {"total_amount", s}}));
+        for (int i = 1; i <= 2; ++i)
+            testing::await(m_outbox->enqueue("sale_items", "upsert",
+                                             {{"id", QStringLiteral("i%1").arg(i)}, {"sale_id", "s1"}}));
+        testing::await(m_outbox->enqueue("products", "update", {{"id", "p1"}, {"quantity", 4}}));
+        testing::await(m_outbox->enqueue("products", "update", {{"id", "p2"}, {"quantity", 5}}));
+        // Other columns: in one array the missing "note" would be written as NULL over s5's own.
+        testing::await(
+            m_outbox->enqueue("sales", "upsert", {{"id", "s4"}, {"total_amount", 4}, {"note", "x"}}));
+        testing::await(m_outbox->enqueue("sales", "upsert", {{"id", "s5"}, {"total_amount", 5}}));
+        settle();
+        testing::await(
+            m_db->execute(QStringLiteral("UPDATE sync_outbox SET attempts = 0, last_error = NULL")));
+        m_requests.clear();
+        m_response = HttpResponse{201, {}, {}, {}};
+        m_answer = [this, failing](const HttpRequest&) -> std::optional<HttpResponse> {
+            if (m_requests.size() - 1 == failing) return kServerError;
+            return std::nullopt;
+        };
+        testing::await(m_outbox->flush());
+
+        QCOMPARE(pushedIds(), requests);
+        for (const Row& row : queue()) {
+            const QString id = row["id"].toString().section(':', 1, 1);
+            QCOMPARE(!row["synced_at"].isNull(), done.contains(id));
+            const bool head = failing >= 0 && id == requests.at(failing).constFirst();
+            QCOMPARE(row["attempts"].toInt(), head ? 1 : 0);
+        }
+    }
+
+    void refusedRowIsKeptAndTheRestGoOn() {
+        testing::LogCapture log("velkaro.sync.outbox");
+        m_answer = [](const HttpRequest& r) -> std::optional<HttpResponse> {
+            if (idsOf(r).contains("bad")) return kUnprocessable;
+            return std::nullopt;
+        };
+        insertRaw("sales:s1:upsert", "sales", "upsert", R"({"id":"s1"})");
+        insertRaw("sales:bad:upsert", "sales", "upsert", R"({"id":"bad"})");
+        insertRaw("sales:s3:upsert", "sales", "upsert", R"({"id":"s3"})");
+        insertRaw("sale_items:i1:upsert", "sale_items", "upsert", R"({"id":"i1"})");
+        testing::await(m_outbox->flush());
+
+        // The array is refused whole, then its rows are tried one by one.
+        QCOMPARE(pushedIds(), (QList<QStringList>{{"s1", "bad", "s3"}, {"s1"}, {"bad"}, {"s3"}, {"i1"}}));
+        auto rows = byKey();
+        const Row bad = rows["sales:bad:upsert"];
+        QVERIFY(bad["synced_at"].isNull());
+        QVERIFY(!bad["rejected_at"].isNull());
+        QVERIFY2(bad["last_error"].toString().startsWith("rejected: refused (code PT422, HTTP 422)"),
+                 qPrintable(bad["last_error"].toString()));
+        for (const QString& key : {"sales:s1:upsert", "sales:s3:upsert", "sale_items:i1:upsert"})
+            QVERIFY(!rows[key]["synced_at"].isNull());
+        QCOMPARE(testing::await(m_outbox->rejectedCount()), 1);
+
+        // Not tried again by later flushes, and never purged.
+        m_requests.clear();
+        m_outbox->setClock([] { return kNow.addDays(30); });
+        testing::await(m_outbox->flush());
+        QVERIFY(m_requests.isEmpty());
+        QCOMPARE(queue().size(), 1);
+
+        // Tried again on demand: still refused, then accepted.
+        QCOMPARE(testing::await(m_outbox->retryRejected()), 1);
+        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(queue().constFirst()["attempts"].toInt(), 2);
+        m_answer = nullptr;
+        QCOMPARE(testing::await(m_outbox->retryRejected()), 0);
+        QVERIFY(!queue().constFirst()["synced_at"].isNull());
+        QCOMPARE(SyncOutbox::rejectedMessage(3),
+                 QStringLiteral("Не удалось отправить изменений на сервер: 3"));
+    }
+
+    void companiesAreHeldApart_data() {
+        QTest::addColumn<HttpResponse>("failure");
+        QTest::addColumn<QStringList>("pushed");
+        QTest::newRow("server error holds its company") << kServerError << QStringList{"a1", "b1", "b2"};
+        QTest::newRow("no answer stops the flush") << kNoAnswer << QStringList{"a1"};
+    }
+    void companiesAreHeldApart() {
+        QFETCH(HttpResponse, failure);
+        QFETCH(QStringList, pushed);
+        SyncOutbox* outbox = m_outbox.get();
+        m_response = kNoAnswer;
+        outbox->setCompany("B");  // the session's company, for rows without one of their own
+        const auto queueRows = [outbox](Transaction& tx) {
+            outbox->enqueueIn(tx, "sales", "upsert", {{"id", "a1"}, {"company_id", "A"}});
+            outbox->enqueueIn(tx, "sale_items", "upsert", {{"id", "b1"}, {"sale_id", "sb"}});
+            outbox->enqueueIn(tx, "sales", "upsert", {{"id", "a2"}, {"company_id", "A"}, {"n", 2}});
+            outbox->enqueueIn(tx, "products", "update", {{"id", "b2"}, {"quantity", 1}});
+        };
+        testing::await(m_db->writeTransaction(queueRows));
+        settle();
+        QStringList companies;
+        for (const Row& row : queue()) companies << row["company_id"].toString();
+        QCOMPARE(companies, (QStringList{"A", "B", "A", "B"}));
+
+        m_requests.clear();
+        m_response = HttpResponse{201, {}, {}, {}};
+        m_answer = [failure](const HttpRequest& r) -> std::optional<HttpResponse> {
+            if (idsOf(r).contains("a1")) return failure;
+            return std::nullopt;
+        };
+        testing::await(m_outbox->flush());
+        QStringList got;
+        for (const QStringList& ids : pushedIds()) got << ids;
+        QCOMPARE(got, pushed);
+        auto rows = byKey();
+        QVERIFY(rows["sales:a2:upsert"]["synced_at"].isNull());  // behind its company's failed row
+        QCOMPARE(rows["sales:a2:upsert"]["attempts"].toInt(), 0);
     }
 
     void rowsThatCanNeverSucceedAreClosed() {
@@ -246,6 +419,35 @@ private slots:
         QTRY_COMPARE(m_requests.size(), 1);  // the flush follows the commit
         settle();
         QVERIFY(!queue()[0]["synced_at"].isNull());
+    }
+
+    void queueFileOfAnOlderBuildGainsTheNewColumns() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        {
+            auto old = SqliteConnection::open(path);
+            old->exec(QStringLiteral(
+                "CREATE TABLE sync_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
+                "table_name TEXT NOT NULL, operation TEXT NOT NULL, payload TEXT NOT NULL, "
+                "created_at TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT, synced_at "
+                "TEXT)"));
+            old->exec(
+                QStringLiteral("INSERT INTO sync_outbox (id, table_name, operation, payload, created_at) "
+                               "VALUES ('sales:s0:upsert', 'sales', 'upsert', '{\"id\":\"s0\"}', 'x')"));
+        }
+        m_outbox.reset();
+        m_db = testing::await(PowerSyncDb::open(path));
+        useBackendAt(QUrl(QStringLiteral("http://127.0.0.1:9")), true);
+        m_outbox->setCompany("C");
+        testing::await(m_outbox->enqueue("sales", "upsert", {{"id", "s1"}}));
+        settle();
+        const Rows rows = queue();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[0]["company_id"].isNull());
+        QCOMPARE(rows[1]["company_id"].toString(), QStringLiteral("C"));
+        for (const Row& row : rows) QVERIFY(!row["synced_at"].isNull());
+        m_outbox.reset();
+        m_db.reset();
     }
 
     void startPushesAtOnceAndOnlyOnceStarts() {

@@ -3,10 +3,10 @@
 // both sides; renames, moves and taking out of a group reach the backend; a user without the right to
 // change the structure is refused by the backend.
 
-#include "backend_env.h"
-#include "data/auth_repository.h"
+#include "support/backend_env.h"
 #include "data/backend/supabase.h"
-#include "inventory_test_support.h"
+#include "data/warehouse_repository.h"
+#include "inventory/inventory_test_support.h"
 #include "src/pg.h"
 
 #include <QTest>
@@ -120,7 +120,7 @@ private slots:
         addProduct(local, off, "Старый товар", "999", "2025-03-01T12:00:00.000");
 
         auto client = clientFor(owner());
-        AuthRepository repo(client.get(), local.get());
+        WarehouseRepository repo(client.get(), local.get());
         repo.setClock([] { return QDateTime(QDate(2025, 4, 1), QTime(9, 30)); });
         const std::optional<Warehouse> created = run(repo.createWarehouse(
             company(), "Новый", QStringLiteral("ул. Токтогула, 1"), 42.87, 74.59, std::nullopt, group));
@@ -153,6 +153,9 @@ private slots:
                           "FROM products WHERE warehouse_id = $1 ORDER BY name",
                           {created->id()}),
                  (QStringList{"Кола 1л|0|кг|low", "Лепёшка|0|кг|normal", "Чай|0|кг|normal"}));
+        // The backend's price column carries the selling price, as for any new product.
+        QCOMPARE(pgColumn("SELECT DISTINCT price FROM products WHERE warehouse_id = $1", {created->id()}),
+                 QStringList{"150"});
     }
 
     void withoutAGroupOrActiveSiblingsNothingIsCopied() {
@@ -162,7 +165,7 @@ private slots:
         addWarehouse(local, idle, group, 0);
         addProduct(local, idle, "Сахар", "1", "2025-03-01T10:00:00.000");
         auto client = clientFor(owner());
-        AuthRepository repo(client.get(), local.get());
+        WarehouseRepository repo(client.get(), local.get());
         const auto inGroup = run(repo.createWarehouse(company(), "В группе", {}, {}, {}, {}, group));
         const auto alone =
             run(repo.createWarehouse(company(), "Один", {}, {}, {}, QStringLiteral("2 этаж"), {}));
@@ -179,7 +182,7 @@ private slots:
     void renameMoveAndRemoveRoundTrip() {
         LocalDb local;
         auto client = clientFor(owner());
-        AuthRepository repo(client.get(), local.get());
+        WarehouseRepository repo(client.get(), local.get());
         const auto a = run(repo.createWarehouseGroup(company(), "Группа А"));
         const auto b = run(repo.createWarehouseGroup(company(), "Группа Б"));
         QVERIFY(a && b);
@@ -232,7 +235,7 @@ private slots:
         LocalDb local;
         local.exec("DROP TABLE warehouse_groups");
         auto client = clientFor(owner());
-        AuthRepository repo(client.get(), local.get());
+        WarehouseRepository repo(client.get(), local.get());
         QVERIFY_THROWS_EXCEPTION(std::exception, run(repo.renameWarehouseGroup(id("g-x"), "Новое")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error creating warehouse group: "));
         QVERIFY(!run(repo.createWarehouseGroup(company(), "Не выйдет")));
@@ -263,7 +266,7 @@ private slots:
                    {gid, company()});
 
         auto client = clientFor(subject);
-        AuthRepository repo(client.get(), local.get());
+        WarehouseRepository repo(client.get(), local.get());
         if (!allowed) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SupabaseSync"));
         const auto group = run(repo.createWarehouseGroup(company(), "Новая " + employee));
         QVERIFY(group);  // the local write always happens; the screen checks the right before it

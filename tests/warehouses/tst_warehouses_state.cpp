@@ -6,9 +6,10 @@
 #include "data/backend/supabase.h"
 #include "data/preferences.h"
 #include "data/secure_store.h"
-#include "inventory_test_support.h"
+#include "inventory/inventory_test_support.h"
 #include "providers/auth_provider.h"
 #include "providers/preferences_provider.h"
+#include "providers/warehouse_repository_provider.h"
 #include "providers/warehouses_provider.h"
 #include "screens/warehouses/select_warehouse_controller.h"
 #include "screens/warehouses/warehouse_sections.h"
@@ -90,6 +91,8 @@ struct Scope {
         container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             powerSyncDbProvider.overrideWithValue(local.get()),
             authRepositoryProvider.overrideWithValue(std::make_shared<AuthRepository>(&client, local.get())),
+            warehouseRepositoryProvider.overrideWithValue(
+                std::make_shared<WarehouseRepository>(&client, local.get())),
             sharedPreferencesProvider.overrideWithValue(prefs.get()),
             secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&store))});
         run(container->notifier(authProvider)->initialized());

@@ -1,7 +1,7 @@
 #include "design_system.h"
 
-#include "app_theme.h"
-#include "app_typography.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
 
 #include <QDir>
 #include <QFont>

@@ -7,7 +7,7 @@ import Velkaro.DesignSystem
 Rectangle {
     id: root
     objectName: "errorApp"
-    color: "black"
+    color: AppTheme.fatalBackground
 
     required property string message
     required property string stackText
@@ -31,7 +31,7 @@ Rectangle {
             VXIcon {
                 objectName: "errorIcon"
                 name: "error_outline"
-                color: "#F44336"
+                color: AppTheme.fatalAccent
                 size: 64
             }
 
@@ -39,7 +39,7 @@ Rectangle {
                 objectName: "errorTitle"
                 width: parent.width
                 text: "Velkaro — Ошибка"
-                color: "white"
+                color: AppTheme.onAccent
                 font.pixelSize: 24
                 font.bold: true
                 wrapMode: Text.Wrap
@@ -49,8 +49,8 @@ Rectangle {
                 width: parent.width
                 height: messageText.implicitHeight + 24
                 radius: 8
-                color: Qt.rgba(0.96, 0.26, 0.21, 0.12)
-                border.color: Qt.rgba(0.96, 0.26, 0.21, 0.5)
+                color: AppTheme.fatalAccentFill
+                border.color: AppTheme.fatalAccentBorder
 
                 TextEdit {
                     id: messageText
@@ -62,8 +62,8 @@ Rectangle {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    color: "#FF6B6B"
-                    selectionColor: "#80FF6B6B"
+                    color: AppTheme.fatalText
+                    selectionColor: AppTheme.fatalTextSelection
                     font.family: "monospace"
                     font.pixelSize: 14
                 }
@@ -72,7 +72,7 @@ Rectangle {
             Label {
                 objectName: "errorStackCaption"
                 text: "Stack trace:"
-                color: "white"
+                color: AppTheme.onAccent
                 font.pixelSize: 16
                 font.bold: true
             }
@@ -84,8 +84,8 @@ Rectangle {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.WrapAnywhere
-                color: "#B3FFFFFF"
-                selectionColor: "#60FFFFFF"
+                color: AppTheme.fatalDetail
+                selectionColor: AppTheme.fatalDetailSelection
                 font.family: "monospace"
                 font.pixelSize: 11
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -72,7 +74,7 @@ Rectangle {
                     Layout.fillHeight: true
                     compact: root.narrow
                     icon: "box"
-                    accent: "#F59E0B"
+                    accent: AppTheme.warning
                     label: "Закупочная"
                     amount: ctl.costTotalText
                 }
@@ -82,7 +84,7 @@ Rectangle {
                     Layout.fillHeight: true
                     compact: root.narrow
                     icon: "barcode"
-                    accent: "#3B82F6"
+                    accent: AppTheme.info
                     label: "Продажная"
                     amount: ctl.sellingTotalText
                 }
@@ -92,7 +94,7 @@ Rectangle {
                     Layout.fillHeight: true
                     compact: root.narrow
                     icon: "flame"
-                    accent: "#10B981"
+                    accent: AppTheme.success
                     label: "Потенц. прибыль"
                     amount: ctl.profitTotalText
                     note: ctl.totalMarginText
@@ -166,9 +168,9 @@ Rectangle {
                         font: AppTypography.labelLarge.font
                         color: AppTheme.current.onSurface
                     }
-                    Label { text: ctl.categoryBarCost; font: AppTypography.bodySmall.font; color: "#F59E0B" }
-                    Label { text: ctl.categoryBarSelling; font: AppTypography.bodySmall.font; color: "#3B82F6" }
-                    Label { text: ctl.categoryBarProfit; font: AppTypography.bodySmall.font; color: "#10B981" }
+                    Label { text: ctl.categoryBarCost; font: AppTypography.bodySmall.font; color: AppTheme.warning }
+                    Label { text: ctl.categoryBarSelling; font: AppTypography.bodySmall.font; color: AppTheme.info }
+                    Label { text: ctl.categoryBarProfit; font: AppTypography.bodySmall.font; color: AppTheme.success }
                 }
             }
 

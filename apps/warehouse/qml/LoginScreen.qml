@@ -35,12 +35,12 @@ Rectangle {
             LoginIcon {
                 name: part.iconName
                 size: 18
-                color: part.selected ? "white" : AppTheme.current.secondaryText
+                color: part.selected ? AppTheme.onAccent : AppTheme.current.secondaryText
             }
             Label {
                 text: part.text
                 font: AppTypography.labelLarge.font
-                color: part.selected ? "white" : AppTheme.current.secondaryText
+                color: part.selected ? AppTheme.onAccent : AppTheme.current.secondaryText
             }
         }
     }

@@ -1,13 +1,14 @@
 import QtQuick
 import QtMultimedia
 import Velkaro.App
+import Velkaro.DesignSystem
 
 // The full-screen camera scanner: preview, framing veil, top bar and hint; the error view replaces
 // the preview when the camera cannot be used.
 Rectangle {
     id: page
     objectName: "scannerPage"
-    color: "black"
+    color: AppTheme.cameraBackground
     focus: true
 
     ScannerPageController {

@@ -94,8 +94,11 @@ LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wparam, LPAR
         return DefWindowProcW(window, message, wparam, lparam);
     }
     auto* owner = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (owner) return owner->HandleMessage(window, ToHostMessage(message, wparam, lparam));
-    return DefWindowProcW(window, message, wparam, lparam);
+    if (!owner) return DefWindowProcW(window, message, wparam, lparam);
+    const LRESULT result = owner->HandleMessage(window, ToHostMessage(message, wparam, lparam));
+    // The window's last message: later messages must not reach an object that may be gone by then.
+    if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    return result;
 }
 
 bool Win32Platform::AttachParentConsole() {
@@ -205,7 +208,22 @@ void Win32Platform::MoveTopLevel(WindowHandle window, Rect bounds) {
 }
 
 void Win32Platform::SetContentParent(ContentHandle content, WindowHandle parent) {
-    SetParent(Hwnd(content), Hwnd(parent));
+    HWND child = Hwnd(content);
+    // A window that SetParent moves must be a child window first: a pop-up or overlapped window keeps
+    // its own activation and screen coordinates under a new parent. An engine that placed its view
+    // itself has done both already.
+    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+    const LONG_PTR childStyle = (style & ~LONG_PTR(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU |
+                                                   WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) |
+                                WS_CHILD | WS_CLIPSIBLINGS;
+    if (style != childStyle) SetWindowLongPtrW(child, GWL_STYLE, childStyle);
+    if (GetParent(child) != Hwnd(parent)) SetParent(child, Hwnd(parent));
+    if (style != childStyle)
+        SetWindowPos(child, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Shown with its parent: the top-level window stays hidden until the engine's first frame.
+    // (IsWindowVisible would answer for the hidden parent too.)
+    if (!(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) ShowWindow(child, SW_SHOWNA);
 }
 
 void Win32Platform::MoveContent(ContentHandle content, Rect bounds, bool repaint) {

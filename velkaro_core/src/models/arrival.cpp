@@ -21,12 +21,11 @@ QJsonObject ArrivalItem::toJson() const {
             {QStringLiteral("selling_price"), d.sellingPrice}};
 }
 
-ArrivalItem ArrivalItem::copyWith(std::optional<int> quantity, std::optional<double> costPrice,
-                                  std::optional<double> sellingPrice) const {
+ArrivalItem ArrivalItem::copyWith(Changes c) const {
     Data next = d;
-    if (quantity) next.quantity = *quantity;
-    if (costPrice) next.costPrice = *costPrice;
-    if (sellingPrice) next.sellingPrice = *sellingPrice;
+    if (c.quantity) next.quantity = *c.quantity;
+    if (c.costPrice) next.costPrice = *c.costPrice;
+    if (c.sellingPrice) next.sellingPrice = *c.sellingPrice;
     return ArrivalItem(std::move(next));
 }
 
@@ -50,16 +49,14 @@ QJsonObject Arrival::toJson() const {
     return o;
 }
 
-Arrival Arrival::copyWith(std::optional<QString> id, std::optional<QList<ArrivalItem>> items,
-                          std::optional<ArrivalStatus> status, std::optional<double> totalAmount,
-                          std::optional<QDateTime> updatedAt, std::optional<QString> notes) const {
+Arrival Arrival::copyWith(Changes c) const {
     Data next = d;
-    if (id) next.id = std::move(*id);
-    if (items) next.items = std::move(*items);
-    if (status) next.status = *status;
-    if (totalAmount) next.totalAmount = *totalAmount;
-    if (updatedAt) next.updatedAt = std::move(*updatedAt);
-    if (notes) next.notes = std::move(notes);
+    if (c.id) next.id = std::move(*c.id);
+    if (c.items) next.items = std::move(*c.items);
+    if (c.status) next.status = *c.status;
+    if (c.totalAmount) next.totalAmount = *c.totalAmount;
+    if (c.updatedAt) next.updatedAt = std::move(*c.updatedAt);
+    if (c.notes) next.notes = std::move(c.notes);
     return Arrival(std::move(next));
 }
 

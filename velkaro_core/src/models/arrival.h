@@ -45,9 +45,13 @@ public:
     explicit ArrivalItem(Data data) : d(std::move(data)) {}
 
     QJsonObject toJson() const;
-    ArrivalItem copyWith(std::optional<int> quantity = std::nullopt,
-                         std::optional<double> costPrice = std::nullopt,
-                         std::optional<double> sellingPrice = std::nullopt) const;
+    // Each given value replaces its field; an omitted one keeps it.
+    struct Changes {
+        std::optional<int> quantity = std::nullopt;
+        std::optional<double> costPrice = std::nullopt;
+        std::optional<double> sellingPrice = std::nullopt;
+    };
+    ArrivalItem copyWith(Changes changes) const;
 
     const QString& id() const { return d.id; }
     const QString& arrivalId() const { return d.arrivalId; }
@@ -114,12 +118,16 @@ public:
 
     // "employee_id" only when there is one; the supplier and invoice keys always, as none.
     QJsonObject toJson() const;
-    Arrival copyWith(std::optional<QString> id = std::nullopt,
-                     std::optional<QList<ArrivalItem>> items = std::nullopt,
-                     std::optional<ArrivalStatus> status = std::nullopt,
-                     std::optional<double> totalAmount = std::nullopt,
-                     std::optional<QDateTime> updatedAt = std::nullopt,
-                     std::optional<QString> notes = std::nullopt) const;
+    // Each given value replaces its field; an omitted one keeps it (so notes cannot be cleared).
+    struct Changes {
+        std::optional<QString> id = std::nullopt;
+        std::optional<QList<ArrivalItem>> items = std::nullopt;
+        std::optional<ArrivalStatus> status = std::nullopt;
+        std::optional<double> totalAmount = std::nullopt;
+        std::optional<QDateTime> updatedAt = std::nullopt;
+        std::optional<QString> notes = std::nullopt;
+    };
+    Arrival copyWith(Changes changes) const;
     // Sum over the lines of quantity × cost price.
     double calculatedTotalAmount() const;
 

@@ -90,16 +90,14 @@ QJsonObject Product::toJson() const {
             {QStringLiteral("sold_last_30_days"), d.soldLast30Days}};
 }
 
-Product Product::copyWith(std::optional<QString> id, std::optional<int> quantity,
-                          std::optional<QString> warehouseId, std::optional<bool> isPublic,
-                          std::optional<QDateTime> lastSoldAt, std::optional<int> soldLast30Days) const {
+Product Product::copyWith(Changes c) const {
     Data next = d;
-    if (id) next.id = std::move(*id);
-    if (quantity) next.quantity = *quantity;
-    if (warehouseId) next.warehouseId = std::move(*warehouseId);
-    if (isPublic) next.isPublic = *isPublic;
-    if (lastSoldAt) next.lastSoldAt = std::move(lastSoldAt);
-    if (soldLast30Days) next.soldLast30Days = *soldLast30Days;
+    if (c.id) next.id = std::move(*c.id);
+    if (c.quantity) next.quantity = *c.quantity;
+    if (c.warehouseId) next.warehouseId = std::move(*c.warehouseId);
+    if (c.isPublic) next.isPublic = *c.isPublic;
+    if (c.lastSoldAt) next.lastSoldAt = std::move(c.lastSoldAt);
+    if (c.soldLast30Days) next.soldLast30Days = *c.soldLast30Days;
     return Product(std::move(next));
 }
 

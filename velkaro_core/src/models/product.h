@@ -85,11 +85,15 @@ public:
     QJsonObject toJson() const;
 
     // Each given value replaces its field; an omitted one keeps it (so lastSoldAt cannot be cleared).
-    Product copyWith(std::optional<QString> id = std::nullopt, std::optional<int> quantity = std::nullopt,
-                     std::optional<QString> warehouseId = std::nullopt,
-                     std::optional<bool> isPublic = std::nullopt,
-                     std::optional<QDateTime> lastSoldAt = std::nullopt,
-                     std::optional<int> soldLast30Days = std::nullopt) const;
+    struct Changes {
+        std::optional<QString> id = std::nullopt;
+        std::optional<int> quantity = std::nullopt;
+        std::optional<QString> warehouseId = std::nullopt;
+        std::optional<bool> isPublic = std::nullopt;
+        std::optional<QDateTime> lastSoldAt = std::nullopt;
+        std::optional<int> soldLast30Days = std::nullopt;
+    };
+    Product copyWith(Changes changes) const;
 
     // The stock at or below which the product is critical.
     int effectiveCriticalMin() const;

@@ -84,9 +84,18 @@ inline QJsonValue value(const QDateTime& v) {
     return formatDateTime(v);
 }
 
+// None as SQL NULL (a null QVariant); `value` above gives JSON null.
 template <class T>
 QVariant variant(const std::optional<T>& v) {
     return v ? QVariant::fromValue(*v) : QVariant();
+}
+// A NULL or missing value replaced by the fallback.
+inline QVariant variantOr(const QVariant& v, const QVariant& fallback) {
+    return (!v.isValid() || v.isNull()) ? fallback : v;
+}
+// An empty text stands for none (a field left blank).
+inline std::optional<QString> nonEmpty(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 }  // namespace json

@@ -121,13 +121,12 @@ QJsonObject Transfer::toJson() const {
             {QStringLiteral("updated_at"), value(d.updatedAt)}};
 }
 
-Transfer Transfer::copyWith(std::optional<QString> id, std::optional<TransferStatus> status,
-                            std::optional<double> totalAmount, std::optional<QDateTime> updatedAt) const {
+Transfer Transfer::copyWith(Changes c) const {
     Data next = d;
-    if (id) next.id = std::move(*id);
-    if (status) next.status = *status;
-    if (totalAmount) next.totalAmount = *totalAmount;
-    if (updatedAt) next.updatedAt = std::move(*updatedAt);
+    if (c.id) next.id = std::move(*c.id);
+    if (c.status) next.status = *c.status;
+    if (c.totalAmount) next.totalAmount = *c.totalAmount;
+    if (c.updatedAt) next.updatedAt = std::move(*c.updatedAt);
     return Transfer(std::move(next));
 }
 

@@ -137,10 +137,14 @@ public:
     // All 20 keys: status by name, photos joined by ",", items as a list of line maps.
     QJsonObject toJson() const;
     // A copy with a new id, status, total amount and update time; an omitted value is kept.
-    Transfer copyWith(std::optional<QString> id = std::nullopt,
-                      std::optional<TransferStatus> status = std::nullopt,
-                      std::optional<double> totalAmount = std::nullopt,
-                      std::optional<QDateTime> updatedAt = std::nullopt) const;
+    // Each given value replaces its field; an omitted one keeps it.
+    struct Changes {
+        std::optional<QString> id = std::nullopt;
+        std::optional<TransferStatus> status = std::nullopt;
+        std::optional<double> totalAmount = std::nullopt;
+        std::optional<QDateTime> updatedAt = std::nullopt;
+    };
+    Transfer copyWith(Changes changes) const;
     // Sum over the lines of quantity sent × cost price.
     double calculatedTotalAmount() const;
 

@@ -39,12 +39,16 @@ QJsonObject Warehouse::toJson() const {
             {QStringLiteral("created_at"), json::value(d.createdAt)}};
 }
 
-Warehouse Warehouse::copyWith(std::optional<QString> address, std::optional<double> latitude,
-                              std::optional<double> longitude) const {
+Warehouse Warehouse::copyWith(Changes c) const {
     Data next = d;
-    next.address = std::move(address);
-    next.latitude = latitude;
-    next.longitude = longitude;
+    if (c.clearLocation) {
+        next.address.reset();
+        next.latitude.reset();
+        next.longitude.reset();
+    }
+    if (c.address) next.address = std::move(c.address);
+    if (c.latitude) next.latitude = c.latitude;
+    if (c.longitude) next.longitude = c.longitude;
     return Warehouse(std::move(next));
 }
 

@@ -52,9 +52,15 @@ public:
     static Warehouse fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
     QJsonObject toJson() const;
 
-    // A copy with the new address and coordinates; everything else kept.
-    Warehouse copyWith(std::optional<QString> address, std::optional<double> latitude,
-                       std::optional<double> longitude) const;
+    // Each given value replaces its field; an omitted one keeps it. clearLocation first drops the
+    // address and both coordinates.
+    struct Changes {
+        std::optional<QString> address = std::nullopt;
+        std::optional<double> latitude = std::nullopt;
+        std::optional<double> longitude = std::nullopt;
+        bool clearLocation = false;
+    };
+    Warehouse copyWith(Changes changes) const;
 
     const QString& id() const { return d.id; }
     const QString& companyId() const { return d.companyId; }

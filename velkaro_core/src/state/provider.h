@@ -16,6 +16,7 @@
 // nothing watches or listens to them. Everything runs on the thread that owns the container.
 
 #include "async_value.h"
+#include "common/error_text.h"
 
 #include <QObject>
 #include <QString>
@@ -423,7 +424,7 @@ private:
         try {
             result = AsyncValue<T>::data(co_await std::move(task));
         } catch (const std::exception& e) {
-            result = AsyncValue<T>::error(QString::fromUtf8(e.what()));
+            result = AsyncValue<T>::error(velkaro::errorText(e));
         } catch (...) {
             result = AsyncValue<T>::error(QStringLiteral("unknown error"));
         }

@@ -1,4 +1,4 @@
-#include "app_theme.h"
+#include "theme/app_theme.h"
 
 #include "design_system.h"
 
@@ -80,6 +80,7 @@ ThemeData AppTheme::_buildTheme(const ThemePalette& p) {
     t.scaffoldBackground = p.background;
     t.secondaryText = p.secondaryText;
     t.mutedText = p.mutedText;
+    t.primaryOnTint = p.dark ? QColor(0xC7D2FE) : t.primary;
     t.fontFamily = QString::fromLatin1(baseFontFamily);
 
     t.appBarBackground = p.surface;

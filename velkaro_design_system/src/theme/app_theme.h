@@ -42,6 +42,8 @@ class ThemeData {
     Q_PROPERTY(QColor scaffoldBackground MEMBER scaffoldBackground)
     Q_PROPERTY(QColor secondaryText MEMBER secondaryText)
     Q_PROPERTY(QColor mutedText MEMBER mutedText)
+    // Text and icons on a primary tint (selected rows, soft buttons).
+    Q_PROPERTY(QColor primaryOnTint MEMBER primaryOnTint)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily)
     // App bar.
     Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground)
@@ -106,6 +108,7 @@ public:
     QColor primary, onPrimary, secondary, onSecondary, error, onError;
     QColor surface, onSurface, surfaceContainerHighest, outline, scaffoldBackground;
     QColor secondaryText, mutedText;
+    QColor primaryOnTint;
     QString fontFamily;
     QColor appBarBackground, appBarForeground;
     qreal appBarElevation = 0;
@@ -158,6 +161,32 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor buttonGradientStart READ buttonGradientStart CONSTANT)
     Q_PROPERTY(QColor buttonGradientEnd READ buttonGradientEnd CONSTANT)
     Q_PROPERTY(QColor textButtonColor READ textButtonColor CONSTANT)
+    // Fixed roles the views share, the same in both looks.
+    Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
+    Q_PROPERTY(QColor primaryPressed READ primaryPressed CONSTANT)
+    Q_PROPERTY(QColor success READ success CONSTANT)
+    Q_PROPERTY(QColor successPressed READ successPressed CONSTANT)
+    Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor info READ info CONSTANT)
+    Q_PROPERTY(QColor storefrontMarkStart READ storefrontMarkStart CONSTANT)
+    Q_PROPERTY(QColor transparent READ transparent CONSTANT)
+    Q_PROPERTY(QColor shadow READ shadow CONSTANT)
+    Q_PROPERTY(QColor overlayBorder READ overlayBorder CONSTANT)
+    Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+    Q_PROPERTY(QColor scrimStrong READ scrimStrong CONSTANT)
+    Q_PROPERTY(QColor scrimHeavy READ scrimHeavy CONSTANT)
+    Q_PROPERTY(QColor cameraBackground READ cameraBackground CONSTANT)
+    Q_PROPERTY(QColor onCameraHint READ onCameraHint CONSTANT)
+    Q_PROPERTY(QColor onCameraMuted READ onCameraMuted CONSTANT)
+    // The start-up error screen: light text on black, whatever the look.
+    Q_PROPERTY(QColor fatalBackground READ fatalBackground CONSTANT)
+    Q_PROPERTY(QColor fatalAccent READ fatalAccent CONSTANT)
+    Q_PROPERTY(QColor fatalAccentFill READ fatalAccentFill CONSTANT)
+    Q_PROPERTY(QColor fatalAccentBorder READ fatalAccentBorder CONSTANT)
+    Q_PROPERTY(QColor fatalText READ fatalText CONSTANT)
+    Q_PROPERTY(QColor fatalTextSelection READ fatalTextSelection CONSTANT)
+    Q_PROPERTY(QColor fatalDetail READ fatalDetail CONSTANT)
+    Q_PROPERTY(QColor fatalDetailSelection READ fatalDetailSelection CONSTANT)
 public:
     // One theme for the process: C++ switches it, every engine's views bind to it.
     static AppTheme* instance();
@@ -176,6 +205,30 @@ public:
     static QColor buttonGradientStart() { return QColor(0x3B82F6); }
     static QColor buttonGradientEnd() { return QColor(0x8B5CF6); }
     static QColor textButtonColor() { return QColor(0xA1A1AA); }
+    static QColor onAccent() { return QColor(Qt::white); }  // text and icons on a coloured fill
+    static QColor primaryPressed() { return QColor(0x4338CA); }
+    static QColor success() { return QColor(0x10B981); }
+    static QColor successPressed() { return QColor(0x059669); }
+    static QColor warning() { return QColor(0xF59E0B); }
+    static QColor info() { return QColor(0x3B82F6); }
+    static QColor storefrontMarkStart() { return QColor(0xF97316); }  // ends in error()
+    static QColor transparent() { return QColor(Qt::transparent); }
+    static QColor shadow() { return QColor::fromRgbF(0, 0, 0, 0.15f); }
+    static QColor overlayBorder() { return QColor::fromRgbF(0, 0, 0, 0.08f); }
+    static QColor scrim() { return QColor(0, 0, 0, 0x80); }
+    static QColor scrimStrong() { return QColor(0, 0, 0, 0x99); }
+    static QColor scrimHeavy() { return QColor(0, 0, 0, 0xCC); }
+    static QColor cameraBackground() { return QColor(Qt::black); }
+    static QColor onCameraHint() { return QColor::fromRgbF(1, 1, 1, 0.7f); }
+    static QColor onCameraMuted() { return QColor::fromRgbF(1, 1, 1, 0.54f); }
+    static QColor fatalBackground() { return QColor(Qt::black); }
+    static QColor fatalAccent() { return QColor(0xF44336); }
+    static QColor fatalAccentFill() { return QColor::fromRgbF(0.96f, 0.26f, 0.21f, 0.12f); }
+    static QColor fatalAccentBorder() { return QColor::fromRgbF(0.96f, 0.26f, 0.21f, 0.5f); }
+    static QColor fatalText() { return QColor(0xFF, 0x6B, 0x6B); }
+    static QColor fatalTextSelection() { return QColor(0xFF, 0x6B, 0x6B, 0x80); }
+    static QColor fatalDetail() { return QColor(0xFF, 0xFF, 0xFF, 0xB3); }
+    static QColor fatalDetailSelection() { return QColor(0xFF, 0xFF, 0xFF, 0x60); }
     static constexpr const char* baseFontFamily = "Inter";
 
     bool dark() const { return m_dark; }

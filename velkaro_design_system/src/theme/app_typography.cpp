@@ -1,4 +1,4 @@
-#include "app_typography.h"
+#include "theme/app_typography.h"
 
 #include "design_system.h"
 

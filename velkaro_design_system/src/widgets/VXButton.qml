@@ -84,7 +84,7 @@ Item {
         anchors.fill: parent
         enabled: root.interactive
         focusPolicy: Qt.StrongFocus
-        onClicked: root.action()
+        onClicked: root.action.call(root)
 
         background: Ripple {
             clipRadius: 16

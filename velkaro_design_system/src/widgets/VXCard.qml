@@ -54,7 +54,7 @@ Item {
         visible: root.tappable
         enabled: root.tappable
         focusPolicy: Qt.TabFocus
-        onClicked: root.tapAction()
+        onClicked: root.tapAction.call(root)
         background: Ripple {
             clipRadius: 16
             width: tap.width

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -41,7 +43,7 @@ Item {
                 background: Rectangle {
                     implicitHeight: 38
                     radius: 10
-                    color: "transparent"
+                    color: AppTheme.transparent
                     border.color: AppTheme.primary
                     border.width: 1
                 }
@@ -122,8 +124,8 @@ Item {
                             onClicked: pane.ctl.setSearchType(segment.index)
                             background: Rectangle {
                                 radius: 8
-                                color: segment.current ? AppTheme.current.surface : "transparent"
-                                border.color: segment.current ? AppTheme.current.cardBorderColor : "transparent"
+                                color: segment.current ? AppTheme.current.surface : AppTheme.transparent
+                                border.color: segment.current ? AppTheme.current.cardBorderColor : AppTheme.transparent
                             }
                             contentItem: Label {
                                 text: segment.modelData
@@ -220,7 +222,7 @@ Item {
                     background: Rectangle {
                         implicitHeight: 40
                         radius: 10
-                        color: "transparent"
+                        color: AppTheme.transparent
                         border.color: AppTheme.primary
                     }
                     contentItem: Row {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -45,7 +47,7 @@ Item {
                 flat: true
                 text: "Очистить"
                 font.capitalization: Font.MixedCase
-                Material.foreground: "#EF4444"
+                Material.foreground: AppTheme.error
                 onClicked: pane.ctl.clearInvoice()
             }
         }
@@ -151,7 +153,7 @@ Item {
                 background: Rectangle {
                     implicitHeight: 48
                     radius: 12
-                    color: postButton.pressed ? "#059669" : "#10B981"
+                    color: postButton.pressed ? AppTheme.successPressed : AppTheme.success
                     opacity: pane.ctl.posting ? 0.7 : 1
                 }
                 contentItem: Item {
@@ -165,18 +167,18 @@ Item {
                         width: 22
                         height: 22
                         anchors.verticalCenter: parent.verticalCenter
-                        Material.accent: "white"
+                        Material.accent: AppTheme.onAccent
                     }
                     ArrivalIcon {
                         visible: !pane.ctl.posting
                         name: "check"
                         size: 20
-                        color: "white"
+                        color: AppTheme.onAccent
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
                         text: "Провести приход"
-                        color: "white"
+                        color: AppTheme.onAccent
                         font: AppTypography.labelLarge.font
                         anchors.verticalCenter: parent.verticalCenter
                     }

@@ -83,7 +83,7 @@ Rectangle {
                 implicitHeight: 34
                 onClicked: root.ctl.removeLine(root.lineId)
                 contentItem: Item {
-                    ArrivalIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: "#EF4444" }
+                    ArrivalIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: AppTheme.error }
                 }
             }
         }

@@ -22,7 +22,9 @@ AbstractButton {
         border.width: 1
     }
 
-    contentItem: Column {
+    // Built with the tile (not deferred), so the labels can be reached by their ids.
+    contentItem: body
+    readonly property Item body: Column {
         padding: 8
         spacing: 4
         Rectangle {
@@ -64,12 +66,12 @@ AbstractButton {
                 width: badge.implicitWidth + 12
                 height: 20
                 radius: 10
-                color: root.stockOk ? "#10B981" : "#EF4444"
+                color: root.stockOk ? AppTheme.success : AppTheme.error
                 Label {
                     id: badge
                     anchors.centerIn: parent
                     text: root.stockText
-                    color: "white"
+                    color: AppTheme.onAccent
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                 }

@@ -41,10 +41,11 @@ Rectangle {
         }
     }
 
+    Timer { id: searchFocus; interval: 0; onTriggered: catalog.focusSearch() }
     Component.onCompleted: {
         if (wide) {
             root.forceActiveFocus()
-            Qt.callLater(() => catalog.focusSearch())
+            searchFocus.start()
         }
     }
 
@@ -101,7 +102,7 @@ Rectangle {
                 implicitHeight: 28
                 radius: 14
                 color: AppTheme.primary
-                Label { id: count; anchors.centerIn: parent; text: arrivalCtl.lineCount; color: "white"
+                Label { id: count; anchors.centerIn: parent; text: arrivalCtl.lineCount; color: AppTheme.onAccent
                         font: AppTypography.labelLarge.font }
             }
             ColumnLayout {
@@ -151,7 +152,6 @@ Rectangle {
                 }
             }
             Rectangle {
-                id: handle
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 8
                 width: 40

@@ -1,4 +1,5 @@
 import QtQuick
+import Velkaro.DesignSystem
 
 // One corner handle of the crop square: reports drags in view pixels with the square it started from.
 Rectangle {
@@ -12,7 +13,7 @@ Rectangle {
     width: 32
     height: 32
     radius: 16
-    border.color: "white"
+    border.color: AppTheme.onAccent
     border.width: 2
 
     MouseArea {

@@ -14,7 +14,7 @@ Item {
     signal finished(string path)
     signal closed()
 
-    readonly property color accent: "#4F46E5"
+    readonly property color accent: AppTheme.primary
 
     function open() { controller.load(sourcePath, extension) }
 
@@ -33,7 +33,7 @@ Item {
         onFailed: (message) => SnackBarService.showError(message)
     }
 
-    Rectangle { anchors.fill: parent; color: "#80000000" }
+    Rectangle { anchors.fill: parent; color: AppTheme.scrim }
     MouseArea { anchors.fill: parent }  // a tap outside does not close
 
     Rectangle {
@@ -57,7 +57,7 @@ Item {
                     GradientStop { position: 0; color: AppTheme.buttonGradientStart }
                     GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
                 }
-                VXIcon { anchors.centerIn: parent; name: "image"; color: "white"; size: 22 }
+                VXIcon { anchors.centerIn: parent; name: "image"; color: AppTheme.onAccent; size: 22 }
             }
             Column {
                 width: header.width - 40 - 40 - 24
@@ -115,22 +115,22 @@ Item {
             }
 
             // The mask: everything outside the square darkened.
-            Rectangle { visible: controller.loaded; color: "#99000000"
+            Rectangle { visible: controller.loaded; color: AppTheme.scrimStrong
                         x: 0; y: 0; width: body.width; height: square.y }
-            Rectangle { visible: controller.loaded; color: "#99000000"
+            Rectangle { visible: controller.loaded; color: AppTheme.scrimStrong
                         x: 0; y: square.y + square.height; width: body.width
                         height: body.height - square.y - square.height }
-            Rectangle { visible: controller.loaded; color: "#99000000"
+            Rectangle { visible: controller.loaded; color: AppTheme.scrimStrong
                         x: 0; y: square.y; width: square.x; height: square.height }
-            Rectangle { visible: controller.loaded; color: "#99000000"
+            Rectangle { visible: controller.loaded; color: AppTheme.scrimStrong
                         x: square.x + square.width; y: square.y
                         width: body.width - square.x - square.width; height: square.height }
 
             Rectangle {
                 x: square.x; y: square.y; width: square.width; height: square.height
                 visible: controller.loaded
-                color: "transparent"
-                border.color: "white"
+                color: AppTheme.transparent
+                border.color: AppTheme.onAccent
                 border.width: 1
                 MouseArea {
                     id: mover

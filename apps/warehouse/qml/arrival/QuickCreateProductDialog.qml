@@ -28,15 +28,7 @@ Item {
 
     function openFor(controller, code) {
         if (!controller) return
-        nameField.text = ""
-        barcodeField.text = code
-        sellingField.text = ""
-        costField.text = ""
-        quantityField.text = "1"
-        minStockField.text = ""
-        descriptionField.text = ""
-        storefront.checked = false
-        unitBox.currentIndex = 0
+        controller.open(code)
         newCategoryOpen = false
         newCategoryName.text = ""
         parentBox.currentIndex = 0
@@ -55,28 +47,12 @@ Item {
         finished(f)
     }
 
-    function save() {
-        form.save({
-            "name": nameField.text,
-            "barcode": barcodeField.text,
-            "sellingPrice": sellingField.text,
-            "costPrice": costField.text,
-            "quantity": quantityField.text,
-            "minStock": minStockField.text,
-            "description": descriptionField.text,
-            "storefront": storefront.checked,
-            "unit": unitBox.currentText,
-            "categoryId": form.categoryId
-        })
-    }
+    function save() { form.submit() }
 
     Connections {
         target: dlg.form
         function onCreated() { dlg.close() }
         function onError(message) { SnackBarService.showError(message) }
-        function onBarcodeChanged() {
-            if (barcodeField.text !== dlg.form.barcode) barcodeField.text = dlg.form.barcode
-        }
         function onCropRequested(path, extension) {
             dlg.cropPath = path
             dlg.cropExtension = extension
@@ -111,7 +87,8 @@ Item {
         property alias inputHints: input.inputMethodHints
         spacing: 4
         Label { id: caption; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
-        TextField { id: input; Layout.fillWidth: true; selectByMouse: true }
+        signal edited()
+        TextField { id: input; Layout.fillWidth: true; selectByMouse: true; onTextEdited: parent.edited() }
     }
 
     component SourceButton: AbstractButton {
@@ -122,7 +99,7 @@ Item {
         Layout.fillHeight: true
         background: Rectangle {
             radius: 12
-            color: source.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06) : "transparent"
+            color: source.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06) : AppTheme.transparent
             border.color: AppTheme.current.cardBorderColor
         }
         contentItem: Column {
@@ -151,7 +128,7 @@ Item {
         }
     }
 
-    Rectangle { anchors.fill: parent; color: "#80000000"; visible: !dlg.compact }
+    Rectangle { anchors.fill: parent; color: AppTheme.scrim; visible: !dlg.compact }
     MouseArea { anchors.fill: parent }  // a tap outside does not close
 
     Rectangle {
@@ -176,7 +153,7 @@ Item {
                     GradientStop { position: 0; color: AppTheme.buttonGradientStart }
                     GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
                 }
-                ArrivalIcon { anchors.centerIn: parent; name: "add_box"; color: "white"; size: 22 }
+                ArrivalIcon { anchors.centerIn: parent; name: "add_box"; color: AppTheme.onAccent; size: 22 }
             }
             Column {
                 width: header.width - 40 - 40 - 24
@@ -244,9 +221,9 @@ Item {
                             anchors.margins: 6
                             width: 26; height: 26
                             onClicked: dlg.form.setPhoto("")
-                            background: Rectangle { radius: 13; color: "#CC000000" }
+                            background: Rectangle { radius: 13; color: AppTheme.scrimHeavy }
                             contentItem: Item {
-                                ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 14; color: "white" }
+                                ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 14; color: AppTheme.onAccent }
                             }
                         }
                     }
@@ -270,6 +247,7 @@ Item {
                     font.letterSpacing: 2
                     rightPadding: 40
                     selectByMouse: true
+                    text: dlg.form ? dlg.form.barcode : ""
                     onTextEdited: dlg.form.barcodeEdited(text)
                     Item {
                         anchors.right: parent.right
@@ -278,9 +256,9 @@ Item {
                         width: 22; height: 22
                         readonly property string state_: dlg.form ? dlg.form.barcodeState : "open"
                         BusyIndicator { anchors.fill: parent; visible: parent.state_ === "checking"; running: visible; padding: 0 }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "unique"; name: "ok"; size: 22; color: "#10B981" }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "duplicate"; name: "error"; size: 22; color: "#EF4444" }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "notChecked"; name: "warning"; size: 22; color: "#F59E0B" }
+                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "unique"; name: "ok"; size: 22; color: AppTheme.success }
+                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "duplicate"; name: "error"; size: 22; color: AppTheme.error }
+                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "notChecked"; name: "warning"; size: 22; color: AppTheme.warning }
                     }
                 }
                 RowLayout {
@@ -297,14 +275,14 @@ Item {
                 RowLayout {
                     visible: dlg.form !== null && dlg.form.barcodeState === "duplicate"
                     spacing: 6
-                    ArrivalIcon { name: "warning"; size: 16; color: "#EF4444" }
-                    Label { text: "Этот штрихкод уже существует"; color: "#EF4444"; font: AppTypography.bodySmall.font }
+                    ArrivalIcon { name: "warning"; size: 16; color: AppTheme.error }
+                    Label { text: "Этот штрихкод уже существует"; color: AppTheme.error; font: AppTypography.bodySmall.font }
                 }
                 RowLayout {
                     visible: dlg.form !== null && dlg.form.barcodeState === "notChecked"
                     spacing: 6
-                    ArrivalIcon { name: "warning"; size: 16; color: "#F59E0B" }
-                    Label { text: "Не удалось проверить штрихкод"; color: "#F59E0B"; font: AppTypography.bodySmall.font }
+                    ArrivalIcon { name: "warning"; size: 16; color: AppTheme.warning }
+                    Label { text: "Не удалось проверить штрихкод"; color: AppTheme.warning; font: AppTypography.bodySmall.font }
                 }
 
                 // Main information
@@ -316,6 +294,8 @@ Item {
                     enabled: !dlg.saving
                     placeholderText: "Название товара *"
                     selectByMouse: true
+                    text: dlg.form ? dlg.form.fields.name : ""
+                    onTextEdited: dlg.form.fields.name = text
                 }
                 GridLayout {
                     Layout.fillWidth: true
@@ -376,6 +356,8 @@ Item {
                             objectName: "unitBox"
                             Layout.fillWidth: true
                             model: dlg.form ? dlg.form.units : []
+                            currentIndex: dlg.form ? dlg.form.fields.unitIndex : 0
+                            onActivated: index => dlg.form.fields.unitIndex = index
                         }
                     }
                 }
@@ -433,6 +415,8 @@ Item {
                     LabeledField {
                         id: costBox
                         Layout.fillWidth: true
+                        text: dlg.form ? dlg.form.fields.costPrice : ""
+                        onEdited: dlg.form.fields.costPrice = text
                         label: dlg.form ? dlg.form.costLabel : ""
                         placeholder: "0"
                         inputHints: Qt.ImhFormattedNumbersOnly
@@ -440,6 +424,8 @@ Item {
                     LabeledField {
                         id: sellingBox
                         Layout.fillWidth: true
+                        text: dlg.form ? dlg.form.fields.sellingPrice : ""
+                        onEdited: dlg.form.fields.sellingPrice = text
                         label: dlg.form ? dlg.form.sellingLabel : ""
                         placeholder: "0"
                         inputHints: Qt.ImhFormattedNumbersOnly
@@ -447,12 +433,16 @@ Item {
                     LabeledField {
                         id: quantityBox
                         Layout.fillWidth: true
+                        text: dlg.form ? dlg.form.fields.quantity : ""
+                        onEdited: dlg.form.fields.quantity = text
                         label: "Количество *"
                         inputHints: Qt.ImhDigitsOnly
                     }
                     LabeledField {
                         id: minStockBox
                         Layout.fillWidth: true
+                        text: dlg.form ? dlg.form.fields.minStock : ""
+                        onEdited: dlg.form.fields.minStock = text
                         label: "Мин. остаток"
                         placeholder: "0"
                         inputHints: Qt.ImhDigitsOnly
@@ -468,6 +458,8 @@ Item {
                     enabled: !dlg.saving
                     placeholderText: "Описание (необязательно)"
                     wrapMode: TextEdit.Wrap
+                    text: dlg.form ? dlg.form.fields.description : ""
+                    onTextChanged: if (dlg.form) dlg.form.fields.description = text
                 }
                 Rectangle {
                     Layout.fillWidth: true
@@ -475,7 +467,7 @@ Item {
                     radius: 12
                     enabled: !dlg.saving
                     color: storefront.checked ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.08)
-                                              : "transparent"
+                                              : AppTheme.transparent
                     border.color: storefront.checked ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.35)
                                                      : AppTheme.current.cardBorderColor
                     RowLayout {
@@ -492,7 +484,12 @@ Item {
                             Label { Layout.fillWidth: true; text: "Клиенты смогут заказывать онлайн"; elide: Text.ElideRight
                                     font: AppTypography.bodySmall.font; color: AppTheme.current.mutedText }
                         }
-                        Switch { id: storefront; objectName: "storefrontSwitch" }
+                        Switch {
+                            id: storefront
+                            objectName: "storefrontSwitch"
+                            checked: dlg.form ? dlg.form.fields.storefront : false
+                            onToggled: dlg.form.fields.storefront = checked
+                        }
                     }
                 }
             }
@@ -537,6 +534,8 @@ Item {
         onAccepted: dlg.form.photoPicked(selectedFile)
     }
 
+    // The crop dialog goes once its own signal handlers have returned.
+    Timer { id: cropClose; interval: 0; onTriggered: cropLoader.active = false }
     Loader {
         id: cropLoader
         anchors.fill: parent
@@ -548,9 +547,9 @@ Item {
             Component.onCompleted: open()
             onFinished: path => {
                 if (dlg.form) dlg.form.cropFinished(path)
-                Qt.callLater(() => { cropLoader.active = false })
+                cropClose.start()
             }
-            onClosed: Qt.callLater(() => { cropLoader.active = false })
+            onClosed: cropClose.start()
         }
     }
 }

@@ -14,6 +14,8 @@ ColumnLayout {
     signal applyRequested()
 
     readonly property color onSurface: AppTheme.current.onSurface
+    // Changes whenever the highlighted day can move: with the range and with the end being chosen.
+    readonly property string highlightKey: controller.startText + "|" + controller.endText + "|" + controller.choosingEnd
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     spacing: 12
@@ -38,7 +40,7 @@ ColumnLayout {
             }
             background: Rectangle {
                 radius: 16
-                color: closeButton.hovered ? panel.faded(panel.onSurface, 0.08) : "transparent"
+                color: closeButton.hovered ? panel.faded(panel.onSurface, 0.08) : AppTheme.transparent
             }
         }
     }
@@ -53,17 +55,16 @@ ColumnLayout {
                 required property string modelData
                 required property int index
                 objectName: "datePreset" + index
-                implicitWidth: chipText.implicitWidth + 20
+                implicitWidth: (contentItem ? contentItem.implicitWidth : 0) + 20
                 implicitHeight: 30
                 onClicked: panel.controller.applyPreset(chip.index)
                 background: Rectangle {
                     radius: 6
-                    color: chip.down ? panel.faded(panel.onSurface, 0.08) : "transparent"
+                    color: chip.down ? panel.faded(panel.onSurface, 0.08) : AppTheme.transparent
                     border.width: 1
                     border.color: AppTheme.current.outline
                 }
                 contentItem: Label {
-                    id: chipText
                     text: chip.modelData
                     font.pixelSize: 12
                     color: panel.faded(panel.onSurface, 0.7)
@@ -89,10 +90,9 @@ ColumnLayout {
             AbstractButton {
                 objectName: "dateRangeStart"
                 Layout.fillWidth: true
-                implicitHeight: startColumn.implicitHeight
+                implicitHeight: contentItem ? contentItem.implicitHeight : 0
                 onClicked: panel.controller.choosingEnd = false
                 contentItem: Column {
-                    id: startColumn
                     spacing: 2
                     Label { text: "От"; font.pixelSize: 10; color: panel.faded(panel.onSurface, 0.5) }
                     Label {
@@ -107,10 +107,9 @@ ColumnLayout {
             AbstractButton {
                 objectName: "dateRangeEnd"
                 Layout.fillWidth: true
-                implicitHeight: endColumn.implicitHeight
+                implicitHeight: contentItem ? contentItem.implicitHeight : 0
                 onClicked: panel.controller.choosingEnd = true
                 contentItem: Column {
-                    id: endColumn
                     spacing: 2
                     Label {
                         anchors.right: parent.right
@@ -166,7 +165,7 @@ ColumnLayout {
 
         DayOfWeekRow {
             Layout.fillWidth: true
-            locale: Qt.locale("ru_RU")
+            Component.onCompleted: locale = Qt.locale("ru_RU")
             delegate: Label {
                 required property string shortName
                 text: shortName
@@ -180,7 +179,7 @@ ColumnLayout {
         MonthGrid {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            locale: Qt.locale("ru_RU")
+            Component.onCompleted: locale = Qt.locale("ru_RU")
             year: panel.controller.shownYear
             month: panel.controller.shownMonth - 1
             spacing: 2
@@ -192,7 +191,7 @@ ColumnLayout {
                 required property bool today
                 readonly property bool inMonth: month === panel.controller.shownMonth - 1
                 readonly property bool selectable: inMonth && panel.controller.isSelectable(year, month + 1, day)
-                readonly property bool highlighted: inMonth && panel.controller.highlighted
+                readonly property bool highlighted: inMonth && panel.highlightKey !== ""
                                                     && panel.controller.isHighlighted(year, month + 1, day)
                 enabled: selectable
                 onClicked: panel.controller.pickDay(year, month + 1, day)
@@ -202,7 +201,7 @@ ColumnLayout {
                     height: width
                     radius: width / 2
                     color: dayCell.highlighted ? AppTheme.primary
-                                               : dayCell.hovered ? panel.faded(panel.onSurface, 0.08) : "transparent"
+                                               : dayCell.hovered ? panel.faded(panel.onSurface, 0.08) : AppTheme.transparent
                     border.width: dayCell.today && !dayCell.highlighted && dayCell.inMonth ? 1 : 0
                     border.color: AppTheme.primary
                 }
@@ -211,7 +210,7 @@ ColumnLayout {
                     font.pixelSize: 13
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: dayCell.highlighted ? "white"
+                    color: dayCell.highlighted ? AppTheme.onAccent
                                                : panel.faded(panel.onSurface, dayCell.selectable ? 1 : 0.3)
                 }
             }
@@ -219,13 +218,14 @@ ColumnLayout {
     }
 
     AbstractButton {
+        id: applyButton
         objectName: "dateRangeApply"
         Layout.fillWidth: true
         implicitHeight: 44
         onClicked: panel.applyRequested()
         background: Rectangle {
             radius: 8
-            color: parent.down ? Qt.darker(AppTheme.primary, 1.1) : AppTheme.primary
+            color: applyButton.down ? Qt.darker(AppTheme.primary, 1.1) : AppTheme.primary
         }
         contentItem: Label {
             text: "Применить"

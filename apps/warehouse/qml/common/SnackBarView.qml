@@ -22,7 +22,7 @@ Item {
         glowRadius: 5
         spread: 0
         cornerRadius: 16 + glowRadius
-        color: Qt.rgba(0, 0, 0, 0.15)
+        color: AppTheme.shadow
     }
 
     Rectangle {
@@ -42,7 +42,7 @@ Item {
             objectName: "snackBarIcon"
             name: view.icon
             size: 24
-            color: "white"
+            color: AppTheme.onAccent
             anchors.verticalCenter: parent.verticalCenter
         }
         Label {
@@ -50,7 +50,7 @@ Item {
             width: content.width - 24 - content.spacing
             anchors.verticalCenter: parent.verticalCenter
             text: view.message
-            color: "white"
+            color: AppTheme.onAccent
             wrapMode: Text.Wrap
             font.pixelSize: 14
             font.weight: Font.DemiBold

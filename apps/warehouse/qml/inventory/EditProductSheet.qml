@@ -97,7 +97,7 @@ Popup {
                     ToolTip.visible: hovered
                     ToolTip.text: "Удалить товар"
                     onClicked: confirmDelete.open()
-                    contentItem: InventoryIcon { name: "delete"; size: 22; color: "#EF4444" }
+                    contentItem: InventoryIcon { name: "delete"; size: 22; color: AppTheme.error }
                 }
                 RoundButton {
                     flat: true
@@ -112,7 +112,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 180
                 onClicked: chooser.open()
-                readonly property string source: sheet.editor ? sheet.editor.photoSource.toString() : ""
+                readonly property string source: sheet.editor ? String(sheet.editor.photoSource) : ""
                 readonly property bool web: source.startsWith("http")
 
                 background: Rectangle {
@@ -130,7 +130,6 @@ Popup {
                         cornerRadius: 16
                     }
                     Image {
-                        id: localPhoto
                         anchors.fill: parent
                         visible: !photoArea.web && photoArea.source.length > 0 && status === Image.Ready
                         source: photoArea.web ? "" : photoArea.source
@@ -140,7 +139,8 @@ Popup {
                     ColumnLayout {
                         anchors.centerIn: parent
                         spacing: 4
-                        visible: photoArea.source.length === 0 || (!photoArea.web && localPhoto.status !== Image.Ready)
+                        // The local photo (the image above) shows only once it has loaded.
+                        visible: photoArea.source.length === 0 || (!photoArea.web && !parent.children[1].visible)
                         InventoryIcon {
                             Layout.alignment: Qt.AlignHCenter
                             name: "add_photo"
@@ -168,7 +168,7 @@ Popup {
                         height: 36
                         radius: 18
                         color: AppTheme.primary
-                        InventoryIcon { anchors.centerIn: parent; name: "camera"; size: 20; color: "white" }
+                        InventoryIcon { anchors.centerIn: parent; name: "camera"; size: 20; color: AppTheme.onAccent }
                     }
                 }
             }
@@ -293,7 +293,7 @@ Popup {
                 visible: sheet.editor !== null && sheet.editor.hasPhoto
                 text: "Удалить фото"
                 flat: true
-                Material.foreground: "#EF4444"
+                Material.foreground: AppTheme.error
                 onClicked: { sheet.editor.removePhoto(); chooser.close() }
             }
         }
@@ -326,13 +326,13 @@ Popup {
             Button {
                 text: "Отмена"
                 flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: Dialog.RejectRole
             }
             Button {
                 text: "Удалить"
                 flat: true
-                Material.foreground: "#EF4444"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Material.foreground: AppTheme.error
+                DialogButtonBox.buttonRole: Dialog.AcceptRole
             }
         }
         onAccepted: if (sheet.editor) sheet.editor.confirmDelete()

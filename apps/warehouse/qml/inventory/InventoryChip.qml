@@ -10,7 +10,7 @@ AbstractButton {
     property string tooltip: ""
 
     implicitHeight: 34
-    implicitWidth: label.implicitWidth + 28
+    implicitWidth: (contentItem ? contentItem.implicitWidth : 0) + 28
     hoverEnabled: true
 
     ToolTip.visible: root.tooltip.length > 0 && root.hovered
@@ -25,11 +25,10 @@ AbstractButton {
         opacity: root.down ? 0.8 : 1
     }
     contentItem: Label {
-        id: label
         text: root.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font: AppTypography.labelLarge.font
-        color: root.selected ? "white" : AppTheme.current.onSurface
+        color: root.selected ? AppTheme.onAccent : AppTheme.current.onSurface
     }
 }

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Velkaro.DesignSystem
 
 // Line icons of the product screen and the edit sheet, on a 24×24 grid with rounded strokes.
 Item {
     id: root
 
     property string name
-    property color color: "white"
+    property color color: AppTheme.onAccent
     property real size: 24
 
     readonly property var paths: ({
@@ -38,12 +39,13 @@ Item {
         layer.enabled: true
         layer.samples: 4
         layer.smooth: true
-        layer.textureSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
+        layer.textureSize.width: Math.ceil(root.size * 2)
+        layer.textureSize.height: Math.ceil(root.size * 2)
 
         ShapePath {
             strokeColor: root.color
             strokeWidth: 2
-            fillColor: "transparent"
+            fillColor: AppTheme.transparent
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
             PathSvg { path: root.paths[root.name] || "" }

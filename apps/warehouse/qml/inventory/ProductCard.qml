@@ -25,7 +25,7 @@ VXCard {
     signal opened()
 
     readonly property color muted: AppTheme.current.mutedText
-    readonly property bool webPhoto: photoSource.toString().startsWith("http")
+    readonly property bool webPhoto: String(photoSource).startsWith("http")
 
     padding: 12
     tapAction: () => root.opened()
@@ -43,19 +43,19 @@ VXCard {
 
             InventoryIcon {
                 anchors.centerIn: parent
-                visible: root.photoSource.toString().length === 0
+                visible: String(root.photoSource).length === 0
                 name: "box"
                 color: root.zoneColor
             }
             CachedImageWidget {
                 anchors.fill: parent
                 visible: root.webPhoto
-                imageUrl: root.webPhoto ? root.photoSource.toString() : ""
+                imageUrl: root.webPhoto ? String(root.photoSource) : ""
                 cornerRadius: 12
             }
             Image {
                 anchors.fill: parent
-                visible: !root.webPhoto && root.photoSource.toString().length > 0
+                visible: !root.webPhoto && String(root.photoSource).length > 0
                 source: root.webPhoto ? "" : root.photoSource
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
@@ -132,12 +132,12 @@ VXCard {
                 Label {
                     text: root.marginText
                     font: AppTypography.labelSmall.font
-                    color: root.marginGood ? "#10B981" : root.muted
+                    color: root.marginGood ? AppTheme.success : root.muted
                 }
                 InventoryIcon {
                     name: "flame"
                     size: 14
-                    color: root.sellingFast ? "#F59E0B" : root.muted
+                    color: root.sellingFast ? AppTheme.warning : root.muted
                 }
                 Label {
                     text: root.soldText

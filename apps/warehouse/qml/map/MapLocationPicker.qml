@@ -22,7 +22,7 @@ Item {
 
     implicitHeight: compact ? mapBox.height + 10 + compactSearch.implicitHeight : mapBox.height
 
-    readonly property color accent: "#4F46E5"
+    readonly property color accent: AppTheme.primary
     readonly property color surface: AppTheme.current.surface
     readonly property color onSurface: AppTheme.foreground
 
@@ -223,7 +223,7 @@ Item {
             height: 40
             radius: 10
             color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.9)
-            border.color: Qt.rgba(0, 0, 0, 0.08)
+            border.color: AppTheme.overlayBorder
 
             MapIcon {
                 anchors.centerIn: parent

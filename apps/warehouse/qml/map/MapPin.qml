@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Velkaro.DesignSystem
 
 // The warehouse marker: an accent circle with a white border and a shop icon, over a tail that
 // points at the spot. 40 × 50, the tail's tip at the bottom centre.
@@ -8,7 +9,7 @@ Item {
     width: 40
     height: 50
 
-    readonly property color accent: "#4F46E5"
+    readonly property color accent: AppTheme.primary
 
     Rectangle {  // soft accent shadow
         x: (pin.width - 36) / 2
@@ -16,7 +17,7 @@ Item {
         width: 36
         height: 36
         radius: 18
-        color: Qt.rgba(0.31, 0.27, 0.9, 0.25)
+        color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.25)
     }
     Rectangle {
         id: head
@@ -26,13 +27,13 @@ Item {
         height: 32
         radius: 16
         color: pin.accent
-        border.color: "white"
+        border.color: AppTheme.onAccent
         border.width: 2.5
 
         MapIcon {
             anchors.centerIn: parent
             name: "store"
-            color: "white"
+            color: AppTheme.onAccent
             size: 16
         }
     }
@@ -43,7 +44,7 @@ Item {
         height: 10
         ShapePath {
             fillColor: pin.accent
-            strokeColor: "transparent"
+            strokeColor: AppTheme.transparent
             startX: 0; startY: 0
             PathLine { x: 6; y: 10 }
             PathLine { x: 12; y: 0 }

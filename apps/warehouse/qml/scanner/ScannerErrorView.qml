@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Velkaro.DesignSystem
 
 // Shown in place of the camera preview when the camera cannot be used.
 Item {
@@ -19,13 +20,13 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             name: "camera"
             size: 64
-            color: Qt.rgba(1, 1, 1, 0.54)
+            color: AppTheme.onCameraMuted
         }
         Label {
             objectName: "scannerErrorMessage"
             Layout.fillWidth: true
             text: root.message
-            color: "white"
+            color: AppTheme.onAccent
             font.pixelSize: 16
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -39,14 +40,14 @@ Item {
             background: Rectangle {
                 implicitHeight: 44
                 radius: 12
-                color: backButton.down ? "#4338CA" : "#4F46E5"
+                color: backButton.down ? AppTheme.primaryPressed : AppTheme.primary
             }
             contentItem: Row {
                 spacing: 8
                 ScannerIcon { name: "arrow_back"; size: 18; anchors.verticalCenter: parent.verticalCenter }
                 Label {
                     text: root.backText
-                    color: "white"
+                    color: AppTheme.onAccent
                     font.pixelSize: 14
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter

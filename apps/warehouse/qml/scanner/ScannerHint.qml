@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velkaro.DesignSystem
 
 // The pill at the bottom of the scanner page that tells the user what to do.
 Rectangle {
@@ -10,14 +11,14 @@ Rectangle {
     implicitWidth: hint.implicitWidth + 32
     implicitHeight: hint.implicitHeight + 16
     radius: 20
-    color: Qt.rgba(0, 0, 0, 0.6)
+    color: AppTheme.scrimStrong
 
     Label {
         id: hint
         objectName: "scannerHint"
         anchors.centerIn: parent
         text: root.text
-        color: Qt.rgba(1, 1, 1, 0.7)
+        color: AppTheme.onCameraHint
         font.pixelSize: 14
         font.weight: Font.Medium
     }

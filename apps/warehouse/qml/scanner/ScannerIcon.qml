@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Velkaro.DesignSystem
 
 // The scanner page's line icons on a 24×24 grid; `filled` paints the shape instead of stroking it.
 Item {
     id: root
 
     property string name
-    property color color: "white"
+    property color color: AppTheme.onAccent
     property real size: 24
     property bool filled: false
 
@@ -32,7 +33,7 @@ Item {
             scale: Qt.size(root.size / 24, root.size / 24)
             strokeColor: root.color
             strokeWidth: root.filled ? 0 : 1.8 * root.size / 24
-            fillColor: root.filled ? root.color : "transparent"
+            fillColor: root.filled ? root.color : AppTheme.transparent
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
             PathSvg { path: root.paths[root.name] || "" }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velkaro.DesignSystem
 
 // Back arrow, title and torch button across the top of the scanner page.
 Item {
@@ -25,7 +26,7 @@ Item {
         objectName: "scannerTitle"
         anchors.centerIn: parent
         text: root.title
-        color: "white"
+        color: AppTheme.onAccent
         font.family: "Outfit"
         font.pixelSize: 18
         font.weight: Font.DemiBold
@@ -39,7 +40,7 @@ Item {
         contentItem: ScannerIcon {
             name: root.torchOn ? "flash_on" : "flash_off"
             filled: root.torchOn
-            color: root.torchOn ? "#F59E0B" : "white"
+            color: root.torchOn ? AppTheme.warning : AppTheme.onAccent
         }
         onClicked: root.torchClicked()
     }

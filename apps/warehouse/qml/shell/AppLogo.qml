@@ -1,4 +1,5 @@
 import QtQuick
+import Velkaro.DesignSystem
 
 // The product's logo mark.
 Rectangle {
@@ -11,14 +12,14 @@ Rectangle {
     radius: size * 0.25
     gradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: "#3B82F6" }
-        GradientStop { position: 1; color: "#8B5CF6" }
+        GradientStop { position: 0; color: AppTheme.buttonGradientStart }
+        GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
     }
 
     Text {
         anchors.centerIn: parent
         text: "V"
-        color: "white"
+        color: AppTheme.onAccent
         font.pixelSize: root.size * 0.55
         font.weight: Font.Black
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velkaro.App
 import QtQuick.Controls
@@ -103,6 +105,7 @@ Rectangle {
             Repeater {
                 model: root.shell.sections
                 delegate: Column {
+                    id: section
                     required property var modelData
                     spacing: 2
 
@@ -114,7 +117,7 @@ Rectangle {
                             anchors.bottom: parent.bottom
                             anchors.bottomMargin: 6
                             x: 12
-                            text: modelData.title.toUpperCase()
+                            text: section.modelData.title.toUpperCase()
                             color: AppTheme.current.mutedText
                             opacity: 0.8
                             font.family: AppTheme.current.fontFamily
@@ -124,7 +127,7 @@ Rectangle {
                         }
                     }
                     Repeater {
-                        model: modelData.items
+                        model: section.modelData.items
                         delegate: SidebarNavItem {
                             required property var modelData
                             item: modelData

@@ -9,7 +9,7 @@ Item {
     property int badgeCount: 0
 
     readonly property bool selected: item.selected === true
-    readonly property color accent: "#4F46E5"
+    readonly property color accent: AppTheme.primary
     readonly property color tint: selected ? accent : AppTheme.current.secondaryText
 
     signal activated()
@@ -21,7 +21,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 10
-        color: root.selected ? Qt.rgba(0.31, 0.27, 0.9, 0.08) : "transparent"
+        color: root.selected ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.08) : AppTheme.transparent
     }
 
     NavGlyph {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velkaro.App
 import Velkaro.DesignSystem
@@ -27,35 +29,36 @@ Rectangle {
             id: entries
             model: root.shell.mobileItems
             delegate: Item {
+                id: entry
                 required property var modelData
                 width: root.width / entries.count
                 height: root.height
 
                 MobileNavItem {
                     anchors.fill: parent
-                    visible: modelData.kind !== "scanner"
-                    icon: modelData.icon
-                    label: modelData.label
-                    selected: modelData.selected
-                    onActivated: modelData.kind === "more" ? root.moreRequested() : root.shell.go(modelData.route)
+                    visible: entry.modelData.kind !== "scanner"
+                    icon: entry.modelData.icon
+                    label: entry.modelData.label
+                    selected: entry.modelData.selected
+                    onActivated: entry.modelData.kind === "more" ? root.moreRequested() : root.shell.go(entry.modelData.route)
                 }
 
                 Rectangle {
                     objectName: "scannerButton"
-                    visible: modelData.kind === "scanner"
+                    visible: entry.modelData.kind === "scanner"
                     anchors.centerIn: parent
                     width: 44
                     height: 44
                     radius: 12
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: "#3B82F6" }
-                        GradientStop { position: 1; color: "#8B5CF6" }
+                        GradientStop { position: 0; color: AppTheme.buttonGradientStart }
+                        GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
                     }
                     NavIcon {
                         anchors.centerIn: parent
                         name: "qr_code_scanner"
-                        color: "white"
+                        color: AppTheme.onAccent
                         size: 24
                     }
                     TapHandler { onTapped: root.shell.scanWithCamera() }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velkaro.App
 import QtQuick.Controls
@@ -79,6 +81,7 @@ Drawer {
                 Repeater {
                     model: root.shell.sections
                     delegate: Column {
+                        id: section
                         required property var modelData
                         width: list.width
                         spacing: 2
@@ -87,7 +90,7 @@ Drawer {
                             topPadding: 10
                             bottomPadding: 4
                             leftPadding: 12
-                            text: modelData.title.toUpperCase()
+                            text: section.modelData.title.toUpperCase()
                             color: AppTheme.current.mutedText
                             font.family: AppTheme.current.fontFamily
                             font.pixelSize: 10
@@ -95,7 +98,7 @@ Drawer {
                             font.letterSpacing: 1.0
                         }
                         Repeater {
-                            model: modelData.items
+                            model: section.modelData.items
                             delegate: DrawerItem {
                                 required property var modelData
                                 item: modelData

@@ -1,4 +1,5 @@
 import QtQuick
+import Velkaro.DesignSystem
 
 // The red pill with the pending-delivery count, the number in full.
 Rectangle {
@@ -11,14 +12,14 @@ Rectangle {
     height: label.implicitHeight + 2
     width: Math.max(height, label.implicitWidth + 10)
     radius: height / 2
-    color: "#EF4444"
+    color: AppTheme.error
 
     Text {
         id: label
         objectName: "badgeText"
         anchors.centerIn: parent
         text: root.count
-        color: "white"
+        color: AppTheme.onAccent
         font.pixelSize: root.fontSize
         font.weight: Font.Bold
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Velkaro.DesignSystem
 
 // An item's icon, or its image mark where the item has one.
 Item {
@@ -6,7 +7,7 @@ Item {
 
     property string icon
     property string image
-    property color color: "black"
+    property color color: AppTheme.current.onSurface
     property real size: 20
 
     implicitWidth: size
@@ -26,13 +27,13 @@ Item {
         visible: root.image === "trivo_logo"
         radius: 5
         gradient: Gradient {
-            GradientStop { position: 0; color: "#F97316" }
-            GradientStop { position: 1; color: "#EF4444" }
+            GradientStop { position: 0; color: AppTheme.storefrontMarkStart }
+            GradientStop { position: 1; color: AppTheme.error }
         }
         Text {
             anchors.centerIn: parent
             text: "T"
-            color: "white"
+            color: AppTheme.onAccent
             font.pixelSize: root.size * 0.62
             font.weight: Font.Bold
         }

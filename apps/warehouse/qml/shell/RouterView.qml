@@ -5,9 +5,6 @@ import Velkaro.App
 Item {
     id: root
 
-    // Unset in the running application (the root scope); demo views hand in their own.
-    property ProviderScope scope: null
-    property string initialLocation: ""
     property bool startCollapsed: false
 
     objectName: "routerView"
@@ -15,10 +12,7 @@ Item {
     RouterController {
         id: routerController
         objectName: "router"
-        scope: root.scope
     }
-
-    Component.onCompleted: if (initialLocation !== "") Qt.callLater(routerController.go, initialLocation)
 
     PageHost {
         objectName: "outsidePages"

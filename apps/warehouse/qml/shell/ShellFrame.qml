@@ -23,7 +23,7 @@ Item {
     Component.onCompleted: if (startCollapsed && !shellController.collapsed) shellController.toggleCollapsed()
 
     readonly property bool mobile: shellController.layout === "mobile"
-    readonly property real navWidth: side.item ? side.item.width : 0
+    readonly property real navWidth: side.item ? (side.item as Item).width : 0
 
     Loader {
         id: side

@@ -25,7 +25,7 @@ Item {
         anchors.fill: parent
         radius: 10
         color: root.selected ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-                             : hover.hovered ? Qt.rgba(root.faint.r, root.faint.g, root.faint.b, 0.08) : "transparent"
+                             : hover.hovered ? Qt.rgba(root.faint.r, root.faint.g, root.faint.b, 0.08) : AppTheme.transparent
     }
 
     Row {

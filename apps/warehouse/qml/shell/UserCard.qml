@@ -74,7 +74,7 @@ Rectangle {
         Rectangle {
             anchors.fill: parent
             radius: 8
-            color: logoutHover.hovered ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.1) : "transparent"
+            color: logoutHover.hovered ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.1) : AppTheme.transparent
         }
         NavIcon {
             anchors.centerIn: parent

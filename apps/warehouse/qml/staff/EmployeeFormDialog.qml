@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -11,7 +13,7 @@ Popup {
     objectName: "employeeFormDialog"
 
     property EmployeeFormController form: null
-    readonly property color accent: "#4F46E5"
+    readonly property color accent: AppTheme.primary
 
     function openFor(controller) {
         if (!controller) return
@@ -136,7 +138,7 @@ Popup {
             Label {
                 visible: sheet.form && sheet.form.rolesStatus === EmployeeFormController.Failed
                 text: "Ошибка загрузки ролей"
-                color: "#EF4444"
+                color: AppTheme.error
             }
             ComboBox {
                 objectName: "employeeRoleBox"
@@ -157,7 +159,7 @@ Popup {
             Label {
                 visible: sheet.form && sheet.form.warehousesStatus === EmployeeFormController.Failed
                 text: "Ошибка загрузки складов"
-                color: "#EF4444"
+                color: AppTheme.error
             }
             Label {
                 visible: sheet.form && sheet.form.warehousesStatus === EmployeeFormController.Ready
@@ -207,7 +209,7 @@ Popup {
                     visible: sheet.form && !sheet.form.isNew
                     flat: true
                     text: "Удалить"
-                    Material.foreground: "#EF4444"
+                    Material.foreground: AppTheme.error
                     onClicked: confirmDelete.open()
                 }
                 Item { Layout.fillWidth: true }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -12,7 +14,7 @@ Popup {
     objectName: "employeeManagementDialog"
 
     readonly property StaffDialogController controller: ctl
-    readonly property color accent: "#4F46E5"
+    readonly property color accent: AppTheme.primary
 
     function show() {
         if (!ctl.canOpen) return
@@ -51,7 +53,7 @@ Popup {
         implicitHeight: 40
         background: Rectangle {
             radius: 10
-            color: seg.selected ? dialog.accent : "transparent"
+            color: seg.selected ? dialog.accent : AppTheme.transparent
         }
         contentItem: Item {
             RowLayout {
@@ -60,13 +62,13 @@ Popup {
                 StaffIcon {
                     name: seg.iconName
                     size: 18
-                    color: seg.selected ? "white" : AppTheme.current.mutedText
+                    color: seg.selected ? AppTheme.onAccent : AppTheme.current.mutedText
                 }
                 Label {
                     text: seg.text
                     font.pixelSize: 14
                     font.weight: seg.selected ? Font.Bold : Font.Medium
-                    color: seg.selected ? "white" : AppTheme.current.onSurface
+                    color: seg.selected ? AppTheme.onAccent : AppTheme.current.onSurface
                 }
             }
         }
@@ -175,8 +177,8 @@ Popup {
                         contentItem: RowLayout {
                             spacing: 8
                             Item { Layout.fillWidth: true }
-                            StaffIcon { name: "person_add"; size: 18; color: "white" }
-                            Label { text: "Добавить сотрудника"; color: "white"; font.weight: Font.Medium; elide: Text.ElideRight }
+                            StaffIcon { name: "person_add"; size: 18; color: AppTheme.onAccent }
+                            Label { text: "Добавить сотрудника"; color: AppTheme.onAccent; font.weight: Font.Medium; elide: Text.ElideRight }
                             Item { Layout.fillWidth: true }
                         }
                     }
@@ -186,15 +188,15 @@ Popup {
                         background: Rectangle {
                             implicitHeight: 40
                             radius: 4
-                            color: Qt.rgba(0.31, 0.27, 0.9, AppTheme.dark ? 0.3 : 0.12)
+                            color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, AppTheme.dark ? 0.3 : 0.12)
                         }
                         ToolTip.visible: hovered
                         ToolTip.text: "Экспорт в CSV"
                         onClicked: ctl.exportEmployees()
                         contentItem: RowLayout {
                             spacing: 6
-                            StaffIcon { name: "file_download"; size: 18; color: AppTheme.dark ? "#C7D2FE" : dialog.accent }
-                            Label { text: "CSV"; color: AppTheme.dark ? "#C7D2FE" : dialog.accent; font.weight: Font.Medium }
+                            StaffIcon { name: "file_download"; size: 18; color: AppTheme.current.primaryOnTint }
+                            Label { text: "CSV"; color: AppTheme.current.primaryOnTint; font.weight: Font.Medium }
                         }
                     }
                 }
@@ -215,7 +217,7 @@ Popup {
                         text: ctl.employeesError
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
-                        color: "#EF4444"
+                        color: AppTheme.error
                     }
                     Placeholder {
                         anchors.centerIn: parent
@@ -245,14 +247,14 @@ Popup {
                                     width: 40
                                     height: 40
                                     radius: 20
-                                    color: row.modelData.active ? Qt.rgba(0.31, 0.27, 0.9, AppTheme.dark ? 0.35 : 0.14)
+                                    color: row.modelData.active ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, AppTheme.dark ? 0.35 : 0.14)
                                                                 : AppTheme.current.surfaceContainerHighest
                                     Label {
                                         anchors.centerIn: parent
                                         text: row.modelData.letter
                                         font.pixelSize: 16
                                         font.weight: Font.Bold
-                                        color: row.modelData.active ? (AppTheme.dark ? "#C7D2FE" : dialog.accent)
+                                        color: row.modelData.active ? (AppTheme.current.primaryOnTint)
                                                                     : AppTheme.current.mutedText
                                     }
                                 }
@@ -282,14 +284,14 @@ Popup {
                                     implicitWidth: offLabel.implicitWidth + 12
                                     implicitHeight: 20
                                     radius: 6
-                                    color: Qt.rgba(0.94, 0.27, 0.27, 0.14)
+                                    color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.14)
                                     Label {
                                         id: offLabel
                                         anchors.centerIn: parent
                                         text: "Выкл"
                                         font.pixelSize: 11
                                         font.weight: Font.DemiBold
-                                        color: "#EF4444"
+                                        color: AppTheme.error
                                     }
                                 }
                                 RoundButton {
@@ -328,8 +330,8 @@ Popup {
                     contentItem: RowLayout {
                         spacing: 8
                         Item { Layout.fillWidth: true }
-                        StaffIcon { name: "add_moderator"; size: 18; color: "white" }
-                        Label { text: "Создать роль"; color: "white"; font.weight: Font.Medium }
+                        StaffIcon { name: "add_moderator"; size: 18; color: AppTheme.onAccent }
+                        Label { text: "Создать роль"; color: AppTheme.onAccent; font.weight: Font.Medium }
                         Item { Layout.fillWidth: true }
                     }
                 }
@@ -350,7 +352,7 @@ Popup {
                         text: ctl.rolesError
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
-                        color: "#EF4444"
+                        color: AppTheme.error
                     }
                     Placeholder {
                         anchors.centerIn: parent
@@ -382,12 +384,12 @@ Popup {
                                     width: 40
                                     height: 40
                                     radius: 20
-                                    color: Qt.rgba(0.31, 0.27, 0.9, AppTheme.dark ? 0.35 : 0.14)
+                                    color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, AppTheme.dark ? 0.35 : 0.14)
                                     StaffIcon {
                                         anchors.centerIn: parent
                                         name: roleRow.modelData.isSystem ? "shield" : "admin_panel_settings"
                                         size: 20
-                                        color: AppTheme.dark ? "#C7D2FE" : dialog.accent
+                                        color: AppTheme.current.primaryOnTint
                                     }
                                 }
                                 ColumnLayout {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -11,7 +13,7 @@ Popup {
     objectName: "roleFormDialog"
 
     property RoleFormController form: null
-    readonly property color accent: "#4F46E5"
+    readonly property color accent: AppTheme.primary
 
     function openFor(controller) {
         if (!controller) return
@@ -153,6 +155,7 @@ Popup {
                 Repeater {
                 model: sheet.form ? sheet.form.permissionRows : []
                 RowLayout {
+                    id: permissionRow
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 4
@@ -160,16 +163,16 @@ Popup {
                         Layout.fillWidth: true
                         topPadding: 2
                         bottomPadding: 2
-                        text: modelData.label
-                        checked: modelData.checked
-                        onToggled: sheet.form.setPermission(modelData.key, checked)
+                        text: permissionRow.modelData.label
+                        checked: permissionRow.modelData.checked
+                        onToggled: sheet.form.setPermission(permissionRow.modelData.key, checked)
                     }
                     StaffIcon {
                         Layout.rightMargin: 8
-                        name: modelData.icon
+                        name: permissionRow.modelData.icon
                         size: 20
-                        color: modelData.checked ? sheet.accent : AppTheme.current.mutedText
-                        opacity: modelData.checked ? 1 : 0.5
+                        color: permissionRow.modelData.checked ? sheet.accent : AppTheme.current.mutedText
+                        opacity: permissionRow.modelData.checked ? 1 : 0.5
                     }
                 }
                 }
@@ -184,7 +187,7 @@ Popup {
                     visible: sheet.form && sheet.form.canDelete
                     flat: true
                     text: "Удалить"
-                    Material.foreground: "#EF4444"
+                    Material.foreground: AppTheme.error
                     onClicked: confirmDelete.open()
                 }
                 Item { Layout.fillWidth: true }

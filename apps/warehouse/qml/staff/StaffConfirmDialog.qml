@@ -31,14 +31,14 @@ Dialog {
         Button {
             text: "Отмена"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         Button {
             objectName: "confirmDeleteButton"
             text: "Удалить"
             flat: true
-            Material.foreground: "#EF4444"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Material.foreground: AppTheme.error
+            DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
     }
     onAccepted: confirmed()

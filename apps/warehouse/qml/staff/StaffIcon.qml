@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Velkaro.DesignSystem
 
 // The staff dialog's line icons on a 24×24 grid, by their Material names, tinted with `color`.
 Item {
     id: root
 
     property string name
-    property color color: "black"
+    property color color: AppTheme.current.onSurface
     property real size: 20
 
     readonly property var paths: ({
@@ -57,7 +58,7 @@ Item {
         ShapePath {
             strokeColor: root.color
             strokeWidth: 1.8
-            fillColor: "transparent"
+            fillColor: AppTheme.transparent
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
             PathSvg { path: root.paths[root.name] || "" }

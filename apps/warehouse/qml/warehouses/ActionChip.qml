@@ -15,7 +15,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 36
     radius: 10
-    color: area.containsMouse ? Qt.rgba(tint.r, tint.g, tint.b, 0.08) : "transparent"
+    color: area.containsMouse ? Qt.rgba(tint.r, tint.g, tint.b, 0.08) : AppTheme.transparent
     border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.5)
     border.width: 1
 

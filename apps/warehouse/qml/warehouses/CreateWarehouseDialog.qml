@@ -176,7 +176,7 @@ Dialog {
                     id: mapLoader
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    Layout.preferredHeight: item ? item.implicitHeight : 320
+                    Layout.preferredHeight: item ? (item as Item).implicitHeight : 320
                     // Built afresh at every opening, from the form's point.
                     active: root.visible
                     sourceComponent: MapLocationPicker {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -61,11 +63,10 @@ Dialog {
         Repeater {
             model: root.choices
             delegate: RadioButton {
-                id: choice
                 required property var modelData
-                text: choice.modelData.name
-                checked: root.chosen === choice.modelData.id
-                onClicked: root.chosen = choice.modelData.id
+                text: modelData.name
+                checked: root.chosen === modelData.id
+                onClicked: root.chosen = modelData.id
             }
         }
     }

@@ -51,7 +51,9 @@ Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    // Built with the dialog (not deferred), so the field can be reached by its id.
+    contentItem: body
+    readonly property Item body: ColumnLayout {
         spacing: 6
         Label { text: root.fieldLabel; font.pixelSize: 12; color: AppTheme.current.secondaryText }
         TextField {

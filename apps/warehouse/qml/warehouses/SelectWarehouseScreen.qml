@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -47,23 +49,6 @@ Rectangle {
 
     EmployeeManagementDialog {
         id: staffDialog
-    }
-
-    // Screenshots open one dialog on the first card or group.
-    Timer {
-        interval: 400
-        running: ctl.demoDialog !== "" && ctl.sections.length > 0
-        onTriggered: {
-            const first = ctl.sections[0]
-            const card = first.warehouses.length > 0 ? first.warehouses[0] : { id: "", name: "", groupId: "" }
-            switch (ctl.demoDialog) {
-            case "create": ctl.openCreateWarehouse(); break
-            case "group": groupDialog.open(); break
-            case "rename": root.target = card; renameDialog.open(); break
-            case "move": root.target = card; moveDialog.open(); break
-            case "renameGroup": root.target = first; renameGroupDialog.open(); break
-            }
-        }
     }
 
     // The content fades in once when the screen opens.
@@ -270,27 +255,25 @@ Rectangle {
                         Material.foreground: modelData.main ? AppTheme.primary : AppTheme.current.onSurface
                         background: Rectangle {
                             radius: 12
-                            color: parent.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06)
-                                                  : "transparent"
-                            border.color: parent.modelData.main ? AppTheme.primary : AppTheme.current.outline
+                            color: action.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06)
+                                                  : AppTheme.transparent
+                            border.color: action.modelData.main ? AppTheme.primary : AppTheme.current.outline
                         }
                         contentItem: Item {
-                            id: face
-                            readonly property var spec: parent.modelData
                             Row {
                                 anchors.centerIn: parent
                                 spacing: 8
                                 WarehouseIcon {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    name: face.spec.icon
+                                    name: action.modelData.icon
                                     size: 18
-                                    color: face.spec.main ? AppTheme.primary : AppTheme.current.onSurface
+                                    color: action.modelData.main ? AppTheme.primary : AppTheme.current.onSurface
                                 }
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: face.spec.label
+                                    text: action.modelData.label
                                     font.weight: Font.DemiBold
-                                    color: face.spec.main ? AppTheme.primary : AppTheme.current.onSurface
+                                    color: action.modelData.main ? AppTheme.primary : AppTheme.current.onSurface
                                 }
                             }
                         }

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Velkaro.DesignSystem
 
 // The warehouse screen's line icons on a 24×24 grid, tinted with `color`.
 Item {
     id: root
 
     property string name
-    property color color: "white"
+    property color color: AppTheme.onAccent
     property real size: 20
 
     readonly property var paths: ({
@@ -39,7 +40,7 @@ Item {
         ShapePath {
             strokeColor: root.color
             strokeWidth: root.name === "more_vert" ? 3 : 2
-            fillColor: "transparent"
+            fillColor: AppTheme.transparent
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
             PathSvg { path: root.paths[root.name] || "" }

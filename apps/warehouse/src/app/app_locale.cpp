@@ -1,4 +1,4 @@
-#include "app_locale.h"
+#include "app/app_locale.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,12 +1,11 @@
-#include "bootstrap.h"
+#include "app/bootstrap.h"
 
-#include "app/app_scope.h"
 #include "app/error_hooks.h"
 #include "app/error_screen.h"
 #include "app/view_host.h"
 #include "data/backend/supabase.h"
-#include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
+#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "providers/auth_provider.h"
 #include "providers/preferences_provider.h"
@@ -22,8 +21,8 @@ BootSteps BootSteps::defaults() {
     BootSteps s;
     s.loadConfig = [] { return AppConfig::load(); };
     s.initBackend = initBackendClient;
-    s.openDatabase = [] { return initPowerSync(); };
-    s.startOutbox = [] { return SyncOutbox::instance().start(); };
+    s.openDatabase = [] { return openPowerSync(defaultDatabasePath()); };
+    s.startOutbox = [](SyncOutbox& outbox) { return outbox.start(); };
     s.initPushKit = [] {
         PushKit::initializeApp(PushKitOptions::load());
         PushKit::setCrashCollectionEnabled(true);
@@ -32,7 +31,7 @@ BootSteps BootSteps::defaults() {
     s.openSecureStore = [] {
         return KeychainSecureStore::open(QStringLiteral("Velkaro"), secureStoreKeys());
     };
-    s.initNotifications = [] { return NotificationService::instance().initialize(); };
+    s.initNotifications = [](NotificationService& service) { return service.initialize(); };
     s.initPush = [] { return FirebasePushBootstrap::initialize(); };
     return s;
 }
@@ -44,28 +43,20 @@ QString missingBackendConfigMessage(const AppConfig& config) {
         .arg(config.configFilePath.isEmpty() ? AppConfig::defaultFilePath() : config.configFilePath);
 }
 
-void initBackendClient(const AppConfig& config) {
+std::unique_ptr<SupabaseClient> initBackendClient(const AppConfig& config) {
     if (!config.hasBackend()) throw std::runtime_error(missingBackendConfigMessage(config).toStdString());
-    initSupabase(config);
+    return createSupabaseClient(config);
 }
 
 namespace {
 
-QCoro::Task<> seedInBackground(std::shared_ptr<InventoryRepository> repository, QString companyId) {
-    co_await repository->seedLocalDbFromSupabase(std::move(companyId));
-}
-
-// What a sign-in sets off: the company's tables copied into the local database, and the push
-// registration under the new user. Both run alongside the screens.
-SessionHooks sessionHooks(vx::ProviderContainer* container) {
-    SessionHooks hooks;
-    hooks.seedLocalDb = [container](const QString& companyId) {
-        spawn(seedInBackground(container->read(inventoryRepositoryProvider), companyId));
-    };
-    hooks.reRegisterPush = [](const std::optional<QString>& customUserId) {
+// A sign-in copies the company's tables into the local database (the root's own hook) and registers
+// for push under the new user; both run alongside the screens.
+SessionHooks sessionHooks(SessionHooks seeding) {
+    seeding.reRegisterPush = [](const std::optional<QString>& customUserId) {
         spawn(FirebasePushBootstrap::reRegisterToken(customUserId));
     };
-    return hooks;
+    return seeding;
 }
 
 }  // namespace
@@ -73,9 +64,7 @@ SessionHooks sessionHooks(vx::ProviderContainer* container) {
 AppBootstrap::AppBootstrap(ViewHost& host, BootSteps steps, QString rootView)
     : m_host(host), m_steps(std::move(steps)), m_rootView(std::move(rootView)) {}
 
-AppBootstrap::~AppBootstrap() {
-    if (rootContainer() == m_container.get()) setRootContainer(nullptr);
-}
+AppBootstrap::~AppBootstrap() = default;
 
 QCoro::Task<> AppBootstrap::run() {
     try {
@@ -93,8 +82,10 @@ QCoro::Task<> AppBootstrap::run() {
 
 QCoro::Task<> AppBootstrap::_bootstrapApp() {
     // 1. Backend client.
+    AppRootParts parts;
     try {
-        m_steps.initBackend(m_steps.loadConfig());
+        parts.config = m_steps.loadConfig();
+        parts.backend = m_steps.initBackend(parts.config);
         qCInfo(lcApp).noquote() << "[Velkaro] Supabase initialized ✅";
     } catch (...) {
         const QString error = errorMessage(std::current_exception());
@@ -104,11 +95,15 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
         co_return;
     }
 
-    // 2. Local database, then the outbox.
+    // 2. Local database, then the outbox over it.
     std::exception_ptr dbFailure;
     try {
-        co_await m_steps.openDatabase();
-        co_await m_steps.startOutbox();
+        parts.database = co_await m_steps.openDatabase();
+        if (!parts.database) throw std::runtime_error("the local database could not be opened");
+        parts.backendMirror = std::make_unique<SupabaseSync>(parts.backend.get());
+        parts.outbox = std::make_unique<SyncOutbox>(parts.database.get(), parts.backendMirror.get());
+        SyncOutbox& outbox = *parts.outbox;
+        co_await m_steps.startOutbox(outbox);
         qCInfo(lcApp).noquote() << "[Velkaro] PowerSync initialized ✅";
     } catch (...) {
         dbFailure = std::current_exception();
@@ -133,21 +128,18 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     }
 
     // 4. Preferences; a failure escapes to run().
-    m_preferences = m_steps.loadPreferences();
-    if (!m_preferences) throw std::runtime_error("the preference store could not be loaded");
+    parts.preferences = m_steps.loadPreferences();
+    if (!parts.preferences) throw std::runtime_error("the preference store could not be loaded");
 
     // 5. The protected store, read before the stored session is restored.
-    m_secureStore = co_await m_steps.openSecureStore();
-    if (!m_secureStore) throw std::runtime_error("the protected store could not be opened");
+    parts.secureStore = co_await m_steps.openSecureStore();
+    if (!parts.secureStore) throw std::runtime_error("the protected store could not be opened");
 
-    // 6. Root scope with the loaded preferences and the store, and the root view.
-    m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
-        sharedPreferencesProvider.overrideWithValue(m_preferences.get()),
-        secureStoreProvider.overrideWithValue(m_secureStore.get()),
-        sessionHooksProvider.overrideWith([](vx::Ref& ref) { return sessionHooks(&ref.container()); }),
-    });
-    setRootContainer(m_container.get());
-    m_host.show(m_rootView);
+    // 6. The composition root over what the steps opened, and the root view under its scope.
+    parts.overrides.push_back(sessionHooksProvider.overrideWith(
+        [](vx::Ref& ref) { return sessionHooks(seedingSessionHooks(ref.container())); }));
+    m_root = std::make_unique<AppRoot>(std::move(parts));
+    m_root->show(m_host, m_rootView);
 
     // 7. Push set-up runs alongside the first frames.
     if (m_firebaseReady) spawn(_initPushInBackground());
@@ -155,7 +147,8 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
 
 QCoro::Task<> AppBootstrap::_initPushInBackground() {
     try {
-        co_await m_steps.initNotifications();
+        NotificationService& notifications = m_root->notifications();
+        co_await m_steps.initNotifications(notifications);
         co_await m_steps.initPush();
         qCInfo(lcApp).noquote() << "[Velkaro] Push notifications initialized ✅";
     } catch (...) {

@@ -1,13 +1,12 @@
 #pragma once
 
 // The boot sequence of the application module: backend client, local database and outbox,
-// push/crash kit, preferences, root provider scope and root view, then push set-up in the
-// background. Each step is replaceable so tests can make any of them fail.
+// push/crash kit, preferences, protected store, then the composition root (app/app_root) with its
+// root view, then push set-up in the background. Each step is replaceable so tests can make any of
+// them fail.
 
+#include "app/app_root.h"
 #include "config/app_config.h"
-#include "data/preferences.h"
-#include "data/secure_store.h"
-#include "state/provider.h"
 
 #include <qcorotask.h>
 #include <QString>
@@ -21,14 +20,15 @@ class ViewHost;
 
 struct BootSteps {
     std::function<AppConfig()> loadConfig;
-    std::function<void(const AppConfig&)> initBackend;  // throws when the client cannot be created
-    std::function<QCoro::Task<>()> openDatabase;
-    std::function<QCoro::Task<>()> startOutbox;
+    // Throws when the client cannot be created.
+    std::function<std::unique_ptr<SupabaseClient>(const AppConfig&)> initBackend;
+    std::function<QCoro::Task<std::unique_ptr<PowerSyncDb>>()> openDatabase;
+    std::function<QCoro::Task<>(SyncOutbox&)> startOutbox;
     std::function<void()> initPushKit;  // the kit with its options, then crash collection on
     std::function<std::unique_ptr<Preferences>()> loadPreferences;
     // The protected store the stored session is read from; opened before the session is built.
     std::function<QCoro::Task<std::unique_ptr<SecureStore>>()> openSecureStore;
-    std::function<QCoro::Task<>()> initNotifications;
+    std::function<QCoro::Task<>(NotificationService&)> initNotifications;
     std::function<QCoro::Task<>()> initPush;
 
     // The real steps of the running application.
@@ -40,7 +40,7 @@ QString missingBackendConfigMessage(const AppConfig& config);
 
 // Checks that the configuration names the backend (Russian message when not), then creates the
 // backend client.
-void initBackendClient(const AppConfig& config);
+std::unique_ptr<SupabaseClient> initBackendClient(const AppConfig& config);
 
 class AppBootstrap {
 public:
@@ -55,18 +55,18 @@ public:
     QCoro::Task<> _initPushInBackground();
 
     bool firebaseReady() const { return m_firebaseReady; }
-    vx::ProviderContainer* container() const { return m_container.get(); }
-    Preferences* preferences() const { return m_preferences.get(); }
-    SecureStore* secureStore() const { return m_secureStore.get(); }
+    // The composition root once the sequence has built it, else null.
+    AppRoot* root() const { return m_root.get(); }
+    vx::ProviderContainer* container() const { return m_root ? &m_root->container() : nullptr; }
+    Preferences* preferences() const { return m_root ? &m_root->preferences() : nullptr; }
+    SecureStore* secureStore() const { return m_root ? &m_root->secureStore() : nullptr; }
 
 private:
     ViewHost& m_host;
     BootSteps m_steps;
     QString m_rootView;
     bool m_firebaseReady = false;
-    std::unique_ptr<Preferences> m_preferences;
-    std::unique_ptr<SecureStore> m_secureStore;
-    std::unique_ptr<vx::ProviderContainer> m_container;
+    std::unique_ptr<AppRoot> m_root;
 };
 
 }  // namespace velkaro

@@ -1,4 +1,6 @@
-#include "error_hooks.h"
+#include "app/error_hooks.h"
+
+#include "common/error_text.h"
 
 #include <QStringList>
 
@@ -87,14 +89,7 @@ bool _isNetworkError(const std::exception_ptr& error) {
 }
 
 QString errorMessage(const std::exception_ptr& error) {
-    if (!error) return QStringLiteral("unknown error");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return errorText(error);
 }
 
 QString errorDescription(const std::exception_ptr& error) {

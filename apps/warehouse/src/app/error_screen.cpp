@@ -1,4 +1,4 @@
-#include "error_screen.h"
+#include "app/error_screen.h"
 
 #include "app/error_hooks.h"
 #include "app/view_host.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen_controller.h"
 #include "providers/theme_mode_provider.h"
 #include "state/provider.h"
 
@@ -10,8 +11,8 @@
 namespace velkaro {
 
 // The root view's controller: window title and the theme of the root provider scope's
-// themeModeProvider, applied to the process-wide AppTheme.
-class RootViewController : public QObject {
+// themeModeProvider, applied to the design system's AppTheme.
+class RootViewController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -25,11 +26,16 @@ public:
     bool dark() const { return m_dark; }
     int themeAnimationMs() const { return 200; }
 
-    // The theme a mode shows; VELKARO_THEME=dark|light (screenshots) wins over everything.
+    // The theme a mode shows.
     static bool darkFor(ThemeMode mode);
+
+    void componentComplete() override;
 
 signals:
     void darkChanged();
+
+protected:
+    void attached(vx::ProviderContainer* container) override;
 
 private:
     void apply(ThemeMode mode);

@@ -1,11 +1,13 @@
-#include "arrival_repository.h"
+#include "data/arrival_repository.h"
 
+#include "common/error_text.h"
+#include "common/ids.h"
 #include "data/power_sync_db.h"
+#include "data/product_rows.h"
+#include "data/sibling_products.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
-
-#include <QUuid>
 
 namespace velkaro {
 
@@ -13,16 +15,7 @@ Q_LOGGING_CATEGORY(lcArrivals, "velkaro.arrivals")
 
 namespace {
 
-QString newId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QVariant orNull(const std::optional<QString>& v) {
-    return v ? QVariant(*v) : QVariant();
-}
-QVariant orNull(const std::optional<double>& v) {
-    return v ? QVariant(*v) : QVariant();
-}
+using json::variant;
 
 const QString kInsertArrival = QStringLiteral(
     "INSERT INTO arrivals (id, company_id, employee_id, warehouse_id, supplier, status, total_amount, notes, "
@@ -31,36 +24,6 @@ const QString kInsertItem = QStringLiteral(
     "INSERT INTO arrival_items (id, arrival_id, product_id, product_name, quantity, cost_price, "
     "selling_price, "
     "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertProduct = QStringLiteral(
-    "INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, barcode, description, "
-    "cost_price, selling_price, quantity, unit, min_stock, max_stock, stock_zone, image_url, is_public, "
-    "b2c_price, b2c_description, created_at, updated_at) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-
-// The backend's product map: "price" and "selling_price" both carry the selling price.
-QVariantMap backendProduct(const Product& p, const QString& now) {
-    return {{"id", p.id()},
-            {"company_id", p.companyId()},
-            {"warehouse_id", p.warehouseId()},
-            {"category_id", p.categoryId()},
-            {"name", p.name()},
-            {"sku", orNull(p.sku())},
-            {"barcode", orNull(p.barcode())},
-            {"description", orNull(p.description())},
-            {"cost_price", p.costPrice().value_or(0.0)},
-            {"price", p.sellingPrice()},
-            {"selling_price", p.sellingPrice()},
-            {"quantity", p.quantity()},
-            {"min_stock", p.minStock()},
-            {"max_stock", p.data().maxStock.value_or(0)},
-            {"stock_zone", stockZoneName(p.stockZone())},
-            {"image_url", orNull(p.data().imageUrl)},
-            {"is_public", p.data().isPublic},
-            {"b2c_price", orNull(p.b2cPrice())},
-            {"b2c_description", orNull(p.data().b2cDescription)},
-            {"created_at", now},
-            {"updated_at", now}};
-}
 
 }  // namespace
 
@@ -74,7 +37,7 @@ QString ArrivalRepository::nowText() const {
 QCoro::Task<QList<Product>> ArrivalRepository::searchProducts(QString companyId,
                                                               std::optional<QString> warehouseId) {
     // The whole warehouse: a barcode scanned at the receipt must find any of its products.
-    QString sql = QStringLiteral("SELECT * FROM products WHERE company_id = ?");
+    QString sql = productSelectSql() + QStringLiteral(" WHERE company_id = ?");
     QVariantList params{companyId};
     if (warehouseId) {
         sql += QStringLiteral(" AND warehouse_id = ?");
@@ -87,7 +50,7 @@ QCoro::Task<QList<Product>> ArrivalRepository::searchProducts(QString companyId,
         products.reserve(rows.size());
         for (const Row& row : rows) products.append(Product::fromJson(row));
     } catch (const std::exception& e) {
-        qCWarning(lcArrivals).noquote() << "ArrivalRepository searchProducts error:" << e.what();
+        qCWarning(lcArrivals).noquote() << "ArrivalRepository searchProducts error:" << errorText(e);
         products.clear();
     }
     co_return products;
@@ -98,23 +61,23 @@ QCoro::Task<Arrival> ArrivalRepository::createArrival(Arrival arrival) {
     for (const ArrivalItem& item : arrival.items())
         if (item.quantity() < 1) throw ArrivalError("Количество должно быть не меньше 1");
 
-    const QString id = arrival.id().isEmpty() ? newId() : arrival.id();
+    const QString id = arrival.id().isEmpty() ? newUuid() : arrival.id();
     const QDateTime nowTime = m_now();
     const QString now = json::formatDateTime(nowTime);
     const QString status = arrivalStatusName(ArrivalStatus::completed);
     const QVariantMap arrivalRow{{"id", id},
                                  {"company_id", arrival.companyId()},
-                                 {"employee_id", orNull(arrival.employeeId())},
+                                 {"employee_id", variant(arrival.employeeId())},
                                  {"warehouse_id", arrival.warehouseId()},
                                  {"supplier", QVariant()},
                                  {"status", status},
                                  {"total_amount", arrival.totalAmount()},
-                                 {"notes", orNull(arrival.notes())},
+                                 {"notes", variant(arrival.notes())},
                                  {"created_at", now},
                                  {"updated_at", now}};
     QList<QVariantMap> itemRows;
     for (const ArrivalItem& item : arrival.items()) {
-        itemRows.append({{"id", item.id().isEmpty() ? newId() : item.id()},
+        itemRows.append({{"id", item.id().isEmpty() ? newUuid() : item.id()},
                          {"arrival_id", id},
                          {"product_id", item.productId()},
                          {"product_name", item.productName()},
@@ -157,11 +120,15 @@ QCoro::Task<Arrival> ArrivalRepository::createArrival(Arrival arrival) {
     try {
         co_await m_db->writeTransaction(post);
     } catch (const std::exception& e) {
-        qCWarning(lcArrivals).noquote() << "ArrivalRepository createArrival error:" << e.what();
+        qCWarning(lcArrivals).noquote() << "ArrivalRepository createArrival error:" << errorText(e);
         throw;
     }
     qCDebug(lcArrivals).noquote() << "[ArrivalRepository] Arrival posted:" << id;
-    co_return arrival.copyWith(id, std::nullopt, ArrivalStatus::completed, std::nullopt, nowTime);
+    Arrival::Changes posted;
+    posted.id = id;
+    posted.status = ArrivalStatus::completed;
+    posted.updatedAt = nowTime;
+    co_return arrival.copyWith(posted);
 }
 
 QCoro::Task<std::optional<bool>> ArrivalRepository::isBarcodeUnique(QString barcode, QString companyId,
@@ -177,7 +144,7 @@ QCoro::Task<std::optional<bool>> ArrivalRepository::isBarcodeUnique(QString barc
         const Row row = co_await m_db->get(sql, params);
         result = row.value(QStringLiteral("cnt")).toLongLong() == 0;
     } catch (const std::exception& e) {
-        qCWarning(lcArrivals).noquote() << "ArrivalRepository isBarcodeUnique error:" << e.what();
+        qCWarning(lcArrivals).noquote() << "ArrivalRepository isBarcodeUnique error:" << errorText(e);
     }
     co_return result;
 }
@@ -190,7 +157,7 @@ QCoro::Task<bool> ArrivalRepository::createProduct(Product product) {
     try {
         co_await _insertProduct(product, now);
     } catch (const std::exception& e) {
-        qCWarning(lcArrivals).noquote() << "ArrivalRepository createProduct error:" << e.what();
+        qCWarning(lcArrivals).noquote() << "ArrivalRepository createProduct error:" << errorText(e);
         throw;
     }
     co_await _autoCreateInSiblingWarehouses(product, now);
@@ -199,59 +166,32 @@ QCoro::Task<bool> ArrivalRepository::createProduct(Product product) {
 }
 
 QCoro::Task<> ArrivalRepository::_insertProduct(Product p, QString now) {
-    const QVariantList params{p.id(),
-                              p.companyId(),
-                              p.warehouseId(),
-                              p.categoryId(),
-                              p.name(),
-                              orNull(p.sku()),
-                              orNull(p.barcode()),
-                              orNull(p.description()),
-                              p.costPrice().value_or(0.0),
-                              p.sellingPrice(),
-                              p.quantity(),
-                              p.unit(),
-                              p.minStock(),
-                              p.data().maxStock.value_or(0),
-                              stockZoneName(p.stockZone()),
-                              orNull(p.data().imageUrl),
-                              p.data().isPublic ? 1 : 0,
-                              orNull(p.b2cPrice()),
-                              orNull(p.data().b2cDescription),
-                              now,
-                              now};
-    co_await m_db->execute(kInsertProduct, params);
-    if (m_sync) co_await m_sync->upsert(QStringLiteral("products"), backendProduct(p, now));
+    const Row row = productRow(p, now);
+    const ProductInsert insert = productInsert(row);
+    co_await m_db->execute(insert.sql, insert.params);
+    if (!m_sync) co_return;
+    const QString table = QStringLiteral("products");
+    const QVariantMap backendRow = backendProductRow(row);
+    co_await m_sync->upsert(table, backendRow);
 }
 
 QCoro::Task<> ArrivalRepository::_autoCreateInSiblingWarehouses(Product product, QString now) {
-    if (product.warehouseId().isEmpty()) co_return;
     try {
-        const QVariantList groupParams{product.warehouseId()};
-        const auto group = co_await m_db->getOptional(
-            QStringLiteral("SELECT group_id FROM warehouses WHERE id = ?"), groupParams);
-        const QString groupId = group ? group->value(QStringLiteral("group_id")).toString() : QString();
-        if (groupId.isEmpty()) co_return;
-        const QVariantList siblingParams{groupId, product.warehouseId()};
-        const Rows siblings = co_await m_db->getAll(
-            QStringLiteral("SELECT id FROM warehouses WHERE group_id = ? AND id != ? AND is_active = 1"),
-            siblingParams);
-        if (siblings.isEmpty()) co_return;
-        for (const Row& row : siblings) {
-            const Product copy = product.copyWith(newId(), 0, row.value(QStringLiteral("id")).toString());
-            co_await _insertProduct(copy, now);
-        }
-        qCInfo(lcArrivals).noquote()
-            << QStringLiteral("Auto-created product in %1 sibling warehouses").arg(siblings.size());
+        const Row row = productRow(product, now);
+        const IdGenerator newId = newUuid;
+        const int copied = co_await copyProductIntoSiblings(*m_db, m_sync, newId, row, now);
+        if (copied > 0)
+            qCInfo(lcArrivals).noquote()
+                << QStringLiteral("Auto-created product in %1 sibling warehouses").arg(copied);
     } catch (const std::exception& e) {
-        qCWarning(lcArrivals).noquote() << "Auto-create in siblings failed (non-fatal):" << e.what();
+        qCWarning(lcArrivals).noquote() << "Auto-create in siblings failed (non-fatal):" << errorText(e);
     }
 }
 
 const vx::Provider<std::shared_ptr<ArrivalRepository>> arrivalRepositoryProvider{
     "arrivalRepository", [](vx::Ref& ref) {
-        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), &SyncOutbox::instance(),
-                                                   &SupabaseSync::instance());
+        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider),
+                                                   ref.watch(supabaseSyncProvider));
     }};
 
 }  // namespace velkaro

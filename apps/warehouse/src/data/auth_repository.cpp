@@ -1,12 +1,9 @@
-#include "auth_repository.h"
+#include "data/auth_repository.h"
 
+#include "common/ids.h"
 #include "data/backend/backend_error.h"
-#include "data/sync/supabase_sync.h"
-#include "models/record_json.h"
 
 #include <QJsonArray>
-#include <QSet>
-#include <QUuid>
 
 #include <stdexcept>
 
@@ -59,12 +56,7 @@ SignInSession SignInSession::fromJson(const QJsonObject& json) {
 
 AuthRepository::AuthRepository(SupabaseClient* client, PowerSyncDb* db, UuidGenerator uuid)
     : m_client(client), m_db(db), m_uuid(std::move(uuid)) {
-    if (!m_uuid) m_uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    m_now = [] { return QDateTime::currentDateTime(); };
-}
-
-QString AuthRepository::nowText() const {
-    return json::formatDateTime(m_now());
+    if (!m_uuid) m_uuid = newUuid;
 }
 
 QCoro::Task<SignInOutcome> AuthRepository::callSignIn(QString function, QJsonObject args, QString logPrefix) {
@@ -237,245 +229,6 @@ QCoro::Task<std::optional<bool>> AuthRepository::isLoginTaken(QString login) {
     co_return std::nullopt;
 }
 
-// ---- the warehouse structure ----
-
-namespace {
-
-QVariant orNull(const std::optional<QString>& v) {
-    return v ? QVariant(*v) : QVariant();
-}
-QVariant orNull(const std::optional<double>& v) {
-    return v ? QVariant(*v) : QVariant();
-}
-QVariant orDefault(const QVariant& v, const QVariant& fallback) {
-    return (!v.isValid() || v.isNull()) ? fallback : v;
-}
-
-PowerSyncDb& requireDb(PowerSyncDb* db) {
-    if (!db) throw std::runtime_error("no local database");
-    return *db;
-}
-
-const QString kInsertCopy = QStringLiteral(
-    "INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, barcode, description, "
-    "cost_price, selling_price, quantity, unit, min_stock, max_stock, stock_zone, image_url, is_public, "
-    "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QStringList kCopyColumns{"id",        "company_id", "warehouse_id", "category_id", "name",
-                               "sku",       "barcode",    "description",  "cost_price",  "selling_price",
-                               "quantity",  "unit",       "min_stock",    "max_stock",   "stock_zone",
-                               "image_url", "is_public",  "created_at",   "updated_at"};
-
-}  // namespace
-
-QCoro::Task<std::optional<Warehouse>> AuthRepository::createWarehouse(
-    QString companyId, QString name, std::optional<QString> address, std::optional<double> latitude,
-    std::optional<double> longitude, std::optional<QString> floorInfo, std::optional<QString> groupId) {
-    try {
-        const QString id = newId();
-        const QString now = nowText();
-        const QVariantList params{id,
-                                  companyId,
-                                  name,
-                                  orNull(address),
-                                  orNull(latitude),
-                                  orNull(longitude),
-                                  orNull(floorInfo),
-                                  orNull(groupId),
-                                  1,
-                                  now,
-                                  now};
-        const QString sql = QStringLiteral(
-            "INSERT INTO warehouses (id, organization_id, name, address, latitude, longitude, "
-            "floor_info, group_id, is_active, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        co_await requireDb(m_db).execute(sql, params);
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), id);
-        row.insert(QStringLiteral("organization_id"), companyId);
-        row.insert(QStringLiteral("name"), name);
-        row.insert(QStringLiteral("address"), orNull(address));
-        row.insert(QStringLiteral("latitude"), orNull(latitude));
-        row.insert(QStringLiteral("longitude"), orNull(longitude));
-        row.insert(QStringLiteral("floor_info"), orNull(floorInfo));
-        row.insert(QStringLiteral("group_id"), orNull(groupId));
-        row.insert(QStringLiteral("created_at"), now);
-        SupabaseSync sync(m_client);
-        const QString table = QStringLiteral("warehouses");
-        co_await sync.upsert(table, row);
-        if (groupId && !groupId->isEmpty()) co_await _copyProductsFromSiblings(companyId, *groupId, id, now);
-        Warehouse::Data d;
-        d.id = id;
-        d.companyId = companyId;
-        d.groupId = groupId;
-        d.name = name;
-        d.address = address;
-        d.latitude = latitude;
-        d.longitude = longitude;
-        d.floorInfo = floorInfo;
-        d.isActive = true;
-        d.createdAt = QDateTime::currentDateTime();
-        co_return Warehouse(std::move(d));
-    } catch (const std::exception& e) {
-        qCWarning(lcAuth).noquote() << "Error creating warehouse: " << e.what();
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<WarehouseGroup>> AuthRepository::createWarehouseGroup(QString companyId,
-                                                                                QString name) {
-    try {
-        const QString id = newId();
-        const QString now = nowText();
-        const QVariantList params{id, companyId, name, now};
-        const QString sql = QStringLiteral(
-            "INSERT INTO warehouse_groups (id, company_id, name, created_at) VALUES (?, ?, ?, ?)");
-        co_await requireDb(m_db).execute(sql, params);
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), id);
-        row.insert(QStringLiteral("company_id"), companyId);
-        row.insert(QStringLiteral("name"), name);
-        row.insert(QStringLiteral("created_at"), now);
-        SupabaseSync sync(m_client);
-        const QString table = QStringLiteral("warehouse_groups");
-        co_await sync.upsert(table, row);
-        WarehouseGroup::Data d;
-        d.id = id;
-        d.companyId = companyId;
-        d.name = name;
-        d.createdAt = QDateTime::currentDateTime();
-        co_return WarehouseGroup(std::move(d));
-    } catch (const std::exception& e) {
-        qCWarning(lcAuth).noquote() << "Error creating warehouse group: " << e.what();
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<> AuthRepository::renameWarehouse(QString warehouseId, QString name) {
-    const QVariantList params{name, nowText(), warehouseId};
-    const QString sql = QStringLiteral("UPDATE warehouses SET name = ?, updated_at = ? WHERE id = ?");
-    co_await requireDb(m_db).execute(sql, params);
-    QVariantMap row;
-    row.insert(QStringLiteral("name"), name);
-    SupabaseSync sync(m_client);
-    const QString table = QStringLiteral("warehouses");
-    co_await sync.update(table, warehouseId, row);
-}
-
-QCoro::Task<> AuthRepository::updateWarehouseGroup(QString warehouseId, std::optional<QString> groupId,
-                                                   QString companyId) {
-    const QString now = nowText();
-    const QVariantList params{orNull(groupId), now, warehouseId};
-    const QString sql = QStringLiteral("UPDATE warehouses SET group_id = ?, updated_at = ? WHERE id = ?");
-    co_await requireDb(m_db).execute(sql, params);
-    QVariantMap row;
-    row.insert(QStringLiteral("group_id"), orNull(groupId));
-    SupabaseSync sync(m_client);
-    const QString table = QStringLiteral("warehouses");
-    co_await sync.update(table, warehouseId, row);
-    if (groupId && !groupId->isEmpty())
-        co_await _copyProductsFromSiblings(companyId, *groupId, warehouseId, now);
-}
-
-QCoro::Task<> AuthRepository::removeWarehouseFromGroup(QString warehouseId) {
-    const QVariantList params{nowText(), warehouseId};
-    const QString sql = QStringLiteral("UPDATE warehouses SET group_id = NULL, updated_at = ? WHERE id = ?");
-    co_await requireDb(m_db).execute(sql, params);
-    QVariantMap row;
-    row.insert(QStringLiteral("group_id"), QVariant());
-    SupabaseSync sync(m_client);
-    const QString table = QStringLiteral("warehouses");
-    co_await sync.update(table, warehouseId, row);
-}
-
-QCoro::Task<> AuthRepository::renameWarehouseGroup(QString groupId, QString name) {
-    const QVariantList params{name, groupId};
-    const QString sql = QStringLiteral("UPDATE warehouse_groups SET name = ? WHERE id = ?");
-    co_await requireDb(m_db).execute(sql, params);
-    QVariantMap row;
-    row.insert(QStringLiteral("name"), name);
-    SupabaseSync sync(m_client);
-    const QString table = QStringLiteral("warehouse_groups");
-    co_await sync.update(table, groupId, row);
-}
-
-QCoro::Task<int> AuthRepository::_copyProductsFromSiblings(QString companyId, QString groupId,
-                                                           QString targetWarehouseId, QString timestamp) {
-    try {
-        PowerSyncDb& db = requireDb(m_db);
-        const QVariantList siblingParams{groupId, targetWarehouseId};
-        const QString siblingSql = QStringLiteral(
-            "SELECT id FROM warehouses WHERE group_id = ? AND id != ? AND COALESCE(is_active, 1) = 1");
-        const Rows siblings = co_await db.getAll(siblingSql, siblingParams);
-        if (siblings.isEmpty()) co_return 0;
-        QStringList marks;
-        QVariantList params;
-        for (const Row& row : siblings) {
-            marks << QStringLiteral("?");
-            params << row.value(QStringLiteral("id"));
-        }
-        params << companyId;
-        // Oldest first within one barcode (or name): that one is copied.
-        const QString productSql =
-            QStringLiteral("SELECT * FROM products WHERE warehouse_id IN (") + marks.join(QLatin1Char(',')) +
-            QStringLiteral(
-                ") AND company_id = ? ORDER BY COALESCE(NULLIF(barcode, ''), name), created_at, id");
-        const Rows rows = co_await db.getAll(productSql, params);
-        if (rows.isEmpty()) co_return 0;
-
-        QList<QVariantList> copies;
-        QSet<QString> seen;
-        for (const Row& row : rows) {
-            const QString barcode = row.value(QStringLiteral("barcode")).toString();
-            const QString key = barcode.isEmpty()
-                                    ? QStringLiteral("n:") + row.value(QStringLiteral("name")).toString()
-                                    : QStringLiteral("b:") + barcode;
-            if (seen.contains(key)) continue;
-            seen.insert(key);
-            copies << QVariantList{
-                newId(),
-                companyId,
-                targetWarehouseId,
-                row.value(QStringLiteral("category_id")),
-                row.value(QStringLiteral("name")),
-                row.value(QStringLiteral("sku")),
-                row.value(QStringLiteral("barcode")),
-                row.value(QStringLiteral("description")),
-                orDefault(row.value(QStringLiteral("cost_price")), 0.0),
-                orDefault(row.value(QStringLiteral("selling_price")), 0.0),
-                0,
-                row.value(QStringLiteral("unit")),
-                orDefault(row.value(QStringLiteral("min_stock")), 0),
-                orDefault(row.value(QStringLiteral("max_stock")), 0),
-                orDefault(row.value(QStringLiteral("stock_zone")), QStringLiteral("normal")),
-                row.value(QStringLiteral("image_url")),
-                orDefault(row.value(QStringLiteral("is_public")), 1),
-                timestamp,
-                timestamp};
-        }
-        // All or nothing locally, so a failure leaves no half-filled warehouse behind.
-        const auto insertAll = [copies](Transaction& tx) {
-            for (const QVariantList& values : copies) tx.execute(kInsertCopy, values);
-        };
-        co_await db.writeTransaction(insertAll);
-        qCInfo(lcAuth).noquote() << "Copied " << copies.size() << " unique products to new warehouse "
-                                 << targetWarehouseId;
-        // Other devices see the copies too; the warehouse's own row went out before them.
-        QList<QVariantMap> backendRows;
-        for (const QVariantList& values : copies) {
-            QVariantMap row;
-            for (qsizetype i = 0; i < kCopyColumns.size(); ++i) row.insert(kCopyColumns[i], values[i]);
-            backendRows << row;
-        }
-        SupabaseSync sync(m_client);
-        const QString table = QStringLiteral("products");
-        co_await sync.upsertAll(table, backendRows);
-        co_return int(copies.size());
-    } catch (const std::exception& e) {
-        qCWarning(lcAuth).noquote() << "Error copying products to new warehouse (non-fatal): " << e.what();
-    }
-    co_return 0;
-}
-
 void AuthRepository::setSessionToken(const QString& token) {
     m_client->setSessionToken(token);
 }
@@ -486,7 +239,13 @@ void AuthRepository::clearSessionToken() {
 
 const vx::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
     "authRepository", [](vx::Ref& ref) {
-        PowerSyncDb* db = hasPowerSyncDb() ? ref.watch(powerSyncDbProvider) : nullptr;
+        // A scope without a local database (some tests) signs in without the local copy.
+        PowerSyncDb* db = nullptr;
+        try {
+            db = ref.watch(powerSyncDbProvider);
+        } catch (const std::logic_error&) {
+            db = nullptr;
+        }
         return std::make_shared<AuthRepository>(ref.watch(supabaseClientProvider), db);
     }};
 

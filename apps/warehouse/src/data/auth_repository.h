@@ -1,6 +1,7 @@
 #pragma once
 
-// Sign-in lookups, the warehouse list and role writes. Credentials are checked by the backend's sign-in
+// Sign-in lookups, the warehouse list and role writes (the warehouse structure is written by
+// WarehouseRepository). Credentials are checked by the backend's sign-in
 // functions, which answer the session (company, employee, role without its PIN, warehouses) and a
 // signed session token; the repository hands that token to the backend client as the bearer.
 // Every operation catches its own failures, logs them and returns its empty value.
@@ -11,7 +12,6 @@
 #include "models/employee.h"
 #include "models/role.h"
 #include "models/warehouse.h"
-#include "models/warehouse_group.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -81,34 +81,6 @@ public:
     // Whether any employee of any company already uses this login; none when it cannot be asked.
     QCoro::Task<std::optional<bool>> isLoginTaken(QString login);
 
-    // ---- the warehouse structure ----
-    // Each change is written locally first, then mirrored once to the backend (best effort: a
-    // failure there is logged and the local change stays). Zero-stock copies of a group's products
-    // made for a new or regrouped warehouse go to the backend after its own row.
-
-    // The new warehouse, or none when the local insert failed (logged).
-    QCoro::Task<std::optional<Warehouse>> createWarehouse(
-        QString companyId, QString name, std::optional<QString> address, std::optional<double> latitude,
-        std::optional<double> longitude, std::optional<QString> floorInfo, std::optional<QString> groupId);
-    // The new group, or none when the local insert failed (logged).
-    QCoro::Task<std::optional<WarehouseGroup>> createWarehouseGroup(QString companyId, QString name);
-    // These throw a failed local write to the caller.
-    QCoro::Task<> renameWarehouse(QString warehouseId, QString name);
-    QCoro::Task<> updateWarehouseGroup(QString warehouseId, std::optional<QString> groupId,
-                                       QString companyId);
-    QCoro::Task<> removeWarehouseFromGroup(QString warehouseId);
-    QCoro::Task<> renameWarehouseGroup(QString groupId, QString name);
-
-    // Copies the products of the group's other active warehouses (a warehouse without is_active
-    // counts as active) into the target with quantity 0, one copy per barcode (or name when the
-    // barcode is empty), the earliest created; locally in one transaction, then to the backend.
-    // Never throws; returns how many were copied.
-    QCoro::Task<int> _copyProductsFromSiblings(QString companyId, QString groupId, QString targetWarehouseId,
-                                               QString timestamp);
-
-    // The local time as the local database writes it; tests fix it.
-    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
-
     // The bearer of every later request and realtime join; cleared at logout.
     void setSessionToken(const QString& token);
     void clearSessionToken();
@@ -120,12 +92,9 @@ public:
 private:
     QCoro::Task<SignInOutcome> callSignIn(QString function, QJsonObject args, QString logPrefix);
 
-    QString nowText() const;
-
     SupabaseClient* m_client;
     PowerSyncDb* m_db;
     UuidGenerator m_uuid;
-    std::function<QDateTime()> m_now;
 };
 
 // Built with the backend client and the local database (when open) and a UUID generator.

@@ -1,9 +1,11 @@
-#include "employee_repository.h"
+#include "data/employee_repository.h"
+
+#include "common/ids.h"
+#include "models/record_json.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUuid>
 
 #include <stdexcept>
 
@@ -12,10 +14,6 @@ namespace velkaro {
 Q_LOGGING_CATEGORY(lcStaff, "velkaro.staff")
 
 namespace {
-
-QJsonValue optionalText(const std::optional<QString>& value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
 
 QJsonValue joinedIds(const std::optional<QStringList>& ids) {
     return ids ? QJsonValue(ids->join(QLatin1Char(','))) : QJsonValue(QJsonValue::Null);
@@ -46,7 +44,7 @@ QString localTimestamp() {
 
 EmployeeRepository::EmployeeRepository(SupabaseClient* client, UuidGenerator uuid)
     : m_client(client), m_uuid(std::move(uuid)) {
-    if (!m_uuid) m_uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    if (!m_uuid) m_uuid = newUuid;
 }
 
 QCoro::Task<QList<Employee>> EmployeeRepository::getEmployees(QString companyId) {
@@ -78,15 +76,15 @@ QCoro::Task<Employee> EmployeeRepository::createEmployee(QString companyId, NewE
     row.insert(QStringLiteral("company_id"), companyId);
     row.insert(QStringLiteral("name"), v.name);
     row.insert(QStringLiteral("pin_code"), v.pinCode);
-    row.insert(QStringLiteral("role_id"), optionalText(v.roleId));
+    row.insert(QStringLiteral("role_id"), json::value(v.roleId));
     row.insert(QStringLiteral("role"), legacy);
     row.insert(QStringLiteral("allowed_warehouses"), joinedIds(v.allowedWarehouses));
     row.insert(QStringLiteral("is_active"), true);
-    row.insert(QStringLiteral("phone"), optionalText(v.phone));
-    row.insert(QStringLiteral("inn"), optionalText(v.inn));
-    row.insert(QStringLiteral("passport_number"), optionalText(v.passportNumber));
-    row.insert(QStringLiteral("passport_issued_by"), optionalText(v.passportIssuedBy));
-    row.insert(QStringLiteral("passport_issued_date"), optionalText(v.passportIssuedDate));
+    row.insert(QStringLiteral("phone"), json::value(v.phone));
+    row.insert(QStringLiteral("inn"), json::value(v.inn));
+    row.insert(QStringLiteral("passport_number"), json::value(v.passportNumber));
+    row.insert(QStringLiteral("passport_issued_by"), json::value(v.passportIssuedBy));
+    row.insert(QStringLiteral("passport_issued_date"), json::value(v.passportIssuedDate));
     row.insert(QStringLiteral("salary_type"), salaryTypeToString(v.salaryType));
     row.insert(QStringLiteral("salary_amount"), v.salaryAmount);
     row.insert(QStringLiteral("salary_auto_deduct"), v.salaryAutoDeduct);

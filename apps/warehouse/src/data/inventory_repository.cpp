@@ -1,6 +1,8 @@
-#include "inventory_repository.h"
+#include "data/inventory_repository.h"
 
+#include "common/error_text.h"
 #include "data/backend/supabase.h"
+#include "data/product_rows.h"
 #include "models/record_json.h"
 
 #include <qcorofuture.h>
@@ -27,10 +29,6 @@ const QString kCategories = QStringLiteral("categories");
 const QString kId = QStringLiteral("id");
 // Written locally by restaurant mode; copied from the backend only when it carries a value.
 const QString kProductType = QStringLiteral("product_type");
-
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
 
 QString nowText() {
     return json::formatDateTime(QDateTime::currentDateTime());
@@ -141,20 +139,16 @@ QVariantMap categoryRemoteRow(const QVariantMap& map, const QVariant& createdAt)
     return row;
 }
 
-QVariant optionalValue(const std::optional<QString>& v) {
-    return v ? QVariant(*v) : QVariant();
-}
-
 // The seven columns the edit sheet changes, under their column names.
 QVariantMap productEditValues(const Product& product) {
     QVariantMap values;
     values.insert(QStringLiteral("name"), product.name());
     values.insert(QStringLiteral("selling_price"), product.sellingPrice());
     values.insert(QStringLiteral("cost_price"),
-                  product.costPrice() ? QVariant(*product.costPrice()) : QVariant());
-    values.insert(QStringLiteral("barcode"), optionalValue(product.barcode()));
-    values.insert(QStringLiteral("description"), optionalValue(product.description()));
-    values.insert(QStringLiteral("image_url"), optionalValue(product.imageUrl()));
+                  json::variant(product.costPrice()));
+    values.insert(QStringLiteral("barcode"), json::variant(product.barcode()));
+    values.insert(QStringLiteral("description"), json::variant(product.description()));
+    values.insert(QStringLiteral("image_url"), json::variant(product.imageUrl()));
     values.insert(QStringLiteral("updated_at"), nowText());
     return values;
 }
@@ -196,6 +190,7 @@ QList<Statement> cacheBatch(const QString& table, const QStringList& columns, co
             }
             // A column the backend does not send keeps the local value; a new row gets null.
             if (!row.contains(column)) continue;
+            if (table == kProducts && column == kProductType) continue;  // below
             present.append(column);
             params.append(bindable(row.value(column)));
         }
@@ -271,19 +266,14 @@ QCoro::Task<QList<Product>> offUiThread(R rows) {
 void applyPendingStock(QList<Product>& products, const QHash<QString, int>& pending) {
     for (Product& p : products) {
         if (const auto it = pending.constFind(p.id()); it != pending.constEnd() && *it != p.quantity())
-            p = p.copyWith(std::nullopt, *it);
+            p = p.copyWith({.quantity = *it});
     }
 }
 
 }  // namespace
 
 const QStringList& InventoryRepository::cachedProductColumns() {
-    static const QStringList columns{
-        "id",        "company_id",  "warehouse_id",      "category_id",        "name",       "sku",
-        "barcode",   "description", "cost_price",        "selling_price",      "quantity",   "unit",
-        "min_stock", "max_stock",   "sold_last_30_days", "days_of_stock_left", "stock_zone", "last_sold_at",
-        "image_url", "is_public",   "b2c_description",   "b2c_price",          "created_at", "updated_at"};
-    return columns;
+    return productColumns();
 }
 
 const QStringList& InventoryRepository::cachedCategoryColumns() {
@@ -296,7 +286,8 @@ InventoryRepository::InventoryRepository(SupabaseClient* client, PowerSyncDb* db
     : _supabase(client), m_db(db), m_sync(client) {}
 
 PowerSyncDb& InventoryRepository::db() {
-    return m_db ? *m_db : powerSyncDb();
+    if (!m_db) throw std::logic_error("the inventory repository has no local database");
+    return *m_db;
 }
 
 SupabaseClient& InventoryRepository::backend() {
@@ -336,7 +327,7 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
         qCDebug(lcInventory).noquote()
             << QStringLiteral("InventoryRepository getProducts Supabase error: ") + errorText(e);
     }
-    QString sql = QStringLiteral("SELECT * FROM products WHERE company_id = ?");
+    QString sql = productSelectSql() + QStringLiteral(" WHERE company_id = ?");
     QVariantList params = QVariantList() << companyId;
     if (warehouseId) {
         sql += QStringLiteral(" AND warehouse_id = ?");

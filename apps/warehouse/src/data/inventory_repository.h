@@ -35,11 +35,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcInventory)
 
 class InventoryRepository {
 public:
-    // The product columns the local cache keeps, in statement order.
+    // The product columns the local cache keeps, in statement order (product_type only when the
+    // backend row carries a value).
     static const QStringList& cachedProductColumns();
     static const QStringList& cachedCategoryColumns();
 
-    // A null client behaves as an unreachable backend; a null database uses powerSyncDb().
+    // A null client behaves as an unreachable backend; a null database is a wiring fault.
     explicit InventoryRepository(SupabaseClient* client, PowerSyncDb* db = nullptr);
 
     // Backend order (name descending, nulls last), or the local rows by name ascending when the backend

@@ -1,6 +1,6 @@
-#include "local_schema.h"
+#include "data/local_schema.h"
 
-#include "sqlite_connection.h"
+#include "data/sqlite_connection.h"
 
 #include <QSet>
 
@@ -143,7 +143,9 @@ const char* const kSyncOutboxDdl =
     "created_at TEXT NOT NULL, "
     "attempts INTEGER NOT NULL DEFAULT 0, "
     "last_error TEXT, "
-    "synced_at TEXT)";
+    "synced_at TEXT, "
+    "company_id TEXT, "
+    "rejected_at TEXT)";
 
 const char* const kSyncOutboxIndexDdl =
     "CREATE INDEX IF NOT EXISTS idx_sync_outbox_pending ON sync_outbox(synced_at, seq)";
@@ -164,6 +166,24 @@ const QStringList& localIndexStatements() {
     return statements;
 }
 
+namespace {
+
+// Columns the write queue gained after its first release; a file written before has them added.
+void addSyncOutboxColumns(SqliteConnection& connection) {
+    static const DeclaredColumn added[] = {{QStringLiteral("company_id"), QStringLiteral("TEXT")},
+                                           {QStringLiteral("rejected_at"), QStringLiteral("TEXT")}};
+    QSet<QString> present;
+    const Rows info = connection.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
+                                       {QStringLiteral("sync_outbox")});
+    if (info.isEmpty()) return;  // not created yet: it is created whole
+    for (const Row& r : info) present.insert(r.value(QStringLiteral("name")).toString());
+    for (const DeclaredColumn& c : added)
+        if (!present.contains(c.name))
+            connection.exec(QStringLiteral("ALTER TABLE sync_outbox ADD COLUMN %1 %2").arg(c.name, c.type));
+}
+
+}  // namespace
+
 void applyDeclaredSchema(SqliteConnection& connection) {
     connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
@@ -183,6 +203,7 @@ void applyDeclaredSchema(SqliteConnection& connection) {
             }
         }
         for (const QString& statement : localIndexStatements()) connection.exec(statement);
+        addSyncOutboxColumns(connection);
         connection.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         connection.rollbackQuietly();
@@ -192,6 +213,7 @@ void applyDeclaredSchema(SqliteConnection& connection) {
 
 void applySyncOutboxSchema(SqliteConnection& connection) {
     connection.exec(QString::fromLatin1(kSyncOutboxDdl));
+    addSyncOutboxColumns(connection);
     connection.exec(QString::fromLatin1(kSyncOutboxIndexDdl));
 }
 

@@ -32,10 +32,12 @@ extern const char* const kSyncOutboxIndexDdl;
 
 // Creates missing declared tables, adds declared columns missing from a file written by an older
 // build (columns it does not know are kept), and creates the indexes. One transaction: either all
-// of it is applied or none. Throws DatabaseError.
+// of it is applied or none. A write queue table written by an older build gains its newer columns
+// here too. Throws DatabaseError.
 void applyDeclaredSchema(SqliteConnection& connection);
 
-// Creates the write queue table and its index (both idempotent).
+// Creates the write queue table and its index (both idempotent), adding the newer columns to an
+// older table.
 void applySyncOutboxSchema(SqliteConnection& connection);
 
 }  // namespace velkaro

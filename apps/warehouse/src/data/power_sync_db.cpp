@@ -1,5 +1,6 @@
-#include "power_sync_db.h"
+#include "data/power_sync_db.h"
 
+#include "common/error_text.h"
 #include "data/local_schema.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,6 @@ Q_LOGGING_CATEGORY(lcDatabase, "velkaro.db")
 
 namespace {
 
-std::unique_ptr<PowerSyncDb> g_db;
-bool g_opening = false;
 
 DatabaseError noRow() {
     return DatabaseError(QStringLiteral("the query returned no row"), SQLITE_NOTFOUND);
@@ -232,7 +231,7 @@ void PowerSyncDb::runWatch(quint64 id) {
         checkParameters(w.params);
     } catch (const std::exception& e) {
         bad.failed = true;
-        bad.error = QString::fromUtf8(e.what());
+        bad.error = errorText(e);
         QMetaObject::invokeMethod(
             this, [this, id, bad] { watchDone(id, bad); }, Qt::QueuedConnection);
         return;
@@ -243,7 +242,7 @@ void PowerSyncDb::runWatch(quint64 id) {
             r.rows = require(c).query(sql, params, &r.tables);
         } catch (const std::exception& e) {
             r.failed = true;
-            r.error = QString::fromUtf8(e.what());
+            r.error = errorText(e);
         }
         QMetaObject::invokeMethod(
             this, [this, id, r] { watchDone(id, r); }, Qt::QueuedConnection);
@@ -276,7 +275,7 @@ void PowerSyncDb::tablesChanged(const QSet<QString>& tables) {
     }
 }
 
-// ---- process-wide handle -------------------------------------------------------------------
+// ---- opening ------------------------------------------------------------------------------
 
 QString defaultDatabasePath() {
     const QString fromEnv = qEnvironmentVariable("VELKARO_DB_PATH");
@@ -288,41 +287,12 @@ QString defaultDatabasePath() {
     return QDir(dir).filePath(QStringLiteral("velkaro.db"));
 }
 
-QCoro::Task<> initPowerSync(QString path) {
-    if (g_db || g_opening) throw std::logic_error("powerSyncDb is already initialized");
-    g_opening = true;
-    try {
-        if (path.isEmpty()) path = defaultDatabasePath();
-        std::unique_ptr<PowerSyncDb> db = co_await PowerSyncDb::open(path);
-        co_await db->execute(QString::fromLatin1(kSyncOutboxDdl));
-        co_await db->execute(QString::fromLatin1(kSyncOutboxIndexDdl));
-        g_db = std::move(db);
-        g_opening = false;
-    } catch (...) {
-        g_opening = false;
-        throw;
-    }
-    // Close the file cleanly before the application object goes away.
-    static bool cleanupRegistered = false;
-    if (!cleanupRegistered && QCoreApplication::instance()) {
-        cleanupRegistered = true;
-        qAddPostRoutine([] { g_db.reset(); });
-    }
+QCoro::Task<std::unique_ptr<PowerSyncDb>> openPowerSync(QString path) {
+    std::unique_ptr<PowerSyncDb> db = co_await PowerSyncDb::open(path);
+    co_await db->execute(QString::fromLatin1(kSyncOutboxDdl));
+    co_await db->execute(QString::fromLatin1(kSyncOutboxIndexDdl));
     qCInfo(lcDatabase).noquote() << "[Velkaro] Local SQLite initialized (no cloud sync)";
-}
-
-PowerSyncDb& powerSyncDb() {
-    if (!g_db) throw std::logic_error("powerSyncDb is used before initPowerSync");
-    return *g_db;
-}
-
-bool hasPowerSyncDb() {
-    return g_db != nullptr;
-}
-
-void resetPowerSyncDbForTesting() {
-    g_db.reset();
-    g_opening = false;
+    co_return db;
 }
 
 }  // namespace velkaro

@@ -4,11 +4,11 @@
 // Every call is queued to the worker in call order (so writes are serialised as they were made)
 // and awaited on the calling (UI) thread:
 //
-//   co_await powerSyncDb().execute("INSERT INTO warehouse_groups (id, name) VALUES (uuid(), ?)", {name});
-//   const Rows rows = co_await powerSyncDb().getAll("SELECT * FROM products WHERE warehouse_id = ?", {id});
-//   auto sub = powerSyncDb().watch("SELECT * FROM warehouse_groups ORDER BY name", {},
+//   co_await db.execute("INSERT INTO warehouse_groups (id, name) VALUES (uuid(), ?)", {name});
+//   const Rows rows = co_await db.getAll("SELECT * FROM products WHERE warehouse_id = ?", {id});
+//   auto sub = db.watch("SELECT * FROM warehouse_groups ORDER BY name", {},
 //                                  [](const Rows& rows) { ... });   // again after each committed change
-//   co_await powerSyncDb().writeTransaction([=](Transaction& tx) {   // runs on the worker, atomically
+//   co_await db.writeTransaction([=](Transaction& tx) {   // runs on the worker, atomically
 //       tx.execute("INSERT INTO sales ...", {...});
 //       tx.execute("UPDATE products SET quantity = quantity - ? WHERE id = ?", {qty, productId});
 //   });
@@ -17,6 +17,7 @@
 // invalid QVariant (NULL); anything else is refused with DatabaseArgumentError before it runs.
 // Failing statements raise DatabaseError with SQLite's message; the handle stays usable.
 
+#include "common/error_text.h"
 #include "data/sqlite_connection.h"
 #include "state/provider.h"
 
@@ -37,6 +38,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
 
@@ -200,21 +202,14 @@ QCoro::Task<R> PowerSyncDb::writeTransaction(F fn) {
 // (created when missing).
 QString defaultDatabasePath();
 
-// Opens the database at the default path (or the given one), creates the write queue and sets the
-// process-wide handle. Throws when the file cannot be opened or the schema cannot be applied, and
-// std::logic_error when the handle is already set.
-QCoro::Task<> initPowerSync(QString path = {});
+// Opens the database at `path` with the write queue's table. Throws when the file cannot be opened or
+// the schema cannot be applied. The composition root opens the one database of a run.
+QCoro::Task<std::unique_ptr<PowerSyncDb>> openPowerSync(QString path);
 
-// The process-wide handle; std::logic_error before initPowerSync has set it.
-PowerSyncDb& powerSyncDb();
-bool hasPowerSyncDb();
-
-// Closes and forgets the process-wide handle, so one test process can boot several times.
-void resetPowerSyncDbForTesting();
-
-// The handle for providers; tests override it with their own database.
-inline const vx::Provider<PowerSyncDb*> powerSyncDbProvider{"powerSyncDb",
-                                                            [](vx::Ref&) { return &powerSyncDb(); }};
+// The database of the root scope; the composition root provides it.
+inline const vx::Provider<PowerSyncDb*> powerSyncDbProvider{"powerSyncDb", [](vx::Ref&) -> PowerSyncDb* {
+    throw std::logic_error("the local database is opened at start-up and given to the root scope");
+}};
 
 // A stream provider's body over a watch query: each delivery of rows becomes one value through
 // `convert` (a conversion that throws delivers its error instead), query errors are delivered as
@@ -230,7 +225,7 @@ void watchQueryInto(vx::Ref& ref, vx::StreamSink<T> sink, const QString& sql, co
             try {
                 value.emplace(convert(rows));
             } catch (const std::exception& e) {
-                sink.addError(QString::fromUtf8(e.what()));
+                sink.addError(errorText(e));
                 return;
             }
             sink.add(std::move(*value));

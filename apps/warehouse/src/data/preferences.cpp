@@ -1,4 +1,4 @@
-#include "preferences.h"
+#include "data/preferences.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "secure_store.h"
+#include "data/secure_store.h"
 
 #include <qcorosignal.h>
 #include <qt6keychain/keychain.h>
@@ -83,12 +83,14 @@ QCoro::Task<std::unique_ptr<SecureStore>> KeychainSecureStore::open(QString serv
 }
 
 void KeychainSecureStore::persist(const QString& key, const std::optional<QString>& value) {
+    if (m_refused) return;
     m_pending.push_back(Change{key, value});
     if (!m_running) startNext();
 }
 
 void KeychainSecureStore::startNext() {
-    if (m_pending.empty()) {
+    if (m_pending.empty() || m_refused) {
+        m_pending.clear();
         m_running = false;
         emit idle();
         return;
@@ -107,9 +109,15 @@ void KeychainSecureStore::startNext() {
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
     job->setKey(change.key);
+    ++m_requests;
     connect(job, &QKeychain::Job::finished, this, [this, removing = !change.value](QKeychain::Job* j) {
-        if (j->error() != QKeychain::NoError && !(removing && j->error() == QKeychain::EntryNotFound))
-            qCWarning(lcSecureStore) << "keyring write failed:" << j->errorString();
+        if (j->error() != QKeychain::NoError && !(removing && j->error() == QKeychain::EntryNotFound)) {
+            // Every further change would ask the user again (create a keyring, unlock it): once is
+            // enough, the rest of the run keeps secrets in memory.
+            qCWarning(lcSecureStore) << "keyring write failed:" << j->errorString()
+                                     << "- secrets are kept for this run only";
+            m_refused = true;
+        }
         // The next job starts from the event loop, after this one has cleaned up.
         QTimer::singleShot(0, this, &KeychainSecureStore::startNext);
     });

@@ -5,8 +5,9 @@
 // applied in memory at once and written to the platform's keyring in the order they were made.
 //
 // Where no keyring is available (no Secret Service on the session bus) nothing is persisted: the
-// values live for this run only and the user signs in again at the next start. Values are never
-// logged.
+// values live for this run only and the user signs in again at the next start. A keyring that refuses
+// a write (the user declined to create one, or it has no default collection) is asked once per run:
+// after that the store keeps its values in memory, as without a keyring. Values are never logged.
 
 #include "state/provider.h"
 
@@ -64,8 +65,11 @@ public:
     static QCoro::Task<std::unique_ptr<SecureStore>> open(QString service, QStringList keys);
     ~KeychainSecureStore() override;
 
-    bool isPersistent() const override { return true; }
+    // True until the keyring refuses a change; from then on this run keeps values in memory only.
+    bool isPersistent() const override { return !m_refused; }
     QCoro::Task<> flush() override;
+    // How many changes were handed to the keyring this run (each may ask the user).
+    int keyringRequests() const { return m_requests; }
 
 signals:
     void idle();
@@ -84,6 +88,8 @@ private:
     QString m_service;
     std::deque<Change> m_pending;
     bool m_running = false;
+    bool m_refused = false;
+    int m_requests = 0;
 };
 
 // Every key the application keeps in the protected store.

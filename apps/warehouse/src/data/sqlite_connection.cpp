@@ -1,6 +1,6 @@
-#include "sqlite_connection.h"
+#include "data/sqlite_connection.h"
 
-#include <QUuid>
+#include "common/ids.h"
 
 #include <sqlite3.h>
 
@@ -24,7 +24,7 @@ bool onlySeparatorsLeft(const char* tail) {
 }
 
 void uuidFunction(sqlite3_context* context, int, sqlite3_value**) {
-    const QByteArray text = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    const QByteArray text = newUuid().toUtf8();
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 

@@ -1,10 +1,11 @@
-#include "arrival_provider.h"
+#include "providers/arrival_provider.h"
 
+#include "common/error_text.h"
+#include "common/ids.h"
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
 
 #include <QPointer>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,6 @@
 namespace velkaro {
 
 namespace {
-
-QString newId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // The warehouse alone, so the comment is emptied only when it really changes.
 const vx::Provider<QString> arrivalWarehouseIdProvider{
@@ -32,7 +29,7 @@ CurrentArrivalNotifier::CurrentArrivalNotifier(std::shared_ptr<ArrivalRepository
 Arrival CurrentArrivalNotifier::newDraft() const {
     const QDateTime now = QDateTime::currentDateTime();
     Arrival::Data d;
-    d.id = newId();
+    d.id = newUuid();
     d.companyId = m_session.companyId;
     d.employeeId = m_session.employeeId;
     d.warehouseId = m_session.warehouseId;
@@ -45,8 +42,8 @@ Arrival CurrentArrivalNotifier::newDraft() const {
 void CurrentArrivalNotifier::recompute(QList<ArrivalItem> items) {
     double total = 0.0;
     for (const ArrivalItem& item : items) total += item.quantity() * item.costPrice();
-    setState(
-        state().copyWith(std::nullopt, std::move(items), std::nullopt, total, QDateTime::currentDateTime()));
+    setState(state().copyWith(
+        {.items = std::move(items), .totalAmount = total, .updatedAt = QDateTime::currentDateTime()}));
 }
 
 void CurrentArrivalNotifier::addItem(const Product& product, int quantity) {
@@ -54,13 +51,13 @@ void CurrentArrivalNotifier::addItem(const Product& product, int quantity) {
     QList<ArrivalItem> items = state().items();
     for (ArrivalItem& item : items) {
         if (item.productId() == product.id()) {
-            item = item.copyWith(item.quantity() + quantity);
+            item = item.copyWith({.quantity = item.quantity() + quantity});
             recompute(std::move(items));
             return;
         }
     }
     items.append(
-        ArrivalItem({newId(), state().id(), product.id(), product.name(), product.sku(), product.barcode(),
+        ArrivalItem({newUuid(), state().id(), product.id(), product.name(), product.sku(), product.barcode(),
                      quantity, product.costPrice().value_or(0.0), product.sellingPrice()}));
     recompute(std::move(items));
 }
@@ -78,7 +75,7 @@ void CurrentArrivalNotifier::updateItemQuantity(const QString& itemId, int quant
     }
     QList<ArrivalItem> items = state().items();
     for (ArrivalItem& item : items)
-        if (item.id() == itemId) item = item.copyWith(quantity);
+        if (item.id() == itemId) item = item.copyWith({.quantity = quantity});
     recompute(std::move(items));
 }
 
@@ -86,7 +83,7 @@ void CurrentArrivalNotifier::updateItemPrices(const QString& itemId, std::option
                                               std::optional<double> sellingPrice) {
     QList<ArrivalItem> items = state().items();
     for (ArrivalItem& item : items)
-        if (item.id() == itemId) item = item.copyWith(std::nullopt, costPrice, sellingPrice);
+        if (item.id() == itemId) item = item.copyWith({.costPrice = costPrice, .sellingPrice = sellingPrice});
     recompute(std::move(items));
 }
 
@@ -102,14 +99,15 @@ QCoro::Task<bool> CurrentArrivalNotifier::saveArrival(vx::ProviderContainer& con
     QPointer<CurrentArrivalNotifier> self(this);
     const QString comment = container.read(arrivalCommentProvider);
     const Arrival draft = state();
-    const Arrival posting =
-        draft.copyWith(std::nullopt, std::nullopt, ArrivalStatus::completed, std::nullopt, std::nullopt,
-                       comment.isEmpty() ? std::nullopt : std::optional(comment));
+    Arrival::Changes posted;
+    posted.status = ArrivalStatus::completed;
+    posted.notes = json::nonEmpty(comment);
+    const Arrival posting = draft.copyWith(posted);
     QString error;
     try {
         co_await m_repository->createArrival(posting);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (!self) co_return error.isNull();  // the session changed meanwhile; this draft is gone
     m_posting = false;
@@ -117,8 +115,8 @@ QCoro::Task<bool> CurrentArrivalNotifier::saveArrival(vx::ProviderContainer& con
         m_lastError = error;
         co_return false;
     }
+    // The receipt's own catalogue; every other list of products follows the local products table.
     container.invalidate(arrivalAllProductsProvider);
-    for (const vx::ProviderBase* p : container.read(arrivalStockViewsProvider)) container.invalidate(*p);
     if (self) clear();
     co_return true;
 }
@@ -220,9 +218,5 @@ const vx::Provider<QList<Product>> arrivalProductsSearchProvider{
         return filterArrivalProducts(all, ref.watch(arrivalSearchQueryProvider),
                                      ref.watch(arrivalSearchTypeProvider), ref.watch(arrivalSortProvider));
     }};
-
-// The inventory list; the dashboard's figures join here once that section exists.
-const vx::Provider<std::vector<const vx::ProviderBase*>> arrivalStockViewsProvider{
-    "arrivalStockViews", [](vx::Ref&) { return std::vector<const vx::ProviderBase*>{&inventoryProvider}; }};
 
 }  // namespace velkaro

@@ -84,8 +84,4 @@ extern const vx::StateProvider<QString> arrivalCommentProvider;
 extern const vx::StateProvider<QDateTime> scannerFocusRequestProvider;
 extern const vx::Provider<QList<Product>> arrivalProductsSearchProvider;
 
-// Providers outside this section that hold stock figures, refreshed after a posting and after a
-// quick product creation: the inventory list (the dashboard's figures once that section exists).
-extern const vx::Provider<std::vector<const vx::ProviderBase*>> arrivalStockViewsProvider;
-
 }  // namespace velkaro

@@ -1,4 +1,6 @@
-#include "auth_provider.h"
+#include "providers/auth_provider.h"
+
+#include "models/record_json.h"
 
 #include <qcorofuture.h>
 #include <QDateTime>
@@ -241,8 +243,7 @@ void AuthNotifier::_saveSession() {
         {QStringLiteral("employee"), owner ? QJsonValue() : QJsonValue(s.currentEmployee->toJson())},
         {QStringLiteral("role"), role},
         {QStringLiteral("warehouses"), warehouses},
-        {QStringLiteral("warehouseId"),
-         s.selectedWarehouseId ? QJsonValue(*s.selectedWarehouseId) : QJsonValue()},
+        {QStringLiteral("warehouseId"), json::value(s.selectedWarehouseId)},
         {QStringLiteral("savedAt"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
         {QStringLiteral("mode"), signInModeToString(*m_mode)},
         {QStringLiteral("token"), m_token},
@@ -313,7 +314,8 @@ void AuthNotifier::updateWarehouseAddress(const QString& warehouseId, const QStr
                                           double longitude) {
     QList<Warehouse> list = state().availableWarehouses;
     for (Warehouse& w : list)
-        if (w.id() == warehouseId) w = w.copyWith(address, latitude, longitude);
+        if (w.id() == warehouseId)
+            w = w.copyWith({.address = address, .latitude = latitude, .longitude = longitude});
     setState(state().copyWith({.availableWarehouses = list}));
     _saveSession();
 }

@@ -1,4 +1,4 @@
-#include "currency_provider.h"
+#include "providers/currency_provider.h"
 
 #include "models/record_json.h"
 
@@ -103,15 +103,15 @@ QMap<QString, double> parseDailyRates(const QString& text) {
     static const QRegularExpression valueRe(QStringLiteral("<Value>([0-9.,]+)</Value>"));
     static const QRegularExpression nominalRe(QStringLiteral("<Nominal>([0-9]+)</Nominal>"));
     QMap<QString, double> rates;
-    for (const QString& piece : text.split(QStringLiteral("<Currency "))) {
-        if (!piece.contains(QLatin1String("ISOCode="))) continue;
-        const auto code = codeRe.match(piece);
-        const auto value = valueRe.match(piece);
+    for (const QString& currencyElement : text.split(QStringLiteral("<Currency "))) {
+        if (!currencyElement.contains(QLatin1String("ISOCode="))) continue;
+        const auto code = codeRe.match(currencyElement);
+        const auto value = valueRe.match(currencyElement);
         if (!code.hasMatch() || !value.hasMatch()) continue;
         bool ok = false;
         double rate = value.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (!ok) rate = 1.0;
-        if (const auto nominal = nominalRe.match(piece); nominal.hasMatch()) {
+        if (const auto nominal = nominalRe.match(currencyElement); nominal.hasMatch()) {
             bool nominalOk = false;
             int n = nominal.captured(1).toInt(&nominalOk);
             if (!nominalOk) n = 1;

@@ -1,5 +1,6 @@
-#include "employee_provider.h"
+#include "providers/employee_provider.h"
 
+#include "common/error_text.h"
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"
 
@@ -38,7 +39,7 @@ EmployeeListNotifier::~EmployeeListNotifier() {
 }
 
 void EmployeeListNotifier::loadInBackground(bool silent) {
-    [[maybe_unused]] auto task = load(silent);
+    m_tasks.run(load(silent));
 }
 
 QCoro::Task<> EmployeeListNotifier::load(bool silent) {
@@ -54,7 +55,7 @@ QCoro::Task<> EmployeeListNotifier::load(bool silent) {
         if (!*alive) co_return;  // the notifier was disposed meanwhile: the answer is dropped
         setState(EmployeeListState::data(std::move(list)));
     } catch (const std::exception& e) {
-        if (*alive) setState(EmployeeListState::error(QString::fromUtf8(e.what()), state().valueOrNull()));
+        if (*alive) setState(EmployeeListState::error(errorText(e), state().valueOrNull()));
     }
 }
 
@@ -154,7 +155,7 @@ const vx::StreamProvider<QList<Role>> rolesListProvider{
                     for (const QJsonValue row : rows) roles << Role::fromJson(row.toObject());
                     sink.add(sortRolesByName(std::move(roles)));
                 } catch (const std::exception& e) {
-                    sink.addError(QString::fromUtf8(e.what()));
+                    sink.addError(errorText(e));
                 }
             },
             [sink](const QString& error) { sink.addError(error); }));

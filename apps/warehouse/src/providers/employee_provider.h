@@ -3,6 +3,7 @@
 // The company's staff for the whole application: the live employee list with the only operations that
 // change employees, and the live, name-sorted list of roles. Both follow the backend's change channels.
 
+#include "app/task_runner.h"
 #include "data/employee_repository.h"
 #include "models/employee.h"
 #include "models/role.h"
@@ -48,6 +49,7 @@ private:
     std::optional<QString> m_companyId;
     vx::Subscription m_subscription;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    TaskRunner m_tasks;  // the tasks this object starts
 };
 
 extern const vx::NotifierProvider<EmployeeListNotifier> employeeListProvider;

@@ -1,27 +1,18 @@
-#include "inventory_provider.h"
+#include "providers/inventory_provider.h"
 
+#include "common/error_text.h"
 #include "data/power_sync_db.h"
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace velkaro {
-
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-}  // namespace
 
 const vx::Provider<std::optional<QString>> inventoryCompanyIdProvider{
     "inventoryCompanyId", [](vx::Ref& ref) -> std::optional<QString> {
@@ -52,7 +43,34 @@ TableChangeSource noTableChanges() {
               std::function<void(const QString&)>) { return vx::Subscription(); };
 }
 
+const vx::Provider<LocalTableChanges> localTableChangesProvider{
+    "localTableChanges", [](vx::Ref& ref) -> LocalTableChanges {
+        PowerSyncDb* db = ref.watch(powerSyncDbProvider);
+        return [db](const QString& table, std::function<void()> onChange) {
+            // Table names come from code; anything else is refused rather than put into SQL.
+            static const QRegularExpression name(QStringLiteral("^[a-z_]+$"));
+            if (!name.match(table).hasMatch()) throw std::invalid_argument("not a table name");
+            // Reads no row, but names the table: the watch runs again after each change to it.
+            auto first = std::make_shared<bool>(true);
+            return db->watch(QStringLiteral("SELECT 1 FROM %1 WHERE 0").arg(table), {},
+                             [first, onChange](const Rows&) {
+                                 if (std::exchange(*first, false)) return;  // the initial run
+                                 onChange();
+                             });
+        };
+    }};
+
 namespace {
+
+// The local change source, or none when the scope has no local database.
+LocalTableChanges localChanges(vx::Ref& ref) {
+    try {
+        return ref.read(localTableChangesProvider);
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote() << QStringLiteral("local changes unavailable: ") + QString::fromUtf8(e.what());
+        return {};
+    }
+}
 
 // The change source, or none when it cannot be made (no backend client): the lists then only load.
 TableChangeSource changeSource(vx::Ref& ref, const char* owner) {
@@ -61,7 +79,7 @@ TableChangeSource changeSource(vx::Ref& ref, const char* owner) {
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote() << QString::fromLatin1(owner) +
                                               QStringLiteral(" subscription setup error: ") +
-                                              QString::fromUtf8(e.what());
+                                              errorText(e);
         return {};
     }
 }
@@ -72,7 +90,7 @@ TableChangeSource changeSource(vx::Ref& ref, const char* owner) {
 
 InventoryNotifier::InventoryNotifier(std::optional<QString> companyId, std::optional<QString> warehouseId,
                                      std::shared_ptr<InventoryRepository> repository,
-                                     TableChangeSource changes)
+                                     TableChangeSource changes, LocalTableChanges localChanges)
     : vx::Notifier<ProductListState>(ProductListState::loading()),
       m_companyId(std::move(companyId)),
       m_warehouseId(std::move(warehouseId)),
@@ -80,14 +98,17 @@ InventoryNotifier::InventoryNotifier(std::optional<QString> companyId, std::opti
       m_changes(std::move(changes)) {
     loadInBackground();
     _setupRealtimeSubscription();
+    if (m_companyId && localChanges)
+        m_localSubscription = localChanges(QStringLiteral("products"), [this] { loadInBackground(); });
 }
 
 InventoryNotifier::~InventoryNotifier() {
     _subscription.close();
+    m_localSubscription.close();
 }
 
 void InventoryNotifier::loadInBackground() {
-    [[maybe_unused]] auto task = _loadProducts();  // runs on; never throws
+    m_tasks.run(_loadProducts());
 }
 
 QCoro::Task<> InventoryNotifier::_loadProducts() {
@@ -127,7 +148,7 @@ void InventoryNotifier::_setupRealtimeSubscription() {
             });
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
-            << QStringLiteral("InventoryNotifier subscription setup error: ") + QString::fromUtf8(e.what());
+            << QStringLiteral("InventoryNotifier subscription setup error: ") + errorText(e);
     }
 }
 
@@ -135,7 +156,7 @@ const vx::NotifierProvider<InventoryNotifier> inventoryProvider{
     "inventoryProvider", [](vx::Ref& ref) {
         return std::make_unique<InventoryNotifier>(
             ref.watch(inventoryCompanyIdProvider), ref.watch(inventoryWarehouseIdProvider),
-            ref.read(inventoryRepositoryProvider), changeSource(ref, "InventoryNotifier"));
+            ref.read(inventoryRepositoryProvider), changeSource(ref, "InventoryNotifier"), localChanges(ref));
     }};
 
 // ---- CategoriesNotifier ----
@@ -157,7 +178,7 @@ CategoriesNotifier::CategoriesNotifier(std::optional<QString> companyId,
             });
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
-            << QStringLiteral("CategoriesNotifier subscription setup error: ") + QString::fromUtf8(e.what());
+            << QStringLiteral("CategoriesNotifier subscription setup error: ") + errorText(e);
     }
 }
 
@@ -166,7 +187,7 @@ CategoriesNotifier::~CategoriesNotifier() {
 }
 
 void CategoriesNotifier::loadInBackground() {
-    [[maybe_unused]] auto task = _loadCategories();
+    m_tasks.run(_loadCategories());
 }
 
 QCoro::Task<> CategoriesNotifier::_loadCategories() {

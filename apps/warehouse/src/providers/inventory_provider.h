@@ -9,6 +9,7 @@
 // Filtering is cheap per keystroke: the list is lower-cased once per load and sorted once per sort
 // change; a new search only walks the sorted index and hands the screen row numbers, not copies.
 
+#include "app/task_runner.h"
 #include "data/inventory_repository.h"
 #include "models/category.h"
 #include "models/product.h"
@@ -43,6 +44,11 @@ extern const vx::Provider<TableChangeSource> tableChangeSourceProvider;
 // A source that follows nothing (a scope without a backend).
 TableChangeSource noTableChanges();
 
+// Follows one local table: calls onChange after every committed write to it (a posting, a cache
+// refresh, a quick creation); closing the subscription stops it. By default a database watch.
+using LocalTableChanges = std::function<vx::Subscription(const QString& table, std::function<void()> onChange)>;
+extern const vx::Provider<LocalTableChanges> localTableChangesProvider;
+
 // ---- the product list ----
 
 using ProductListState = vx::AsyncValue<QList<Product>>;
@@ -50,7 +56,8 @@ using ProductListState = vx::AsyncValue<QList<Product>>;
 class InventoryNotifier : public vx::Notifier<ProductListState> {
 public:
     InventoryNotifier(std::optional<QString> companyId, std::optional<QString> warehouseId,
-                      std::shared_ptr<InventoryRepository> repository, TableChangeSource changes);
+                      std::shared_ptr<InventoryRepository> repository, TableChangeSource changes,
+                      LocalTableChanges localChanges = {});
     ~InventoryNotifier() override;
 
     // Loads the list again; a list already shown stays shown meanwhile.
@@ -65,8 +72,12 @@ private:
     std::shared_ptr<InventoryRepository> m_repository;
     TableChangeSource m_changes;
     vx::Subscription _subscription;
+    vx::Subscription m_localSubscription;
+    TaskRunner m_tasks;  // the tasks this object starts
 };
 
+// Depends on the session's company and warehouse, the backend's products table and the local
+// products table: any of them changing reloads the list; no writer refreshes it by hand.
 extern const vx::NotifierProvider<InventoryNotifier> inventoryProvider;
 
 using CategoryListState = vx::AsyncValue<QList<Category>>;
@@ -85,6 +96,7 @@ private:
     std::optional<QString> m_companyId;
     std::shared_ptr<InventoryRepository> m_repository;
     vx::Subscription _subscription;
+    TaskRunner m_tasks;  // the tasks this object starts
 };
 
 extern const vx::NotifierProvider<CategoriesNotifier> categoriesProvider;

@@ -1,5 +1,6 @@
-#include "kitchen_mode_provider.h"
+#include "providers/kitchen_mode_provider.h"
 
+#include "common/error_text.h"
 #include "data/backend/supabase.h"
 #include "data/power_sync_db.h"
 #include "providers/auth_provider.h"
@@ -27,7 +28,7 @@ const vx::Family<vx::StreamProvider<QStringList>, QString> warehouseCategoriesPr
         try {
             db = ref.read(powerSyncDbProvider);
         } catch (const std::exception& e) {
-            sink.addError(QString::fromUtf8(e.what()));
+            sink.addError(errorText(e));
             return;
         }
         auto watch = std::make_shared<vx::Subscription>(db->watch(

@@ -1,4 +1,4 @@
-#include "theme_mode_provider.h"
+#include "providers/theme_mode_provider.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "warehouses_provider.h"
+#include "providers/warehouses_provider.h"
 
 #include "providers/auth_provider.h"
 
@@ -43,6 +43,29 @@ void watchSessionWarehouses(vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink,
 const vx::StreamProvider<QList<Warehouse>> warehousesProvider{
     "warehousesProvider", [](vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink) {
         watchSessionWarehouses(ref, std::move(sink));
+    }};
+
+const vx::StreamProvider<QList<Warehouse>> _localWarehousesProvider{
+    "_localWarehousesProvider", [](vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink) {
+        watchSessionWarehouses(
+            ref, std::move(sink),
+            QStringLiteral(" AND id NOT IN (  SELECT warehouse_id FROM warehouse_store_categories   WHERE "
+                           "store_category_id IN ('food', 'cafe', 'restaurant'))"));
+    }};
+
+const vx::StreamProvider<QList<WarehouseGroup>> _warehouseGroupsProvider{
+    "_warehouseGroupsProvider", [](vx::Ref& ref, vx::StreamSink<QList<WarehouseGroup>> sink) {
+        const std::optional<Company> company = ref.watch(currentCompanyProvider);
+        if (!company) {
+            sink.add({});
+            return;
+        }
+        watchQueryInto(ref, std::move(sink),
+                       QStringLiteral("SELECT * FROM warehouse_groups WHERE company_id = ? ORDER BY name"),
+                       {company->id()}, [](const Rows& rows) {
+                           return recordsFrom<WarehouseGroup>(
+                               rows, [](const Row& row) { return WarehouseGroup::fromJson(row); });
+                       });
     }};
 
 }  // namespace velkaro

@@ -6,6 +6,7 @@
 
 #include "data/power_sync_db.h"
 #include "models/warehouse.h"
+#include "models/warehouse_group.h"
 #include "state/provider.h"
 
 #include <QList>
@@ -33,5 +34,10 @@ void watchSessionWarehouses(vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink,
                             const QString& extraFilter = {});
 
 extern const vx::StreamProvider<QList<Warehouse>> warehousesProvider;
+
+// The warehouses the selection screen offers (the company's, within the employee's allowed ones,
+// without food and restaurant stores) and the company's groups, both live from the local database.
+extern const vx::StreamProvider<QList<Warehouse>> _localWarehousesProvider;
+extern const vx::StreamProvider<QList<WarehouseGroup>> _warehouseGroupsProvider;
 
 }  // namespace velkaro

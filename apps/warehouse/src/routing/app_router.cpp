@@ -1,12 +1,12 @@
-#include "app_router.h"
+#include "routing/app_router.h"
 
 namespace velkaro::routing {
 
 Q_LOGGING_CATEGORY(lcRouting, "velkaro.routing")
 
-PageSpec pageFor(const RouteDef& route, const RouteLocation& location,
+PageSetup pageFor(const RouteDef& route, const RouteLocation& location,
                  const std::optional<QString>& selectedWarehouseId) {
-    PageSpec page{route.screen, route.title, {}, route.inShell};
+    PageSetup page{route.screen, route.title, {}, route.inShell};
     const auto orNull = [](const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); };
     switch (route.params) {
         case RouteParams::None:

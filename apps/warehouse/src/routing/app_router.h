@@ -1,8 +1,8 @@
 #pragma once
 
-#include "redirect.h"
-#include "route_location.h"
-#include "route_table.h"
+#include "routing/redirect.h"
+#include "routing/route_location.h"
+#include "routing/route_table.h"
 #include "state/provider.h"
 
 #include <QLoggingCategory>
@@ -18,14 +18,14 @@ namespace velkaro::routing {
 Q_DECLARE_LOGGING_CATEGORY(lcRouting)
 
 // What the page at a location is built with.
-struct PageSpec {
+struct PageSetup {
     QString screen;
     QString title;
     QVariantMap properties;  // the route's parameters, by the screen's property names
     bool inShell = true;
 };
 // `selectedWarehouseId` is read at the moment the page is built; the page keeps it.
-PageSpec pageFor(const RouteDef& route, const RouteLocation& location,
+PageSetup pageFor(const RouteDef& route, const RouteLocation& location,
                  const std::optional<QString>& selectedWarehouseId);
 
 // One router: fixed redirect input, the current location, and the moves between sections. Every

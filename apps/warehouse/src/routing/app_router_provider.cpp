@@ -1,4 +1,4 @@
-#include "app_router_provider.h"
+#include "routing/app_router_provider.h"
 
 #include "providers/auth_provider.h"
 #include "providers/kitchen_mode_provider.h"

@@ -2,8 +2,8 @@
 
 // The router of the running application, built from the session and the kitchen-mode flag.
 
-#include "app_router.h"
-#include "redirect.h"
+#include "routing/app_router.h"
+#include "routing/redirect.h"
 #include "state/provider.h"
 
 #include <QString>

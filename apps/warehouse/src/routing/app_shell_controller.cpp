@@ -1,7 +1,7 @@
-#include "app_shell_controller.h"
+#include "routing/app_shell_controller.h"
 
 #include "screens/scanner/open_scanner.h"
-#include "shell_hooks.h"
+#include "routing/shell_hooks.h"
 #include "utils/barcode/global_barcode_scanner.h"
 
 #include <QQuickWindow>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app_router_provider.h"
-#include "nav_model.h"
-#include "router_controller.h"
+#include "routing/app_router_provider.h"
+#include "routing/nav_model.h"
+#include "routing/router_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

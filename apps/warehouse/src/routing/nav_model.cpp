@@ -1,4 +1,4 @@
-#include "nav_model.h"
+#include "routing/nav_model.h"
 
 namespace velkaro::routing {
 

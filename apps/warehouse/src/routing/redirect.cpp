@@ -1,7 +1,7 @@
-#include "redirect.h"
+#include "routing/redirect.h"
 
-#include "route_location.h"
-#include "route_table.h"
+#include "routing/route_location.h"
+#include "routing/route_table.h"
 
 namespace velkaro::routing {
 

@@ -1,4 +1,4 @@
-#include "route_location.h"
+#include "routing/route_location.h"
 
 #include <QUrl>
 

@@ -1,7 +1,6 @@
-#include "router_controller.h"
+#include "routing/router_controller.h"
 
-#include "app/app_scope.h"
-#include "app_router_provider.h"
+#include "routing/app_router_provider.h"
 #include "utils/barcode/current_location_provider.h"
 
 #include <QDirIterator>
@@ -35,28 +34,14 @@ QUrl screenUrl(const QString& screen) {
     return screens.value(screen, placeholderUrl());
 }
 
-RouterController::RouterController(QObject* parent) : QObject(parent) {}
+RouterController::RouterController(QObject* parent) : ScreenController(parent) {}
 
 RouterController::~RouterController() {
     m_routerSub.close();
 }
 
-void RouterController::setScope(ProviderScope* scope) {
-    if (m_scope == scope) return;
-    m_scope = scope;
-    emit scopeChanged();
-    if (m_complete && scope) attach(scope->container());
-}
-
-void RouterController::componentComplete() {
-    m_complete = true;
-    attach(m_scope ? m_scope->container() : rootContainer());
-}
-
-void RouterController::attach(vx::ProviderContainer* container) {
-    if (!container || container == m_container) return;
+void RouterController::attached(vx::ProviderContainer* container) {
     m_routerSub.close();
-    m_container = container;
     try {
         m_routerSub = container->listen(
             appRouterProvider, [this](const std::shared_ptr<AppRouter>& router) { setRouter(router); });
@@ -82,7 +67,7 @@ void RouterController::go(const QString& location) {
 }
 
 void RouterController::refresh() {
-    m_page = PageSpec{};
+    m_page = PageSetup{};
     m_pageUrl = QUrl();
     m_pageProperties.clear();
     if (m_router && m_router->route()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_router.h"
-#include "provider_scope.h"
+#include "app/screen_controller.h"
+#include "routing/app_router.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -22,11 +22,9 @@ QUrl placeholderUrl();
 
 // Runs the current router for the root view: which page to show at the current location, inside
 // the shell or not, with which properties; moves on request.
-class RouterController : public QObject, public QQmlParserStatus {
+class RouterController : public ScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(velkaro::routing::ProviderScope* scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(QString location READ location NOTIFY pageChanged)
     Q_PROPERTY(bool inShell READ inShell NOTIFY pageChanged)
     Q_PROPERTY(QString screen READ screen NOTIFY pageChanged)
@@ -40,11 +38,6 @@ public:
     explicit RouterController(QObject* parent = nullptr);
     ~RouterController() override;
 
-    ProviderScope* scope() const { return m_scope; }
-    void setScope(ProviderScope* scope);
-    // Attaches to a scope directly (tests, and QML once the scope is known).
-    void attach(vx::ProviderContainer* container);
-    vx::ProviderContainer* container() const { return m_container; }
     AppRouter* router() const { return m_router.get(); }
 
     QString location() const { return m_router ? m_router->location() : QString(); }
@@ -58,26 +51,22 @@ public:
 
     Q_INVOKABLE void go(const QString& location);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
-    void scopeChanged();
     void pageChanged();
+
+protected:
+    void attached(vx::ProviderContainer* container) override;
 
 private:
     void setRouter(std::shared_ptr<AppRouter> router);
     void refresh();
 
-    QPointer<ProviderScope> m_scope;
-    vx::ProviderContainer* m_container = nullptr;
     vx::Subscription m_routerSub;
     std::shared_ptr<AppRouter> m_router;
     QMetaObject::Connection m_locationConnection;
-    PageSpec m_page;
+    PageSetup m_page;
     QUrl m_pageUrl;
     QVariantMap m_pageProperties;
-    bool m_complete = false;
 };
 
 }  // namespace velkaro::routing

@@ -1,4 +1,4 @@
-#include "geocoding.h"
+#include "services/geocoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "barcode_generator.h"
+#include "utils/barcode_generator.h"
 
 namespace velkaro {
 

@@ -1,5 +1,6 @@
 #include "utils/export_helper.h"
 
+#include "common/error_text.h"
 #include "utils/snack_bar.h"
 
 #include <qcorosignal.h>
@@ -147,9 +148,10 @@ bool ExportHelper::writeFile(const QString& path, const QByteArray& bytes, QStri
     return true;
 }
 
-QCoro::Task<> ExportHelper::exportToCsv(QObject* context, QList<QStringList> rows,
+QCoro::Task<> ExportHelper::exportToCsv(QObject* context, SnackBarService* messages, QList<QStringList> rows,
                                         QString suggestedFileName) {
     QPointer<QObject> screen(context);
+    QPointer<SnackBarService> snackBars(messages);
     QString failure;
     try {
         const QByteArray bytes = csv::encode(rows);
@@ -160,21 +162,21 @@ QCoro::Task<> ExportHelper::exportToCsv(QObject* context, QList<QStringList> row
         QString error;
         if (writeFile(path, bytes, &error)) {
             qCInfo(lcExport) << "[ExportHelper] saved" << rows.size() << "rows to" << path;
-            if (screen) {
+            if (screen && snackBars) {
                 SnackBarOptions options;
                 options.duration = 4000ms;
-                showInfoSnackBar(QStringLiteral("Файл успешно сохранён:\n") + path, options);
+                snackBars->showInfo(QStringLiteral("Файл успешно сохранён:\n") + path, options);
             }
             co_return;
         }
         failure = error;
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }
     qCWarning(lcExport) << "[ExportHelper] export failed:" << failure;
-    if (screen) showErrorSnackBar(QStringLiteral("Ошибка при экспорте: ") + failure);
+    if (screen && snackBars) snackBars->showError(QStringLiteral("Ошибка при экспорте: ") + failure, {});
 }
 
 }  // namespace velkaro

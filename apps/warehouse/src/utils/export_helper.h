@@ -13,6 +13,8 @@ namespace velkaro {
 
 // Asks the user where to save a file. The application uses the toolkit's save dialog; tests put
 // a fake in its place. An empty result means the user cancelled.
+class SnackBarService;
+
 class SaveFileDialog {
 public:
     virtual ~SaveFileDialog() = default;
@@ -32,7 +34,8 @@ class ExportHelper {
 public:
     // Builds the CSV, asks for a path and writes it. Every failure is reported to the user as an
     // error message; nothing reaches the caller. Messages are skipped once `context` is gone.
-    static QCoro::Task<> exportToCsv(QObject* context, QList<QStringList> rows, QString suggestedFileName);
+    static QCoro::Task<> exportToCsv(QObject* context, SnackBarService* messages, QList<QStringList> rows,
+                                     QString suggestedFileName);
 
     // Writes all of `bytes` or nothing: an existing file stays as it was when the write fails.
     static bool writeFile(const QString& path, const QByteArray& bytes, QString* error);

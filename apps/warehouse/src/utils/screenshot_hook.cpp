@@ -1,4 +1,4 @@
-#include "screenshot_hook.h"
+#include "utils/screenshot_hook.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -19,9 +19,23 @@ const vx::NotifierProvider<NotificationSettingsNotifier> showNotificationsProvid
         return std::make_unique<NotificationSettingsNotifier>(ref.read(sharedPreferencesProvider));
     }};
 
-SnackBarService* SnackBarService::instance() {
-    static SnackBarService service;
-    return &service;
+namespace {
+// The dynamic property of a QML engine that names its snack bars.
+constexpr const char* kEngineProperty = "_velkaroSnackBars";
+}  // namespace
+
+SnackBarService* SnackBarService::create(QQmlEngine* engine, QJSEngine*) {
+    if (engine) {
+        if (auto* attached = qobject_cast<SnackBarService*>(engine->property(kEngineProperty).value<QObject*>())) {
+            QJSEngine::setObjectOwnership(attached, QJSEngine::CppOwnership);
+            return attached;
+        }
+    }
+    return new SnackBarService();  // the engine owns it
+}
+
+void SnackBarService::attachTo(QQmlEngine& engine) {
+    engine.setProperty(kEngineProperty, QVariant::fromValue<QObject*>(this));
 }
 
 SnackBarService::SnackBarService() {
@@ -51,23 +65,39 @@ void SnackBarService::hide() {
     emit changed();
 }
 
-void SnackBarService::showError(const QString& message) {
-    showErrorSnackBar(message);
+void SnackBarService::showError(const QString& message, const SnackBarOptions& options) {
+    show(message, QStringLiteral("error_outline"), errorColor(), options.duration > 0ms ? options.duration : 3000ms,
+         options.margin);
 }
 
-void SnackBarService::showInfo(const QString& message) {
-    showInfoSnackBar(message);
+void SnackBarService::showInfo(const QString& message, const SnackBarOptions& options) {
+    show(message, QStringLiteral("check_circle"), options.backgroundColor.value_or(infoColor()),
+         options.duration > 0ms ? options.duration : 2000ms, options.margin);
 }
 
-void showErrorSnackBar(const QString& message, const SnackBarOptions& options) {
-    SnackBarService::instance()->show(message, QStringLiteral("error_outline"), SnackBarService::errorColor(),
-                                      options.duration > 0ms ? options.duration : 3000ms, options.margin);
+SnackBarService& snackBars(vx::ProviderContainer& container) {
+    return *container.read(snackBarServiceProvider);
 }
 
-void showInfoSnackBar(const QString& message, const SnackBarOptions& options) {
-    SnackBarService::instance()->show(message, QStringLiteral("check_circle"),
-                                      options.backgroundColor.value_or(SnackBarService::infoColor()),
-                                      options.duration > 0ms ? options.duration : 2000ms, options.margin);
+namespace {
+
+// A message never breaks the work that shows it: a scope without snack bars (some tests) logs it.
+template <class F>
+void showIn(vx::ProviderContainer& container, const QString& message, F show) {
+    SnackBarService* service = nullptr;
+    try {
+        service = container.read(snackBarServiceProvider);
+    } catch (const std::exception& e) {
+        qCWarning(lcSnackBar).noquote() << "[SnackBar] not shown:" << message << "-" << e.what();
+        return;
+    }
+    show(*service);
+}
+
+}  // namespace
+
+void showErrorSnackBar(vx::ProviderContainer& container, const QString& message, const SnackBarOptions& options) {
+    showIn(container, message, [&](SnackBarService& s) { s.showError(message, options); });
 }
 
 namespace {
@@ -86,12 +116,21 @@ bool notificationsOn(R& ref) {
 
 }  // namespace
 
+void showErrorSnackBar(vx::ProviderContainer* container, const QString& message, const SnackBarOptions& options) {
+    if (container) showErrorSnackBar(*container, message, options);
+}
+
+void showInfoSnackBarAlways(vx::ProviderContainer* container, const QString& message,
+                            const SnackBarOptions& options) {
+    if (container) showIn(*container, message, [&](SnackBarService& s) { s.showInfo(message, options); });
+}
+
 void showInfoSnackBar(vx::ProviderContainer& ref, const QString& message, const SnackBarOptions& options) {
-    if (notificationsOn(ref)) showInfoSnackBar(message, options);
+    if (notificationsOn(ref)) showIn(ref, message, [&](SnackBarService& s) { s.showInfo(message, options); });
 }
 
 void showInfoSnackBar(vx::Ref& ref, const QString& message, const SnackBarOptions& options) {
-    if (notificationsOn(ref)) showInfoSnackBar(message, options);
+    if (notificationsOn(ref)) showIn(ref.container(), message, [&](SnackBarService& s) { s.showInfo(message, options); });
 }
 
 }  // namespace velkaro

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 
 namespace velkaro {
 
@@ -50,11 +51,12 @@ class SnackBarService : public QObject {
     // Bumped by every new message, so the host restarts its entrance even for the same text.
     Q_PROPERTY(int serial READ serial NOTIFY changed)
 public:
-    static SnackBarService* instance();
-    static SnackBarService* create(QQmlEngine*, QJSEngine*) {
-        QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-        return instance();
-    }
+    SnackBarService();
+    // The service the composition root attached to `engine` (see attachTo); an engine without one
+    // gets a service of its own.
+    static SnackBarService* create(QQmlEngine* engine, QJSEngine*);
+    // Views of `engine` show this service's messages.
+    void attachTo(QQmlEngine& engine);
 
     static QColor errorColor() { return QColor(0xEF4444); }
     static QColor infoColor() { return QColor(0x10B981); }
@@ -64,8 +66,13 @@ public:
               std::chrono::milliseconds duration, const QMarginsF& margin);
     Q_INVOKABLE void hide();
     // For views without a controller: the default error and information messages.
-    Q_INVOKABLE void showError(const QString& message);
-    Q_INVOKABLE void showInfo(const QString& message);
+    Q_INVOKABLE void showError(const QString& message) { showError(message, {}); }
+    Q_INVOKABLE void showInfo(const QString& message) { showInfo(message, {}); }
+    // Red message with an error icon, 3 s unless told otherwise. Never silenced.
+    void showError(const QString& message, const SnackBarOptions& options);
+    // Green (or options.backgroundColor) message with a check icon, 2 s unless told otherwise; always
+    // shown (showInfoSnackBar honours the in-app notifications switch).
+    void showInfo(const QString& message, const SnackBarOptions& options);
 
     bool isVisible() const { return m_visible; }
     QString message() const { return m_message; }
@@ -82,7 +89,6 @@ signals:
     void changed();
 
 private:
-    SnackBarService();
     bool m_visible = false;
     QString m_message;
     QString m_icon;
@@ -92,13 +98,25 @@ private:
     QTimer m_timer;
 };
 
-// Red message with an error icon, 3 s unless told otherwise. Never silenced.
-void showErrorSnackBar(const QString& message, const SnackBarOptions& options = {});
+// The run's snack bars; the composition root provides them, tests their own.
+inline const vx::Provider<SnackBarService*> snackBarServiceProvider{"snackBarService", [](vx::Ref&) -> SnackBarService* {
+    throw std::logic_error("the snack bars are made at start-up and given to the root scope");
+}};
 
-// Green (or options.backgroundColor) message with a check icon, 2 s unless told otherwise.
-// Called with a provider reference, it first reads the in-app notifications switch and stays
-// silent while it is off; without one it always shows.
-void showInfoSnackBar(const QString& message, const SnackBarOptions& options = {});
+// The scope's snack bars.
+SnackBarService& snackBars(vx::ProviderContainer& container);
+
+// Red message with an error icon, 3 s unless told otherwise. Never silenced.
+void showErrorSnackBar(vx::ProviderContainer& container, const QString& message, const SnackBarOptions& options = {});
+
+// The same for a controller's container, which may not be attached yet (then nothing shows).
+void showErrorSnackBar(vx::ProviderContainer* container, const QString& message, const SnackBarOptions& options = {});
+// An information message that does not ask the in-app notifications switch.
+void showInfoSnackBarAlways(vx::ProviderContainer* container, const QString& message,
+                            const SnackBarOptions& options = {});
+
+// Green (or options.backgroundColor) message with a check icon, 2 s unless told otherwise. It first
+// reads the in-app notifications switch and stays silent while it is off.
 void showInfoSnackBar(vx::ProviderContainer& ref, const QString& message,
                       const SnackBarOptions& options = {});
 void showInfoSnackBar(vx::Ref& ref, const QString& message, const SnackBarOptions& options = {});

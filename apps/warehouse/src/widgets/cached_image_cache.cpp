@@ -52,11 +52,8 @@ int costKb(const QImage& image) {
 
 }  // namespace
 
-ImageCache* ImageCache::instance() {
-    static ImageCache* cache =
-        new ImageCache(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-                           .filePath(QStringLiteral("images")));
-    return cache;
+QString ImageCache::defaultDirectory() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("images"));
 }
 
 ImageCache::ImageCache(QString directory, QObject* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/provider.h"
+
 #include <QCache>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -7,6 +9,8 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace velkaro {
 
@@ -18,9 +22,9 @@ class ImageCache : public QObject {
 public:
     static constexpr int maxSide = 400;
 
-    // The application's cache, under the cache location's "images" folder.
-    static ImageCache* instance();
     explicit ImageCache(QString directory, QObject* parent = nullptr);
+    // The application's folder: "images" under the cache location.
+    static QString defaultDirectory();
 
     static bool isFetchable(const QUrl& url);
     static QString fileNameFor(const QUrl& url);
@@ -50,5 +54,10 @@ private:
     QSet<QUrl> m_pending;
     QCache<QUrl, QImage> m_memory;  // cost in kilobytes
 };
+
+// The run's photo cache; the composition root provides it, tests their own.
+inline const vx::Provider<ImageCache*> imageCacheProvider{"imageCache", [](vx::Ref&) -> ImageCache* {
+    throw std::logic_error("the image cache is made at start-up and given to the root scope");
+}};
 
 }  // namespace velkaro

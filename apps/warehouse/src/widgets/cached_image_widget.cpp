@@ -1,5 +1,6 @@
 #include "widgets/cached_image_widget.h"
 
+#include "app/provider_scope.h"
 #include "widgets/cached_image_cache.h"
 
 #include <QPainter>
@@ -49,7 +50,17 @@ void CachedImageView::setCache(ImageCache* cache) {
 }
 
 ImageCache* CachedImageView::cache() {
-    return m_cache ? m_cache : ImageCache::instance();
+    // A view's photos come from its scope's cache; the QML context is known before any binding runs.
+    if (!m_cache) {
+        if (vx::ProviderContainer* container = ProviderScope::containerOf(this)) {
+            try {
+                m_cache = container->read(imageCacheProvider);
+            } catch (const std::exception&) {
+                m_cache = nullptr;
+            }
+        }
+    }
+    return m_cache;
 }
 
 void CachedImageView::setStatus(Status status) {
@@ -70,6 +81,10 @@ void CachedImageView::load() {
     }
     m_url = QUrl(m_imageUrl);
     ImageCache* source = cache();
+    if (!source) {
+        setStatus(Error);
+        return;
+    }
     // A photo shown before in this run appears at once, without a loading phase.
     if (const QImage image = source->cached(m_url); !image.isNull()) {
         m_image = image;

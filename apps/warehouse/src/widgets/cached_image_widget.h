@@ -40,7 +40,7 @@ public:
     // Where the image lands inside `box` for the given fit (may overflow the box for Cover).
     static QRectF targetRect(const QSizeF& image, const QRectF& box, Fit fit);
 
-    // Tests give their own cache; the default is the application's.
+    // Tests give their own cache; by default the view's scope provides it.
     void setCache(ImageCache* cache);
 
     void paint(QPainter* painter) override;

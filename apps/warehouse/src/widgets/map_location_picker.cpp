@@ -1,6 +1,7 @@
-#include "map_location_picker.h"
+#include "widgets/map_location_picker.h"
 
-#include "app/app_scope.h"
+#include "app/error_hooks.h"
+#include "app/provider_scope.h"
 #include "config/app_config.h"
 #include "utils/snack_bar.h"
 
@@ -50,9 +51,8 @@ void MapLocationPicker::componentComplete() {
     }
     // The map opens on the point, else on the city centre; every view object exists by now.
     emit moveCamera(m_lat, m_lon, initialZoom());
-    // A view shown on its own (screenshots) has no application scope: the configuration is read
-    // directly then.
-    vx::ProviderContainer* container = rootContainer();
+    // A picker outside any scope (tests) reads the configuration directly.
+    vx::ProviderContainer* container = ProviderScope::containerOf(this);
     const AppConfig config = container ? container->read(appConfigProvider) : AppConfig::load();
     if (m_tileBase.isEmpty()) setTileBaseUrl(config.tileUrl);
     if (m_geoBase.isEmpty()) setGeocodingBaseUrl(config.geocodingUrl);
@@ -180,7 +180,7 @@ void MapLocationPicker::sendLookup() {
         if (parsed) {
             m_address = *parsed;
             emit addressChanged();
-            emit locationSelected(lat, lon, m_address ? QVariant(*m_address) : QVariant());
+            emit locationSelected(lat, lon, json::variant(m_address));
         } else {
             emit locationSelected(lat, lon, QVariant());
         }
@@ -258,8 +258,12 @@ void MapLocationPicker::finishLocating() {
 
 void MapLocationPicker::showLocationError(const QString& message) {
     emit locationError(message);
-    SnackBarService::instance()->show(message, QStringLiteral("error_outline"), QColor(0xD32F2F),
-                                      std::chrono::milliseconds(3000), QMarginsF(16, 0, 16, 24));
+    vx::ProviderContainer* container = ProviderScope::containerOf(this);
+    if (!container) return;
+    guarded([&] {
+        snackBars(*container).show(message, QStringLiteral("error_outline"), QColor(0xD32F2F),
+                                   std::chrono::milliseconds(3000), QMarginsF(16, 0, 16, 24));
+    });
 }
 
 }  // namespace velkaro

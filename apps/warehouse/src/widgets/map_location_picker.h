@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/record_json.h"
 #include "services/geocoding.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -62,7 +63,7 @@ public:
     double longitude() const { return m_lon; }
     bool hasPoint() const { return m_hasPoint; }
     int initialZoom() const { return m_startedWithPoint ? 16 : 13; }
-    QVariant address() const { return m_address ? QVariant(*m_address) : QVariant(); }
+    QVariant address() const { return json::variant(m_address); }
     bool lookingUp() const { return m_lookingUp; }
     bool locating() const { return m_locating; }
     bool searching() const { return m_searching; }

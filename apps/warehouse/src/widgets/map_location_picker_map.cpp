@@ -1,4 +1,4 @@
-#include "map_location_picker_map.h"
+#include "widgets/map_location_picker_map.h"
 
 #include <QLoggingCategory>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
-#include "postgrest_query.h"
+#include "data/backend/postgrest_query.h"
 
-#include "query_encoding.h"
-#include "supabase.h"
+#include "data/backend/query_encoding.h"
+#include "data/backend/supabase.h"
 
 #include <QJsonDocument>
 

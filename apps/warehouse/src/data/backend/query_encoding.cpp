@@ -1,4 +1,4 @@
-#include "query_encoding.h"
+#include "data/backend/query_encoding.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "supabase.h"
+#include "data/backend/supabase.h"
 
 #include <qcoronetworkreply.h>
 #include <QJsonDocument>
@@ -15,8 +15,6 @@ namespace velkaro {
 namespace {
 
 Q_LOGGING_CATEGORY(lcBackend, "velkaro.backend")
-
-SupabaseClient* g_client = nullptr;  // made once at start-up, kept until the process ends
 
 const QByteArray kClientInfo = "velkaro-warehouse/1.0";
 
@@ -199,25 +197,15 @@ QCoro::Task<QJsonArray> SupabaseClient::runAll(PostgrestQuery query) {
     co_return all;
 }
 
-void initSupabase(const AppConfig& config) {
-    if (g_client) throw std::runtime_error("the backend client is already initialised");
+std::unique_ptr<SupabaseClient> createSupabaseClient(const AppConfig& config) {
     if (config.backendUrl.isEmpty() || config.backendKey.isEmpty())
         throw std::runtime_error("backend URL and public key are not configured");
     const QUrl& url = config.backendUrl;
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         throw std::runtime_error("the backend URL is not an http(s) address");
-    g_client = new SupabaseClient(url, config.backendKey);
     qCDebug(lcBackend) << "backend client for" << url.host();
-}
-
-SupabaseClient& supabaseClient() {
-    if (!g_client) throw std::runtime_error("the backend client is not initialised");
-    return *g_client;
-}
-
-bool hasSupabaseClient() {
-    return g_client != nullptr;
+    return std::make_unique<SupabaseClient>(url, config.backendKey);
 }
 
 }  // namespace velkaro

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backend_error.h"
+#include "data/backend/backend_error.h"
 #include "config/app_config.h"
-#include "postgrest_query.h"
+#include "data/backend/postgrest_query.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QNetworkAccessManager;
 
@@ -42,9 +43,9 @@ struct HttpResponse {
 // other services. Every request carries the public key as `apikey`; the bearer is the session token
 // once sign-in has set one, the public key before. Neither is ever logged.
 //
-// One process-wide instance is made at start-up by initSupabase() and reached through
-// supabaseClient() (or supabaseClientProvider). Tests construct their own with their own base URL,
-// and may replace the transport to see requests without a network.
+// The composition root makes the one client of a run (createSupabaseClient) and provides it through
+// supabaseClientProvider. Tests construct their own with their own base URL, and may replace the
+// transport to see requests without a network.
 class SupabaseClient {
 public:
     using Transport = std::function<QCoro::Task<HttpResponse>(HttpRequest)>;
@@ -104,16 +105,13 @@ private:
 // otherwise (null for an empty body).
 QJsonValue decodeResponse(const HttpResponse& response);
 
-// Initialises the process-wide backend client from the configuration.
-// Throws std::runtime_error with the reason when it cannot.
-void initSupabase(const AppConfig& config);
+// A backend client for the configured address and key.
+// Throws std::runtime_error with the reason when it cannot be made.
+std::unique_ptr<SupabaseClient> createSupabaseClient(const AppConfig& config);
 
-// The process-wide client; throws std::runtime_error before initSupabase() succeeded.
-SupabaseClient& supabaseClient();
-bool hasSupabaseClient();
-
-// Repositories take the client from here, so tests can hand them a client of their own.
-inline const vx::Provider<SupabaseClient*> supabaseClientProvider{"supabaseClient",
-                                                                  [](vx::Ref&) { return &supabaseClient(); }};
+// Repositories take the client from here; the composition root provides it, tests their own.
+inline const vx::Provider<SupabaseClient*> supabaseClientProvider{"supabaseClient", [](vx::Ref&) -> SupabaseClient* {
+    throw std::runtime_error("the backend client is made at start-up and given to the root scope");
+}};
 
 }  // namespace velkaro

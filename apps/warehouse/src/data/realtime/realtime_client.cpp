@@ -1,4 +1,4 @@
-#include "realtime_client.h"
+#include "data/realtime/realtime_client.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

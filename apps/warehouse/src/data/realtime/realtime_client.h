@@ -133,6 +133,7 @@ public:
     // Timings; the defaults are the hosted service's.
     void setHeartbeatIntervalMs(int ms) { m_heartbeat.setInterval(ms); }
     void setReconnectDelaysMs(QList<int> delays) { m_reconnectDelays = std::move(delays); }
+    const QList<int>& reconnectDelaysMs() const { return m_reconnectDelays; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
     QList<int> rejoinDelaysMs() const { return {1000, 2000, 5000, 10000}; }

@@ -1,5 +1,6 @@
-#include "supabase_realtime_service.h"
+#include "data/realtime/supabase_realtime_service.h"
 
+#include "common/error_text.h"
 #include "data/backend/supabase.h"
 
 #include <QLoggingCategory>
@@ -146,7 +147,7 @@ QCoro::Task<> runFetch(SupabaseRealtimeService::Fetcher fetcher, std::shared_ptr
     try {
         rows = co_await fetcher(c->key);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     } catch (...) {
         error = QStringLiteral("unknown error");
     }
@@ -190,6 +191,7 @@ void SupabaseRealtimeService::open(const std::shared_ptr<detail::TableController
         switch (status) {
             case ChannelStatus::Subscribed:
                 qCInfo(lcRealtime).noquote() << "✅ Realtime connected to" << table;
+                m_rejoinTries.remove(k);
                 if (auto c = weak.lock()) fetch(c);
                 break;
             case ChannelStatus::Closed:
@@ -197,15 +199,30 @@ void SupabaseRealtimeService::open(const std::shared_ptr<detail::TableController
                 break;
             case ChannelStatus::ChannelError:
             case ChannelStatus::TimedOut:
-                if (error.isEmpty()) break;  // a join that timed out
+                if (error.isEmpty()) {
+                    // Left alone, the channel would stay dead and the list stop following other tills.
+                    qCWarning(lcRealtime).noquote()
+                        << "❌ Realtime error on" << table + ':'
+                        << (status == ChannelStatus::TimedOut ? "the join timed out"
+                                                              : "the join was refused");
+                    scheduleReconnect(k, nextRejoinDelayMs(k));
+                    break;
+                }
                 qCWarning(lcRealtime).noquote() << "❌ Realtime error on" << table + ':' << error;
-                scheduleReconnect(k);
+                scheduleReconnect(k, m_reconnectDelayMs);
                 break;
         }
     });
 }
 
-void SupabaseRealtimeService::scheduleReconnect(const QString& key) {
+int SupabaseRealtimeService::nextRejoinDelayMs(const QString& key) {
+    const QList<int>& delays = m_realtime->reconnectDelaysMs();
+    const int tries = m_rejoinTries.value(key);
+    m_rejoinTries.insert(key, tries + 1);
+    return delays.isEmpty() ? m_reconnectDelayMs : delays.value(tries, delays.last());
+}
+
+void SupabaseRealtimeService::scheduleReconnect(const QString& key, int delayMs) {
     QTimer* timer = m_reconnectTimers.value(key);
     if (!timer) {
         timer = new QTimer(this);
@@ -215,18 +232,14 @@ void SupabaseRealtimeService::scheduleReconnect(const QString& key) {
         });
         m_reconnectTimers.insert(key, timer);
     }
-    timer->start(m_reconnectDelayMs);
+    timer->start(delayMs);
 }
 
 void SupabaseRealtimeService::cleanup(const QString& key) {
     if (auto controller = m_controllers.take(key)) controller->close();
     if (RealtimeChannel* channel = m_channels.take(key)) m_realtime->removeChannel(channel);
     if (QTimer* timer = m_reconnectTimers.take(key)) timer->deleteLater();
-}
-
-SupabaseRealtimeService& realtimeService() {
-    static SupabaseRealtimeService* service = new SupabaseRealtimeService(&supabaseClient());
-    return *service;
+    m_rejoinTries.remove(key);
 }
 
 }  // namespace velkaro

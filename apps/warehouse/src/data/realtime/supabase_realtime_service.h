@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 
 namespace velkaro {
@@ -67,8 +68,10 @@ private:
 //
 // Per key there is one backend channel "realtime:<key>" carrying a row filter on the company, so
 // changes of other companies never reach it; the backend also checks that the session may read the
-// changed row. A channel that fails is joined again 5 s later, each channel on its own timer. Reads of
-// one key may overlap; an answer older than one already delivered is dropped.
+// changed row. A channel that fails is joined again 5 s later, each channel on its own timer; one whose
+// join times out or is refused without a reason is joined again with the socket's reconnect back-off
+// (1, 2, 5, then every 10 s). Reads of one key may overlap; an answer older than one already delivered
+// is dropped.
 //
 // Screens take the rows through realtimeTableProvider (below), which subscribes while watched.
 class SupabaseRealtimeService : public QObject {
@@ -99,7 +102,8 @@ private:
     void open(const std::shared_ptr<detail::TableController>& controller);
     void cleanup(const QString& key);
     void fetch(const std::shared_ptr<detail::TableController>& controller);
-    void scheduleReconnect(const QString& key);
+    void scheduleReconnect(const QString& key, int delayMs);
+    int nextRejoinDelayMs(const QString& key);
 
     SupabaseClient* m_client;
     RealtimeClient* m_realtime;
@@ -108,14 +112,15 @@ private:
     QHash<QString, std::shared_ptr<detail::TableController>> m_controllers;
     QHash<QString, RealtimeChannel*> m_channels;
     QHash<QString, QTimer*> m_reconnectTimers;
+    QHash<QString, int> m_rejoinTries;  // joins in a row that timed out or were refused without a reason
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// The single instance, made on first use from the process-wide backend client.
-SupabaseRealtimeService& realtimeService();
-
+// The run's realtime service; the composition root makes it over the run's backend client.
 inline const vx::Provider<SupabaseRealtimeService*> realtimeServiceProvider{
-    "realtimeService", [](vx::Ref&) { return &realtimeService(); }};
+    "realtimeService", [](vx::Ref&) -> SupabaseRealtimeService* {
+        throw std::logic_error("the realtime service is made at start-up and given to the root scope");
+    }};
 
 // The live rows of one table slice, for list notifiers and screens:
 //

@@ -1,11 +1,11 @@
-#include "storage_object.h"
+#include "data/storage/storage_object.h"
 
+#include "common/ids.h"
 #include "data/backend/supabase.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QUuid>
 
 #include <stdexcept>
 
@@ -49,7 +49,7 @@ QByteArray imageContentType(const QString& safeExtension) {
 }
 
 QString newObjectName(const QString& safeExtension) {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + safeExtension;
+    return newUuid() + QLatin1Char('.') + safeExtension;
 }
 
 QString publicObjectUrl(const SupabaseClient& client, const QString& bucket, const QString& objectName) {

@@ -1,4 +1,4 @@
-#include "storage_repository.h"
+#include "data/storage/storage_repository.h"
 
 #include "data/backend/supabase.h"
 #include "data/storage/storage_object.h"

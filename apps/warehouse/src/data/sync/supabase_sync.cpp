@@ -1,6 +1,8 @@
-#include "supabase_sync.h"
+#include "data/sync/supabase_sync.h"
 
+#include "common/error_text.h"
 #include "data/backend/supabase.h"
+#include "models/record_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,9 +35,7 @@ bool isNumber(const QVariant& v) {
     }
 }
 
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
+using json::isNone;
 
 QJsonObject toJson(const QVariantMap& row) {
     return QJsonObject::fromVariantMap(row);
@@ -45,13 +45,8 @@ QJsonObject toJson(const QVariantMap& row) {
 
 SupabaseSync::SupabaseSync(SupabaseClient* client) : _supabase(client) {}
 
-SupabaseSync& SupabaseSync::instance() {
-    static SupabaseSync shared;  // the process-wide client is looked up on first use
-    return shared;
-}
-
 SupabaseClient& SupabaseSync::client() {
-    if (!_supabase) _supabase = &supabaseClient();
+    if (!_supabase) throw std::logic_error("the backend mirror has no client");
     return *_supabase;
 }
 
@@ -123,23 +118,58 @@ QCoro::Task<> SupabaseSync::upsertAll(QString table, QList<QVariantMap> rows) {
     }
 }
 
-QCoro::Task<bool> SupabaseSync::tryPush(QString table, QString operation, QVariantMap row) {
+PushResult PushResult::fromError(const BackendError& e) {
+    // Refusals of the rows themselves; anything else (no answer, 401 for an expired session, 408,
+    // 429, 5xx) may pass later.
+    static constexpr int kRefusals[] = {400, 403, 404, 409, 422};
+    PushResult result{Kind::Transient, e.isNetwork(), e.text()};
+    for (int status : kRefusals)
+        if (e.status() == status) result.kind = Kind::Rejected;
+    return result;
+}
+
+QCoro::Task<PushResult> SupabaseSync::push(QString table, QString operation, QList<QVariantMap> rows) {
+    PushResult result;
+    if (rows.isEmpty()) co_return result;
     try {
-        QVariantMap clean = _sanitize(table, row);
         if (operation == QLatin1String("update")) {
+            const QVariantMap& row = rows.constFirst();
             const QVariant id = row.value(QStringLiteral("id"));
-            if (!id.isValid() || id.isNull()) co_return false;
+            if (rows.size() != 1 || !id.isValid() || id.isNull())
+                co_return PushResult{PushResult::Kind::Rejected, false,
+                                     QStringLiteral("update without an id")};
+            QVariantMap clean = _sanitize(table, row);
             clean.remove(QStringLiteral("id"));
-            co_await client().from(table).update(toJson(clean)).eq(QStringLiteral("id"), id).execute();
+            PostgrestQuery query = client().from(table).update(toJson(clean));
+            query.eq(QStringLiteral("id"), id).select(QStringLiteral("id"));
+            const QJsonValue updated = co_await query.execute();
+            if (updated.toArray().isEmpty())
+                result = PushResult{PushResult::Kind::Rejected, false,
+                                    QStringLiteral("the update matched no row")};
         } else {
-            co_await client().from(table).upsert(toJson(clean)).execute();
+            QJsonArray clean;
+            for (const QVariantMap& row : rows) clean.append(toJson(_sanitize(table, row)));
+            // One row goes as an object, as it always has; several as one array.
+            const QJsonValue body = clean.size() == 1 ? QJsonValue(clean.first()) : QJsonValue(clean);
+            const PostgrestQuery query = client().from(table).upsert(body);
+            co_await query.execute();
         }
-        co_return true;
+    } catch (const BackendError& e) {
+        result = PushResult::fromError(e);
     } catch (const std::exception& e) {
-        qCWarning(lcSupabaseSync).noquote()
-            << QStringLiteral("❌ SupabaseSync.tryPush(%1/%2) FAILED: %3").arg(table, operation, errorText(e));
+        result = PushResult{PushResult::Kind::Transient, false, errorText(e)};
     }
-    co_return false;
+    if (result.kind != PushResult::Kind::Done)
+        qCWarning(lcSupabaseSync).noquote()
+            << QStringLiteral("❌ SupabaseSync.tryPush(%1/%2) FAILED: %3").arg(table, operation, result.error);
+    co_return result;
+}
+
+QCoro::Task<bool> SupabaseSync::tryPush(QString table, QString operation, QVariantMap row) {
+    if (operation == QLatin1String("update") && isNone(row.value(QStringLiteral("id")))) co_return false;
+    QList<QVariantMap> rows{row};
+    const PushResult result = co_await push(table, operation, rows);
+    co_return result.kind == PushResult::Kind::Done;
 }
 
 }  // namespace velkaro

@@ -1,26 +1,43 @@
 #pragma once
 
+#include "state/provider.h"
+
 #include <qcorotask.h>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
+#include <stdexcept>
+
 namespace velkaro {
 
+class BackendError;
 class SupabaseClient;
+
+// How the backend took one push of the write queue.
+struct PushResult {
+    enum class Kind {
+        Done,
+        Transient,  // no answer, a time-out, a server error, an expired session: try again later
+        Rejected,   // the backend refused the rows themselves: trying again will not help
+    };
+    Kind kind = Kind::Done;
+    bool network = false;  // Transient because no answer arrived at all
+    QString error;         // why, for the log and the queue row; never holds a key or token
+
+    static PushResult fromError(const BackendError& e);
+};
 
 // Best-effort mirroring of local writes to the backend's tables: each call is one request, tried once;
 // a failure is logged and swallowed (only the outbox retries, through tryPush). Every row is cleaned
 // by _sanitize first: local 1/0 flags become booleans and local-only columns are dropped.
 //
 // A row is a map of column to value (text, number, bool, null, or a list for list columns).
-// The process-wide instance uses the process-wide backend client, taken on first use; tests build
+// The composition root makes one over the run's backend client (supabaseSyncProvider); tests build
 // their own over a client of their own.
 class SupabaseSync {
 public:
-    explicit SupabaseSync(SupabaseClient* client = nullptr);
-
-    static SupabaseSync& instance();
+    explicit SupabaseSync(SupabaseClient* client);
 
     // Insert, or merge the given columns into the row with the same primary key.
     QCoro::Task<> upsert(QString table, QVariantMap row);
@@ -30,8 +47,12 @@ public:
     // One bulk upsert of all rows; nothing is sent for an empty list.
     QCoro::Task<> upsertAll(QString table, QList<QVariantMap> rows);
     // The outbox's push: "update" updates by the row's own id (false without one), anything else
-    // upserts. True when the backend accepted it.
+    // upserts. True when the backend accepted it; an update that matched no row was not accepted.
     QCoro::Task<bool> tryPush(QString table, QString operation, QVariantMap row);
+    // One request of the outbox: "update" takes exactly one row and updates it by its own id; any other
+    // operation upserts all rows at once (they must have the same keys). An update that matches no row
+    // (gone, or not this session's to change) is Rejected.
+    QCoro::Task<PushResult> push(QString table, QString operation, QList<QVariantMap> rows);
 
     static QVariantMap _sanitize(const QString& table, const QVariantMap& row);
 
@@ -40,5 +61,10 @@ private:
 
     SupabaseClient* _supabase;
 };
+
+// The root scope's mirror over its backend client; the composition root provides it.
+inline const vx::Provider<SupabaseSync*> supabaseSyncProvider{"supabaseSync", [](vx::Ref&) -> SupabaseSync* {
+    throw std::logic_error("the backend mirror is made at start-up and given to the root scope");
+}};
 
 }  // namespace velkaro

@@ -1,16 +1,21 @@
-#include "sync_outbox.h"
+#include "data/sync/sync_outbox.h"
 
+#include "common/error_text.h"
+#include "common/ids.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/sync/supabase_sync.h"
 #include "models/record_json.h"
 
+#include <qcorosignal.h>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMutexLocker>
 #include <QSet>
 #include <QTimer>
-#include <QUuid>
 
 #include <exception>
 
@@ -21,46 +26,65 @@ namespace {
 Q_LOGGING_CATEGORY(lcSyncOutbox, "velkaro.sync.outbox")
 
 const QString kInsert = QStringLiteral(
-    "INSERT OR REPLACE INTO sync_outbox (id, table_name, operation, payload, created_at, attempts) "
-    "VALUES (?, ?, ?, ?, ?, 0)");
+    "INSERT OR REPLACE INTO sync_outbox (id, table_name, operation, payload, created_at, attempts, "
+    "company_id) "
+    "VALUES (?, ?, ?, ?, ?, 0, ?)");
 
 const QString kPurge =
     QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NOT NULL AND synced_at < ?");
+// Pending rows after a position: rows placed meanwhile (new, or replaced with a new seq) come later.
 const QString kBatch = QStringLiteral(
-    "SELECT seq, id, table_name, operation, payload FROM sync_outbox WHERE synced_at IS NULL ORDER BY seq "
-    "LIMIT ?");
-const QString kMarkDone =
-    QStringLiteral("UPDATE sync_outbox SET synced_at = ?, last_error = NULL WHERE id = ? AND seq = ?");
+    "SELECT seq, id, table_name, operation, payload, company_id FROM sync_outbox "
+    "WHERE synced_at IS NULL AND rejected_at IS NULL AND seq > ? ORDER BY seq LIMIT ?");
+// A row replaced while in flight has a new seq, so marking by seq leaves its new version pending.
+const QString kMarkDone = QStringLiteral(
+    "UPDATE sync_outbox SET synced_at = ?, last_error = NULL WHERE seq IN (SELECT value FROM json_each(?))");
+const QString kMarkRejected = QStringLiteral(
+    "UPDATE sync_outbox SET rejected_at = ?, attempts = attempts + 1, last_error = ? WHERE seq = ?");
 const QString kClose = QStringLiteral("UPDATE sync_outbox SET synced_at = ?, last_error = ? WHERE seq = ?");
 const QString kMarkFailed =
     QStringLiteral("UPDATE sync_outbox SET attempts = attempts + 1, last_error = ? WHERE id = ? AND seq = ?");
+const QString kRejectedCount = QStringLiteral(
+    "SELECT count(*) AS n FROM sync_outbox WHERE synced_at IS NULL AND rejected_at IS NOT NULL");
+const QString kRetryRejected = QStringLiteral(
+    "UPDATE sync_outbox SET rejected_at = NULL WHERE synced_at IS NULL AND rejected_at IS NOT NULL");
 const QString kUploadFailed = QStringLiteral("upload failed");
 const QString kInvalidRow = QStringLiteral("invalid row");
 const QString kBadPayload = QStringLiteral("bad payload");
 
-bool isNone(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
+using json::isNone;
 
 }  // namespace
+
+// One pending row, decoded and ready to push.
+struct SyncOutbox::Entry {
+    qint64 seq = 0;
+    QString key;
+    QString table;
+    QString operation;
+    QVariantMap row;
+
+    // Rows go in one request only with the same table, operation and columns: in an array upsert a
+    // column missing from one row would be written as NULL.
+    bool joins(const Entry& other) const {
+        return operation != QLatin1String("update") && table == other.table && operation == other.operation &&
+               row.keys() == other.row.keys();
+    }
+};
 
 SyncOutbox::SyncOutbox(PowerSyncDb* db, SupabaseSync* sync, QObject* parent)
     : QObject(parent), m_db(db), m_sync(sync), m_now([] { return QDateTime::currentDateTime(); }) {}
 
 SyncOutbox::~SyncOutbox() = default;
 
-SyncOutbox& SyncOutbox::instance() {
-    // Lives until the process ends, as its timer does; the database and backend are looked up on use.
-    static auto* shared = new SyncOutbox();
-    return *shared;
-}
-
 PowerSyncDb& SyncOutbox::db() {
-    return m_db ? *m_db : powerSyncDb();
+    if (!m_db) throw std::logic_error("the write queue has no database");
+    return *m_db;
 }
 
 SupabaseSync& SyncOutbox::sync() {
-    return m_sync ? *m_sync : SupabaseSync::instance();
+    if (!m_sync) throw std::logic_error("the write queue has no backend mirror");
+    return *m_sync;
 }
 
 QString SyncOutbox::nowText() const {
@@ -76,13 +100,32 @@ bool SyncOutbox::isKnownTable(const QString& table) {
     return known.contains(table);
 }
 
+void SyncOutbox::setCompany(const QString& companyId) {
+    const QMutexLocker lock(&m_companyLock);
+    m_company = companyId;
+}
+
+QString SyncOutbox::company() const {
+    const QMutexLocker lock(&m_companyLock);
+    return m_company;
+}
+
+QString SyncOutbox::rejectedMessage(int count) {
+    return QStringLiteral("Не удалось отправить изменений на сервер: %1").arg(count);
+}
+
 QVariantList SyncOutbox::insertParams(const QString& table, const QString& operation,
                                       const QVariantMap& row) const {
     const QVariant id = row.value(QString::fromUtf8("id"));
-    const QString rowId = isNone(id) ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id.toString();
+    const QVariant ownCompany = row.value(QString::fromUtf8("company_id"));
+    QString company = isNone(ownCompany) ? QString() : ownCompany.toString();
+    if (company.isEmpty()) company = this->company();
+    const QString rowId = isNone(id) ? newUuid() : id.toString();
     const QString key = table + QLatin1Char(':') + rowId + QLatin1Char(':') + operation;
     const QByteArray payload = QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact);
-    return {key, table, operation, QString::fromUtf8(payload), nowText()};
+    return {key,       table,
+            operation, QString::fromUtf8(payload),
+            nowText(), company.isEmpty() ? QVariant() : QVariant(company)};
 }
 
 QCoro::Task<> SyncOutbox::start() {
@@ -98,10 +141,11 @@ QCoro::Task<> SyncOutbox::start() {
 
 QCoro::Task<> SyncOutbox::enqueue(QString table, QString operation, QVariantMap row) {
     try {
-        co_await db().execute(kInsert, insertParams(table, operation, row));
+        const QVariantList params = insertParams(table, operation, row);
+        co_await db().execute(kInsert, params);
     } catch (const std::exception& e) {
         qCWarning(lcSyncOutbox).noquote() << QString::fromUtf8("[SyncOutbox] enqueue(%1) failed: %2")
-                                                 .arg(table, QString::fromUtf8(e.what()));
+                                                 .arg(table, errorText(e));
         co_return;
     }
     flushInBackground();
@@ -117,7 +161,7 @@ void SyncOutbox::enqueueIn(Transaction& tx, const QString& table, const QString&
 
 void SyncOutbox::flushInBackground() {
     // The task finishes on its own; flush() never throws.
-    [[maybe_unused]] auto task = flush();
+    m_tasks.run(flush());
 }
 
 QCoro::Task<> SyncOutbox::flush() {
@@ -130,25 +174,65 @@ QCoro::Task<> SyncOutbox::flush() {
         const QVariantList purgeParams{cutoff};
         co_await db().execute(kPurge, purgeParams);
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     } catch (...) {
         failure = QString::fromUtf8("unknown error");
     }
     if (!failure.isNull())
         qCWarning(lcSyncOutbox).noquote() << QString::fromUtf8("[SyncOutbox] flush failed: ") + failure;
     m_flushing = false;
+    emit flushed();
+}
+
+QCoro::Task<int> SyncOutbox::rejectedCount() {
+    try {
+        const QVariantList none;
+        const Row row = co_await db().get(kRejectedCount, none);
+        co_return row.value(QString::fromUtf8("n")).toInt();
+    } catch (const std::exception& e) {
+        qCWarning(lcSyncOutbox).noquote()
+            << QString::fromUtf8("[SyncOutbox] rejected count failed: ") + QString::fromUtf8(e.what());
+    }
+    co_return -1;
+}
+
+QCoro::Task<int> SyncOutbox::retryRejected() {
+    // A running flush has passed the rows that are about to become pending again; let it end first.
+    while (m_flushing) co_await qCoro(this, &SyncOutbox::flushed);
+    try {
+        const QVariantList none;
+        co_await db().execute(kRetryRejected, none);
+    } catch (const std::exception& e) {
+        qCWarning(lcSyncOutbox).noquote()
+            << QString::fromUtf8("[SyncOutbox] retry of rejected rows failed: ") +
+                   QString::fromUtf8(e.what());
+        co_return -1;
+    }
+    while (m_flushing) co_await qCoro(this, &SyncOutbox::flushed);
+    co_await flush();
+    co_return co_await rejectedCount();
 }
 
 QCoro::Task<> SyncOutbox::pushPending() {
-    const QVariantList batchParams{kBatchSize};
+    // Companies whose queue stopped at a passing failure in this flush; their later rows wait.
+    QSet<QString> held;
+    qint64 after = 0;
     for (;;) {
+        const QVariantList batchParams{after, kBatchSize};
         const Rows batch = co_await db().getAll(kBatch, batchParams);
         if (batch.isEmpty()) co_return;
-        for (const Row& entry : batch) {
-            const qint64 seq = entry.value(QString::fromUtf8("seq")).toLongLong();
-            const QVariant key = entry.value(QString::fromUtf8("id"));
-            const QString table = entry.value(QString::fromUtf8("table_name")).toString();
-            const QVariant payload = entry.value(QString::fromUtf8("payload"));
+        after = batch.constLast().value(QString::fromUtf8("seq")).toLongLong();
+
+        // Each company's rows in queue order; companies are independent of one another.
+        QList<QString> companies;
+        QHash<QString, QList<Entry>> byCompany;
+        for (const Row& r : batch) {
+            const qint64 seq = r.value(QString::fromUtf8("seq")).toLongLong();
+            const QVariant key = r.value(QString::fromUtf8("id"));
+            const QString table = r.value(QString::fromUtf8("table_name")).toString();
+            const QVariant payload = r.value(QString::fromUtf8("payload"));
+            const QString company = r.value(QString::fromUtf8("company_id")).toString();
+            if (held.contains(company)) continue;
             if (table.isEmpty() || isNone(payload) || isNone(key)) {
                 co_await close(seq, kInvalidRow);
                 continue;
@@ -164,7 +248,7 @@ QCoro::Task<> SyncOutbox::pushPending() {
                 co_await close(seq, kBadPayload);
                 continue;
             }
-            QString operation = entry.value(QString::fromUtf8("operation")).toString();
+            QString operation = r.value(QString::fromUtf8("operation")).toString();
             if (operation.isEmpty()) operation = QString::fromUtf8("upsert");
             const QVariantMap row = doc.object().toVariantMap();
             // Neither can ever succeed; left pending they would hold back every later row for good.
@@ -174,15 +258,75 @@ QCoro::Task<> SyncOutbox::pushPending() {
                 co_await close(seq, kInvalidRow);
                 continue;
             }
-            const bool pushed = co_await sync().tryPush(table, operation, row);
-            if (!pushed) {
-                co_await _markFailed(key.toString(), seq);
-                co_return;
-            }
-            const QVariantList doneParams{nowText(), key, seq};
-            co_await db().execute(kMarkDone, doneParams);
+            if (!byCompany.contains(company)) companies.append(company);
+            byCompany[company].append(Entry{seq, key.toString(), table, operation, row});
+        }
+
+        for (const QString& company : companies) {
+            const QList<Entry> entries = byCompany.value(company);
+            const Stop stop = co_await pushCompany(entries);
+            if (stop == Stop::Flush) co_return;
+            if (stop == Stop::Company) held.insert(company);
         }
     }
+}
+
+QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushCompany(QList<Entry> entries) {
+    qsizetype i = 0;
+    while (i < entries.size()) {
+        QList<Entry> group{entries.at(i)};
+        for (qsizetype j = i + 1; j < entries.size() && group.size() < kBatchSize; ++j) {
+            if (!entries.at(j).joins(group.constFirst())) break;
+            group.append(entries.at(j));
+        }
+        i += group.size();
+        const Stop stop = co_await pushGroup(group);
+        if (stop != Stop::None) co_return stop;
+    }
+    co_return Stop::None;
+}
+
+QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushGroup(QList<Entry> group) {
+    const Entry& first = group.constFirst();
+    QList<QVariantMap> rows;
+    for (const Entry& e : group) rows.append(e.row);
+    const PushResult result = co_await sync().push(first.table, first.operation, rows);
+    if (result.kind == PushResult::Kind::Done) {
+        QList<qint64> seqs;
+        for (const Entry& e : group) seqs.append(e.seq);
+        co_await markDone(seqs);
+        co_return Stop::None;
+    }
+    if (result.kind == PushResult::Kind::Transient) {
+        co_await _markFailed(first.key, first.seq);
+        co_return result.network ? Stop::Flush : Stop::Company;
+    }
+    if (group.size() == 1) {
+        co_await markRejected(first.seq, result.error);
+        co_return Stop::None;
+    }
+    // The backend refused the request; find out which rows it refuses, one by one.
+    for (const Entry& e : group) {
+        const QList<Entry> single{e};
+        const Stop stop = co_await pushGroup(single);
+        if (stop != Stop::None) co_return stop;
+    }
+    co_return Stop::None;
+}
+
+QCoro::Task<> SyncOutbox::markDone(QList<qint64> seqs) {
+    QJsonArray list;
+    for (qint64 seq : seqs) list.append(seq);
+    const QVariantList params{nowText(),
+                              QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))};
+    co_await db().execute(kMarkDone, params);
+}
+
+QCoro::Task<> SyncOutbox::markRejected(qint64 seq, QString reason) {
+    qCWarning(lcSyncOutbox).noquote()
+        << QString::fromUtf8("[SyncOutbox] row %1 rejected: %2").arg(seq).arg(reason);
+    const QVariantList params{nowText(), QString::fromUtf8("rejected: ") + reason, seq};
+    co_await db().execute(kMarkRejected, params);
 }
 
 QCoro::Task<> SyncOutbox::close(qint64 seq, QString reason) {

@@ -1,12 +1,20 @@
 #pragma once
 
+#include "app/task_runner.h"
+#include "state/provider.h"
+
 #include <qcorotask.h>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 
+#include <QList>
+#include <QMutex>
+#include <QSet>
+
 #include <functional>
+#include <stdexcept>
 
 class QTimer;
 
@@ -15,30 +23,38 @@ namespace velkaro {
 class PowerSyncDb;
 class SupabaseSync;
 class Transaction;
+struct PushResult;
 
 // The durable write queue (table sync_outbox): backend writes that must arrive even when the machine
-// is offline. Rows are pushed in strict queue order, one at a time, after every enqueue, every 20 s and
-// once at start; a row that fails stays pending and holds back everything behind it.
+// is offline. Each row records the company of the session that queued it (the row's own company_id,
+// else the company set with setCompany), and order holds per company: a company's rows are pushed in
+// queue order after every enqueue, every 20 s and once at start. Consecutive rows of one table and
+// operation with the same columns go as one array upsert; updates go one by one.
+//
+// A push that fails for a passing reason (no answer, a time-out, a server error, an expired session)
+// leaves the row pending and holds back everything of its company behind it; without any answer the
+// whole flush stops. A row the backend refuses (400, 403, 404, 409, 422, an update matching no row)
+// is marked rejected with the reason and kept, never purged, and the rows behind it go on;
+// retryRejected() makes such rows pending again (after sign-in and at start).
 //
 // A row is marked done or failed only if it is still the version that was pushed (same seq), so a
 // row replaced while its old version was in flight is pushed again. Rows that can never succeed (no
 // table, an unknown table, an update without "id", a payload that is not an object) are closed with
 // their reason instead of blocking the queue forever.
 //
-// The process-wide instance, instance(), works on powerSyncDb and SupabaseSync::instance(); tests
-// build their own over a database and backend of their own. Everything runs on the owning thread's
+// The composition root makes the one queue of a run over its database and backend mirror
+// (syncOutboxProvider); tests build their own over a database and backend of their own. Everything runs on the owning thread's
 // event loop, except enqueueIn, which runs inside the caller's write transaction.
 class SyncOutbox : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kBatchSize = 100;
+    // Rows read at once, and the most rows one request carries.
+    static constexpr int kBatchSize = 500;
     static constexpr int kPeriodMs = 20000;
     static constexpr qint64 kRetentionSeconds = 7 * 24 * 3600;
 
-    explicit SyncOutbox(PowerSyncDb* db = nullptr, SupabaseSync* sync = nullptr, QObject* parent = nullptr);
+    SyncOutbox(PowerSyncDb* db, SupabaseSync* sync, QObject* parent = nullptr);
     ~SyncOutbox() override;
-
-    static SyncOutbox& instance();
 
     // Starts the periodic timer (once) and one flush, without waiting for it.
     QCoro::Task<> start();
@@ -51,6 +67,18 @@ public:
     void enqueueIn(Transaction& tx, const QString& table, const QString& operation, const QVariantMap& row);
     // Pushes pending rows. Never throws. Returns at once when a flush is already running.
     QCoro::Task<> flush();
+    // Makes rejected rows pending again and pushes them (waiting for a running flush first). Returns
+    // how many are still rejected afterwards. Never throws (-1 when the queue cannot be read).
+    QCoro::Task<int> retryRejected();
+    // Rows the backend refused that are kept for a later try. Never throws (-1 when unreadable).
+    QCoro::Task<int> rejectedCount();
+    // The message for the user while rejected rows remain.
+    static QString rejectedMessage(int count);
+
+    // The company of the signed-in session, for rows that carry no company_id of their own; empty
+    // when nobody is signed in. Safe to call while a transaction enqueues on the database thread.
+    void setCompany(const QString& companyId);
+    QString company() const;
 
     bool isFlushing() const { return m_flushing; }
     bool isStarted() const { return m_timer != nullptr; }
@@ -59,13 +87,24 @@ public:
     // The clock for queue times; tests fix it.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
+signals:
+    // A flush has ended (whatever its outcome).
+    void flushed();
+
 private:
+    struct Entry;
+    enum class Stop { None, Company, Flush };
+
     PowerSyncDb& db();
     SupabaseSync& sync();
     QString nowText() const;
     void flushInBackground();
     QCoro::Task<> pushPending();
+    QCoro::Task<Stop> pushCompany(QList<Entry> entries);
+    QCoro::Task<Stop> pushGroup(QList<Entry> group);
     QCoro::Task<> close(qint64 seq, QString reason);
+    QCoro::Task<> markDone(QList<qint64> seqs);
+    QCoro::Task<> markRejected(qint64 seq, QString reason);
     QCoro::Task<> _markFailed(QString key, qint64 seq);
     QVariantList insertParams(const QString& table, const QString& operation, const QVariantMap& row) const;
 
@@ -74,6 +113,14 @@ private:
     QTimer* m_timer = nullptr;
     bool m_flushing = false;
     std::function<QDateTime()> m_now;
+    TaskRunner m_tasks;  // the tasks this object starts
+    mutable QMutex m_companyLock;
+    QString m_company;
 };
+
+// The root scope's write queue; the composition root provides it.
+inline const vx::Provider<SyncOutbox*> syncOutboxProvider{"syncOutbox", [](vx::Ref&) -> SyncOutbox* {
+    throw std::logic_error("the write queue is made at start-up and given to the root scope");
+}};
 
 }  // namespace velkaro

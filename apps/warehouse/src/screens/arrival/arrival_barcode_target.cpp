@@ -1,7 +1,7 @@
-#include "arrival_barcode_target.h"
+#include "screens/arrival/arrival_barcode_target.h"
 
 #include "providers/arrival_provider.h"
-#include "quick_create_requests.h"
+#include "screens/arrival/quick_create_requests.h"
 
 namespace velkaro::arrival {
 

@@ -1,28 +1,17 @@
-#include "arrival_screen_controller.h"
+#include "screens/arrival/arrival_screen_controller.h"
 
-#include "app/app_scope.h"
-#include "arrival_scope.h"
 #include "providers/currency_provider.h"
-#include "quick_create_controller.h"
-#include "quick_create_product.h"
-#include "quick_create_requests.h"
+#include "screens/arrival/quick_create_controller.h"
+#include "screens/arrival/quick_create_product.h"
+#include "screens/arrival/quick_create_requests.h"
 #include "utils/snack_bar.h"
 
 #include <QDateTime>
 
 namespace velkaro::arrival {
 
-namespace {
-
-// A code for the "create" demo that no demo product carries.
-constexpr auto kDemoUnknownCode = "4870001999990";
-// The sample photo the crop dialog's screenshots use.
-constexpr auto kDemoPhoto = "/tmp/velkaro_crop_sample.jpg";
-
-}  // namespace
-
 ArrivalScreenController::ArrivalScreenController(QObject* parent)
-    : QObject(parent), m_products(this), m_lines(this) {}
+    : ScreenController(parent), m_products(this), m_lines(this) {}
 
 ArrivalScreenController::~ArrivalScreenController() {
     m_subscriptions.clear();
@@ -31,24 +20,8 @@ ArrivalScreenController::~ArrivalScreenController() {
     if (m_wedgeRequest) m_wedgeRequest->answer(std::nullopt);
 }
 
-void ArrivalScreenController::componentComplete() {
-    if (m_container) return;
-    if (vx::ProviderContainer* scope = rootContainer()) {
-        attach(scope);
-        return;
-    }
-    // A screen shown on its own (screenshots) may work over the demo catalogue.
-    QPointer<ArrivalScreenController> self(this);
-    m_demoPending = arrivalDemoKind();
-    withArrivalDemoScope([self](vx::ProviderContainer* scope) {
-        if (self && scope) self->attach(scope);
-    });
-}
-
-void ArrivalScreenController::attach(vx::ProviderContainer* container) {
+void ArrivalScreenController::attached(vx::ProviderContainer* container) {
     m_subscriptions.clear();
-    m_container = container;
-    if (!container) return;
     vx::ProviderContainer& c = *container;
     // The catalogue is read afresh whenever the screen is shown.
     c.invalidate(arrivalAllProductsProvider);
@@ -99,11 +72,6 @@ void ArrivalScreenController::attach(vx::ProviderContainer* container) {
     emit commentChanged();
     refreshCatalogue();
     refreshDraft();
-    const QString demo = std::exchange(m_demoPending, QString());
-    if (demo == QLatin1String("create") || demo == QLatin1String("photo"))
-        openQuickCreate(QString::fromLatin1(kDemoUnknownCode));
-    if (demo == QLatin1String("photo") && m_form) m_form->setPhoto(QString::fromLatin1(kDemoPhoto));
-    if (demo == QLatin1String("sheet")) emit invoiceSheetRequested();
 }
 
 CurrentArrivalNotifier* ArrivalScreenController::draft() const {
@@ -321,7 +289,7 @@ void ArrivalScreenController::setComment(const QString& text) {
 }
 
 void ArrivalScreenController::post(bool fromShortcut) {
-    [[maybe_unused]] auto task = postAndWait(fromShortcut);
+    tasks().run(postAndWait(fromShortcut));
 }
 
 QCoro::Task<bool> ArrivalScreenController::postAndWait(bool fromShortcut) {
@@ -349,7 +317,7 @@ QCoro::Task<bool> ArrivalScreenController::postAndWait(bool fromShortcut) {
     const QString reason = notifier ? notifier->lastError() : QString();
     if (!reason.isEmpty()) {
         const QString message = QStringLiteral("Приход не проведён: ") + reason;
-        showErrorSnackBar(message);
+        showErrorSnackBar(m_container, message);
         emit postFailed(message);
     }
     co_return false;

@@ -4,26 +4,25 @@
 // creation) and the invoice (lines, comment, totals, posting). Every value lives in the receipt
 // draft's state containers; this controller turns them into texts and turns taps into changes.
 
-#include "arrival_screen_models.h"
+#include "app/screen_controller.h"
+#include "screens/arrival/arrival_screen_models.h"
 #include "providers/arrival_provider.h"
-#include "quick_create_controller.h"
-#include "quick_create_requests.h"
+#include "screens/arrival/quick_create_controller.h"
+#include "screens/arrival/quick_create_requests.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include <vector>
 
 namespace velkaro::arrival {
 
-class ArrivalScreenController : public QObject, public QQmlParserStatus {
+class ArrivalScreenController : public ScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // The window is at least 900 wide; the view keeps this up to date.
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
@@ -49,9 +48,6 @@ public:
 
     explicit ArrivalScreenController(QObject* parent = nullptr);
     ~ArrivalScreenController() override;
-
-    // Works in this scope (tests); otherwise the application's, found when the view is complete.
-    void attach(vx::ProviderContainer* container);
 
     bool wide() const { return m_wide; }
     void setWide(bool wide);
@@ -107,9 +103,6 @@ public:
     Q_INVOKABLE void post(bool fromShortcut);
     QCoro::Task<bool> postAndWait(bool fromShortcut);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
     void wideChanged();
     void catalogueChanged();
@@ -129,6 +122,9 @@ signals:
     // A posting failed; the message is also shown as an error snack bar.
     void postFailed(const QString& message);
 
+protected:
+    void attached(vx::ProviderContainer* container) override;
+
 private:
     void refreshCatalogue();
     void refreshDraft();
@@ -137,7 +133,6 @@ private:
     void openQuickCreate(const QString& code);
     CurrentArrivalNotifier* draft() const;
 
-    vx::ProviderContainer* m_container = nullptr;
     std::vector<vx::Subscription> m_subscriptions;
     std::shared_ptr<QuickCreateRequests> m_requests;  // kept: the scope may go first at shutdown
     ArrivalProductModel m_products;
@@ -156,7 +151,6 @@ private:
     bool m_posting = false;
     QPointer<QuickCreateProductController> m_form;
     QPointer<QuickCreateRequest> m_wedgeRequest;  // the request the open form answers, if any
-    QString m_demoPending;                        // "create" or "sheet" while a screenshot waits for it
 };
 
 }  // namespace velkaro::arrival

@@ -1,4 +1,4 @@
-#include "arrival_screen_models.h"
+#include "screens/arrival/arrival_screen_models.h"
 
 #include "providers/arrival_provider.h"
 #include "screens/inventory/picked_photos.h"

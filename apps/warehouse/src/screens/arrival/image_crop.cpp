@@ -1,9 +1,10 @@
-#include "image_crop.h"
+#include "screens/arrival/image_crop.h"
+
+#include "common/ids.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QUuid>
 
 #include <algorithm>
 #include <stdexcept>
@@ -54,7 +55,7 @@ QString writeCroppedImage(const QImage& image, QRect square, const QString& dir,
     const QImage cropped = cropSquare(image, square);
     if (cropped.isNull()) throw std::runtime_error("the image could not be read");
     const QString path =
-        QDir(dir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + ext);
+        QDir(dir).filePath(newUuid() + QLatin1Char('.') + ext);
     QImageWriter writer(path, ext == QLatin1String("jpg") ? QByteArray("jpeg") : ext.toLatin1());
     if (!writer.write(cropped)) throw std::runtime_error(writer.errorString().toStdString());
     return path;

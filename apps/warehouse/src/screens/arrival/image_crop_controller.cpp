@@ -1,6 +1,7 @@
-#include "image_crop_controller.h"
+#include "screens/arrival/image_crop_controller.h"
 
-#include "image_crop.h"
+#include "common/error_text.h"
+#include "screens/arrival/image_crop.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -47,7 +48,7 @@ void ImageCropController::apply() {
         const QString extension = isAllowedPhotoExtension(m_extension) ? m_extension : QStringLiteral("png");
         path = writeCroppedImage(m_image, m_cropRect, m_outputDir, extension);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (!error.isNull()) {
         m_cropping = false;

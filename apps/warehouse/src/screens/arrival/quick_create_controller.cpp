@@ -1,10 +1,11 @@
-#include "quick_create_controller.h"
+#include "screens/arrival/quick_create_controller.h"
 
-#include "app/app_scope.h"
+#include "common/error_text.h"
+#include "common/ids.h"
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"
 #include "data/storage/storage_repository.h"
-#include "image_crop.h"
+#include "screens/arrival/image_crop.h"
 #include "providers/arrival_provider.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
@@ -12,26 +13,13 @@
 
 #include <qcorotask.h>
 #include <QDateTime>
-#include <QUuid>
 
 #include <stdexcept>
 
 namespace velkaro::arrival {
 
-namespace {
-
-std::optional<QString> orNone(const QString& s) {
-    return s.isEmpty() ? std::nullopt : std::optional(s);
-}
-
-// Starts a task that finishes on its own.
-void detach(QCoro::Task<> task) {
-    [[maybe_unused]] auto t = std::move(task);
-}
-
-}  // namespace
-
-QuickCreateProductController::QuickCreateProductController(QObject* parent) : QObject(parent) {}
+QuickCreateProductController::QuickCreateProductController(QObject* parent)
+    : QObject(parent), m_fields(new QuickCreateFields(productUnits(), this)) {}
 
 void QuickCreateProductController::setContainer(vx::ProviderContainer* container) {
     m_subscriptions.clear();
@@ -110,7 +98,7 @@ int QuickCreateProductController::categoryIndex() const {
 void QuickCreateProductController::chooseCategory(int index) {
     if (index < 0 || index >= m_categoryChoices.size()) return;
     const QString id = m_categoryChoices[index].id;
-    m_categoryId = id.isEmpty() ? std::nullopt : std::optional(id);
+    m_categoryId = json::nonEmpty(id);
     m_categoryChoices = categoryChoices(m_categories, m_dishCategoryIds, m_categoryId);
     emit categoriesChanged();
 }
@@ -149,7 +137,7 @@ void QuickCreateProductController::createCategory(const QString& name, const QSt
     if (session.companyId.isEmpty()) return;
     const QDateTime now = QDateTime::currentDateTime();
     Category::Data d;
-    d.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    d.id = newUuid();
     d.companyId = session.companyId;
     d.name = trimmed;
     if (!parentId.isEmpty()) d.parentId = parentId;
@@ -171,13 +159,12 @@ void QuickCreateProductController::createCategory(const QString& name, const QSt
         self->refreshCategories();
         emit self->categoryCreated();
     };
-    detach(create(scope->read(inventoryRepositoryProvider), Category(std::move(d)), scope, self));
+    m_tasks.run(create(scope->read(inventoryRepositoryProvider), Category(std::move(d)), scope, self));
 }
 
 vx::ProviderContainer& QuickCreateProductController::container() const {
-    vx::ProviderContainer* c = m_container ? m_container : rootContainer();
-    if (!c) throw std::logic_error("no provider scope");
-    return *c;
+    if (!m_container) throw std::logic_error("no provider scope");
+    return *m_container;
 }
 
 QString QuickCreateProductController::barcodeState() const {
@@ -229,15 +216,15 @@ void QuickCreateProductController::runCheck(QString code) {
     // Arguments, not captures: the coroutine outlives this lambda object.
     auto check = [](std::shared_ptr<ArrivalRepository> repository, QString code, ArrivalSession session,
                     QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
-        const auto free =
-            co_await repository->isBarcodeUnique(code, session.companyId, orNone(session.warehouseId));
+        const std::optional<QString> warehouseId = json::nonEmpty(session.warehouseId);
+        const auto free = co_await repository->isBarcodeUnique(code, session.companyId, warehouseId);
         if (!self) co_return;
         self->setCheck(!free   ? BarcodeCheck::notChecked
                        : *free ? BarcodeCheck::unique
                                : BarcodeCheck::duplicate,
                        false);
     };
-    detach(check(repository, code, session, self));
+    m_tasks.run(check(repository, code, session, self));
 }
 
 void QuickCreateProductController::generate() {
@@ -254,9 +241,10 @@ void QuickCreateProductController::runGenerate() {
                        QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
         QString code;
         std::optional<bool> free;
+        const std::optional<QString> warehouseId = json::nonEmpty(session.warehouseId);
         for (int i = 0; i < 10; ++i) {
             code = generateEAN13();
-            free = co_await repository->isBarcodeUnique(code, session.companyId, orNone(session.warehouseId));
+            free = co_await repository->isBarcodeUnique(code, session.companyId, warehouseId);
             if (free.value_or(false)) break;
         }
         if (!self) co_return;
@@ -267,7 +255,7 @@ void QuickCreateProductController::runGenerate() {
                                : BarcodeCheck::duplicate,
                        false);
     };
-    detach(attempts(repository, session, self));
+    m_tasks.run(attempts(repository, session, self));
 }
 
 void QuickCreateProductController::setPhoto(const QString& path, const QString& extension) {
@@ -289,6 +277,18 @@ void QuickCreateProductController::setPhoto(const QString& path, const QString& 
     m_photoPath = path;
     m_photoExtension = *ext;
     emit photoChanged();
+}
+
+void QuickCreateProductController::open(const QString& code) {
+    m_fields->reset();
+    m_barcode = code;
+    emit barcodeChanged();
+}
+
+void QuickCreateProductController::submit() {
+    QVariantMap values = m_fields->values();
+    values.insert(QStringLiteral("barcode"), m_barcode);
+    save(values);
 }
 
 void QuickCreateProductController::save(const QVariantMap& fields) {
@@ -345,11 +345,11 @@ void QuickCreateProductController::runSave(QuickProductInput input, QuickProduct
         try {
             std::optional<QString> imageUrl;
             if (storage) imageUrl = co_await storage->uploadProductImage(photo, extension);
-            product = buildQuickProduct(values, input, QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                        companyId, warehouseId, imageUrl, QDateTime::currentDateTime());
+            product = buildQuickProduct(values, input, newUuid(), companyId, warehouseId, imageUrl,
+                                        QDateTime::currentDateTime());
             co_await repository->createProduct(product);
         } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+            failure = errorText(e);
         }
         if (!self) co_return;
         if (!failure.isNull()) {
@@ -359,11 +359,10 @@ void QuickCreateProductController::runSave(QuickProductInput input, QuickProduct
             co_return;
         }
         scope->invalidate(arrivalAllProductsProvider);
-        for (const vx::ProviderBase* p : scope->read(arrivalStockViewsProvider)) scope->invalidate(*p);
         self->m_result = CreateProductResult{product, values.quantity};
         emit self->created(product.id(), values.quantity);
     };
-    detach(store(repository, storage, photo, extension, input, values, companyId, warehouseId, scope, self));
+    m_tasks.run(store(repository, storage, photo, extension, input, values, companyId, warehouseId, scope, self));
 }
 
 }  // namespace velkaro::arrival

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "quick_create_product.h"
+#include "app/task_runner.h"
+#include "screens/arrival/quick_create_fields.h"
+#include "screens/arrival/quick_create_product.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -40,6 +42,7 @@ class QuickCreateProductController : public QObject {
     Q_PROPERTY(int categoryIndex READ categoryIndex NOTIFY categoriesChanged)
     Q_PROPERTY(QString costLabel READ costLabel NOTIFY currencyChanged)
     Q_PROPERTY(QString sellingLabel READ sellingLabel NOTIFY currencyChanged)
+    Q_PROPERTY(velkaro::arrival::QuickCreateFields* fields READ fields CONSTANT)
 public:
     explicit QuickCreateProductController(QObject* parent = nullptr);
 
@@ -72,8 +75,13 @@ public:
     Q_INVOKABLE void createCategory(const QString& name, const QString& parentId);
     // Checks and stores the product; created() or error() follows.
     Q_INVOKABLE void save(const QVariantMap& fields);
+    // The form opens afresh with this code in the barcode field.
+    Q_INVOKABLE void open(const QString& code);
+    // Saves what the form's fields hold.
+    Q_INVOKABLE void submit();
 
     QString barcode() const { return m_barcode; }
+    QuickCreateFields* fields() const { return m_fields; }
     QString barcodeState() const;
     bool saving() const { return m_saving; }
     QString photoPath() const { return m_photoPath; }
@@ -113,6 +121,7 @@ private:
     void refreshCategories();
 
     vx::ProviderContainer* m_container = nullptr;
+    TaskRunner m_tasks;
     std::vector<vx::Subscription> m_subscriptions;
     int m_categoriesStatus = 0;
     QList<Category> m_categories;
@@ -122,6 +131,7 @@ private:
     QString m_symbol;
     QString m_cropExtension;  // of the file being cropped
     QString m_barcode;
+    QuickCreateFields* m_fields;
     BarcodeCheck m_check = BarcodeCheck::open;
     bool m_checking = false;
     bool m_saving = false;

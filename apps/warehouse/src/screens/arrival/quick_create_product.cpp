@@ -1,4 +1,4 @@
-#include "quick_create_product.h"
+#include "screens/arrival/quick_create_product.h"
 
 #include <algorithm>
 #include <cmath>

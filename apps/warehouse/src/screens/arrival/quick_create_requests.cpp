@@ -1,4 +1,4 @@
-#include "quick_create_requests.h"
+#include "screens/arrival/quick_create_requests.h"
 
 #include <qcorosignal.h>
 

@@ -4,7 +4,7 @@
 // "/income"). The shown receipt screen presents each request with its form and answers it; while no
 // screen presents them, a request is answered with none at once.
 
-#include "quick_create_product.h"
+#include "screens/arrival/quick_create_product.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>

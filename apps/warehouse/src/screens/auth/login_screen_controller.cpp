@@ -1,6 +1,5 @@
-#include "login_screen_controller.h"
+#include "screens/auth/login_screen_controller.h"
 
-#include "app/app_scope.h"
 #include "services/biometrics/biometric_service.h"
 #include "utils/snack_bar.h"
 
@@ -9,30 +8,12 @@
 
 namespace velkaro::auth {
 
-LoginScreenController::LoginScreenController(QObject* parent) : QObject(parent) {}
+LoginScreenController::LoginScreenController(QObject* parent) : ScreenController(parent) {}
 
 LoginScreenController::~LoginScreenController() = default;
 
-void LoginScreenController::componentComplete() {
-    if (m_container) return;
-    if (vx::ProviderContainer* scope = rootContainer()) {
-        attach(scope);
-    } else {
-        previewFromEnvironment();
-    }
-    // After the first frame: the owner's input takes the keyboard focus and the device is asked once.
-    QPointer<LoginScreenController> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self) return;
-        emit self->focusRequested(QStringLiteral("ownerLogin"));
-        if (self->m_container) self->checkBiometrics();
-    });
-}
-
-void LoginScreenController::attach(vx::ProviderContainer* container) {
-    m_container = container;
+void LoginScreenController::attached(vx::ProviderContainer* container) {
     m_authSubscription = {};
-    if (!container) return;
     try {
         m_authSubscription = container->listen(
             authProvider, [this](const AuthState& s) { applyAuthState(s); }, true);
@@ -54,26 +35,33 @@ void LoginScreenController::applyAuthState(const AuthState& s) {
     emit changed();
 }
 
-void LoginScreenController::previewFromEnvironment() {
-    m_ownerTab = qEnvironmentVariable("VELKARO_LOGIN_MODE") != QLatin1String("employee");
-    m_error = qEnvironmentVariable("VELKARO_LOGIN_ERROR");
-    m_isLoading = qEnvironmentVariable("VELKARO_LOGIN_LOADING") == QLatin1String("1");
-    m_biometricsAvailable = m_savedCredentials =
-        qEnvironmentVariable("VELKARO_LOGIN_BIOMETRIC") == QLatin1String("1");
+void LoginScreenController::componentComplete() {
+    ScreenController::componentComplete();
+    // After the first frame: the owner's input takes the keyboard focus and the device is asked once.
+    QTimer::singleShot(0, this, [this] {
+        emit focusRequested(QStringLiteral("ownerLogin"));
+        if (m_container) tasks().run(checkBiometrics());
+    });
+}
+
+void LoginScreenController::setText(QString& member, const QString& value) {
+    if (member == value) return;
+    member = value;
     emit changed();
 }
 
-#define VELKARO_SETTER(name, member)                     \
-    void LoginScreenController::name(const QString& v) { \
-        if (member == v) return;                         \
-        member = v;                                      \
-        emit changed();                                  \
-    }
-VELKARO_SETTER(setOwnerLogin, m_ownerLogin)
-VELKARO_SETTER(setOwnerPassword, m_ownerPassword)
-VELKARO_SETTER(setLogin, m_login)
-VELKARO_SETTER(setPin, m_pin)
-#undef VELKARO_SETTER
+void LoginScreenController::setOwnerLogin(const QString& v) {
+    setText(m_ownerLogin, v);
+}
+void LoginScreenController::setOwnerPassword(const QString& v) {
+    setText(m_ownerPassword, v);
+}
+void LoginScreenController::setLogin(const QString& v) {
+    setText(m_login, v);
+}
+void LoginScreenController::setPin(const QString& v) {
+    setText(m_pin, v);
+}
 
 void LoginScreenController::selectTab(bool owner) {
     // The error box stays; both forms keep their texts.
@@ -145,15 +133,14 @@ QCoro::Task<> LoginScreenController::signInWithBiometrics() {
         if (!self) co_return;
         m_busy = false;
         qCWarning(lcAuth).noquote() << "Biometric sign-in failed: " << e.what();
-        showErrorSnackBar(kBiometricFailed);
+        showErrorSnackBar(m_container, kBiometricFailed);
     }
 }
 
 void LoginScreenController::onSignedIn() {
     if (const SessionHooks hooks = m_container->read(sessionHooksProvider); hooks.reRegisterPush)
         hooks.reRegisterPush(std::nullopt);
-    if (m_navigate) m_navigate(kSignedInRoute);
-    emit navigationRequested(kSignedInRoute);
+    navigate(kSignedInRoute);
 }
 
 QCoro::Task<> LoginScreenController::checkBiometrics() {

@@ -3,27 +3,22 @@
 // The sign-in screen of "/login": the owner and employee tabs, their inputs, the sign-in button with
 // its busy state, the session's sign-in error and, when the device can verify the user and credentials
 // are saved, the biometric re-login. A successful sign-in asks for "/select-warehouse".
-//
-// Shown on its own (screenshots, no application scope) it previews a state chosen by
-// VELKARO_LOGIN_MODE (owner|employee), VELKARO_LOGIN_ERROR (a text), VELKARO_LOGIN_LOADING=1 and
-// VELKARO_LOGIN_BIOMETRIC=1.
 
+#include "app/screen_controller.h"
 #include "providers/auth_provider.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 
 #include <functional>
 
 namespace velkaro::auth {
 
-class LoginScreenController : public QObject, public QQmlParserStatus {
+class LoginScreenController : public ScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool ownerTab READ ownerTab NOTIFY changed)
     Q_PROPERTY(bool pinHidden READ pinHidden NOTIFY changed)
@@ -41,11 +36,6 @@ public:
 
     explicit LoginScreenController(QObject* parent = nullptr);
     ~LoginScreenController() override;
-
-    // Works in this scope (tests); otherwise the application's, found when the view is complete.
-    void attach(vx::ProviderContainer* container);
-    // Where a successful sign-in goes; without one the request is only signalled.
-    void setNavigator(std::function<void(const QString&)> navigate) { m_navigate = std::move(navigate); }
 
     bool ownerTab() const { return m_ownerTab; }
     bool pinHidden() const { return m_pinHidden; }
@@ -79,25 +69,24 @@ public:
     // The running sign-in, for tests to wait on.
     QCoro::Task<> lastAction();
 
-    void classBegin() override {}
     void componentComplete() override;
 
 signals:
     void changed();
     void focusRequested(const QString& field);
-    void navigationRequested(const QString& route);
+
+protected:
+    void attached(vx::ProviderContainer* container) override;
 
 private:
+    void setText(QString& member, const QString& value);
     QCoro::Task<> signIn(bool owner);
     QCoro::Task<> signInWithBiometrics();
     void onSignedIn();
     void applyAuthState(const AuthState& state);
-    void previewFromEnvironment();
     AuthNotifier* notifier() const;
 
-    vx::ProviderContainer* m_container = nullptr;
     vx::Subscription m_authSubscription;
-    std::function<void(const QString&)> m_navigate;
     std::optional<QCoro::Task<>> m_action;
     bool m_ownerTab = true;
     bool m_pinHidden = true;

@@ -1,10 +1,12 @@
-#include "edit_product_controller.h"
+#include "screens/inventory/edit_product_controller.h"
 
+#include "common/error_text.h"
+#include "common/ids.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "data/storage/supabase_storage_helper.h"
-#include "inventory_format.h"
-#include "picked_photos.h"
+#include "screens/inventory/inventory_format.h"
+#include "screens/inventory/picked_photos.h"
 #include "providers/inventory_provider.h"
 #include "utils/snack_bar.h"
 
@@ -13,19 +15,12 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <cmath>
 #include <exception>
 #include <stdexcept>
 
 namespace velkaro::inventory {
-
-const vx::Provider<PhotoUploader> productPhotoUploaderProvider{
-    "productPhotoUploader", [](vx::Ref& ref) -> PhotoUploader {
-        SupabaseClient* client = ref.watch(supabaseClientProvider);
-        return [client](QString path) { return SupabaseStorageHelper::uploadImage(std::move(path), client); };
-    }};
 
 namespace {
 
@@ -36,10 +31,6 @@ QString wholeText(double value) {
     return QString::number(std::llround(value));
 }
 
-std::optional<QString> trimmedOrNone(const QString& text) {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
 
 }  // namespace
 
@@ -74,8 +65,8 @@ void EditProductController::setBusy(bool busy) {
 Product EditProductController::edited(const std::optional<QString>& photo) const {
     Product::Data d = m_product.data();
     d.name = m_name.trimmed();
-    d.barcode = trimmedOrNone(m_barcode);
-    d.description = trimmedOrNone(m_description);
+    d.barcode = json::nonEmpty(m_barcode.trimmed());
+    d.description = json::nonEmpty(m_description.trimmed());
     if (const auto price = parseAmount(m_sellingPrice)) d.sellingPrice = *price;
     d.costPrice = parseAmount(m_costPrice);
     d.imageUrl = photo;
@@ -84,7 +75,7 @@ Product EditProductController::edited(const std::optional<QString>& photo) const
 }
 
 void EditProductController::chooseCamera() {
-    showErrorSnackBar(QStringLiteral("Камера не поддерживается на ПК (Windows)"));
+    showErrorSnackBar(m_container, QStringLiteral("Камера не поддерживается на ПК (Windows)"));
 }
 
 void EditProductController::galleryPicked(const QUrl& file) {
@@ -102,7 +93,7 @@ void EditProductController::galleryPicked(const QUrl& file) {
         QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/velkaro-photos");
     QDir().mkpath(dir);
     const QString path =
-        dir + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
+        dir + QLatin1Char('/') + newUuid() + QStringLiteral(".jpg");
     if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPEG", kPhotoQuality)) {
         galleryFailed(QStringLiteral("не удалось сохранить изображение"));
         return;
@@ -113,7 +104,7 @@ void EditProductController::galleryPicked(const QUrl& file) {
 }
 
 void EditProductController::galleryFailed(const QString& error) {
-    showErrorSnackBar(QStringLiteral("Ошибка выбора фото: ") + error);
+    showErrorSnackBar(m_container, QStringLiteral("Ошибка выбора фото: ") + error);
 }
 
 void EditProductController::removePhoto() {
@@ -122,11 +113,11 @@ void EditProductController::removePhoto() {
 }
 
 void EditProductController::save() {
-    [[maybe_unused]] auto task = _save();
+    m_tasks.run(_save());
 }
 
 void EditProductController::confirmDelete() {
-    [[maybe_unused]] auto task = _deleteProduct();
+    m_tasks.run(_deleteProduct());
 }
 
 QCoro::Task<> EditProductController::_save() {
@@ -141,10 +132,10 @@ QCoro::Task<> EditProductController::_save() {
             const PhotoUploader upload = container->read(productPhotoUploaderProvider);
             photo = co_await upload(*photo);
         } catch (const std::exception& e) {
-            QString reason = QString::fromUtf8(e.what());
+            QString reason = errorText(e);
             reason.remove(QStringLiteral("Exception: Supabase upload error: "));
             if (self) {
-                showErrorSnackBar(QStringLiteral("Ошибка загрузки фото: ") + reason);
+                showErrorSnackBar(m_container, QStringLiteral("Ошибка загрузки фото: ") + reason);
                 setBusy(false);
             }
             co_return;
@@ -158,10 +149,10 @@ QCoro::Task<> EditProductController::_save() {
     if (!self) co_return;
     setBusy(false);
     if (ok) {
-        showInfoSnackBar(QStringLiteral("«%1» обновлён").arg(updated.name()));
+        showInfoSnackBarAlways(m_container, QStringLiteral("«%1» обновлён").arg(updated.name()));
         emit finished(true);
     } else {
-        showErrorSnackBar(QStringLiteral("Ошибка сохранения"));
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка сохранения"));
     }
 }
 
@@ -177,18 +168,18 @@ QCoro::Task<> EditProductController::_deleteProduct() {
         if (ok) container->invalidate(inventoryProvider);
         if (self) {
             if (ok) {
-                showInfoSnackBar(QStringLiteral("Товар удалён"));
+                showInfoSnackBarAlways(m_container, QStringLiteral("Товар удалён"));
                 self->setBusy(false);
                 emit self->finished(true);
                 co_return;
             }
-            showErrorSnackBar(QStringLiteral("Ошибка удаления"));
+            showErrorSnackBar(m_container, QStringLiteral("Ошибка удаления"));
         }
     } catch (const std::exception& e) {
         qCWarning(lcInventory).noquote()
-            << QStringLiteral("⚠️ Delete product error: ") + QString::fromUtf8(e.what());
+            << QStringLiteral("⚠️ Delete product error: ") + errorText(e);
         if (self)
-            showErrorSnackBar(
+            showErrorSnackBar(m_container, 
                 QStringLiteral("Невозможно удалить товар. Возможно, он используется в операциях."));
     }
     if (self) setBusy(false);

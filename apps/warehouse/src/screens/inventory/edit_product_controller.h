@@ -4,7 +4,9 @@
 // product, saved locally and to the backend, or the row deleted. A photo picked from the gallery is
 // shrunk to at most 1024 × 1024 and uploaded only when the sheet is saved.
 
+#include "app/task_runner.h"
 #include "models/product.h"
+#include "providers/product_photo_provider.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -17,11 +19,6 @@
 #include <optional>
 
 namespace velkaro::inventory {
-
-// Uploads a local photo file to the backend's photo storage (bucket "images") and gives its web
-// address; throws with the reason when it cannot.
-using PhotoUploader = std::function<QCoro::Task<QString>(QString localPath)>;
-extern const vx::Provider<PhotoUploader> productPhotoUploaderProvider;
 
 class EditProductController : public QObject {
     Q_OBJECT
@@ -83,6 +80,7 @@ private:
     QString m_name, m_sellingPrice, m_costPrice, m_barcode, m_description;
     std::optional<QString> m_photo;
     bool m_busy = false;
+    TaskRunner m_tasks;  // the tasks this object starts
 };
 
 }  // namespace velkaro::inventory

@@ -1,4 +1,4 @@
-#include "inventory_format.h"
+#include "screens/inventory/inventory_format.h"
 
 #include <QRegularExpression>
 

@@ -1,36 +1,19 @@
-#include "inventory_screen_controller.h"
+#include "screens/inventory/inventory_screen_controller.h"
 
-#include "edit_product_controller.h"
-#include "inventory_format.h"
-#include "inventory_scope.h"
+#include "screens/inventory/edit_product_controller.h"
+#include "screens/inventory/inventory_format.h"
 #include "providers/currency_provider.h"
 
 #include <QSet>
 
 namespace velkaro::inventory {
 
-InventoryScreenController::InventoryScreenController(QObject* parent) : QObject(parent), m_model(this) {}
+InventoryScreenController::InventoryScreenController(QObject* parent) : ScreenController(parent), m_model(this) {}
 
 InventoryScreenController::~InventoryScreenController() = default;
 
-void InventoryScreenController::componentComplete() {
-    if (m_container) return;
-    if (vx::ProviderContainer* scope = applicationScope()) {
-        attach(scope);
-        return;
-    }
-    // A screen shown on its own (screenshots) may work over the demo catalogue.
-    QPointer<InventoryScreenController> self(this);
-    m_demoEditPending = qEnvironmentVariableIsSet("VELKARO_INVENTORY_DEMO_EDIT");
-    withDemoScope([self](vx::ProviderContainer* scope) {
-        if (self && scope) self->attach(scope);
-    });
-}
-
-void InventoryScreenController::attach(vx::ProviderContainer* container) {
+void InventoryScreenController::attached(vx::ProviderContainer* container) {
     m_subscriptions.clear();
-    m_container = container;
-    if (!container) return;
     const auto header = [this](const auto&) { refreshHeader(); };
     m_subscriptions.push_back(container->listen(inventoryProvider, header));
     m_subscriptions.push_back(container->listen(categoriesProvider, [this](const CategoryListState&) {
@@ -142,10 +125,6 @@ void InventoryScreenController::refreshList() {
     m_model.setList(filtered.hasValue() && !filtered.hasError() ? filtered.value() : FilteredInventory(),
                     std::move(names), velkaro::currencySymbol(m_container->read(currencyProvider)));
     emit listChanged();
-    if (m_demoEditPending && m_model.rowCount() > 0) {
-        m_demoEditPending = false;
-        openProduct(0);
-    }
 }
 
 void InventoryScreenController::setSearchQuery(const QString& text) {

@@ -4,14 +4,14 @@
 // the selected category's cost bar, the sort controls and the product cards. It reads the product
 // list state and the currency and sets search, category filter and sort; it writes nothing else.
 
-#include "product_list_model.h"
+#include "app/screen_controller.h"
+#include "screens/inventory/product_list_model.h"
 #include "providers/inventory_provider.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include <vector>
@@ -20,9 +20,8 @@ namespace velkaro::inventory {
 
 class EditProductController;
 
-class InventoryScreenController : public QObject, public QQmlParserStatus {
+class InventoryScreenController : public ScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(bool showTotals READ showTotals NOTIFY changed)
@@ -51,9 +50,6 @@ public:
 
     explicit InventoryScreenController(QObject* parent = nullptr);
     ~InventoryScreenController() override;
-
-    // Works in this scope (tests); otherwise the application's, found when the view is complete.
-    void attach(vx::ProviderContainer* container);
 
     QString countText() const { return m_countText; }
     bool showTotals() const { return m_showTotals; }
@@ -88,9 +84,6 @@ public:
     // A tap on a card: asks the view to open the edit sheet for it.
     Q_INVOKABLE void openProduct(int row);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
     void changed();
     // Apart from `changed`, so a keystroke does not rebuild the chips and totals in the view.
@@ -98,11 +91,13 @@ signals:
     void searchQueryChanged();
     void editRequested(velkaro::inventory::EditProductController* editor);
 
+protected:
+    void attached(vx::ProviderContainer* container) override;
+
 private:
     void refreshHeader();
     void refreshList();
 
-    vx::ProviderContainer* m_container = nullptr;
     std::vector<vx::Subscription> m_subscriptions;
     ProductListModel m_model;
 
@@ -121,7 +116,6 @@ private:
     QString m_searchQuery;
     QString m_symbol;
     QPointer<EditProductController> m_editor;
-    bool m_demoEditPending = false;  // screenshots of the edit sheet open it on the first card
 };
 
 }  // namespace velkaro::inventory

@@ -1,4 +1,4 @@
-#include "picked_photos.h"
+#include "screens/inventory/picked_photos.h"
 
 #include <QFileInfo>
 #include <QSet>

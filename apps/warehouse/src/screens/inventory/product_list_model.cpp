@@ -1,7 +1,7 @@
-#include "product_list_model.h"
+#include "screens/inventory/product_list_model.h"
 
-#include "inventory_format.h"
-#include "picked_photos.h"
+#include "screens/inventory/inventory_format.h"
+#include "screens/inventory/picked_photos.h"
 
 namespace velkaro::inventory {
 

@@ -1,4 +1,4 @@
-#include "barcode_decoder.h"
+#include "screens/scanner/barcode_decoder.h"
 
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "barcode_decoder.h"
+#include "screens/scanner/barcode_decoder.h"
 
 #include <QList>
 #include <QObject>

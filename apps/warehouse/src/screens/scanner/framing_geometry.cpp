@@ -1,4 +1,4 @@
-#include "framing_geometry.h"
+#include "screens/scanner/framing_geometry.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "open_scanner.h"
+#include "screens/scanner/open_scanner.h"
 
-#include "scanner_page_controller.h"
+#include "screens/scanner/scanner_page_controller.h"
 
 #include <qcorofuture.h>
 #include <QFuture>

@@ -1,4 +1,6 @@
-#include "qt_camera_barcode_facility.h"
+#include "screens/scanner/qt_camera_barcode_facility.h"
+
+#include "models/record_json.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -43,7 +45,7 @@ void QtCameraBarcodeFacility::start() {
     connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString& text) {
         if (error == QCamera::NoError) return;
         qCWarning(lcCamera) << "camera error:" << text;
-        emit failed(CameraErrorKind::Failure, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+        emit failed(CameraErrorKind::Failure, json::nonEmpty(text));
     });
     m_session->setCamera(m_camera.get());
     if (m_output) m_session->setVideoOutput(m_output);

@@ -1,6 +1,6 @@
-#include "scanner_overlay.h"
+#include "screens/scanner/scanner_overlay.h"
 
-#include "framing_geometry.h"
+#include "screens/scanner/framing_geometry.h"
 
 #include <QPainter>
 

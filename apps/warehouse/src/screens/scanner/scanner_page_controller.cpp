@@ -1,6 +1,6 @@
-#include "scanner_page_controller.h"
+#include "screens/scanner/scanner_page_controller.h"
 
-#include "qt_camera_barcode_facility.h"
+#include "screens/scanner/qt_camera_barcode_facility.h"
 
 namespace velkaro::scanner {
 

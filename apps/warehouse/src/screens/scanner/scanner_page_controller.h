@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera_barcode_facility.h"
+#include "screens/scanner/camera_barcode_facility.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "employee_form_controller.h"
+#include "screens/staff/employee_form_controller.h"
 
 #include "data/employee_repository.h"
 #include "providers/employee_provider.h"
-#include "staff_format.h"
-#include "staff_rights.h"
-#include "staff_scope.h"
+#include "screens/staff/staff_format.h"
+#include "providers/staff_rights_provider.h"
+#include "providers/staff_warehouses_provider.h"
 #include "utils/snack_bar.h"
 
 #include <QClipboard>
@@ -147,7 +147,7 @@ void EmployeeFormController::copyLogin() {
     } catch (const std::exception& e) {
         qCDebug(lcStaff).noquote() << "notification switch unavailable: " << e.what();
     }
-    showInfoSnackBar(message, options);
+    showInfoSnackBarAlways(m_container, message, options);
 }
 
 QString EmployeeFormController::deleteQuestion() const {
@@ -159,11 +159,11 @@ void EmployeeFormController::dismiss() {
 }
 
 void EmployeeFormController::save() {
-    [[maybe_unused]] auto task = _save();
+    m_tasks.run(_save());
 }
 
 void EmployeeFormController::confirmDelete() {
-    [[maybe_unused]] auto task = _delete();
+    m_tasks.run(_delete());
 }
 
 QCoro::Task<> EmployeeFormController::_save() {
@@ -171,14 +171,14 @@ QCoro::Task<> EmployeeFormController::_save() {
     const QString name = m_name.trimmed();
     const QString login = m_login.trimmed();
     if (name.isEmpty() || login.isEmpty()) {
-        showErrorSnackBar(QStringLiteral("Укажите имя и логин"));
+        showErrorSnackBar(m_container, QStringLiteral("Укажите имя и логин"));
         co_return;
     }
     // A new employee, another role, or switching an employee back on hands out access.
     const bool grants =
         !m_employee || m_employee->roleId() != m_roleId || (!m_employee->isActive() && m_active);
     if (grants && !m_container->read(staffRightsProvider).mayGrantRole(chosenRole())) {
-        showErrorSnackBar(kNeedsFullAccess);
+        showErrorSnackBar(m_container, kNeedsFullAccess);
         co_return;
     }
 
@@ -200,7 +200,7 @@ QCoro::Task<> EmployeeFormController::_save() {
     if (!self) co_return;
     if (taken) {
         setBusy(false);
-        if (m_open) showErrorSnackBar(QStringLiteral("Этот логин уже используется"));
+        if (m_open) showErrorSnackBar(m_container, QStringLiteral("Этот логин уже используется"));
         co_return;
     }
     if (!listAlive) {
@@ -235,7 +235,7 @@ QCoro::Task<> EmployeeFormController::_save() {
     if (ok)
         emit finished();
     else
-        showErrorSnackBar(QStringLiteral("Не удалось сохранить сотрудника. Попробуйте еще раз."));
+        showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить сотрудника. Попробуйте еще раз."));
 }
 
 QCoro::Task<> EmployeeFormController::_delete() {

@@ -4,6 +4,7 @@
 // allowed warehouses and, for an existing employee, the active switch; saved through the employee
 // list after the login check, or the employee deleted.
 
+#include "app/task_runner.h"
 #include "models/employee.h"
 #include "models/role.h"
 #include "models/warehouse.h"
@@ -106,6 +107,7 @@ private:
     QList<Role> m_roles;
     int m_warehousesStatus = Loading;
     QList<Warehouse> m_warehouses;
+    TaskRunner m_tasks;  // the tasks this object starts
 };
 
 }  // namespace velkaro::staff

@@ -1,11 +1,11 @@
-#include "role_form_controller.h"
+#include "screens/staff/role_form_controller.h"
 
 #include "data/auth_repository.h"
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
-#include "staff_format.h"
-#include "staff_rights.h"
+#include "screens/staff/staff_format.h"
+#include "providers/staff_rights_provider.h"
 #include "utils/snack_bar.h"
 
 #include <QDateTime>
@@ -109,11 +109,11 @@ void RoleFormController::dismiss() {
 }
 
 void RoleFormController::save() {
-    [[maybe_unused]] auto task = _save();
+    m_tasks.run(_save());
 }
 
 void RoleFormController::confirmDelete() {
-    [[maybe_unused]] auto task = _delete();
+    m_tasks.run(_delete());
 }
 
 QCoro::Task<> RoleFormController::_save() {
@@ -123,14 +123,14 @@ QCoro::Task<> RoleFormController::_save() {
     const QString pin = m_pin.trimmed();
     // An empty field keeps a PIN the role has; a role without one needs one.
     if (pin.isEmpty() && m_pinState != PinSet) {
-        showErrorSnackBar(QStringLiteral("Укажите PIN-код роли"));
+        showErrorSnackBar(m_container, QStringLiteral("Укажите PIN-код роли"));
         co_return;
     }
     const std::optional<Company> company = m_container->read(currentCompanyProvider);
     if (!company) co_return;
     const StaffRights rights = m_container->read(staffRightsProvider);
     if (!rights.holdsAll(m_permissions) || (m_role && !rights.holdsAll(m_role->permissions()))) {
-        showErrorSnackBar(kNeedsFullAccess);
+        showErrorSnackBar(m_container, kNeedsFullAccess);
         co_return;
     }
     if (m_id.isEmpty()) m_id = m_container->read(authRepositoryProvider)->newId();
@@ -160,7 +160,7 @@ QCoro::Task<> RoleFormController::_save() {
     if (ok)
         emit finished();
     else
-        showErrorSnackBar(QStringLiteral("Не удалось сохранить роль. Попробуйте еще раз."));
+        showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить роль. Попробуйте еще раз."));
 }
 
 QCoro::Task<> RoleFormController::_delete() {

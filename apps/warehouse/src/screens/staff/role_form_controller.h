@@ -4,6 +4,7 @@
 // (the backend keeps only its hash): the form says whether one is set, and an empty PIN field keeps
 // it; a PIN typed or generated here is shown only until the form closes and is stored hashed.
 
+#include "app/task_runner.h"
 #include "models/role.h"
 #include "state/provider.h"
 
@@ -81,6 +82,7 @@ private:
     PinState m_pinState = PinUnknown;
     bool m_busy = false;
     bool m_open = true;
+    TaskRunner m_tasks;  // the tasks this object starts
 };
 
 }  // namespace velkaro::staff

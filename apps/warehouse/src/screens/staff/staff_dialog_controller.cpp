@@ -1,33 +1,22 @@
-#include "staff_dialog_controller.h"
+#include "screens/staff/staff_dialog_controller.h"
 
 #include "providers/employee_provider.h"
-#include "staff_format.h"
-#include "staff_rights.h"
-#include "staff_scope.h"
+#include "screens/staff/staff_format.h"
+#include "providers/staff_rights_provider.h"
 #include "utils/export_helper.h"
+#include "utils/snack_bar.h"
 
 #include <QDate>
-#include <QTimer>
 #include <QVariantMap>
 
 namespace velkaro::staff {
 
-StaffDialogController::StaffDialogController(QObject* parent) : QObject(parent) {}
+StaffDialogController::StaffDialogController(QObject* parent) : ScreenController(parent) {}
 
 StaffDialogController::~StaffDialogController() = default;
 
-void StaffDialogController::componentComplete() {
-    if (m_container) return;
-    vx::ProviderContainer* scope = demoScope();
-    if (!scope) scope = applicationScope();
-    attach(scope);
-    m_demo = scope && scope == demoScope();
-}
-
-void StaffDialogController::attach(vx::ProviderContainer* container) {
+void StaffDialogController::attached(vx::ProviderContainer* container) {
     m_subscriptions.clear();
-    m_container = container;
-    if (!container) return;
     m_subscriptions.push_back(container->listen(
         employeeListProvider,
         [this](const EmployeeListState& list) {
@@ -74,10 +63,6 @@ void StaffDialogController::refresh() {
 
 void StaffDialogController::reset() {
     selectTab(0);
-    if (m_demo) {
-        m_demo = false;  // once, at the first opening
-        openDemoForm();
-    }
 }
 
 void StaffDialogController::selectTab(int tab) {
@@ -115,30 +100,8 @@ RoleFormController* StaffDialogController::editRole(int row) {
 
 void StaffDialogController::exportEmployees() {
     if (m_employees.isEmpty()) return;
-    [[maybe_unused]] auto task = ExportHelper::exportToCsv(this, staffCsvRows(m_employees, m_roles),
-                                                           staffCsvFileName(QDate::currentDate()));
-}
-
-void StaffDialogController::openDemoForm() {
-    if (qEnvironmentVariable("VELKARO_STAFF_DEMO_TAB") == QLatin1String("roles")) selectTab(1);
-    const QString form = qEnvironmentVariable("VELKARO_STAFF_DEMO_FORM");
-    if (form.isEmpty()) return;
-    // After the view has bound its handlers.
-    QTimer::singleShot(250, this, [this, form] {
-        if (form == QLatin1String("newEmployee"))
-            emit employeeFormRequested(newEmployee());
-        else if (form == QLatin1String("employee"))
-            emit employeeFormRequested(editEmployee(0));
-        else if (form == QLatin1String("newRole"))
-            emit roleFormRequested(newRole());
-        else if (form == QLatin1String("role")) {
-            for (int row = 0; row < m_roles.size(); ++row)
-                if (!m_roles[row].isSystem()) {
-                    emit roleFormRequested(editRole(row));
-                    break;
-                }
-        }
-    });
+    tasks().run(ExportHelper::exportToCsv(this, &snackBars(*m_container), staffCsvRows(m_employees, m_roles),
+                                          staffCsvFileName(QDate::currentDate())));
 }
 
 }  // namespace velkaro::staff

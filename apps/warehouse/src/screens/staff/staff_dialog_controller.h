@@ -4,23 +4,22 @@
 // new and edit forms). It reads the employee and role lists and opens the forms; every write goes
 // through the forms.
 
-#include "employee_form_controller.h"
-#include "role_form_controller.h"
+#include "app/screen_controller.h"
+#include "screens/staff/employee_form_controller.h"
+#include "screens/staff/role_form_controller.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include <vector>
 
 namespace velkaro::staff {
 
-class StaffDialogController : public QObject, public QQmlParserStatus {
+class StaffDialogController : public ScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(int tab READ tab NOTIFY changed)
     Q_PROPERTY(bool canOpen READ canOpen NOTIFY changed)
@@ -36,9 +35,6 @@ public:
 
     explicit StaffDialogController(QObject* parent = nullptr);
     ~StaffDialogController() override;
-
-    // Works in this scope (tests); otherwise the application's (or the demo's), found when complete.
-    void attach(vx::ProviderContainer* container);
 
     int tab() const { return m_tab; }
     // The session's role holds "employees" (or the session has full access).
@@ -62,20 +58,15 @@ public:
     Q_INVOKABLE velkaro::staff::RoleFormController* editRole(int row);
     Q_INVOKABLE void exportEmployees();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
     void changed();
-    // Screenshots ask for a form at start (VELKARO_STAFF_DEMO_FORM).
-    void employeeFormRequested(velkaro::staff::EmployeeFormController* form);
-    void roleFormRequested(velkaro::staff::RoleFormController* form);
+
+protected:
+    void attached(vx::ProviderContainer* container) override;
 
 private:
     void refresh();
-    void openDemoForm();
 
-    vx::ProviderContainer* m_container = nullptr;
     std::vector<vx::Subscription> m_subscriptions;
     int m_tab = 0;
     int m_employeesStatus = Loading;
@@ -88,7 +79,6 @@ private:
     QVariantList m_roleRows;
     QPointer<EmployeeFormController> m_employeeForm;
     QPointer<RoleFormController> m_roleForm;
-    bool m_demo = false;
 };
 
 }  // namespace velkaro::staff

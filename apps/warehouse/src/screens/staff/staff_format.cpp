@@ -1,4 +1,4 @@
-#include "staff_format.h"
+#include "screens/staff/staff_format.h"
 
 #include <QHash>
 #include <QRandomGenerator>

@@ -1,19 +1,31 @@
-#include "create_warehouse_form.h"
+#include "screens/warehouses/create_warehouse_form.h"
+
+#include "models/record_json.h"
 
 #include <QVariantMap>
 
 namespace velkaro::warehouses {
 
-#define VELKARO_FORM_SETTER(name, member)              \
-    void CreateWarehouseForm::name(const QString& v) { \
-        if (member == v) return;                       \
-        member = v;                                    \
-        emit changed();                                \
-    }
-VELKARO_FORM_SETTER(setName, m_name)
-VELKARO_FORM_SETTER(setAddress, m_address)
-VELKARO_FORM_SETTER(setFloor, m_floor)
-#undef VELKARO_FORM_SETTER
+namespace {
+
+// Sets a text field; tells the view only when it changed.
+bool assign(QString& member, const QString& value) {
+    if (member == value) return false;
+    member = value;
+    return true;
+}
+
+}  // namespace
+
+void CreateWarehouseForm::setName(const QString& v) {
+    if (assign(m_name, v)) emit changed();
+}
+void CreateWarehouseForm::setAddress(const QString& v) {
+    if (assign(m_address, v)) emit changed();
+}
+void CreateWarehouseForm::setFloor(const QString& v) {
+    if (assign(m_floor, v)) emit changed();
+}
 
 void CreateWarehouseForm::setBusy(bool busy) {
     if (m_busy == busy) return;
@@ -80,7 +92,7 @@ void CreateWarehouseForm::chooseGroup(const QString& value) {
         emit createGroupRequested();
         return;
     }
-    const std::optional<QString> next = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    const std::optional<QString> next = json::nonEmpty(value);
     if (next == m_groupId) return;
     m_groupId = next;
     emit changed();

@@ -1,13 +1,13 @@
-#include "select_warehouse_controller.h"
+#include "screens/warehouses/select_warehouse_controller.h"
 
+#include "common/error_text.h"
+#include "models/record_json.h"
 #include "providers/auth_provider.h"
+#include "providers/warehouse_repository_provider.h"
 #include "providers/warehouses_provider.h"
 #include "routing/app_router_provider.h"
 #include "utils/snack_bar.h"
-#include "warehouse_sections.h"
-#include "warehouses_demo_scope.h"
-
-#include "app/app_scope.h"
+#include "screens/warehouses/warehouse_sections.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -28,32 +28,9 @@ QString quoted(const QString& text) {
 
 }  // namespace
 
-const vx::StreamProvider<QList<Warehouse>> _localWarehousesProvider{
-    "_localWarehousesProvider", [](vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink) {
-        watchSessionWarehouses(
-            ref, std::move(sink),
-            QStringLiteral(" AND id NOT IN (  SELECT warehouse_id FROM warehouse_store_categories   WHERE "
-                           "store_category_id IN ('food', 'cafe', 'restaurant'))"));
-    }};
-
-const vx::StreamProvider<QList<WarehouseGroup>> _warehouseGroupsProvider{
-    "_warehouseGroupsProvider", [](vx::Ref& ref, vx::StreamSink<QList<WarehouseGroup>> sink) {
-        const std::optional<Company> company = ref.watch(currentCompanyProvider);
-        if (!company) {
-            sink.add({});
-            return;
-        }
-        watchQueryInto(ref, std::move(sink),
-                       QStringLiteral("SELECT * FROM warehouse_groups WHERE company_id = ? ORDER BY name"),
-                       {company->id()}, [](const Rows& rows) {
-                           return recordsFrom<WarehouseGroup>(
-                               rows, [](const Row& row) { return WarehouseGroup::fromJson(row); });
-                       });
-    }};
-
 namespace warehouses {
 
-SelectWarehouseController::SelectWarehouseController(QObject* parent) : QObject(parent) {
+SelectWarehouseController::SelectWarehouseController(QObject* parent) : ScreenController(parent) {
     connect(&m_form, &CreateWarehouseForm::createGroupRequested, this, [this] {
         emit closeDialog(QStringLiteral("create"));
         emit openDialog(QStringLiteral("groupReopen"));
@@ -62,23 +39,8 @@ SelectWarehouseController::SelectWarehouseController(QObject* parent) : QObject(
 
 SelectWarehouseController::~SelectWarehouseController() = default;
 
-void SelectWarehouseController::componentComplete() {
-    if (m_container) return;
-    if (vx::ProviderContainer* scope = rootContainer()) {
-        attach(scope);
-        return;
-    }
-    m_demoDialog = qEnvironmentVariable("VELKARO_WAREHOUSES_DIALOG");
-    QPointer<SelectWarehouseController> self(this);
-    withWarehousesDemoScope([self](vx::ProviderContainer* scope) {
-        if (self && scope) self->attach(scope);
-    });
-}
-
-void SelectWarehouseController::attach(vx::ProviderContainer* container) {
+void SelectWarehouseController::attached(vx::ProviderContainer* container) {
     m_subscriptions.clear();
-    m_container = container;
-    if (!container) return;
     try {
         const auto again = [this](const auto&) { rebuild(); };
         m_subscriptions.push_back(container->listen(authProvider, again));
@@ -193,20 +155,6 @@ void SelectWarehouseController::dismissOnboarding() {
     emit onboardingChanged();
 }
 
-void SelectWarehouseController::navigate(const QString& route) {
-    emit navigationRequested(route);
-    if (m_navigate) {
-        m_navigate(route);
-        return;
-    }
-    if (!m_container || m_container != rootContainer()) return;
-    try {
-        if (const auto router = m_container->read(routing::appRouterProvider)) router->go(route);
-    } catch (const std::exception& e) {
-        qCWarning(lcWarehouses).noquote() << "cannot navigate to " << route << ": " << e.what();
-    }
-}
-
 void SelectWarehouseController::selectWarehouse(const QString& warehouseId) {
     if (!m_container) return;
     m_container->notifier(authProvider)->selectWarehouse(warehouseId);
@@ -216,14 +164,14 @@ void SelectWarehouseController::selectWarehouse(const QString& warehouseId) {
 void SelectWarehouseController::back() {
     if (!m_container) return;
     // Not awaited: once the employee is gone the route guard leads to sign-in.
-    [[maybe_unused]] auto task = m_container->notifier(authProvider)->logoutEmployee();
+    tasks().run(m_container->notifier(authProvider)->logoutEmployee());
     navigate(QStringLiteral("/"));
 }
 
 bool SelectWarehouseController::mayEdit() {
     if (!m_container) return false;
     if (m_canEdit) return true;
-    showErrorSnackBar(kNoRights);
+    showErrorSnackBar(m_container, kNoRights);
     return false;
 }
 
@@ -260,15 +208,14 @@ QCoro::Task<> SelectWarehouseController::createWarehouseTask() {
     const QString companyId = auth.currentCompany->id();
     const QString addressText = m_form.address().trimmed();
     const QString floorText = m_form.floor().trimmed();
-    std::optional<QString> address, floor;
-    if (!addressText.isEmpty()) address = addressText;
-    if (!floorText.isEmpty()) floor = floorText;
+    const std::optional<QString> address = json::nonEmpty(addressText);
+    const std::optional<QString> floor = json::nonEmpty(floorText);
     const std::optional<double> latitude = m_form.latitudeValue();
     const std::optional<double> longitude = m_form.longitudeValue();
     const std::optional<QString> groupId = m_form.groupId();
     QPointer<SelectWarehouseController> self(this);
     vx::ProviderContainer* container = m_container;
-    const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
+    const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
     m_form.setBusy(true);
     const std::optional<Warehouse> created =
         co_await repository->createWarehouse(companyId, name, address, latitude, longitude, floor, groupId);
@@ -305,7 +252,7 @@ QCoro::Task<> SelectWarehouseController::createGroupTask(QString name, bool reop
     m_busy = true;
     emit changed();
     try {
-        const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
+        const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
         const QString companyId = auth.currentCompany->id();
         const std::optional<WarehouseGroup> group =
             co_await repository->createWarehouseGroup(companyId, name);
@@ -327,7 +274,7 @@ QCoro::Task<> SelectWarehouseController::createGroupTask(QString name, bool reop
         if (!self) co_return;
         m_busy = false;
         emit changed();
-        showErrorSnackBar(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + errorText(e));
     }
 }
 
@@ -343,7 +290,7 @@ void SelectWarehouseController::submitRenameWarehouse(const QString& warehouseId
 }
 
 QCoro::Task<> SelectWarehouseController::renameWarehouseTask(QString warehouseId, QString name) {
-    auto write = [warehouseId, name](AuthRepository& repository) {
+    auto write = [warehouseId, name](WarehouseRepository& repository) {
         return repository.renameWarehouse(warehouseId, name);
     };
     StructureEdit edit{QStringLiteral("rename"), QStringLiteral("Склад переименован в ") + quoted(name), true,
@@ -351,14 +298,14 @@ QCoro::Task<> SelectWarehouseController::renameWarehouseTask(QString warehouseId
     co_await editTask(write, edit);
 }
 
-QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(AuthRepository&)> write,
+QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(WarehouseRepository&)> write,
                                                   StructureEdit edit) {
     QPointer<SelectWarehouseController> self(this);
     vx::ProviderContainer* container = m_container;
     m_busy = true;
     emit changed();
     try {
-        const std::shared_ptr<AuthRepository> repository = container->read(authRepositoryProvider);
+        const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
         co_await write(*repository);
         if (!self) co_return;
         m_busy = false;
@@ -370,7 +317,7 @@ QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(Au
         if (!self) co_return;
         m_busy = false;
         emit changed();
-        showErrorSnackBar(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + errorText(e));
     }
 }
 
@@ -394,7 +341,7 @@ QCoro::Task<> SelectWarehouseController::moveWarehouseTask(QString warehouseId,
     const AuthState auth = m_container->read(authProvider);
     if (!auth.currentCompany) co_return;
     const QString companyId = auth.currentCompany->id();
-    auto write = [warehouseId, groupId, companyId](AuthRepository& repository) {
+    auto write = [warehouseId, groupId, companyId](WarehouseRepository& repository) {
         return repository.updateWarehouseGroup(warehouseId, groupId, companyId);
     };
     StructureEdit edit{QStringLiteral("move"), QStringLiteral("Склад перемещён в ") + quoted(groupName), true,
@@ -408,7 +355,7 @@ void SelectWarehouseController::removeFromGroup(const QString& warehouseId, cons
 }
 
 QCoro::Task<> SelectWarehouseController::removeFromGroupTask(QString warehouseId, QString warehouseName) {
-    auto write = [warehouseId](AuthRepository& repository) {
+    auto write = [warehouseId](WarehouseRepository& repository) {
         return repository.removeWarehouseFromGroup(warehouseId);
     };
     StructureEdit edit{QString(),
@@ -429,7 +376,7 @@ void SelectWarehouseController::submitRenameGroup(const QString& groupId, const 
 }
 
 QCoro::Task<> SelectWarehouseController::renameGroupTask(QString groupId, QString name) {
-    auto write = [groupId, name](AuthRepository& repository) {
+    auto write = [groupId, name](WarehouseRepository& repository) {
         return repository.renameWarehouseGroup(groupId, name);
     };
     StructureEdit edit{QStringLiteral("renameGroup"),

@@ -4,12 +4,9 @@
 // introduction, the warehouses by group with their menus, the empty state, and the actions that
 // change the warehouse structure (create, rename, move and take out of a group, rename a group).
 // Changing the structure needs the owner or the settings permission; the backend checks the same.
-//
-// Shown on its own (screenshots) with VELKARO_WAREHOUSES_DEMO=groups|empty it works on a demo company
-// in a local database of its own; VELKARO_WAREHOUSES_DIALOG=create|group|rename|move|renameGroup opens
-// that dialog on the first card or group.
 
-#include "create_warehouse_form.h"
+#include "app/screen_controller.h"
+#include "screens/warehouses/create_warehouse_form.h"
 #include "data/power_sync_db.h"
 #include "models/warehouse.h"
 #include "models/warehouse_group.h"
@@ -18,7 +15,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
@@ -28,18 +24,13 @@
 
 namespace velkaro {
 
-class AuthRepository;
+class WarehouseRepository;
 
-// The warehouses the screen offers (the company's, within the employee's allowed ones, without
-// food and restaurant stores) and the company's groups, both live from the local database.
-extern const vx::StreamProvider<QList<Warehouse>> _localWarehousesProvider;
-extern const vx::StreamProvider<QList<WarehouseGroup>> _warehouseGroupsProvider;
 
 namespace warehouses {
 
-class SelectWarehouseController : public QObject, public QQmlParserStatus {
+class SelectWarehouseController : public ScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString companyTitle READ companyTitle NOTIFY changed)
     Q_PROPERTY(QString employeeName READ employeeName NOTIFY changed)
@@ -54,7 +45,6 @@ class SelectWarehouseController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     Q_PROPERTY(QVariantList groups READ groupList NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString demoDialog READ demoDialog NOTIFY changed)
     Q_PROPERTY(velkaro::warehouses::CreateWarehouseForm* createForm READ createForm CONSTANT)
 public:
     enum Status { Loading = 0, Ready = 1, Failed = 2 };
@@ -65,11 +55,6 @@ public:
 
     explicit SelectWarehouseController(QObject* parent = nullptr);
     ~SelectWarehouseController() override;
-
-    // Works in this scope (tests); otherwise the application's (or the demo's), found when complete.
-    void attach(vx::ProviderContainer* container);
-    // Where navigation goes; by default the application's router.
-    void setNavigator(std::function<void(const QString&)> navigate) { m_navigate = std::move(navigate); }
 
     QString companyTitle() const { return m_companyTitle; }
     QString employeeName() const { return m_employeeName; }
@@ -84,7 +69,6 @@ public:
     QVariantList sections() const { return m_sections; }
     QVariantList groupList() const;
     bool busy() const { return m_busy; }
-    QString demoDialog() const { return m_demoDialog; }
     CreateWarehouseForm* createForm() { return &m_form; }
 
     Q_INVOKABLE void setOnboardingPage(int page);
@@ -114,9 +98,6 @@ public:
     // The running action, for tests to wait on.
     QCoro::Task<> lastAction();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
     void changed();
     void onboardingChanged();
@@ -125,11 +106,12 @@ signals:
     void closeDialog(const QString& kind);
     void openDialog(const QString& kind);
     void staffRequested();
-    void navigationRequested(const QString& route);
+
+protected:
+    void attached(vx::ProviderContainer* container) override;
 
 private:
     void rebuild();
-    void navigate(const QString& route);
     bool mayEdit();
     void start(QCoro::Task<> task);
     QCoro::Task<> createWarehouseTask();
@@ -146,12 +128,10 @@ private:
         bool warehouses = true;
         bool groups = true;
     };
-    QCoro::Task<> editTask(std::function<QCoro::Task<>(AuthRepository&)> write, StructureEdit edit);
+    QCoro::Task<> editTask(std::function<QCoro::Task<>(WarehouseRepository&)> write, StructureEdit edit);
     void refreshLists(bool warehouses, bool groups);
 
-    vx::ProviderContainer* m_container = nullptr;
     std::vector<vx::Subscription> m_subscriptions;
-    std::function<void(const QString&)> m_navigate;
     std::optional<QCoro::Task<>> m_action;
     CreateWarehouseForm m_form;
 
@@ -166,7 +146,6 @@ private:
     QVariantList m_sections;
     QList<WarehouseGroup> m_groups;
     bool m_busy = false;
-    QString m_demoDialog;
 };
 
 }  // namespace warehouses

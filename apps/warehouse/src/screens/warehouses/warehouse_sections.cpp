@@ -1,4 +1,4 @@
-#include "warehouse_sections.h"
+#include "screens/warehouses/warehouse_sections.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "notification_service.h"
+#include "services/notifications/notification_service.h"
 
 #include <QLoggingCategory>
 
@@ -6,11 +6,6 @@ namespace velkaro {
 
 namespace {
 Q_LOGGING_CATEGORY(lcNotifications, "velkaro.notifications")
-}
-
-NotificationService& NotificationService::instance() {
-    static NotificationService service;
-    return service;
 }
 
 QCoro::Task<> NotificationService::initialize() {

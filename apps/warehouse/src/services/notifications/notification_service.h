@@ -4,18 +4,17 @@
 
 namespace velkaro {
 
-// The one notification service of the process. Until desktop notifications are built it only
-// records that it was initialised.
+// The notification service of a run, made by the composition root. Until desktop notifications are
+// built it only records that it was initialised.
 class NotificationService {
 public:
-    static NotificationService& instance();
+    NotificationService() = default;
 
     // Prepares the notification channels; a failure propagates to the caller.
     QCoro::Task<> initialize();
     bool isInitialized() const { return m_initialized; }
 
 private:
-    NotificationService() = default;
     bool m_initialized = false;
 };
 

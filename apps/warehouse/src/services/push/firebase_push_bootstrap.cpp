@@ -1,4 +1,4 @@
-#include "firebase_push_bootstrap.h"
+#include "services/push/firebase_push_bootstrap.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-#include "push_kit.h"
+#include "services/push/push_kit.h"
 
 #include "config/app_config.h"
 

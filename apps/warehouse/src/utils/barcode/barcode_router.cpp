@@ -1,6 +1,6 @@
-#include "barcode_router.h"
+#include "utils/barcode/barcode_router.h"
 
-#include "barcode_logging.h"
+#include "utils/barcode/barcode_logging.h"
 #include "utils/snack_bar.h"
 
 Q_LOGGING_CATEGORY(lcBarcode, "velkaro.barcode")
@@ -24,7 +24,7 @@ void SnackBarBarcodeMessages::showInfoSnackBar(const QString& message, int durat
 }
 
 void SnackBarBarcodeMessages::showErrorSnackBar(const QString& message) {
-    velkaro::showErrorSnackBar(message);
+    velkaro::showErrorSnackBar(m_container, message);
 }
 
 BarcodeSection sectionForLocation(const QString& location) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "barcode_messages.h"
-#include "barcode_targets.h"
+#include "utils/barcode/barcode_messages.h"
+#include "utils/barcode/barcode_targets.h"
 
 #include <qcorotask.h>
 #include <QString>

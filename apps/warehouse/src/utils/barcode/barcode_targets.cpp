@@ -1,4 +1,4 @@
-#include "barcode_targets.h"
+#include "utils/barcode/barcode_targets.h"
 
 #include "screens/arrival/arrival_barcode_target.h"
 #include "screens/inventory/inventory_barcode_target.h"

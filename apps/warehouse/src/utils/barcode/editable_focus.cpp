@@ -1,4 +1,4 @@
-#include "editable_focus.h"
+#include "utils/barcode/editable_focus.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

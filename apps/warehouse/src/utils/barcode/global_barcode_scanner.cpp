@@ -1,9 +1,9 @@
-#include "global_barcode_scanner.h"
+#include "utils/barcode/global_barcode_scanner.h"
 
-#include "barcode_logging.h"
-#include "barcode_router.h"
-#include "current_location_provider.h"
-#include "editable_focus.h"
+#include "utils/barcode/barcode_logging.h"
+#include "utils/barcode/barcode_router.h"
+#include "utils/barcode/current_location_provider.h"
+#include "utils/barcode/editable_focus.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

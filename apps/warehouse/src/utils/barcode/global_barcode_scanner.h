@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/provider.h"
-#include "wedge_key_buffer.h"
+#include "utils/barcode/wedge_key_buffer.h"
 
 #include <QObject>
 #include <QPointer>

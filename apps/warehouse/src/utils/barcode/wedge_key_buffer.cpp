@@ -1,4 +1,4 @@
-#include "wedge_key_buffer.h"
+#include "utils/barcode/wedge_key_buffer.h"
 
 namespace velkaro::barcode {
 

@@ -1,0 +1,183 @@
+#include "data/warehouse_repository.h"
+
+#include "common/error_text.h"
+#include "common/ids.h"
+#include "data/sibling_products.h"
+#include "data/sync/supabase_sync.h"
+#include "models/record_json.h"
+
+#include <stdexcept>
+
+namespace velkaro {
+
+Q_LOGGING_CATEGORY(lcWarehouseRepository, "velkaro.warehouses.repository")
+
+using json::variant;
+
+WarehouseRepository::WarehouseRepository(SupabaseClient* client, PowerSyncDb* db, UuidGenerator uuid)
+    : m_client(client),
+      m_db(db),
+      m_uuid(std::move(uuid)),
+      m_now([] { return QDateTime::currentDateTime(); }) {
+    if (!m_uuid) m_uuid = newUuid;
+}
+
+PowerSyncDb& WarehouseRepository::db() const {
+    if (!m_db) throw std::runtime_error("no local database");
+    return *m_db;
+}
+
+QString WarehouseRepository::nowText() const {
+    return json::formatDateTime(m_now());
+}
+
+QCoro::Task<std::optional<Warehouse>> WarehouseRepository::createWarehouse(
+    QString companyId, QString name, std::optional<QString> address, std::optional<double> latitude,
+    std::optional<double> longitude, std::optional<QString> floorInfo, std::optional<QString> groupId) {
+    try {
+        const QString id = m_uuid();
+        const QString now = nowText();
+        const QVariantList params{id,
+                                  companyId,
+                                  name,
+                                  variant(address),
+                                  variant(latitude),
+                                  variant(longitude),
+                                  variant(floorInfo),
+                                  variant(groupId),
+                                  1,
+                                  now,
+                                  now};
+        const QString sql = QStringLiteral(
+            "INSERT INTO warehouses (id, organization_id, name, address, latitude, longitude, "
+            "floor_info, group_id, is_active, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        co_await db().execute(sql, params);
+        QVariantMap row;
+        row.insert(QStringLiteral("id"), id);
+        row.insert(QStringLiteral("organization_id"), companyId);
+        row.insert(QStringLiteral("name"), name);
+        row.insert(QStringLiteral("address"), variant(address));
+        row.insert(QStringLiteral("latitude"), variant(latitude));
+        row.insert(QStringLiteral("longitude"), variant(longitude));
+        row.insert(QStringLiteral("floor_info"), variant(floorInfo));
+        row.insert(QStringLiteral("group_id"), variant(groupId));
+        row.insert(QStringLiteral("created_at"), now);
+        SupabaseSync sync(m_client);
+        const QString table = QStringLiteral("warehouses");
+        co_await sync.upsert(table, row);
+        if (groupId && !groupId->isEmpty()) co_await _copyProductsFromSiblings(companyId, *groupId, id, now);
+        Warehouse::Data d;
+        d.id = id;
+        d.companyId = companyId;
+        d.groupId = groupId;
+        d.name = name;
+        d.address = address;
+        d.latitude = latitude;
+        d.longitude = longitude;
+        d.floorInfo = floorInfo;
+        d.isActive = true;
+        d.createdAt = QDateTime::currentDateTime();
+        co_return Warehouse(std::move(d));
+    } catch (const std::exception& e) {
+        qCWarning(lcWarehouseRepository).noquote() << "Error creating warehouse: " << errorText(e);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<WarehouseGroup>> WarehouseRepository::createWarehouseGroup(QString companyId,
+                                                                                     QString name) {
+    try {
+        const QString id = m_uuid();
+        const QString now = nowText();
+        const QVariantList params{id, companyId, name, now};
+        const QString sql = QStringLiteral(
+            "INSERT INTO warehouse_groups (id, company_id, name, created_at) VALUES (?, ?, ?, ?)");
+        co_await db().execute(sql, params);
+        QVariantMap row;
+        row.insert(QStringLiteral("id"), id);
+        row.insert(QStringLiteral("company_id"), companyId);
+        row.insert(QStringLiteral("name"), name);
+        row.insert(QStringLiteral("created_at"), now);
+        SupabaseSync sync(m_client);
+        const QString table = QStringLiteral("warehouse_groups");
+        co_await sync.upsert(table, row);
+        WarehouseGroup::Data d;
+        d.id = id;
+        d.companyId = companyId;
+        d.name = name;
+        d.createdAt = QDateTime::currentDateTime();
+        co_return WarehouseGroup(std::move(d));
+    } catch (const std::exception& e) {
+        qCWarning(lcWarehouseRepository).noquote() << "Error creating warehouse group: " << errorText(e);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> WarehouseRepository::renameWarehouse(QString warehouseId, QString name) {
+    const QVariantList params{name, nowText(), warehouseId};
+    const QString sql = QStringLiteral("UPDATE warehouses SET name = ?, updated_at = ? WHERE id = ?");
+    co_await db().execute(sql, params);
+    QVariantMap row;
+    row.insert(QStringLiteral("name"), name);
+    SupabaseSync sync(m_client);
+    const QString table = QStringLiteral("warehouses");
+    co_await sync.update(table, warehouseId, row);
+}
+
+QCoro::Task<> WarehouseRepository::updateWarehouseGroup(QString warehouseId, std::optional<QString> groupId,
+                                                        QString companyId) {
+    const QString now = nowText();
+    const QVariantList params{variant(groupId), now, warehouseId};
+    const QString sql = QStringLiteral("UPDATE warehouses SET group_id = ?, updated_at = ? WHERE id = ?");
+    co_await db().execute(sql, params);
+    QVariantMap row;
+    row.insert(QStringLiteral("group_id"), variant(groupId));
+    SupabaseSync sync(m_client);
+    const QString table = QStringLiteral("warehouses");
+    co_await sync.update(table, warehouseId, row);
+    if (groupId && !groupId->isEmpty())
+        co_await _copyProductsFromSiblings(companyId, *groupId, warehouseId, now);
+}
+
+QCoro::Task<> WarehouseRepository::removeWarehouseFromGroup(QString warehouseId) {
+    const QVariantList params{nowText(), warehouseId};
+    const QString sql = QStringLiteral("UPDATE warehouses SET group_id = NULL, updated_at = ? WHERE id = ?");
+    co_await db().execute(sql, params);
+    QVariantMap row;
+    row.insert(QStringLiteral("group_id"), QVariant());
+    SupabaseSync sync(m_client);
+    const QString table = QStringLiteral("warehouses");
+    co_await sync.update(table, warehouseId, row);
+}
+
+QCoro::Task<> WarehouseRepository::renameWarehouseGroup(QString groupId, QString name) {
+    const QVariantList params{name, groupId};
+    const QString sql = QStringLiteral("UPDATE warehouse_groups SET name = ? WHERE id = ?");
+    co_await db().execute(sql, params);
+    QVariantMap row;
+    row.insert(QStringLiteral("name"), name);
+    SupabaseSync sync(m_client);
+    const QString table = QStringLiteral("warehouse_groups");
+    co_await sync.update(table, groupId, row);
+}
+
+QCoro::Task<int> WarehouseRepository::_copyProductsFromSiblings(QString companyId, QString groupId,
+                                                                QString targetWarehouseId,
+                                                                QString timestamp) {
+    try {
+        SupabaseSync sync(m_client);
+        const int copied = co_await copyGroupProductsInto(db(), &sync, m_uuid, companyId, groupId,
+                                                          targetWarehouseId, timestamp);
+        if (copied > 0)
+            qCInfo(lcWarehouseRepository).noquote()
+                << "Copied " << copied << " unique products to new warehouse " << targetWarehouseId;
+        co_return copied;
+    } catch (const std::exception& e) {
+        qCWarning(lcWarehouseRepository).noquote()
+            << "Error copying products to new warehouse (non-fatal): " << errorText(e);
+    }
+    co_return 0;
+}
+
+}  // namespace velkaro

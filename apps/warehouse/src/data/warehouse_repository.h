@@ -1,0 +1,60 @@
+#pragma once
+
+// Writes of the warehouse structure: warehouses and their groups. Each change is written locally first,
+// then mirrored once to the backend (best effort: a failure there is logged and the local change stays).
+// A warehouse that joins a group receives zero-stock copies of the group's products, after its own row.
+
+#include "data/backend/supabase.h"
+#include "data/power_sync_db.h"
+#include "models/warehouse.h"
+#include "models/warehouse_group.h"
+
+#include <qcorotask.h>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace velkaro {
+
+Q_DECLARE_LOGGING_CATEGORY(lcWarehouseRepository)
+
+class WarehouseRepository {
+public:
+    using UuidGenerator = std::function<QString()>;
+
+    // `db` may be null: every write then fails as a failed local write.
+    WarehouseRepository(SupabaseClient* client, PowerSyncDb* db, UuidGenerator uuid = {});
+
+    // The new warehouse, or none when the local insert failed (logged).
+    QCoro::Task<std::optional<Warehouse>> createWarehouse(
+        QString companyId, QString name, std::optional<QString> address, std::optional<double> latitude,
+        std::optional<double> longitude, std::optional<QString> floorInfo, std::optional<QString> groupId);
+    // The new group, or none when the local insert failed (logged).
+    QCoro::Task<std::optional<WarehouseGroup>> createWarehouseGroup(QString companyId, QString name);
+    // These throw a failed local write to the caller.
+    QCoro::Task<> renameWarehouse(QString warehouseId, QString name);
+    QCoro::Task<> updateWarehouseGroup(QString warehouseId, std::optional<QString> groupId,
+                                       QString companyId);
+    QCoro::Task<> removeWarehouseFromGroup(QString warehouseId);
+    QCoro::Task<> renameWarehouseGroup(QString groupId, QString name);
+
+    // The local time as the local database writes it; tests fix it.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+
+private:
+    // The group's products copied into a warehouse that joined it. Never throws; how many were copied.
+    QCoro::Task<int> _copyProductsFromSiblings(QString companyId, QString groupId, QString targetWarehouseId,
+                                               QString timestamp);
+    PowerSyncDb& db() const;
+    QString nowText() const;
+
+    SupabaseClient* m_client;
+    PowerSyncDb* m_db;
+    UuidGenerator m_uuid;
+    std::function<QDateTime()> m_now;
+};
+
+}  // namespace velkaro

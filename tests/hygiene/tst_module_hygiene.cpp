@@ -1,0 +1,111 @@
+// The shipped module reaches services only through the provider container, carries no demo code or
+// switch, and starts no task without an owner. A forbidden form anywhere in it fails here, with the
+// file and line.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest/QtTest>
+
+namespace {
+
+struct Finding {
+    QString where;
+    QString line;
+};
+
+QList<Finding> find(const QRegularExpression& pattern, const QStringList& nameFilters) {
+    QList<Finding> out;
+    QDirIterator it(QStringLiteral(MODULE_DIR), nameFilters, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+        int number = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            ++number;
+            if (pattern.match(line).hasMatch())
+                out << Finding{
+                    QDir(QStringLiteral(MODULE_DIR)).relativeFilePath(path) + u':' + QString::number(number),
+                    line.trimmed()};
+        }
+    }
+    return out;
+}
+
+QString describe(const QList<Finding>& findings) {
+    QStringList lines;
+    for (const Finding& f : findings) lines << f.where + QStringLiteral(": ") + f.line;
+    return lines.join(u'\n');
+}
+
+const QStringList kCode{QStringLiteral("*.h"), QStringLiteral("*.cpp")};
+const QStringList kEverything{QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.qml"),
+                              QStringLiteral("CMakeLists.txt")};
+
+}  // namespace
+
+class TestModuleHygiene : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(QDir(QStringLiteral(MODULE_DIR)).exists("src"), MODULE_DIR); }
+
+    void forbiddenForms_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("files");
+        // Process-global services: every service is built by the composition root and read from
+        // the container. (QCoreApplication's and the design system's theme object are Qt's and the
+        // design system's own.)
+        QTest::newRow("instance accessor")
+            << QString::fromLatin1("(?<!QCoreApplication::)(?<!AppTheme::)\\binstance\\s*\\(\\s*\\)")
+            << kCode;
+        QTest::newRow("root container global")
+            << QString::fromLatin1("\\b(set)?[rR]ootContainer\\s*\\(") << kCode;
+        QTest::newRow("database global")
+            << QString::fromLatin1("\\b(powerSyncDb|initPowerSync|hasPowerSyncDb)\\s*\\(") << kCode;
+        QTest::newRow("backend client global")
+            << QString::fromLatin1(
+                   "\\b(supabaseClient|initSupabase|hasSupabaseClient|realtimeService)\\s*\\(\\s*\\)")
+            << kCode;
+        QTest::newRow("static service object")
+            << QString::fromLatin1(
+                   "^\\s*static\\s+\\w+(Service|Cache|Outbox|Sync|Db)\\s*[*&]?\\s*\\w+\\s*(;|=|\\{)")
+            << kCode;
+        // Demo code and switches belong to the screenshot program.
+        QTest::newRow("demo switch") << QString::fromLatin1(
+                                            "VELKARO_(VIEW|THEME|ROUTE|LOGIN_\\w*|\\w*DEMO\\w*|SETTER|FORM_"
+                                            "SETTER|WAREHOUSES_DIALOG)\\b")
+                                     << kEverything;
+        QTest::newRow("demo scope or view")
+            << QString::fromLatin1("\\b\\w*Demo(Scope|Form|Dialog)?\\b|\\bGallery\\b") << kEverything;
+        QTest::newRow("sample file path") << QString::fromLatin1("\"/tmp/") << kEverything;
+        // Every task has an owner: a runner, an awaiting coroutine, or the boot sequence.
+        QTest::newRow("discarded task")
+            << QString::fromLatin1("\\[\\[maybe_unused\\]\\]\\s+(auto|QCoro::Task)") << kCode;
+        // Navigation is decided in C++: views forward taps to their controller, never move the router.
+        QTest::newRow("navigation from a view")
+            << QString::fromLatin1("\\b[rR]outer(Controller)?\\.go\\s*\\(|callLater\\([^)]*\\.go\\b")
+            << QStringList{QStringLiteral("*.qml")};
+    }
+    void forbiddenForms() {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, files);
+        const QRegularExpression re(pattern);
+        QVERIFY2(re.isValid(), qPrintable(re.errorString()));
+        const QList<Finding> findings = find(re, files);
+        QVERIFY2(findings.isEmpty(), qPrintable(describe(findings)));
+    }
+
+    void noDemoFiles() {
+        QDirIterator it(QStringLiteral(MODULE_DIR),
+                        {QStringLiteral("*Demo*"), QStringLiteral("*demo*"), QStringLiteral("Gallery.qml")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        QStringList found;
+        while (it.hasNext()) found << it.next();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestModuleHygiene)
+#include "tst_module_hygiene.moc"
