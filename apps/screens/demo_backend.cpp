@@ -34,7 +34,8 @@ HttpResponse offline() {
 QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions options) {
     const QString path = request.url.path();
     const bool read = request.method == "GET" || request.method == "HEAD";
-    if (path.endsWith(QLatin1String("/rpc/sign_in_owner")) || path.endsWith(QLatin1String("/rpc/sign_in_employee"))) {
+    if (path.endsWith(QLatin1String("/rpc/sign_in_owner")) ||
+        path.endsWith(QLatin1String("/rpc/sign_in_employee"))) {
         if (options.signInHangs) {
             co_await QCoro::sleepFor(std::chrono::minutes(2));
         }
@@ -44,9 +45,11 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
     if (path.endsWith(QLatin1String("/rpc/role_has_pin"))) co_return answer(true);
     if (path.contains(QLatin1String("/rpc/"))) co_return offline();  // e.g. the session renewal
     if (!read) co_return offline();                                  // writes wait for a connection
-    if (path.endsWith(QLatin1String("/employees"))) co_return answer(options.staff ? demoEmployees() : QJsonArray());
+    if (path.endsWith(QLatin1String("/employees")))
+        co_return answer(options.staff ? demoEmployees() : QJsonArray());
     if (path.endsWith(QLatin1String("/warehouse_store_categories")))
-        co_return answer(options.kitchen ? QJsonArray{QJsonObject{{"store_category_id", "cafe"}}} : QJsonArray());
+        co_return answer(options.kitchen ? QJsonArray{QJsonObject{{"store_category_id", "cafe"}}}
+                                         : QJsonArray());
     if (path.endsWith(QLatin1String("/roles"))) co_return answer(options.staff ? demoRoles() : QJsonArray());
     // Other tables are read from the demo database, as when the backend cannot be reached.
     co_return offline();

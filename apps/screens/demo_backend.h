@@ -12,9 +12,9 @@
 namespace velkaro::screens {
 
 struct DemoBackendOptions {
-    bool staff = true;            // employees and roles; otherwise none
-    bool signInHangs = false;     // a sign-in gets no answer while the picture is taken
-    bool kitchen = false;         // the warehouses are cafés (kitchen mode)
+    bool staff = true;         // employees and roles; otherwise none
+    bool signInHangs = false;  // a sign-in gets no answer while the picture is taken
+    bool kitchen = false;      // the warehouses are cafés (kitchen mode)
 };
 
 // A client whose requests the stand-in answers.

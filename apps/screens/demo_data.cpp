@@ -87,13 +87,9 @@ QJsonObject warehouseJson(const DemoWarehouse& w) {
 
 QJsonObject employeeRow(const char* id, const char* name, const char* login, const QJsonValue& role,
                         bool active) {
-    return {{"id", id},
-            {"company_id", kCompanyId},
-            {"name", QString::fromUtf8(name)},
-            {"pin_code", login},
-            {"role_id", role},
-            {"is_active", active},
-            {"salary_type", "monthly"}};
+    return {
+        {"id", id},        {"company_id", kCompanyId}, {"name", QString::fromUtf8(name)}, {"pin_code", login},
+        {"role_id", role}, {"is_active", active},      {"salary_type", "monthly"}};
 }
 
 QJsonObject roleRow(const char* id, const char* name, const char* permissions, bool system = false) {
@@ -128,14 +124,16 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
                                           "VALUES (?, ?, ?, ?)"),
                            {QString::fromLatin1(g.id), company, QString::fromUtf8(g.name), kCreated});
             for (const DemoWarehouse& w : kWarehouses)
-                tx.execute(QStringLiteral("INSERT INTO warehouses (id, organization_id, name, group_id, address, "
-                                          "is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
-                           {QString::fromLatin1(w.id), company, QString::fromUtf8(w.name),
-                            w.group ? QVariant(QString::fromLatin1(w.group)) : QVariant(), text(w.address),
-                            kCreated, kCreated});
+                tx.execute(
+                    QStringLiteral("INSERT INTO warehouses (id, organization_id, name, group_id, address, "
+                                   "is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
+                    {QString::fromLatin1(w.id), company, QString::fromUtf8(w.name),
+                     w.group ? QVariant(QString::fromLatin1(w.group)) : QVariant(), text(w.address), kCreated,
+                     kCreated});
         }
         for (const DemoCategory& c : kCategories)
-            tx.execute(QStringLiteral("INSERT INTO categories (id, company_id, name, created_at) VALUES (?, ?, ?, ?)"),
+            tx.execute(QStringLiteral(
+                           "INSERT INTO categories (id, company_id, name, created_at) VALUES (?, ?, ?, ?)"),
                        {QString::fromLatin1(c.id), company, QString::fromUtf8(c.name), kCreated});
         if (!content.products) return;
         int n = 0;
@@ -145,13 +143,14 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
                 QStringLiteral(
                     "INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, barcode, "
                     "cost_price, selling_price, quantity, unit, min_stock, max_stock, sold_last_30_days, "
-                    "image_url, is_public, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'шт', "
+                    "image_url, is_public, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "'шт', "
                     "?, ?, ?, ?, 0, ?, ?)"),
                 {QStringLiteral("demo-p%1").arg(n), company, QString::fromLatin1(kWarehouseId),
-                 p.category ? QVariant(QString::fromLatin1(p.category)) : QVariant(), QString::fromUtf8(p.name),
-                 text(p.sku), text(p.barcode), p.cost < 0 ? QVariant() : QVariant(p.cost), p.price, p.quantity,
-                 p.minStock, p.maxStock, p.sold, photos.contains(n) ? QVariant(photos.value(n)) : QVariant(),
-                 kCreated, kCreated});
+                 p.category ? QVariant(QString::fromLatin1(p.category)) : QVariant(),
+                 QString::fromUtf8(p.name), text(p.sku), text(p.barcode),
+                 p.cost < 0 ? QVariant() : QVariant(p.cost), p.price, p.quantity, p.minStock, p.maxStock,
+                 p.sold, photos.contains(n) ? QVariant(photos.value(n)) : QVariant(), kCreated, kCreated});
         }
     };
     co_await db.writeTransaction(write);

@@ -1,15 +1,12 @@
 #include "demo_root.h"
 
-#include "data/arrival_repository.h"
-#include "data/auth_repository.h"
 #include "data/backend/supabase.h"
-#include "data/inventory_repository.h"
-#include "data/local_schema.h"
-#include "data/realtime/realtime_client.h"
-#include "data/realtime/supabase_realtime_service.h"
+#include "data/preferences.h"
+#include "data/secure_store.h"
+#include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
-#include "providers/preferences_provider.h"
 #include "providers/theme_mode_provider.h"
 #include "routing/shell_hooks.h"
 #include "services/biometrics/biometric_service.h"
@@ -88,56 +85,47 @@ void storeSession(SecureStore& store, const DemoOptions& options) {
 
 }  // namespace
 
-DemoRoot::~DemoRoot() {
-    // Providers hold the services below; they go first.
-    m_container.reset();
-}
+DemoRoot::~DemoRoot() = default;
 
 QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
     std::unique_ptr<DemoRoot> root(new DemoRoot);
     if (!root->m_dir.isValid()) throw std::runtime_error("no temporary folder for the demo database");
     // Arguments of a co_await are made beforehand: GCC 12 may destroy their temporaries twice.
     const QString file = root->m_dir.filePath(QStringLiteral("velkaro.db"));
-    root->m_db = co_await PowerSyncDb::open(file);
-    const QString outbox = QString::fromLatin1(kSyncOutboxDdl);
-    co_await root->m_db->execute(outbox);
+    AppRootParts parts;
+    parts.database = co_await openPowerSync(file);
     const QString photoDir = root->m_dir.filePath(QStringLiteral("photos"));
     root->m_photos = std::make_unique<PhotoServer>(photoDir);
     PhotoServer* photos = root->m_photos.get();
     std::function<QString(const QString&)> photoUrl = [photos](const QString& name) {
         return photos->urlOf(name).toString();
     };
-    co_await seedDemoDatabase(*root->m_db, options.content, photoDir, photoUrl);
-    root->m_preferences = std::make_unique<Preferences>(root->m_dir.filePath(QStringLiteral("preferences.ini")));
-    options.backend.staff = options.content.staff;
-    root->m_client = makeDemoClient(options.backend);
-    root->m_realtime = std::make_unique<SupabaseRealtimeService>(root->m_client.get());
-    storeSession(root->m_store, options);
-    root->buildContainer(options);
-    co_return root;
-}
+    co_await seedDemoDatabase(*parts.database, options.content, photoDir, photoUrl);
 
-// The one place that knows how the application's root container is put together.
-void DemoRoot::buildContainer(const DemoOptions& options) {
-    PowerSyncDb* db = m_db.get();
-    SupabaseClient* client = m_client.get();
-    std::vector<vx::Override> overrides{
-        powerSyncDbProvider.overrideWithValue(db),
-        supabaseClientProvider.overrideWithValue(client),
-        realtimeServiceProvider.overrideWithValue(m_realtime.get()),
-        sharedPreferencesProvider.overrideWithValue(m_preferences.get()),
-        secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&m_store)),
-        authRepositoryProvider.overrideWithValue(std::make_shared<AuthRepository>(client, db)),
-        arrivalRepositoryProvider.overrideWithValue(std::make_shared<ArrivalRepository>(db, nullptr, nullptr)),
+    options.backend.staff = options.content.staff;
+    parts.backend = makeDemoClient(options.backend);
+    parts.config.backendUrl = parts.backend->baseUrl();
+    parts.config.backendKey = QStringLiteral("demo-public-key");
+    parts.preferences =
+        std::make_unique<Preferences>(root->m_dir.filePath(QStringLiteral("preferences.ini")));
+    auto store = std::make_unique<MemorySecureStore>();
+    storeSession(*store, options);
+    parts.secureStore = std::move(store);
+    parts.imageCacheDirectory = root->m_dir.filePath(QStringLiteral("images"));
+
+    parts.overrides = {
+        // The demo database is already seeded: a restored session copies nothing from the backend.
+        sessionHooksProvider.overrideWithValue(SessionHooks{}),
         // Lists load from the demo database; no backend pushes changes.
         tableChangeSourceProvider.overrideWithValue(noTableChanges()),
         themeModeProvider.overrideWithValue(options.dark ? ThemeMode::Dark : ThemeMode::Light),
         pendingDeliveryCountProvider.overrideWithValue(options.deliveryBadge),
     };
     if (options.biometric)
-        overrides.push_back(biometricServiceProvider.overrideWithValue(
+        parts.overrides.push_back(biometricServiceProvider.overrideWithValue(
             std::shared_ptr<BiometricService>(std::make_shared<DemoBiometrics>())));
-    m_container = std::make_unique<vx::ProviderContainer>(std::move(overrides));
+    root->m_app = std::make_unique<AppRoot>(std::move(parts));
+    co_return root;
 }
 
 }  // namespace velkaro::screens

@@ -1,12 +1,11 @@
 #pragma once
 
-// The application's root provider container over the demo company: a seeded database in a
+// The application's composition root (app/app_root) over the demo company: a seeded database in a
 // temporary folder, the in-process stand-in backend, preferences and a protected store of its own,
-// and the session the screenshot asks for.
+// and the session the screenshot asks for, all handed in as the root's parts and overrides.
 
+#include "app/app_root.h"
 #include "data/power_sync_db.h"
-#include "data/preferences.h"
-#include "data/secure_store.h"
 #include "demo_backend.h"
 #include "demo_data.h"
 #include "photo_server.h"
@@ -18,36 +17,32 @@
 
 #include <memory>
 
-namespace velkaro {
-class SupabaseClient;
-class SupabaseRealtimeService;
-}  // namespace velkaro
-
 namespace velkaro::screens {
 
 // Who is signed in when the screen opens.
 enum class DemoSession {
-    SignedOut,     // the sign-in screen
-    Owner,         // the owner, no warehouse chosen yet
-    OwnerAtWork,   // the owner in the main warehouse
-    EmployeeAtWork // an employee with `role` in the main warehouse
+    SignedOut,      // the sign-in screen
+    Owner,          // the owner, no warehouse chosen yet
+    OwnerAtWork,    // the owner in the main warehouse
+    EmployeeAtWork  // an employee with `role` in the main warehouse
 };
 
 struct DemoOptions {
     DemoContent content;
     DemoBackendOptions backend;
     DemoSession session = DemoSession::OwnerAtWork;
-    QString role;               // manager, cashier or cook for EmployeeAtWork
+    QString role;  // manager, cashier or cook for EmployeeAtWork
     bool dark = false;
-    bool biometric = false;     // the device verifies the user and credentials are saved
-    int deliveryBadge = 3;      // pending delivery orders shown on the menu
+    bool biometric = false;  // the device verifies the user and credentials are saved
+    int deliveryBadge = 3;   // pending delivery orders shown on the menu
 };
 
 class DemoRoot {
 public:
     ~DemoRoot();
-    vx::ProviderContainer& container() const { return *m_container; }
-    PowerSyncDb& db() const { return *m_db; }
+    AppRoot& app() const { return *m_app; }
+    vx::ProviderContainer& container() const { return m_app->container(); }
+    PowerSyncDb& db() const { return m_app->database(); }
     // A folder for files the scenes make (photos picked on this machine).
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
@@ -56,16 +51,10 @@ public:
 
 private:
     DemoRoot() = default;
-    void buildContainer(const DemoOptions& options);
 
     QTemporaryDir m_dir;
     std::unique_ptr<PhotoServer> m_photos;
-    std::unique_ptr<PowerSyncDb> m_db;
-    std::unique_ptr<Preferences> m_preferences;
-    MemorySecureStore m_store;
-    std::unique_ptr<SupabaseClient> m_client;
-    std::unique_ptr<SupabaseRealtimeService> m_realtime;
-    std::unique_ptr<vx::ProviderContainer> m_container;
+    std::unique_ptr<AppRoot> m_app;
 };
 
 }  // namespace velkaro::screens

@@ -6,10 +6,10 @@
 //   velkaro-screens --list
 
 #include "app/app_locale.h"
-#include "app_theme.h"
 #include "routing/route_table.h"
 #include "scenes.h"
 #include "stage.h"
+#include "theme/app_theme.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
@@ -50,8 +50,10 @@ QStringList g_qmlWarnings;
 QtMessageHandler g_previousHandler = nullptr;
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const bool fromQml = QString::fromUtf8(context.file ? context.file : "").endsWith(QLatin1String(".qml")) ||
-                         message.contains(QLatin1String(".qml:"));
+    // A component a view item creates (a list's header, a delegate) that fails says only this.
+    const bool fromQml =
+        QString::fromUtf8(context.file ? context.file : "").endsWith(QLatin1String(".qml")) ||
+        message.contains(QLatin1String(".qml:")) || message.startsWith(QLatin1String("QQmlComponent:"));
     if (type != QtDebugMsg && type != QtInfoMsg && fromQml) g_qmlWarnings << message;
     g_previousHandler(type, context, message);
 }
@@ -68,18 +70,21 @@ bool knownRoute(const QString& route) {
 Request parse(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("the PNG to write"));
-    const QCommandLineOption route(QStringLiteral("route"), QStringLiteral("route to open"), QStringLiteral("path"));
-    const QCommandLineOption scene(QStringLiteral("scene"), QStringLiteral("scene to show"), QStringLiteral("name"));
-    const QCommandLineOption theme(QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"),
-                                   QStringLiteral("light"));
-    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("window size"), QStringLiteral("WxH"),
-                                  QStringLiteral("1280x720"));
+    const QCommandLineOption route(QStringLiteral("route"), QStringLiteral("route to open"),
+                                   QStringLiteral("path"));
+    const QCommandLineOption scene(QStringLiteral("scene"), QStringLiteral("scene to show"),
+                                   QStringLiteral("name"));
+    const QCommandLineOption theme(QStringLiteral("theme"), QStringLiteral("light or dark"),
+                                   QStringLiteral("theme"), QStringLiteral("light"));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("window size"),
+                                  QStringLiteral("WxH"), QStringLiteral("1280x720"));
     const QCommandLineOption role(QStringLiteral("role"), QStringLiteral("who works in the shell"),
                                   QStringLiteral("owner|manager|cashier|cook"), QStringLiteral("owner"));
     const QCommandLineOption strict(QStringLiteral("strict"),
                                     QStringLiteral("fail on a QML warning or an empty picture"));
-    const QCommandLineOption settle(QStringLiteral("settle-ms"), QStringLiteral("quiet time before the picture"),
-                                    QStringLiteral("ms"), QStringLiteral("500"));
+    const QCommandLineOption settle(QStringLiteral("settle-ms"),
+                                    QStringLiteral("quiet time before the picture"), QStringLiteral("ms"),
+                                    QStringLiteral("500"));
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("print the routes and scenes"));
     parser.addOptions({route, scene, theme, size, role, strict, settle, list});
     parser.addHelpOption();
@@ -103,7 +108,8 @@ Request parse(const QStringList& arguments) {
     }
     if (parser.isSet(route)) r.route = parser.value(route);
     if (r.route.isEmpty() && !(r.scene && !r.scene->view.isEmpty())) r.route = QStringLiteral("/dashboard");
-    if (!r.route.isEmpty() && !knownRoute(r.route)) usage(QStringLiteral("unknown route %1 (see --list)").arg(r.route));
+    if (!r.route.isEmpty() && !knownRoute(r.route))
+        usage(QStringLiteral("unknown route %1 (see --list)").arg(r.route));
 
     const QString themeName = parser.value(theme);
     if (themeName != QLatin1String("light") && themeName != QLatin1String("dark"))

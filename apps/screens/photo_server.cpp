@@ -8,9 +8,11 @@
 
 namespace velkaro::screens {
 
-PhotoServer::PhotoServer(QString directory, QObject* parent) : QObject(parent), m_directory(std::move(directory)) {
+PhotoServer::PhotoServer(QString directory, QObject* parent)
+    : QObject(parent), m_directory(std::move(directory)) {
     if (!m_server.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("no loopback port for the demo photos: " + m_server.errorString().toStdString());
+        throw std::runtime_error("no loopback port for the demo photos: " +
+                                 m_server.errorString().toStdString());
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -32,8 +34,8 @@ void PhotoServer::serve(QTcpSocket* socket) {
     QByteArray reply;
     if (match.hasMatch() && file.open(QIODevice::ReadOnly)) {
         const QByteArray body = file.readAll();
-        reply = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " + QByteArray::number(body.size()) +
-                "\r\nConnection: close\r\n\r\n" + body;
+        reply = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     } else {
         reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     }

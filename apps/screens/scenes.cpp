@@ -87,9 +87,9 @@ QCoro::Task<QObject*> staffDialog(Stage& stage) {
     Stage::call(stage.findClass("SelectWarehouseController"), "openStaff");
     QObject* staff = stage.findClass("StaffDialogController");
     const std::function<bool()> ready5 = [staff] {
-            // Loaded: neither list is still loading (status 0).
-            return staff->property("employeesStatus").toInt() != 0 && staff->property("rolesStatus").toInt() != 0;
-        };
+        // Loaded: neither list is still loading (status 0).
+        return staff->property("employeesStatus").toInt() != 0 && staff->property("rolesStatus").toInt() != 0;
+    };
     const QString what5 = QStringLiteral("the staff lists");
     co_await Stage::waitFor(ready5, what5);
     co_return staff;
@@ -108,8 +108,9 @@ std::function<QCoro::Task<>(Stage&)> staffForm(QString which) {
     return [which](Stage& stage) -> QCoro::Task<> {
         QObject* staff = co_await staffDialog(stage);
         if (which == QLatin1String("newEmployee") || which == QLatin1String("employee")) {
-            const QVariant form = which == QLatin1String("newEmployee") ? Stage::call(staff, "newEmployee")
-                                                                         : Stage::call(staff, "editEmployee", {0});
+            const QVariant form = which == QLatin1String("newEmployee")
+                                      ? Stage::call(staff, "newEmployee")
+                                      : Stage::call(staff, "editEmployee", {0});
             Stage::call(stage.find(QStringLiteral("employeeFormDialog")), "openFor", {form});
             co_return;
         }
@@ -152,7 +153,8 @@ QCoro::Task<> receiptLines(Stage& stage) {
     co_await receiptCatalogue(stage);
     vx::ProviderContainer& c = stage.root().container();
     const QList<Product> products = c.read(arrivalAllProductsProvider).valueOr({});
-    const std::pair<const char*, int> picked[] = {{"demo-p1", 24}, {"demo-p3", 6}, {"demo-p8", 50}, {"demo-p10", 3}};
+    const std::pair<const char*, int> picked[] = {
+        {"demo-p1", 24}, {"demo-p3", 6}, {"demo-p8", 50}, {"demo-p10", 3}};
     for (const auto& [id, quantity] : picked)
         for (const Product& p : products)
             if (p.id() == QLatin1String(id)) c.notifier(currentArrivalProvider)->addItem(p, quantity);
@@ -177,7 +179,9 @@ QCoro::Task<QObject*> quickCreate(Stage& stage) {
         co_await r->request(kUnknownCode);
     }(requests));
     QObject* dialog = stage.find(QStringLiteral("quickCreateDialog"));
-    const std::function<bool()> ready9 = [dialog] { return dialog->property("form").value<QObject*>() != nullptr; };
+    const std::function<bool()> ready9 = [dialog] {
+        return dialog->property("form").value<QObject*>() != nullptr;
+    };
     const QString what9 = QStringLiteral("the quick creation form");
     co_await Stage::waitFor(ready9, what9);
     co_return dialog->property("form").value<QObject*>();
@@ -197,6 +201,13 @@ QString pickedPhoto(Stage& stage) {
 QCoro::Task<> receiptPhoto(Stage& stage) {
     QObject* form = co_await quickCreate(stage);
     Stage::call(form, "setPhoto", {pickedPhoto(stage), QStringLiteral("jpg")});
+    // Filled in as a user would: the form's fields live in the controller's `fields`.
+    QObject* fields = form->property("fields").value<QObject*>();
+    if (!fields) throw std::runtime_error("the quick creation form has no fields");
+    Stage::set(fields, "name", QStringLiteral("Кефир 2,5% 1 л"));
+    Stage::set(fields, "costPrice", QStringLiteral("72"));
+    Stage::set(fields, "sellingPrice", QStringLiteral("95"));
+    Stage::set(fields, "quantity", QStringLiteral("12"));
 }
 
 QCoro::Task<> receiptCrop(Stage& stage) {
@@ -237,10 +248,10 @@ QCoro::Task<> screenLoaded(Stage& stage) {
         std::function<bool()> loaded = [ctl, status] { return ctl->property(status).toInt() != 0; };
         co_await Stage::waitFor(loaded, what);
         if (ctl->property(status).toInt() == 2)
-            throw std::runtime_error(QStringLiteral("%1 failed to load: %2")
-                                         .arg(QString::fromLatin1(list.controller),
-                                              ctl->property(list.error).toString())
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1 failed to load: %2")
+                    .arg(QString::fromLatin1(list.controller), ctl->property(list.error).toString())
+                    .toStdString());
     }
 }
 
@@ -255,42 +266,111 @@ const QList<Scene>& scenes() {
     static const QList<Scene> list = {
         {"login-employee", "sign-in, employee tab", "/login", {}, loginEmployee, {}},
         {"login-error", "sign-in refused", "/login", {}, loginError, {}},
-        {"login-loading", "sign-in waiting for the server", "/login",
-         [](DemoOptions& o) { o.backend.signInHangs = true; }, loginLoading, {}},
-        {"login-biometric", "sign-in with the biometric re-login offered", "/login",
-         [](DemoOptions& o) { o.biometric = true; }, loginBiometric, {}},
-        {"warehouses-empty", "warehouse choice of a company without warehouses", "/select-warehouse",
-         [](DemoOptions& o) { o.content.warehouses = false; }, {}, {}},
-        {"warehouse-create", "new warehouse dialog (with the map)", "/select-warehouse", {},
-         warehouseDialog(QStringLiteral("create")), {}},
-        {"warehouse-group", "new group dialog", "/select-warehouse", {}, warehouseDialog(QStringLiteral("group")), {}},
-        {"warehouse-rename", "rename warehouse dialog", "/select-warehouse", {},
-         warehouseDialog(QStringLiteral("rename")), {}},
-        {"warehouse-move", "move warehouse to a group dialog", "/select-warehouse", {},
-         warehouseDialog(QStringLiteral("move")), {}},
-        {"warehouse-rename-group", "rename group dialog", "/select-warehouse", {},
-         warehouseDialog(QStringLiteral("renameGroup"), true), {}},
+        {"login-loading",
+         "sign-in waiting for the server",
+         "/login",
+         [](DemoOptions& o) { o.backend.signInHangs = true; },
+         loginLoading,
+         {}},
+        {"login-biometric",
+         "sign-in with the biometric re-login offered",
+         "/login",
+         [](DemoOptions& o) { o.biometric = true; },
+         loginBiometric,
+         {}},
+        {"warehouses-empty",
+         "warehouse choice of a company without warehouses",
+         "/select-warehouse",
+         [](DemoOptions& o) { o.content.warehouses = false; },
+         {},
+         {}},
+        {"warehouse-create",
+         "new warehouse dialog (with the map)",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("create")),
+         {}},
+        {"warehouse-group",
+         "new group dialog",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("group")),
+         {}},
+        {"warehouse-rename",
+         "rename warehouse dialog",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("rename")),
+         {}},
+        {"warehouse-move",
+         "move warehouse to a group dialog",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("move")),
+         {}},
+        {"warehouse-rename-group",
+         "rename group dialog",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("renameGroup"), true),
+         {}},
         {"staff", "staff dialog, employees", "/select-warehouse", {}, staffOpen, {}},
         {"staff-roles", "staff dialog, roles", "/select-warehouse", {}, staffRoles, {}},
-        {"staff-empty", "staff dialog of a company without staff", "/select-warehouse", noStaff, staffOpen, {}},
-        {"staff-empty-roles", "staff dialog without roles", "/select-warehouse", noStaff, staffRoles, {}},
-        {"staff-new-employee", "new employee form", "/select-warehouse", {}, staffForm(QStringLiteral("newEmployee")),
+        {"staff-empty",
+         "staff dialog of a company without staff",
+         "/select-warehouse",
+         noStaff,
+         staffOpen,
          {}},
-        {"staff-employee", "employee form", "/select-warehouse", {}, staffForm(QStringLiteral("employee")), {}},
-        {"staff-new-role", "new role form", "/select-warehouse", {}, staffForm(QStringLiteral("newRole")), {}},
+        {"staff-empty-roles", "staff dialog without roles", "/select-warehouse", noStaff, staffRoles, {}},
+        {"staff-new-employee",
+         "new employee form",
+         "/select-warehouse",
+         {},
+         staffForm(QStringLiteral("newEmployee")),
+         {}},
+        {"staff-employee",
+         "employee form",
+         "/select-warehouse",
+         {},
+         staffForm(QStringLiteral("employee")),
+         {}},
+        {"staff-new-role",
+         "new role form",
+         "/select-warehouse",
+         {},
+         staffForm(QStringLiteral("newRole")),
+         {}},
         {"staff-role", "role form", "/select-warehouse", {}, staffForm(QStringLiteral("role")), {}},
-        {"inventory-empty", "products of a warehouse without products", "/inventory",
-         [](DemoOptions& o) { o.content.products = false; }, {}, {}},
+        {"inventory-empty",
+         "products of a warehouse without products",
+         "/inventory",
+         [](DemoOptions& o) { o.content.products = false; },
+         {},
+         {}},
         {"inventory-edit", "product edit sheet", "/inventory", {}, inventoryEdit, {}},
         {"income-lines", "goods receipt with invoice lines", "/income", {}, receiptLines, {}},
-        {"income-sheet", "goods receipt with the invoice sheet open (narrow)", "/income", {}, receiptSheet, {}},
+        {"income-sheet",
+         "goods receipt with the invoice sheet open (narrow)",
+         "/income",
+         {},
+         receiptSheet,
+         {}},
         {"income-create", "quick product creation for a scanned code", "/income", {}, receiptCreate, {}},
         {"income-photo", "quick product creation with a photo", "/income", {}, receiptPhoto, {}},
         {"income-crop", "photo crop dialog", "/income", {}, receiptCrop, {}},
         {"shell-collapsed", "shell with the sidebar collapsed", "/dashboard", {}, shellCollapsed, {}},
-        {"shell-kitchen", "shell of a café (kitchen mode)", "/kitchen-analytics",
-         [](DemoOptions& o) { o.backend.kitchen = true; }, {}, {}},
-        {"map-picker", "location picker, empty and on a known place", {}, {}, {},
+        {"shell-kitchen",
+         "shell of a café (kitchen mode)",
+         "/kitchen-analytics",
+         [](DemoOptions& o) { o.backend.kitchen = true; },
+         {},
+         {}},
+        {"map-picker",
+         "location picker, empty and on a known place",
+         {},
+         {},
+         {},
          QStringLiteral("qrc:/screens/qml/MapPickerScene.qml")},
         {"gallery", "shared components", {}, {}, {}, QStringLiteral("qrc:/screens/qml/GalleryScene.qml")},
     };

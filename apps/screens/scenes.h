@@ -19,9 +19,9 @@ struct Scene {
     QString name;
     QString description;
     QString route;  // where the application is opened; empty: the scene shows a view of its own
-    std::function<void(DemoOptions&)> prepare;  // the demo data and session it needs
+    std::function<void(DemoOptions&)> prepare;   // the demo data and session it needs
     std::function<QCoro::Task<>(Stage&)> drive;  // after the route is open
-    QString view;  // a view of this program, for scenes without a route
+    QString view;                                // a view of this program, for scenes without a route
 };
 
 const QList<Scene>& scenes();

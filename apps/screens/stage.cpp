@@ -1,13 +1,14 @@
 #include "stage.h"
 
-#include "app/app_scope.h"
 #include "providers/auth_provider.h"
+#include "utils/snack_bar.h"
 
 #include <qcorotimer.h>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMetaMethod>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -25,23 +26,31 @@ std::runtime_error failure(const QString& text) {
 }  // namespace
 
 Stage::~Stage() {
+    // The views go before the root whose providers they use.
     delete m_view.data();
-    if (m_root && rootContainer() == &m_root->container()) setRootContainer(nullptr);
+    delete m_host.current();
 }
 
 QCoro::Task<> Stage::openRoot(DemoOptions options) {
     m_root = co_await DemoRoot::open(std::move(options));
-    setRootContainer(&m_root->container());
+    m_root->app().snackBars().attachTo(m_engine);
 }
 
 QQuickItem* Stage::show(const QUrl& url) {
+    if (!m_root) throw failure(QStringLiteral("no demo root to show %1 over").arg(url.toString()));
+    if (!m_sceneScope) m_sceneScope = std::make_unique<velkaro::ProviderScope>(m_root->container());
     QQmlComponent component(&m_engine, url);
-    QObject* object = component.create();
+    auto* context = new QQmlContext(m_engine.rootContext());
+    velkaro::ProviderScope::install(*context, m_sceneScope.get());
+    QObject* object = component.create(context);
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
         delete object;
-        throw failure(QStringLiteral("%1 did not load: %2").arg(url.toString(), component.errorString().trimmed()));
+        delete context;
+        throw failure(
+            QStringLiteral("%1 did not load: %2").arg(url.toString(), component.errorString().trimmed()));
     }
+    context->setParent(item);
     delete m_view.data();
     QQuickItem* content = m_window.contentItem();
     item->setParentItem(content);
@@ -55,7 +64,13 @@ QQuickItem* Stage::show(const QUrl& url) {
 }
 
 QQuickItem* Stage::showApplication() {
-    return show(QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/Main.qml")));
+    if (!m_root) throw failure(QStringLiteral("no demo root to show the application over"));
+    delete m_view.data();
+    try {
+        return m_root->app().show(m_host, QStringLiteral("Main"));
+    } catch (const std::exception& e) {
+        throw failure(QStringLiteral("the application's view did not load: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 QObject* Stage::tryFind(const QString& objectName) const {
@@ -96,7 +111,7 @@ QVariant Stage::call(QObject* target, const char* method, const QVariantList& ar
                                   .arg(QString::fromLatin1(meta->className()), QString::fromLatin1(method))
                                   .arg(p + 1));
             a[p] = type.id() == QMetaType::QVariant ? QGenericArgument("QVariant", &converted[p])
-                                                     : QGenericArgument(type.name(), converted[p].data());
+                                                    : QGenericArgument(type.name(), converted[p].data());
         }
         QVariant result;
         const QMetaType returnType = m.returnMetaType();
@@ -123,9 +138,9 @@ QVariant Stage::call(QObject* target, const char* method, const QVariantList& ar
 
 void Stage::set(QObject* target, const char* property, const QVariant& value) {
     if (!target->setProperty(property, value))
-        throw failure(QStringLiteral("%1.%2 cannot be set")
-                          .arg(QString::fromLatin1(target->metaObject()->className()),
-                               QString::fromLatin1(property)));
+        throw failure(
+            QStringLiteral("%1.%2 cannot be set")
+                .arg(QString::fromLatin1(target->metaObject()->className()), QString::fromLatin1(property)));
 }
 
 QCoro::Task<> Stage::waitFor(std::function<bool()> done, QString what, int timeoutMs) {
@@ -147,7 +162,9 @@ QCoro::Task<QObject*> Stage::waitForObject(const char* name, int timeoutMs) {
 QCoro::Task<> Stage::go(QString location) {
     QObject* router = co_await waitForObject("router");
     // The restored session decides where the router starts; only then is it asked to move.
-    const std::function<bool()> started = [router] { return !router->property("location").toString().isEmpty(); };
+    const std::function<bool()> started = [router] {
+        return !router->property("location").toString().isEmpty();
+    };
     const QString starting = QStringLiteral("the router to start");
     co_await waitFor(started, starting);
     // The session's start-up work (renewal, warehouse refresh) is done before anything is driven,

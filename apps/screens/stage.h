@@ -3,6 +3,8 @@
 // The window a screenshot is taken of, and the means to drive what it shows from outside the
 // module: objects found by objectName or class, their invokables called, conditions awaited.
 
+#include "app/provider_scope.h"
+#include "app/view_host.h"
 #include "demo_root.h"
 
 #include <qcorotask.h>
@@ -25,18 +27,20 @@ namespace velkaro::screens {
 
 class Stage {
 public:
-    Stage(QQmlEngine& engine, QQuickWindow& window) : m_engine(engine), m_window(window) {}
+    Stage(QQmlEngine& engine, QQuickWindow& window)
+        : m_engine(engine), m_window(window), m_host(engine, window) {}
     ~Stage();
 
     QQuickWindow& window() const { return m_window; }
     DemoRoot& root() const { return *m_root; }
     bool narrow() const { return m_window.width() < 900; }
 
-    // Builds the demo root and hands it to the application.
+    // Builds the demo composition root.
     QCoro::Task<> openRoot(DemoOptions options);
-    // Shows a QML file as the window's only content. Throws with the component's errors.
+    // Shows a QML file of this program as the window's only content, under a provider scope over
+    // the demo root. Throws with the component's errors.
     QQuickItem* show(const QUrl& url);
-    // Shows the application's root view.
+    // Shows the application's root view under the root's own scope.
     QQuickItem* showApplication();
 
     // The object of that objectName anywhere in the window (popups included); throws when none.
@@ -66,7 +70,9 @@ public:
 private:
     QQmlEngine& m_engine;
     QQuickWindow& m_window;
+    velkaro::ViewHost m_host;
     std::unique_ptr<DemoRoot> m_root;
+    std::unique_ptr<velkaro::ProviderScope> m_sceneScope;
     QPointer<QQuickItem> m_view;
     std::vector<std::unique_ptr<QCoro::Task<>>> m_kept;
 };
