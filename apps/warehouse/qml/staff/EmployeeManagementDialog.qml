@@ -24,8 +24,6 @@ Popup {
 
     StaffDialogController {
         id: ctl
-        onEmployeeFormRequested: form => employeeForm.openFor(form)
-        onRoleFormRequested: form => roleForm.openFor(form)
     }
 
     parent: Overlay.overlay

@@ -1,0 +1,23 @@
+#pragma once
+
+// The stand-in backend of the screenshots, answered in-process: the demo company's staff and roles,
+// sign-in refused (or never answered, to show the wait), other tables and calls as if offline, so
+// the repositories read the demo database. Nothing leaves
+// the machine.
+
+#include "data/backend/supabase.h"
+
+#include <qcorotask.h>
+
+namespace velkaro::screens {
+
+struct DemoBackendOptions {
+    bool staff = true;         // employees and roles; otherwise none
+    bool signInHangs = false;  // a sign-in gets no answer while the picture is taken
+    bool kitchen = false;      // the warehouses are cafés (kitchen mode)
+};
+
+// A client whose requests the stand-in answers.
+std::unique_ptr<SupabaseClient> makeDemoClient(DemoBackendOptions options);
+
+}  // namespace velkaro::screens

@@ -1,0 +1,226 @@
+#include "demo_data.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFont>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+
+namespace velkaro::screens {
+
+namespace {
+
+const QString kCreated = QStringLiteral("2025-01-10T09:00:00.000000");
+
+struct DemoGroup {
+    const char* id;
+    const char* name;
+};
+const DemoGroup kGroups[] = {{"g-bishkek", "Бишкек"}, {"g-osh", "Ош"}, {"g-kant", "Кант"}};
+
+struct DemoWarehouse {
+    const char* id;
+    const char* name;
+    const char* group;
+    const char* address;
+};
+const DemoWarehouse kWarehouses[] = {
+    {"w-1", "Центральный склад", "g-bishkek", "ул. Киевская, 77, Бишкек"},
+    {"w-2", "Магазин на Дордое", "g-bishkek", "рынок Дордой, контейнер 14"},
+    {"w-3", "Ош Базар", "g-osh", "ул. Ленина, 205, Ош"},
+    {"w-4", "Склад без группы", nullptr, nullptr},
+    {"w-5", "Точка у аэропорта", nullptr, "Манас, терминал 1"},
+};
+
+struct DemoCategory {
+    const char* id;
+    const char* name;
+};
+const DemoCategory kCategories[] = {
+    {"cat-drinks", "Напитки"}, {"cat-grocery", "Бакалея"}, {"cat-home", "Бытовая химия"}};
+
+struct DemoProduct {
+    const char* category;
+    const char* name;
+    const char* sku;
+    const char* barcode;
+    double cost;  // below zero: no cost price
+    double price;
+    int quantity, minStock, maxStock, sold;
+    unsigned photo;  // the photo's colour; 0: no photo
+};
+// Every stock zone: empty, low, normal and over the maximum.
+const DemoProduct kProducts[] = {
+    {"cat-drinks", "Вода минеральная 0,5 л", "DR-001", "4870001000017", 25, 40, 120, 20, 200, 64, 0x38BDF8},
+    {"cat-drinks", "Сок яблочный 1 л", "DR-002", "4870001000024", 70, 110, 35, 10, 80, 21, 0xF59E0B},
+    {"cat-drinks", "Чай чёрный 100 пакетиков", "DR-003", "4870001000031", 180, 260, 8, 10, 50, 12, 0},
+    {"cat-drinks", "Кофе молотый 250 г", "DR-004", nullptr, 0, 540, 14, 5, 40, 3, 0x92400E},
+    {"cat-grocery", "Рис девзира 1 кг", "GR-001", "4870001000048", 120, 170, 60, 15, 150, 33, 0},
+    {"cat-grocery", "Мука высший сорт 2 кг", "GR-002", "4870001000055", 95, 140, 2, 10, 100, 18, 0},
+    {"cat-grocery", "Масло подсолнечное 1 л", "GR-003", "4870001000062", 150, 205, 400, 12, 60, 9, 0xEAB308},
+    {"cat-grocery", "Сахар-песок 1 кг", "GR-004", "4870001000093", 78, 99.5, 1250, 50, 2000, 140, 0},
+    {"cat-home", "Средство для посуды 500 мл", "HC-001", "4870001000079", 85, 130, 0, 5, 40, 7, 0x22C55E},
+    {"cat-home", "Стиральный порошок 3 кг", "HC-002", "4870001000086", 420, 590, 14, 5, 30, 20, 0},
+    {nullptr, "Пакет-майка большой", nullptr, nullptr, -1, 5, 3500, 100, 2000, 410, 0},
+};
+
+QVariant text(const char* value) {
+    return value ? QVariant(QString::fromUtf8(value)) : QVariant();
+}
+
+QJsonObject warehouseJson(const DemoWarehouse& w) {
+    return {{"id", w.id},
+            {"organization_id", kCompanyId},
+            {"name", QString::fromUtf8(w.name)},
+            {"group_id", w.group ? QJsonValue(w.group) : QJsonValue()},
+            {"address", w.address ? QJsonValue(QString::fromUtf8(w.address)) : QJsonValue()},
+            {"is_active", true},
+            {"created_at", "2025-01-01T09:00:00.000"},
+            {"updated_at", "2025-01-01T09:00:00.000"}};
+}
+
+QJsonObject employeeRow(const char* id, const char* name, const char* login, const QJsonValue& role,
+                        bool active) {
+    return {
+        {"id", id},        {"company_id", kCompanyId}, {"name", QString::fromUtf8(name)}, {"pin_code", login},
+        {"role_id", role}, {"is_active", active},      {"salary_type", "monthly"}};
+}
+
+QJsonObject roleRow(const char* id, const char* name, const char* permissions, bool system = false) {
+    return {{"id", id},
+            {"company_id", kCompanyId},
+            {"name", QString::fromUtf8(name)},
+            {"permissions", permissions},
+            {"is_system", system}};
+}
+
+}  // namespace
+
+QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir,
+                               std::function<QString(const QString&)> photoUrl) {
+    QHash<int, QString> photos;
+    if (content.products) {
+        QDir().mkpath(photoDir);
+        int n = 0;
+        for (const DemoProduct& p : kProducts) {
+            ++n;
+            if (!p.photo) continue;
+            const QString name = QStringLiteral("product-%1.jpg").arg(n);
+            if (drawDemoPhoto(QDir(photoDir).filePath(name), QString::fromUtf8(p.name).left(1), p.photo))
+                photos.insert(n, photoUrl(name));
+        }
+    }
+    const std::function<void(Transaction&)> write = [content, photos](Transaction& tx) {
+        const QString company = QString::fromLatin1(kCompanyId);
+        if (content.warehouses) {
+            for (const DemoGroup& g : kGroups)
+                tx.execute(QStringLiteral("INSERT INTO warehouse_groups (id, company_id, name, created_at) "
+                                          "VALUES (?, ?, ?, ?)"),
+                           {QString::fromLatin1(g.id), company, QString::fromUtf8(g.name), kCreated});
+            for (const DemoWarehouse& w : kWarehouses)
+                tx.execute(
+                    QStringLiteral("INSERT INTO warehouses (id, organization_id, name, group_id, address, "
+                                   "is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
+                    {QString::fromLatin1(w.id), company, QString::fromUtf8(w.name),
+                     w.group ? QVariant(QString::fromLatin1(w.group)) : QVariant(), text(w.address), kCreated,
+                     kCreated});
+        }
+        for (const DemoCategory& c : kCategories)
+            tx.execute(QStringLiteral(
+                           "INSERT INTO categories (id, company_id, name, created_at) VALUES (?, ?, ?, ?)"),
+                       {QString::fromLatin1(c.id), company, QString::fromUtf8(c.name), kCreated});
+        if (!content.products) return;
+        int n = 0;
+        for (const DemoProduct& p : kProducts) {
+            ++n;
+            tx.execute(
+                QStringLiteral(
+                    "INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, barcode, "
+                    "cost_price, selling_price, quantity, unit, min_stock, max_stock, sold_last_30_days, "
+                    "image_url, is_public, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "'шт', "
+                    "?, ?, ?, ?, 0, ?, ?)"),
+                {QStringLiteral("demo-p%1").arg(n), company, QString::fromLatin1(kWarehouseId),
+                 p.category ? QVariant(QString::fromLatin1(p.category)) : QVariant(),
+                 QString::fromUtf8(p.name), text(p.sku), text(p.barcode),
+                 p.cost < 0 ? QVariant() : QVariant(p.cost), p.price, p.quantity, p.minStock, p.maxStock,
+                 p.sold, photos.contains(n) ? QVariant(photos.value(n)) : QVariant(), kCreated, kCreated});
+        }
+    };
+    co_await db.writeTransaction(write);
+}
+
+QJsonArray demoEmployees() {
+    return {employeeRow("e-5", "Эрмек Токтогулов", "QK7M-2XWP", "r-manager", true),
+            employeeRow("e-4", "Нурлан Осмонов", "H3ZP-9R4T", "r-cashier", false),
+            employeeRow("e-3", "Мария Ким", "B8NW-TT62", "r-deleted", true),
+            employeeRow("e-2", "Айгуль Бекова", "DEMO-CASH", "r-cashier", true),
+            employeeRow("e-1", "Азамат Джумабаев", "AZ4M-7KQE", QJsonValue(), true)};
+}
+
+QJsonArray demoRoles() {
+    return {roleRow("r-manager", "Менеджер", "{dashboard,sales,income,transfer,inventory,clients,reports}"),
+            roleRow("r-cashier", "Кассир", "{sales,clients}"),
+            roleRow("r-system", "Администратор", "{dashboard,sales,income,employees,settings}", true),
+            roleRow("r-kitchen", "Кухня", "{inventory,kitchen_display}")};
+}
+
+bool drawDemoPhoto(const QString& path, const QString& letter, unsigned rgb) {
+    QImage image(480, 480, QImage::Format_RGB32);
+    const QColor base = QColor::fromRgb(rgb);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, 0, 480, 480);
+    background.setColorAt(0, base.lighter(150));
+    background.setColorAt(1, base.darker(120));
+    p.fillRect(image.rect(), background);
+    // A package standing on a shelf, with the product's first letter on its label.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(QRectF(110, 392, 260, 36));
+    QPainterPath pack;
+    pack.addRoundedRect(QRectF(140, 110, 200, 300), 28, 28);
+    p.setBrush(QColor(255, 255, 255, 235));
+    p.drawPath(pack);
+    p.setBrush(base);
+    p.drawRoundedRect(QRectF(160, 190, 160, 140), 16, 16);
+    p.setPen(Qt::white);
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(96);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(160, 190, 160, 140), Qt::AlignCenter, letter);
+    p.end();
+    return image.save(path, "JPG", 90);
+}
+
+QString storedSession(const QJsonObject& employee, const QJsonObject& role, const QString& warehouseId,
+                      bool warehousesSeeded) {
+    const QJsonObject company{{"id", kCompanyId},
+                              {"title", QString::fromUtf8(kCompanyTitle)},
+                              {"created_at", "2025-01-01T00:00:00.000"},
+                              {"updated_at", "2025-01-01T00:00:00.000"}};
+    QJsonArray warehouses;
+    if (warehousesSeeded)
+        for (const DemoWarehouse& w : kWarehouses) warehouses.append(warehouseJson(w));
+    const bool owner = employee.isEmpty();
+    QJsonObject session{{"company", company},
+                        {"mode", owner ? "owner" : "employee"},
+                        {"warehouses", warehouses},
+                        {"token", "demo.token.value"},
+                        {"expiresAt", double(QDateTime::currentSecsSinceEpoch() + 24 * 3600)}};
+    if (!owner) {
+        session.insert(QStringLiteral("employee"), employee);
+        session.insert(QStringLiteral("role"), role);
+    }
+    if (!warehouseId.isEmpty()) session.insert(QStringLiteral("warehouseId"), warehouseId);
+    return QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace velkaro::screens

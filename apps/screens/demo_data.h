@@ -1,0 +1,46 @@
+#pragma once
+
+// The demo company the screenshots show: warehouses in groups, a catalogue with categories and
+// photos drawn here, staff and roles (answered by the stand-in backend), and the stored session
+// of its owner.
+
+#include "data/power_sync_db.h"
+
+#include <qcorotask.h>
+#include <QJsonArray>
+#include <QString>
+
+#include <functional>
+
+namespace velkaro::screens {
+
+inline constexpr auto kCompanyId = "demo-company";
+inline constexpr auto kCompanyTitle = "Velkaro Маркет";
+// The warehouse a signed-in owner works in; the catalogue belongs to it.
+inline constexpr auto kWarehouseId = "w-1";
+
+// What the demo database holds; the empty variants show a screen's empty state.
+struct DemoContent {
+    bool warehouses = true;  // groups and warehouses
+    bool products = true;    // the products (the categories are always there)
+    bool staff = true;       // employees and roles
+};
+
+// Writes the company's warehouses, categories and products. The photos are drawn into `photoDir`;
+// a product's photo address is `photoUrl(file name)`.
+QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir,
+                               std::function<QString(const QString&)> photoUrl);
+
+// Rows the stand-in backend answers with, by name from Z to A as the backend does for employees.
+QJsonArray demoEmployees();
+QJsonArray demoRoles();
+
+// A product photo drawn here (no sample files): a square picture in the given colour.
+bool drawDemoPhoto(const QString& path, const QString& letter, unsigned rgb);
+
+// The protected store's copy of a session that is still valid: the owner, or an employee with the
+// given role row; with `warehouseId` empty no warehouse is chosen yet.
+QString storedSession(const QJsonObject& employee, const QJsonObject& role, const QString& warehouseId,
+                      bool warehousesSeeded);
+
+}  // namespace velkaro::screens

@@ -1,0 +1,131 @@
+#include "demo_root.h"
+
+#include "data/backend/supabase.h"
+#include "data/preferences.h"
+#include "data/secure_store.h"
+#include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
+#include "providers/auth_provider.h"
+#include "providers/inventory_provider.h"
+#include "providers/theme_mode_provider.h"
+#include "routing/shell_hooks.h"
+#include "services/biometrics/biometric_service.h"
+
+#include <QJsonObject>
+
+#include <stdexcept>
+
+namespace velkaro::screens {
+
+namespace {
+
+// A device that verifies whoever asks.
+class DemoBiometrics : public BiometricService {
+public:
+    QCoro::Task<bool> canCheckBiometrics() override { co_return true; }
+    QCoro::Task<bool> isDeviceSupported() override { co_return true; }
+    QCoro::Task<bool> authenticate(QString, BiometricOptions) override { co_return true; }
+};
+
+QJsonObject roleFor(const QString& role) {
+    struct R {
+        const char* key;
+        const char* name;
+        const char* permissions;
+    };
+    static const R roles[] = {
+        {"manager", "Управляющий",
+         "{dashboard,sales,income,transfer,audit,write_offs,inventory,clients,reports,delivery_orders}"},
+        {"cashier", "Кассир", "{sales}"},
+        {"cook", "Повар", "{inventory,delivery_orders}"},
+    };
+    for (const R& r : roles)
+        if (role == QLatin1String(r.key))
+            return {{"id", QStringLiteral("r-") + role},
+                    {"company_id", kCompanyId},
+                    {"name", QString::fromUtf8(r.name)},
+                    {"permissions", r.permissions},
+                    {"is_system", false}};
+    throw std::runtime_error("unknown role " + role.toStdString() + " (owner, manager, cashier or cook)");
+}
+
+void storeSession(SecureStore& store, const DemoOptions& options) {
+    if (options.biometric) {
+        // Saved owner credentials for the re-login; nothing checks them here.
+        store.write(QString::fromLatin1(AuthNotifier::kBioModeKey), QStringLiteral("owner"));
+        store.write(QString::fromLatin1(AuthNotifier::kBioOwnerLoginKey), QStringLiteral("demo"));
+        store.write(QString::fromLatin1(AuthNotifier::kBioOwnerPasswordKey), QStringLiteral("demo"));
+    }
+    const QString warehouse = QString::fromLatin1(kWarehouseId);
+    const bool seeded = options.content.warehouses;
+    QString session;
+    switch (options.session) {
+        case DemoSession::SignedOut:
+            return;
+        case DemoSession::Owner:
+            session = storedSession({}, {}, {}, seeded);
+            break;
+        case DemoSession::OwnerAtWork:
+            session = storedSession({}, {}, warehouse, seeded);
+            break;
+        case DemoSession::EmployeeAtWork: {
+            const QJsonObject role = roleFor(options.role);
+            const QJsonObject employee{{"id", "e-2"},
+                                       {"company_id", kCompanyId},
+                                       {"name", QStringLiteral("Айгуль Садыкова")},
+                                       {"role_id", role.value(QStringLiteral("id"))},
+                                       {"is_active", true},
+                                       {"salary_type", "monthly"}};
+            session = storedSession(employee, role, warehouse, seeded);
+            break;
+        }
+    }
+    store.write(QString::fromLatin1(AuthNotifier::kStoredSessionKey), session);
+}
+
+}  // namespace
+
+DemoRoot::~DemoRoot() = default;
+
+QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
+    std::unique_ptr<DemoRoot> root(new DemoRoot);
+    if (!root->m_dir.isValid()) throw std::runtime_error("no temporary folder for the demo database");
+    // Arguments of a co_await are made beforehand: GCC 12 may destroy their temporaries twice.
+    const QString file = root->m_dir.filePath(QStringLiteral("velkaro.db"));
+    AppRootParts parts;
+    parts.database = co_await openPowerSync(file);
+    const QString photoDir = root->m_dir.filePath(QStringLiteral("photos"));
+    root->m_photos = std::make_unique<PhotoServer>(photoDir);
+    PhotoServer* photos = root->m_photos.get();
+    std::function<QString(const QString&)> photoUrl = [photos](const QString& name) {
+        return photos->urlOf(name).toString();
+    };
+    co_await seedDemoDatabase(*parts.database, options.content, photoDir, photoUrl);
+
+    options.backend.staff = options.content.staff;
+    parts.backend = makeDemoClient(options.backend);
+    parts.config.backendUrl = parts.backend->baseUrl();
+    parts.config.backendKey = QStringLiteral("demo-public-key");
+    parts.preferences =
+        std::make_unique<Preferences>(root->m_dir.filePath(QStringLiteral("preferences.ini")));
+    auto store = std::make_unique<MemorySecureStore>();
+    storeSession(*store, options);
+    parts.secureStore = std::move(store);
+    parts.imageCacheDirectory = root->m_dir.filePath(QStringLiteral("images"));
+
+    parts.overrides = {
+        // The demo database is already seeded: a restored session copies nothing from the backend.
+        sessionHooksProvider.overrideWithValue(SessionHooks{}),
+        // Lists load from the demo database; no backend pushes changes.
+        tableChangeSourceProvider.overrideWithValue(noTableChanges()),
+        themeModeProvider.overrideWithValue(options.dark ? ThemeMode::Dark : ThemeMode::Light),
+        pendingDeliveryCountProvider.overrideWithValue(options.deliveryBadge),
+    };
+    if (options.biometric)
+        parts.overrides.push_back(biometricServiceProvider.overrideWithValue(
+            std::shared_ptr<BiometricService>(std::make_shared<DemoBiometrics>())));
+    root->m_app = std::make_unique<AppRoot>(std::move(parts));
+    co_return root;
+}
+
+}  // namespace velkaro::screens

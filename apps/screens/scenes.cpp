@@ -1,0 +1,386 @@
+#include "scenes.h"
+
+#include "data/arrival_repository.h"
+#include "providers/arrival_provider.h"
+#include "screens/arrival/quick_create_requests.h"
+#include "stage.h"
+
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace velkaro::screens {
+
+namespace {
+
+// A code no demo product carries: scanning it offers to create the product.
+const QString kUnknownCode = QStringLiteral("4870001999990");
+
+// ---- sign-in ----
+
+QCoro::Task<> signInAttempt(Stage& stage) {
+    QObject* login = stage.findClass("LoginScreenController");
+    Stage::set(login, "ownerLogin", QStringLiteral("market@velkaro.kg"));
+    Stage::set(login, "ownerPassword", QStringLiteral("demo-password"));
+    Stage::call(login, "submitOwner");
+    co_return;
+}
+
+QCoro::Task<> loginEmployee(Stage& stage) {
+    Stage::call(stage.findClass("LoginScreenController"), "selectTab", {false});
+    co_return;
+}
+
+QCoro::Task<> loginError(Stage& stage) {
+    co_await signInAttempt(stage);
+    QObject* login = stage.findClass("LoginScreenController");
+    const std::function<bool()> ready1 = [login] { return !login->property("error").toString().isEmpty(); };
+    const QString what1 = QStringLiteral("the sign-in error");
+    co_await Stage::waitFor(ready1, what1);
+}
+
+QCoro::Task<> loginLoading(Stage& stage) {
+    co_await signInAttempt(stage);
+    QObject* login = stage.findClass("LoginScreenController");
+    const std::function<bool()> ready2 = [login] { return login->property("isLoading").toBool(); };
+    const QString what2 = QStringLiteral("the sign-in to start");
+    co_await Stage::waitFor(ready2, what2);
+}
+
+QCoro::Task<> loginBiometric(Stage& stage) {
+    QObject* login = stage.findClass("LoginScreenController");
+    const std::function<bool()> ready3 = [login] { return login->property("showBiometric").toBool(); };
+    const QString what3 = QStringLiteral("the biometric sign-in");
+    co_await Stage::waitFor(ready3, what3);
+}
+
+// ---- warehouse choice ----
+
+QCoro::Task<QObject*> warehouseScreen(Stage& stage) {
+    QObject* screen = co_await stage.waitForObject("selectWarehouseScreen");
+    QObject* ctl = stage.findClass("SelectWarehouseController");
+    const std::function<bool()> ready4 = [ctl] { return !ctl->property("sections").toList().isEmpty(); };
+    const QString what4 = QStringLiteral("the warehouse list");
+    co_await Stage::waitFor(ready4, what4);
+    co_return screen;
+}
+
+std::function<QCoro::Task<>(Stage&)> warehouseDialog(QString kind, bool onGroup = false) {
+    return [kind, onGroup](Stage& stage) -> QCoro::Task<> {
+        QObject* screen = co_await warehouseScreen(stage);
+        QObject* ctl = stage.findClass("SelectWarehouseController");
+        if (kind == QLatin1String("create")) {
+            Stage::call(ctl, "openCreateWarehouse");
+            co_return;
+        }
+        const QVariantMap first = ctl->property("sections").toList().first().toMap();
+        const QVariantList cards = first.value(QStringLiteral("warehouses")).toList();
+        Stage::set(screen, "target", onGroup || cards.isEmpty() ? QVariant(first) : cards.first());
+        Stage::call(screen, "open", {kind});
+    };
+}
+
+// ---- staff ----
+
+QCoro::Task<QObject*> staffDialog(Stage& stage) {
+    co_await warehouseScreen(stage);
+    Stage::call(stage.findClass("SelectWarehouseController"), "openStaff");
+    QObject* staff = stage.findClass("StaffDialogController");
+    const std::function<bool()> ready5 = [staff] {
+        // Loaded: neither list is still loading (status 0).
+        return staff->property("employeesStatus").toInt() != 0 && staff->property("rolesStatus").toInt() != 0;
+    };
+    const QString what5 = QStringLiteral("the staff lists");
+    co_await Stage::waitFor(ready5, what5);
+    co_return staff;
+}
+
+QCoro::Task<> staffOpen(Stage& stage) {
+    co_await staffDialog(stage);
+}
+
+QCoro::Task<> staffRoles(Stage& stage) {
+    QObject* staff = co_await staffDialog(stage);
+    Stage::call(staff, "selectTab", {1});
+}
+
+std::function<QCoro::Task<>(Stage&)> staffForm(QString which) {
+    return [which](Stage& stage) -> QCoro::Task<> {
+        QObject* staff = co_await staffDialog(stage);
+        if (which == QLatin1String("newEmployee") || which == QLatin1String("employee")) {
+            const QVariant form = which == QLatin1String("newEmployee")
+                                      ? Stage::call(staff, "newEmployee")
+                                      : Stage::call(staff, "editEmployee", {0});
+            Stage::call(stage.find(QStringLiteral("employeeFormDialog")), "openFor", {form});
+            co_return;
+        }
+        Stage::call(staff, "selectTab", {1});
+        QVariant form;
+        if (which == QLatin1String("newRole")) {
+            form = Stage::call(staff, "newRole");
+        } else {
+            // The first role that is not the system's own.
+            const int count = staff->property("roles").toList().size();
+            for (int row = 0; row < count && !form.value<QObject*>(); ++row)
+                form = Stage::call(staff, "editRole", {row});
+        }
+        Stage::call(stage.find(QStringLiteral("roleFormDialog")), "openFor", {form});
+    };
+}
+
+// ---- products ----
+
+QCoro::Task<> inventoryEdit(Stage& stage) {
+    QObject* ctl = stage.findClass("InventoryScreenController");
+    QObject* grid = co_await stage.waitForObject("productGrid");
+    const std::function<bool()> ready6 = [grid] { return grid->property("count").toInt() > 0; };
+    const QString what6 = QStringLiteral("the products");
+    co_await Stage::waitFor(ready6, what6);
+    Stage::call(ctl, "openProduct", {0});
+}
+
+// ---- goods receipt ----
+
+QCoro::Task<QObject*> receiptCatalogue(Stage& stage) {
+    QObject* ctl = stage.findClass("ArrivalScreenController");
+    const std::function<bool()> ready7 = [ctl] { return ctl->property("productCount").toInt() > 0; };
+    const QString what7 = QStringLiteral("the receipt catalogue");
+    co_await Stage::waitFor(ready7, what7);
+    co_return ctl;
+}
+
+QCoro::Task<> receiptLines(Stage& stage) {
+    co_await receiptCatalogue(stage);
+    vx::ProviderContainer& c = stage.root().container();
+    const QList<Product> products = c.read(arrivalAllProductsProvider).valueOr({});
+    const std::pair<const char*, int> picked[] = {
+        {"demo-p1", 24}, {"demo-p3", 6}, {"demo-p8", 50}, {"demo-p10", 3}};
+    for (const auto& [id, quantity] : picked)
+        for (const Product& p : products)
+            if (p.id() == QLatin1String(id)) c.notifier(currentArrivalProvider)->addItem(p, quantity);
+    c.setState(arrivalCommentProvider, QStringLiteral("Поставка от 12.03, накладная №418"));
+    QObject* ctl = stage.findClass("ArrivalScreenController");
+    const std::function<bool()> ready8 = [ctl] { return ctl->property("lineCount").toInt() == 4; };
+    const QString what8 = QStringLiteral("the invoice lines");
+    co_await Stage::waitFor(ready8, what8);
+}
+
+QCoro::Task<> receiptSheet(Stage& stage) {
+    co_await receiptLines(stage);
+    // Wide windows show the invoice beside the catalogue; narrow ones in this sheet.
+    if (stage.narrow()) Stage::call(stage.find(QStringLiteral("invoiceSheet")), "open");
+}
+
+// A scanned code no product carries opens the quick creation; the request waits for the form.
+QCoro::Task<QObject*> quickCreate(Stage& stage) {
+    co_await receiptCatalogue(stage);
+    auto requests = stage.root().container().read(arrival::quickCreateRequestsProvider);
+    stage.keep([](std::shared_ptr<arrival::QuickCreateRequests> r) -> QCoro::Task<> {
+        co_await r->request(kUnknownCode);
+    }(requests));
+    QObject* dialog = stage.find(QStringLiteral("quickCreateDialog"));
+    const std::function<bool()> ready9 = [dialog] {
+        return dialog->property("form").value<QObject*>() != nullptr;
+    };
+    const QString what9 = QStringLiteral("the quick creation form");
+    co_await Stage::waitFor(ready9, what9);
+    co_return dialog->property("form").value<QObject*>();
+}
+
+QCoro::Task<> receiptCreate(Stage& stage) {
+    co_await quickCreate(stage);
+}
+
+QString pickedPhoto(Stage& stage) {
+    const QString path = stage.root().filePath(QStringLiteral("picked.jpg"));
+    if (!drawDemoPhoto(path, QStringLiteral("К"), 0x6366F1))
+        throw std::runtime_error("the picked photo could not be drawn");
+    return path;
+}
+
+QCoro::Task<> receiptPhoto(Stage& stage) {
+    QObject* form = co_await quickCreate(stage);
+    Stage::call(form, "setPhoto", {pickedPhoto(stage), QStringLiteral("jpg")});
+    // Filled in as a user would: the form's fields live in the controller's `fields`.
+    QObject* fields = form->property("fields").value<QObject*>();
+    if (!fields) throw std::runtime_error("the quick creation form has no fields");
+    Stage::set(fields, "name", QStringLiteral("Кефир 2,5% 1 л"));
+    Stage::set(fields, "costPrice", QStringLiteral("72"));
+    Stage::set(fields, "sellingPrice", QStringLiteral("95"));
+    Stage::set(fields, "quantity", QStringLiteral("12"));
+}
+
+QCoro::Task<> receiptCrop(Stage& stage) {
+    QObject* form = co_await quickCreate(stage);
+    Stage::call(form, "photoPicked", {QUrl::fromLocalFile(pickedPhoto(stage))});
+    co_await stage.waitForObject("imageCropDialog");
+}
+
+// ---- shell ----
+
+QCoro::Task<> shellCollapsed(Stage& stage) {
+    QObject* shell = co_await stage.waitForObject("appShellController");
+    if (!shell->property("collapsed").toBool()) Stage::call(shell, "toggleCollapsed");
+}
+
+void noStaff(DemoOptions& o) {
+    o.content.staff = false;
+}
+
+// The screen's list, by its controller's status and error properties.
+struct ListOf {
+    const char* controller;
+    const char* status;
+    const char* error;
+};
+const ListOf kLists[] = {{"InventoryScreenController", "listStatus", "listError"},
+                         {"ArrivalScreenController", "catalogueStatus", "catalogueError"},
+                         {"SelectWarehouseController", "listStatus", "listError"}};
+
+}  // namespace
+
+QCoro::Task<> screenLoaded(Stage& stage) {
+    for (const ListOf& list : kLists) {
+        QObject* ctl = stage.tryFindClass(list.controller);
+        if (!ctl) continue;
+        const char* status = list.status;
+        const QString what = QString::fromLatin1(list.controller) + QStringLiteral(" to load");
+        std::function<bool()> loaded = [ctl, status] { return ctl->property(status).toInt() != 0; };
+        co_await Stage::waitFor(loaded, what);
+        if (ctl->property(status).toInt() == 2)
+            throw std::runtime_error(
+                QStringLiteral("%1 failed to load: %2")
+                    .arg(QString::fromLatin1(list.controller), ctl->property(list.error).toString())
+                    .toStdString());
+    }
+}
+
+DemoSession sessionForRoute(const QString& route) {
+    const QString path = route.section(u'?', 0, 0);
+    if (path == QLatin1String("/login")) return DemoSession::SignedOut;
+    if (path == QLatin1String("/select-warehouse")) return DemoSession::Owner;
+    return DemoSession::OwnerAtWork;
+}
+
+const QList<Scene>& scenes() {
+    static const QList<Scene> list = {
+        {"login-employee", "sign-in, employee tab", "/login", {}, loginEmployee, {}},
+        {"login-error", "sign-in refused", "/login", {}, loginError, {}},
+        {"login-loading",
+         "sign-in waiting for the server",
+         "/login",
+         [](DemoOptions& o) { o.backend.signInHangs = true; },
+         loginLoading,
+         {}},
+        {"login-biometric",
+         "sign-in with the biometric re-login offered",
+         "/login",
+         [](DemoOptions& o) { o.biometric = true; },
+         loginBiometric,
+         {}},
+        {"warehouses-empty",
+         "warehouse choice of a company without warehouses",
+         "/select-warehouse",
+         [](DemoOptions& o) { o.content.warehouses = false; },
+         {},
+         {}},
+        {"warehouse-create",
+         "new warehouse dialog (with the map)",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("create")),
+         {}},
+        {"warehouse-group",
+         "new group dialog",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("group")),
+         {}},
+        {"warehouse-rename",
+         "rename warehouse dialog",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("rename")),
+         {}},
+        {"warehouse-move",
+         "move warehouse to a group dialog",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("move")),
+         {}},
+        {"warehouse-rename-group",
+         "rename group dialog",
+         "/select-warehouse",
+         {},
+         warehouseDialog(QStringLiteral("renameGroup"), true),
+         {}},
+        {"staff", "staff dialog, employees", "/select-warehouse", {}, staffOpen, {}},
+        {"staff-roles", "staff dialog, roles", "/select-warehouse", {}, staffRoles, {}},
+        {"staff-empty",
+         "staff dialog of a company without staff",
+         "/select-warehouse",
+         noStaff,
+         staffOpen,
+         {}},
+        {"staff-empty-roles", "staff dialog without roles", "/select-warehouse", noStaff, staffRoles, {}},
+        {"staff-new-employee",
+         "new employee form",
+         "/select-warehouse",
+         {},
+         staffForm(QStringLiteral("newEmployee")),
+         {}},
+        {"staff-employee",
+         "employee form",
+         "/select-warehouse",
+         {},
+         staffForm(QStringLiteral("employee")),
+         {}},
+        {"staff-new-role",
+         "new role form",
+         "/select-warehouse",
+         {},
+         staffForm(QStringLiteral("newRole")),
+         {}},
+        {"staff-role", "role form", "/select-warehouse", {}, staffForm(QStringLiteral("role")), {}},
+        {"inventory-empty",
+         "products of a warehouse without products",
+         "/inventory",
+         [](DemoOptions& o) { o.content.products = false; },
+         {},
+         {}},
+        {"inventory-edit", "product edit sheet", "/inventory", {}, inventoryEdit, {}},
+        {"income-lines", "goods receipt with invoice lines", "/income", {}, receiptLines, {}},
+        {"income-sheet",
+         "goods receipt with the invoice sheet open (narrow)",
+         "/income",
+         {},
+         receiptSheet,
+         {}},
+        {"income-create", "quick product creation for a scanned code", "/income", {}, receiptCreate, {}},
+        {"income-photo", "quick product creation with a photo", "/income", {}, receiptPhoto, {}},
+        {"income-crop", "photo crop dialog", "/income", {}, receiptCrop, {}},
+        {"shell-collapsed", "shell with the sidebar collapsed", "/dashboard", {}, shellCollapsed, {}},
+        {"shell-kitchen",
+         "shell of a café (kitchen mode)",
+         "/kitchen-analytics",
+         [](DemoOptions& o) { o.backend.kitchen = true; },
+         {},
+         {}},
+        {"map-picker",
+         "location picker, empty and on a known place",
+         {},
+         {},
+         {},
+         QStringLiteral("qrc:/screens/qml/MapPickerScene.qml")},
+        {"gallery", "shared components", {}, {}, {}, QStringLiteral("qrc:/screens/qml/GalleryScene.qml")},
+    };
+    return list;
+}
+
+const Scene* findScene(const QString& name) {
+    for (const Scene& s : scenes())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+}  // namespace velkaro::screens
