@@ -7,6 +7,7 @@
 #include "app/task_runner.h"
 #include "state/provider.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
@@ -18,6 +19,8 @@ namespace velkaro {
 class ScreenController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
+    // Known to QML as a base, so views and lint see every controller as the QObject it is.
+    QML_ANONYMOUS
 public:
     explicit ScreenController(QObject* parent = nullptr);
     ~ScreenController() override;
