@@ -21,7 +21,7 @@
 
 namespace velkaro::arrival {
 
-class ArrivalScreenController : public ScreenController {
+class ArrivalScreenController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     // The window is at least 900 wide; the view keeps this up to date.

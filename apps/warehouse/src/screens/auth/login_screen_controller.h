@@ -17,7 +17,7 @@
 
 namespace velkaro::auth {
 
-class LoginScreenController : public ScreenController {
+class LoginScreenController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool ownerTab READ ownerTab NOTIFY changed)

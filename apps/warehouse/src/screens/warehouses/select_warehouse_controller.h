@@ -29,7 +29,7 @@ class WarehouseRepository;
 
 namespace warehouses {
 
-class SelectWarehouseController : public ScreenController {
+class SelectWarehouseController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString companyTitle READ companyTitle NOTIFY changed)
