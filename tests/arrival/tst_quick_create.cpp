@@ -84,7 +84,7 @@ private slots:
         QTest::newRow("quantity 0") << "quantity"
                                     << "0" << BarcodeCheck::unique << "Количество должно быть не меньше 1";
         QTest::newRow("quantity -3") << "quantity"
-                                     << "-3" << BarcodeCheck::unique << "Количество должно быть не меньше 1";
+                                     << "-3" << BarcodeCheck::unique << "Количество: число не может быть отрицательным";
         QTest::newRow("quantity 2.5 refused") << "quantity"
                                               << "2.5" << BarcodeCheck::unique << "Количество: введите целое число";
     }
