@@ -282,6 +282,28 @@ private slots:
         QCOMPARE(editor.priceError(), "Цена продажи: введите число, например 12,5");  // and the save stops
     }
 
+    // Decimals survive a save that leaves the prices alone; a refused price stops the save.
+    void savingKeepsPriceDecimals() {
+        m_local->addProduct("a", "co", "w1", "Айран", 60, 40, 10);
+        m_local->exec("UPDATE products SET selling_price = 99.4, cost_price = 50.25 WHERE id = 'a'");
+        makeScreen();
+        EditProductController* editor = m_screen->editorFor(0);
+        editor->setProperty("name", "Айран 1 л");
+        QSignalSpy done(editor, &EditProductController::finished);
+        editor->save();
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(m_local->value("SELECT selling_price FROM products WHERE id = 'a'").toDouble(), 99.4);
+        QCOMPARE(m_local->value("SELECT cost_price FROM products WHERE id = 'a'").toDouble(), 50.25);
+
+        QTRY_COMPARE(m_screen->model().rowCount(), 1);
+        editor = m_screen->editorFor(0);
+        editor->setProperty("sellingPrice", "1.2.3");
+        editor->save();
+        QCOMPARE((&testing::snackBars())->message(), "Цена продажи: введите число, например 12,5");
+        QVERIFY(!editor->busy());
+        QCOMPARE(m_local->value("SELECT selling_price FROM products WHERE id = 'a'").toDouble(), 99.4);
+    }
+
     void photosFromElsewhereAreNotReadOrUploaded() {
         // A photo value from the backend that is not a web address is neither shown nor uploaded.
         m_local->addProduct("a", "co", "w1", "Айран", 60, 40, 10);
