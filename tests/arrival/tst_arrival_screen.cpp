@@ -237,6 +237,10 @@ private slots:
         QCOMPARE(lines()[0].sellingPrice(), 15.0);
         m_screen->setPrices(id, "12.5", "");
         QCOMPARE(lines()[0].costPrice(), 12.5);
+        m_screen->setPrices(id, "1.2.3", "17,5");  // a comma is the decimal point, not dropped
+        QCOMPARE(lines()[0].costPrice(), 12.5);
+        QCOMPARE(lines()[0].sellingPrice(), 17.5);
+        m_screen->setPrices(id, "", "15");
         QCOMPARE(m_screen->lineModel().index(0).data(ArrivalLineModel::CostFieldRole).toString(), "12.5");
         QCOMPARE(m_screen->lineModel().index(0).data(ArrivalLineModel::SellingFieldRole).toString(), "15.0");
         m_screen->decrement(id);

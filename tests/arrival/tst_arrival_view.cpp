@@ -162,6 +162,34 @@ private slots:
         QCOMPARE(run(m_db->get("SELECT quantity FROM products WHERE id = 'p1'")).value("quantity").toInt(),
                  6);
     }
+
+    // The invoice line's price field reads a comma as the decimal point (it used to drop it and
+    // store a tenfold price); text that is not a number stays as typed, marked, and changes nothing.
+    void linePriceFieldReadsCommaAndRefusesText() {
+        QQuickWindow* window = open(1200);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(controller()->catalogueStatus(), int(ArrivalScreenController::Ready));
+        controller()->scanOrSearch("4600001");
+        QQuickItem* cost = nullptr;
+        QTRY_VERIFY((cost = findItem(window->contentItem(), "costField")) && cost->isVisible());
+        const auto type = [&](const QString& text) {
+            cost->forceActiveFocus();
+            cost->setProperty("text", QString());
+            for (char c : text.toLatin1()) QTest::keyClick(window, c);
+            QTest::keyClick(window, Qt::Key_Return);
+        };
+        const auto lineCost = [&] { return controller()->lineModel().lines().first().costPrice(); };
+
+        type("12,5");
+        QTRY_COMPARE(lineCost(), 12.5);
+        QCOMPARE(cost->property("error").toString(), QString());
+
+        type("1.2.3");
+        QCOMPARE(cost->property("text").toString(), QStringLiteral("1.2.3"));  // kept as typed
+        QCOMPARE(cost->property("error").toString(), QStringLiteral("Введите число, например 12,5"));
+        QCOMPARE(lineCost(), 12.5);
+    }
 };
 
 QTEST_MAIN(TestArrivalView)

@@ -84,9 +84,9 @@ private slots:
         QTest::newRow("quantity 0") << "quantity"
                                     << "0" << BarcodeCheck::unique << "Количество должно быть не меньше 1";
         QTest::newRow("quantity -3") << "quantity"
-                                     << "-3" << BarcodeCheck::unique << "Количество должно быть не меньше 1";
-        QTest::newRow("quantity 2.5 counts as 1") << "quantity"
-                                                  << "2.5" << BarcodeCheck::unique << ok;
+                                     << "-3" << BarcodeCheck::unique << "Количество: число не может быть отрицательным";
+        QTest::newRow("quantity 2.5 refused") << "quantity"
+                                              << "2.5" << BarcodeCheck::unique << "Количество: введите целое число";
     }
     void checksInOrder() {
         QFETCH(QString, field);
@@ -114,7 +114,7 @@ private slots:
 
         in.costPrice = "";
         in.quantity = "";
-        in.minStock = "много";
+        in.minStock = "";
         v = checkQuickProduct(in, BarcodeCheck::unique).values;
         QCOMPARE(v.costPrice, std::nullopt);
         QCOMPARE(v.quantity, 1);

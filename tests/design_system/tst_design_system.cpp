@@ -14,6 +14,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QRawFont>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
@@ -78,7 +79,7 @@ private slots:
                                << rgba(0x4F46E5, 0.10) << rgba(0xE2E8F0, 0.5) << rgba(0x000000, 0.03) << 12.0
                                << 24.0;
         QTest::newRow("dark") << true << QColor(0x09090B) << QColor(0x18181B) << QColor(0x27272A)
-                              << rgba(0x4F46E5, 0.15) << rgba(0xFFFFFF, 0.05) << rgba(0x000000, 0.40) << 8.0
+                              << rgba(0x818CF8, 0.15) << rgba(0xFFFFFF, 0.05) << rgba(0x000000, 0.40) << 8.0
                               << 16.0;
     }
     void themes() {
@@ -150,6 +151,12 @@ private slots:
         const QFontInfo info(font);
         QCOMPARE(info.family(), QStringLiteral("Outfit"));
         QCOMPARE(int(info.weight()), weight);
+        // Russian text is drawn by the named companion at the matching weight, not by whatever the
+        // system offers for Cyrillic.
+        const QRawFont cyrillic = QRawFont::fromFont(font, QFontDatabase::Cyrillic);
+        QCOMPARE(cyrillic.familyName(), QString::fromLatin1(AppTypography::cyrillicFamily));
+        QCOMPARE(int(cyrillic.weight()), weight);
+        QVERIFY(cyrillic.supportsCharacter(QChar(0x0416)));  // Ж
     }
 
     void shippedFontsAreRegistered() {

@@ -3,6 +3,7 @@
 
 #include "support/test_snack_bars.h"
 #include "inventory_test_support.h"
+#include "common/number_input.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
 #include "screens/inventory/edit_product_controller.h"
@@ -160,7 +161,7 @@ private slots:
     void amountFields() {
         QFETCH(QString, text);
         QFETCH(QVariant, value);
-        const std::optional<double> parsed = parseAmount(text);
+        const std::optional<double> parsed = parseMoney(text);
         QCOMPARE(parsed ? QVariant(*parsed) : QVariant(), value);
     }
 
@@ -252,11 +253,11 @@ private slots:
         QTest::addColumn<Product>("product");
         QTest::addColumn<QString>("selling");
         QTest::addColumn<QString>("cost");
-        QTest::newRow("whole numbers") << product([](auto& d) {
+        QTest::newRow("decimals kept") << product([](auto& d) {
             d.sellingPrice = 99.4;
             d.costPrice = 50.5;
-        }) << "99"
-                                       << "51";
+        }) << "99.4"
+                                       << "50.5";
         QTest::newRow("no cost is 0") << product([](auto& d) { d.sellingPrice = 10; }) << "10"
                                       << "0";
     }
@@ -278,6 +279,29 @@ private slots:
         QCOMPARE(editor.edited(std::nullopt).barcode(), std::nullopt);
         editor.setProperty("sellingPrice", "много");
         QCOMPARE(editor.edited(std::nullopt).sellingPrice(), product.sellingPrice());
+        QCOMPARE(editor.priceError(), "Цена продажи: введите число, например 12,5");  // and the save stops
+    }
+
+    // Decimals survive a save that leaves the prices alone; a refused price stops the save.
+    void savingKeepsPriceDecimals() {
+        m_local->addProduct("a", "co", "w1", "Айран", 60, 40, 10);
+        m_local->exec("UPDATE products SET selling_price = 99.4, cost_price = 50.25 WHERE id = 'a'");
+        makeScreen();
+        EditProductController* editor = m_screen->editorFor(0);
+        editor->setProperty("name", "Айран 1 л");
+        QSignalSpy done(editor, &EditProductController::finished);
+        editor->save();
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(m_local->value("SELECT selling_price FROM products WHERE id = 'a'").toDouble(), 99.4);
+        QCOMPARE(m_local->value("SELECT cost_price FROM products WHERE id = 'a'").toDouble(), 50.25);
+
+        QTRY_COMPARE(m_screen->model().rowCount(), 1);
+        editor = m_screen->editorFor(0);
+        editor->setProperty("sellingPrice", "1.2.3");
+        editor->save();
+        QCOMPARE((&testing::snackBars())->message(), "Цена продажи: введите число, например 12,5");
+        QVERIFY(!editor->busy());
+        QCOMPARE(m_local->value("SELECT selling_price FROM products WHERE id = 'a'").toDouble(), 99.4);
     }
 
     void photosFromElsewhereAreNotReadOrUploaded() {

@@ -4,12 +4,66 @@
 #include "theme/app_typography.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcDesign, "velkaro.design")
+
+namespace {
+
+quint32 readBig(const QByteArray& data, qsizetype at, int bytes) {
+    quint32 value = 0;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | quint8(data.at(at + i));
+    return value;
+}
+
+// Outfit has no Cyrillic letters; Manrope's are of the same geometric cut, but a step lighter at
+// the same weight. So each Manrope file is registered one weight lower (Medium beside Outfit
+// Regular, Bold beside Outfit SemiBold), and under a family name of its own, of the same length so
+// the name table keeps its layout, so that a Manrope installed on the system never answers in its
+// place. Returns the data unchanged when it is not a font this can read.
+QByteArray asCyrillicCompanion(QByteArray font, int weight) {
+    if (font.size() < 12) return font;
+    const int tables = int(readBig(font, 4, 2));
+    if (font.size() < 12 + 16 * tables) return font;
+    const QByteArray from = QByteArrayLiteral("Manrope");
+    const QByteArray to = QByteArray(AppTypography::cyrillicFamily);
+    Q_ASSERT(from.size() == to.size());
+    QByteArray fromWide, toWide;  // the UTF-16BE form the Windows name records use
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        fromWide.append('\0').append(from.at(i));
+        toWide.append('\0').append(to.at(i));
+    }
+    for (int i = 0; i < tables; ++i) {
+        const qsizetype record = 12 + 16 * i;
+        const QByteArray tag = font.mid(record, 4);
+        const qsizetype offset = readBig(font, record + 8, 4);
+        const qsizetype length = readBig(font, record + 12, 4);
+        if (offset + length > font.size()) return font;
+        if (tag == "OS/2" && length >= 6) {
+            font[offset + 4] = char(weight >> 8);  // usWeightClass
+            font[offset + 5] = char(weight & 0xFF);
+        } else if (tag == "name") {
+            QByteArray names = font.mid(offset, length);
+            names.replace(fromWide, toWide).replace(from, to);
+            font.replace(offset, length, names);
+        }
+    }
+    return font;
+}
+
+// The Cyrillic companion's files and the weight each stands in for.
+int companionWeight(const QString& fileName) {
+    if (fileName == QLatin1String("Manrope-Medium.ttf")) return 400;
+    if (fileName == QLatin1String("Manrope-SemiBold.ttf")) return 500;
+    if (fileName == QLatin1String("Manrope-Bold.ttf")) return 600;
+    return 0;
+}
+
+}  // namespace
 
 namespace DesignSystem {
 
@@ -19,7 +73,14 @@ QStringList loadFonts() {
 
     const QDir dir(QStringLiteral(":/velkaro/fonts"));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+        int id = -1;
+        if (const int weight = companionWeight(name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                id = QFontDatabase::addApplicationFontFromData(asCyrillicCompanion(file.readAll(), weight));
+        } else {
+            id = QFontDatabase::addApplicationFont(dir.filePath(name));
+        }
         if (id < 0) {
             qCWarning(lcDesign) << "[DesignSystem] cannot load font" << name;
             continue;
@@ -27,7 +88,7 @@ QStringList loadFonts() {
         for (const QString& family : QFontDatabase::applicationFontFamilies(id))
             if (!loaded.contains(family)) loaded << family;
     }
-    for (const char* wanted : {AppTheme::baseFontFamily, AppTypography::family})
+    for (const char* wanted : {AppTheme::baseFontFamily, AppTypography::family, AppTypography::cyrillicFamily})
         if (!loaded.contains(QLatin1String(wanted)))
             qCWarning(lcDesign) << "[DesignSystem] font family missing, the system font stands in:" << wanted;
 

@@ -4,8 +4,9 @@
 
 namespace DesignSystem {
 
-// Registers the fonts that ship inside the program (Inter, the base family, and Outfit, the
-// family of the text styles) and makes Inter the application's default font. Call once at
+// Registers the fonts that ship inside the program (Inter, the base family; Outfit, the family of
+// the text styles; and Manrope, re-weighted and renamed as their Cyrillic companion) and makes
+// Inter the application's default font. Call once at
 // start-up, after the QGuiApplication exists and before the first view is created.
 // Returns the families that are now available; a missing one is logged and the system font
 // takes its place.

@@ -11,6 +11,8 @@ QColor withAlpha(QColor c, qreal alpha) {
 
 }  // namespace
 
+// Muted text and the accents are the darkest (light) or lightest (dark) tints that still read at
+// 4.5:1 on every surface of the look, the input fill included; tests/design_system checks the table.
 ThemePalette ThemePalette::light() {
     return {false,
             QColor(0xF8FAFC),
@@ -19,7 +21,11 @@ ThemePalette ThemePalette::light() {
             QColor(0xF1F5F9),
             QColor(0x0F172A),
             QColor(0x475569),
-            QColor(0x94A3B8)};
+            QColor(0x5B6B80),
+            QColor(0x4F46E5),
+            QColor(0xB91C1C),
+            QColor(0x047857),
+            QColor(0xB45309)};
 }
 
 ThemePalette ThemePalette::darkPalette() {
@@ -30,7 +36,11 @@ ThemePalette ThemePalette::darkPalette() {
             QColor(0x27272A),
             QColor(0xFAFAFA),
             QColor(0xA1A1AA),
-            QColor(0x71717A)};
+            QColor(0x94949C),
+            QColor(0x818CF8),
+            QColor(0xF87171),
+            QColor(0x34D399),
+            QColor(0xFBBF24)};
 }
 
 AppTheme* AppTheme::instance() {
@@ -81,6 +91,10 @@ ThemeData AppTheme::_buildTheme(const ThemePalette& p) {
     t.secondaryText = p.secondaryText;
     t.mutedText = p.mutedText;
     t.primaryOnTint = p.dark ? QColor(0xC7D2FE) : t.primary;
+    t.primaryText = p.primaryText;
+    t.errorText = p.errorText;
+    t.successText = p.successText;
+    t.warningText = p.warningText;
     t.fontFamily = QString::fromLatin1(baseFontFamily);
 
     t.appBarBackground = p.surface;
@@ -101,18 +115,18 @@ ThemeData AppTheme::_buildTheme(const ThemePalette& p) {
     t.inputPaddingH = 16;
     t.inputPaddingV = 12;
     t.inputRadius = 16;
-    t.inputFocusBorderColor = t.primary;
+    t.inputFocusBorderColor = p.primaryText;
     t.inputFocusBorderWidth = 1.5;
 
     t.navBarBackground = p.surface;
-    t.navIndicatorColor = withAlpha(t.primary, p.dark ? 0.15 : 0.10);
+    t.navIndicatorColor = withAlpha(p.primaryText, p.dark ? 0.15 : 0.10);
     t.navLabelSize = 12;
-    t.navSelectedLabelColor = t.primary;
+    t.navSelectedLabelColor = p.primaryText;
     t.navSelectedLabelWeight = 600;
     t.navUnselectedLabelColor = p.mutedText;
 
     t.chipBackground = p.raisedSurface;
-    t.chipSelectedColor = withAlpha(t.primary, 0.15);
+    t.chipSelectedColor = withAlpha(p.primaryText, 0.15);
     t.chipBorderColor = p.outline;
     t.chipRadius = 999;
     t.chipLabelColor = p.secondaryText;
@@ -123,16 +137,16 @@ ThemeData AppTheme::_buildTheme(const ThemePalette& p) {
     t.elevatedButtonPaddingH = 20;
     t.elevatedButtonPaddingV = 12;
     t.elevatedButtonRadius = 12;
-    t.textButtonForeground = t.primary;
+    t.textButtonForeground = p.primaryText;
 
     t.dialogBackground = p.surface;
     t.dialogRadius = 16;
     t.sheetBackground = p.surface;
     t.sheetTopRadius = 20;
 
-    t.switchThumbOn = t.primary;
+    t.switchThumbOn = p.primaryText;
     t.switchThumbOff = p.mutedText;
-    t.switchTrackOn = withAlpha(t.primary, 0.30);
+    t.switchTrackOn = withAlpha(p.primaryText, 0.30);
     t.switchTrackOff = p.raisedSurface;
 
     t.vxCardBorderColor = p.dark ? withAlpha(white, 0.05) : withAlpha(p.outline, 0.50);

@@ -17,6 +17,12 @@ struct ThemePalette {
     QColor onSurface;
     QColor secondaryText;  // chip labels
     QColor mutedText;      // hints, unselected labels, switch thumb
+    // Accents as text and selection on this look's surfaces: the fixed fills are too dark to read
+    // on the dark surfaces and too light as text on the light ones.
+    QColor primaryText;
+    QColor errorText;
+    QColor successText;
+    QColor warningText;
 
     static ThemePalette light();
     static ThemePalette darkPalette();
@@ -44,6 +50,11 @@ class ThemeData {
     Q_PROPERTY(QColor mutedText MEMBER mutedText)
     // Text and icons on a primary tint (selected rows, soft buttons).
     Q_PROPERTY(QColor primaryOnTint MEMBER primaryOnTint)
+    // Accents written as text or drawn as thin marks on the surfaces (4.5:1 and more).
+    Q_PROPERTY(QColor primaryText MEMBER primaryText)
+    Q_PROPERTY(QColor errorText MEMBER errorText)
+    Q_PROPERTY(QColor successText MEMBER successText)
+    Q_PROPERTY(QColor warningText MEMBER warningText)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily)
     // App bar.
     Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground)
@@ -109,6 +120,7 @@ public:
     QColor surface, onSurface, surfaceContainerHighest, outline, scaffoldBackground;
     QColor secondaryText, mutedText;
     QColor primaryOnTint;
+    QColor primaryText, errorText, successText, warningText;
     QString fontFamily;
     QColor appBarBackground, appBarForeground;
     qreal appBarElevation = 0;
@@ -156,6 +168,11 @@ class AppTheme : public QObject {
     Q_PROPERTY(ThemeData lightTheme READ lightTheme CONSTANT)
     Q_PROPERTY(ThemeData darkTheme READ darkTheme CONSTANT)
     Q_PROPERTY(QColor primary READ primary CONSTANT)
+    // The current look's accents for text and icons on its surfaces; the fixed colours are fills.
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY darkChanged)
+    Q_PROPERTY(QColor errorText READ errorText NOTIFY darkChanged)
+    Q_PROPERTY(QColor successText READ successText NOTIFY darkChanged)
+    Q_PROPERTY(QColor warningText READ warningText NOTIFY darkChanged)
     Q_PROPERTY(QColor secondary READ secondary CONSTANT)
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor buttonGradientStart READ buttonGradientStart CONSTANT)
@@ -236,6 +253,10 @@ public:
     ThemeData current() const { return m_dark ? darkTheme() : lightTheme(); }
     QColor background() const { return current().scaffoldBackground; }
     QColor foreground() const { return current().onSurface; }
+    QColor primaryText() const { return current().primaryText; }
+    QColor errorText() const { return current().errorText; }
+    QColor successText() const { return current().successText; }
+    QColor warningText() const { return current().warningText; }
 
 signals:
     void darkChanged();

@@ -13,7 +13,9 @@ QFont::Weight AppTypography::qtWeight(int cssWeight) {
 }
 
 QFont TextStyle::font() const {
-    QFont f(QString::fromLatin1(AppTypography::family));
+    QFont f;
+    // Named, not left to the system: its fallback for Cyrillic is a heavier face of another shape.
+    f.setFamilies({QString::fromLatin1(AppTypography::family), QString::fromLatin1(AppTypography::cyrillicFamily)});
     f.setPixelSize(qRound(size));
     f.setWeight(AppTypography::qtWeight(weight));
     if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);

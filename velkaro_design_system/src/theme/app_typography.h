@@ -25,7 +25,8 @@ public:
     bool operator==(const TextStyle&) const = default;
 };
 
-// The nine text styles, all in the "Outfit" family; each built once and shared.
+// The nine text styles, all in the "Outfit" family, with Manrope (registered as `cyrillicFamily`)
+// for the Cyrillic letters Outfit lacks; each built once and shared.
 class AppTypography : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -44,6 +45,8 @@ public:
     // Registers the shipped fonts (once) before the first style is used.
     static AppTypography* create(QQmlEngine*, QJSEngine*);
     static constexpr const char* family = "Outfit";
+    // The Cyrillic companion: Manrope, renamed and re-weighted when it is loaded (see loadFonts).
+    static constexpr const char* cyrillicFamily = "VxCyril";
 
     static const TextStyle& displaySmall();
     static const TextStyle& headlineMedium();

@@ -25,7 +25,7 @@ Item {
     readonly property alias pressed: button.pressed
     readonly property real horizontalPadding: variant === VXButtonVariant.Text ? 16 : 20
     readonly property color labelColor: variant === VXButtonVariant.Primary ? "white"
-                                      : variant === VXButtonVariant.Outlined ? AppTheme.primary
+                                      : variant === VXButtonVariant.Outlined ? AppTheme.primaryText
                                       : AppTheme.textButtonColor
 
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
@@ -75,7 +75,7 @@ Item {
         radius: 16
         color: "transparent"
         border.width: 1
-        border.color: AppTheme.primary
+        border.color: AppTheme.primaryText
     }
 
     AbstractButton {

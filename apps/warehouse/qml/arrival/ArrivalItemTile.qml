@@ -34,13 +34,11 @@ Rectangle {
         selling.text = root.sellingField
     }
 
-    component PriceField: TextField {
+    component PriceField: NumberField {
         Layout.preferredWidth: 80
         horizontalAlignment: Text.AlignHCenter
         font: AppTypography.bodyMedium.font
-        inputMethodHints: Qt.ImhFormattedNumbersOnly
-        validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
-        selectByMouse: true
+        kind: NumberValidator.Money
     }
 
     ColumnLayout {

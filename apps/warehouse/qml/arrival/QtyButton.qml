@@ -10,10 +10,10 @@ AbstractButton {
     implicitHeight: 30
     background: Rectangle {
         radius: 8
-        color: root.pressed ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.22)
-                            : Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.1)
+        color: root.pressed ? Qt.rgba(AppTheme.primaryText.r, AppTheme.primaryText.g, AppTheme.primaryText.b, 0.22)
+                            : Qt.rgba(AppTheme.primaryText.r, AppTheme.primaryText.g, AppTheme.primaryText.b, 0.1)
     }
     contentItem: Item {
-        ArrivalIcon { anchors.centerIn: parent; name: root.iconName; size: 16; color: AppTheme.primary }
+        ArrivalIcon { anchors.centerIn: parent; name: root.iconName; size: 16; color: AppTheme.primaryText }
     }
 }

@@ -79,16 +79,17 @@ Item {
         Label { id: label; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppTheme.current.onSurface }
     }
 
-    component LabeledField: ColumnLayout {
-        property alias label: caption.text
-        property alias field: input
-        property alias text: input.text
-        property alias placeholder: input.placeholderText
-        property alias inputHints: input.inputMethodHints
+    // A labelled money or quantity field: the shared reading, refused text marked at the field.
+    component NumberBox: ColumnLayout {
+        property alias label: numberCaption.text
+        property alias field: numberInput
+        property alias text: numberInput.text
+        property alias placeholder: numberInput.placeholderText
+        property alias kind: numberInput.kind
         spacing: 4
-        Label { id: caption; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
+        Label { id: numberCaption; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
         signal edited()
-        TextField { id: input; Layout.fillWidth: true; selectByMouse: true; onTextEdited: parent.edited() }
+        NumberField { id: numberInput; Layout.fillWidth: true; onTextEdited: parent.edited() }
     }
 
     component SourceButton: AbstractButton {
@@ -412,40 +413,40 @@ Item {
                     columnSpacing: 12
                     rowSpacing: 8
                     enabled: !dlg.saving
-                    LabeledField {
+                    NumberBox {
                         id: costBox
                         Layout.fillWidth: true
                         text: dlg.form ? dlg.form.fields.costPrice : ""
                         onEdited: dlg.form.fields.costPrice = text
                         label: dlg.form ? dlg.form.costLabel : ""
                         placeholder: "0"
-                        inputHints: Qt.ImhFormattedNumbersOnly
+                        kind: NumberValidator.Money
                     }
-                    LabeledField {
+                    NumberBox {
                         id: sellingBox
                         Layout.fillWidth: true
                         text: dlg.form ? dlg.form.fields.sellingPrice : ""
                         onEdited: dlg.form.fields.sellingPrice = text
                         label: dlg.form ? dlg.form.sellingLabel : ""
                         placeholder: "0"
-                        inputHints: Qt.ImhFormattedNumbersOnly
+                        kind: NumberValidator.Money
                     }
-                    LabeledField {
+                    NumberBox {
                         id: quantityBox
                         Layout.fillWidth: true
                         text: dlg.form ? dlg.form.fields.quantity : ""
                         onEdited: dlg.form.fields.quantity = text
                         label: "Количество *"
-                        inputHints: Qt.ImhDigitsOnly
+                        kind: NumberValidator.Quantity
                     }
-                    LabeledField {
+                    NumberBox {
                         id: minStockBox
                         Layout.fillWidth: true
                         text: dlg.form ? dlg.form.fields.minStock : ""
                         onEdited: dlg.form.fields.minStock = text
                         label: "Мин. остаток"
                         placeholder: "0"
-                        inputHints: Qt.ImhDigitsOnly
+                        kind: NumberValidator.Quantity
                     }
                 }
 

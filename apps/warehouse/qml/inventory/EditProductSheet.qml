@@ -189,11 +189,11 @@ Popup {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     FieldLabel { text: sheet.editor ? sheet.editor.sellingPriceLabel : "" }
-                    TextField {
+                    NumberField {
                         objectName: "sellingPriceField"
                         Layout.fillWidth: true
                         placeholderText: "0"
-                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        kind: NumberValidator.Money
                         text: sheet.editor ? sheet.editor.sellingPrice : ""
                         onTextEdited: sheet.editor.sellingPrice = text
                     }
@@ -202,11 +202,11 @@ Popup {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     FieldLabel { text: sheet.editor ? sheet.editor.costPriceLabel : "" }
-                    TextField {
+                    NumberField {
                         objectName: "costPriceField"
                         Layout.fillWidth: true
                         placeholderText: "0"
-                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        kind: NumberValidator.Money
                         text: sheet.editor ? sheet.editor.costPrice : ""
                         onTextEdited: sheet.editor.costPrice = text
                     }

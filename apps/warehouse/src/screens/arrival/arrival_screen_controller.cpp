@@ -1,5 +1,6 @@
 #include "screens/arrival/arrival_screen_controller.h"
 
+#include "common/number_input.h"
 #include "providers/currency_provider.h"
 #include "screens/arrival/quick_create_controller.h"
 #include "screens/arrival/quick_create_product.h"
@@ -274,7 +275,8 @@ void ArrivalScreenController::removeLine(const QString& lineId) {
 void ArrivalScreenController::setPrices(const QString& lineId, const QString& costText,
                                         const QString& sellingText) {
     if (!m_container) return;
-    draft()->updateItemPrices(lineId, parsePrice(costText), parsePrice(sellingText));
+    // An empty or refused text keeps that price; the field itself says why it was refused.
+    draft()->updateItemPrices(lineId, parseMoney(costText), parseMoney(sellingText));
 }
 
 void ArrivalScreenController::clearInvoice() {

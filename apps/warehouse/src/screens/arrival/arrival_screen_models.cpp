@@ -1,5 +1,6 @@
 #include "screens/arrival/arrival_screen_models.h"
 
+#include "common/number_input.h"
 #include "providers/arrival_provider.h"
 #include "screens/inventory/picked_photos.h"
 
@@ -8,8 +9,8 @@
 namespace velkaro::arrival {
 
 QString priceFieldText(double price) {
-    QString text = QString::number(price, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    QString text = numberFieldText(price);
+    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
     return text;
 }
 

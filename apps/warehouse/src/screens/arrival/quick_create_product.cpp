@@ -1,5 +1,7 @@
 #include "screens/arrival/quick_create_product.h"
 
+#include "common/number_input.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,23 +10,6 @@ namespace velkaro::arrival {
 QStringList productUnits() {
     return {QStringLiteral("шт"), QStringLiteral("кг"), QStringLiteral("г"), QStringLiteral("л"),
             QStringLiteral("мл"), QStringLiteral("уп"), QStringLiteral("м")};
-}
-
-std::optional<double> parsePrice(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
-    return value;
-}
-
-std::optional<int> parseWholeNumber(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
-    return value;
 }
 
 QuickProductCheck checkQuickProduct(const QuickProductInput& input, BarcodeCheck barcode) {
@@ -37,18 +22,24 @@ QuickProductCheck checkQuickProduct(const QuickProductInput& input, BarcodeCheck
     if (v.barcode.isEmpty()) return {QStringLiteral("Введите или сгенерируйте штрихкод"), v};
     if (barcode == BarcodeCheck::duplicate) return {QStringLiteral("Этот штрихкод уже используется!"), v};
 
-    // A price that is not a number would be stored as 0 and sold for nothing: refuse it instead.
-    const auto selling = parsePrice(input.sellingPrice);
+    // A text that is not a number is refused, never stored as 0 or as some other number.
+    const auto selling = parseMoney(input.sellingPrice);
     if (!selling) return {QStringLiteral("Неверная цена продажи"), v};
     v.sellingPrice = *selling;
     if (!input.costPrice.trimmed().isEmpty()) {
-        v.costPrice = parsePrice(input.costPrice);
+        v.costPrice = parseMoney(input.costPrice);
         if (!v.costPrice) return {QStringLiteral("Неверная закупочная цена"), v};
     }
-    // Not a whole number counts as 1; below 1 would lower the stock on posting, so it is refused.
-    v.quantity = parseWholeNumber(input.quantity).value_or(1);
+    // Empty means the one item the field starts with; below 1 would lower the stock on posting.
+    const NumberReading quantity = readNumber(input.quantity, NumberKind::quantity);
+    if (!quantity.ok() && !quantity.isEmpty())
+        return {QStringLiteral("Количество: ") + numberError(quantity, NumberKind::quantity).toLower(), v};
+    v.quantity = quantity.ok() ? int(quantity.value) : 1;
     if (v.quantity < 1) return {QStringLiteral("Количество должно быть не меньше 1"), v};
-    v.minStock = std::max(0, parseWholeNumber(input.minStock).value_or(0));
+    const NumberReading minStock = readNumber(input.minStock, NumberKind::quantity);
+    if (!minStock.ok() && !minStock.isEmpty())
+        return {QStringLiteral("Мин. остаток: ") + numberError(minStock, NumberKind::quantity).toLower(), v};
+    v.minStock = minStock.ok() ? int(minStock.value) : 0;
     return result;
 }
 

@@ -47,13 +47,10 @@ struct QuickProductValues {
     int minStock = 0;
 };
 
-// A price as typed, "," read as "."; none for an empty text or anything that is not a number ≥ 0.
-std::optional<double> parsePrice(const QString& text);
-// A whole number as typed; none when the text is not one.
-std::optional<int> parseWholeNumber(const QString& text);
-
 // Checks in order and gives the first failing message (empty when the form may be saved):
-// name, selling price, barcode, duplicate barcode, then the prices and the quantity as numbers.
+// name, selling price, barcode, duplicate barcode, then the prices, the quantity and the minimum stock
+// as numbers (read as every money and quantity field reads them; an empty quantity is 1, an empty
+// minimum 0).
 // An open or not-checked barcode result does not block the save.
 struct QuickProductCheck {
     QString error;

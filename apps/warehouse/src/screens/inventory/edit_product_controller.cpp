@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "common/ids.h"
+#include "common/number_input.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "data/storage/supabase_storage_helper.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr int kMaxPhotoSide = 1024;
 constexpr int kPhotoQuality = 85;
 
-QString wholeText(double value) {
-    return QString::number(std::llround(value));
-}
-
-
 }  // namespace
 
 EditProductController::EditProductController(vx::ProviderContainer* container, Product product,
@@ -41,8 +37,9 @@ EditProductController::EditProductController(vx::ProviderContainer* container, P
       m_product(std::move(product)),
       m_symbol(std::move(currencySymbol)),
       m_name(m_product.name()),
-      m_sellingPrice(wholeText(m_product.sellingPrice())),
-      m_costPrice(m_product.costPrice() ? wholeText(*m_product.costPrice()) : QStringLiteral("0")),
+      // Every decimal shown, so a save that leaves the field alone stores the same price.
+      m_sellingPrice(numberFieldText(m_product.sellingPrice())),
+      m_costPrice(m_product.costPrice() ? numberFieldText(*m_product.costPrice()) : QStringLiteral("0")),
       m_barcode(m_product.barcode().value_or(QString())),
       m_description(m_product.description().value_or(QString())),
       m_photo(m_product.imageUrl()) {}
@@ -67,11 +64,19 @@ Product EditProductController::edited(const std::optional<QString>& photo) const
     d.name = m_name.trimmed();
     d.barcode = json::nonEmpty(m_barcode.trimmed());
     d.description = json::nonEmpty(m_description.trimmed());
-    if (const auto price = parseAmount(m_sellingPrice)) d.sellingPrice = *price;
-    d.costPrice = parseAmount(m_costPrice);
+    if (const auto price = parseMoney(m_sellingPrice)) d.sellingPrice = *price;
+    d.costPrice = parseMoney(m_costPrice);
     d.imageUrl = photo;
     d.updatedAt = QDateTime::currentDateTime();
     return Product(std::move(d));
+}
+
+QString EditProductController::priceError() const {
+    if (const QString e = numberError(m_sellingPrice, NumberKind::money); !e.isEmpty())
+        return QStringLiteral("Цена продажи: ") + e.toLower();
+    if (const QString e = numberError(m_costPrice, NumberKind::money); !e.isEmpty())
+        return QStringLiteral("Себестоимость: ") + e.toLower();
+    return {};
 }
 
 void EditProductController::chooseCamera() {
@@ -122,6 +127,11 @@ void EditProductController::confirmDelete() {
 
 QCoro::Task<> EditProductController::_save() {
     if (m_name.trimmed().isEmpty() || m_busy || !m_container) co_return;
+    // A price typed as something that is not a number is refused, not saved as the old or no price.
+    if (const QString error = priceError(); !error.isEmpty()) {
+        showErrorSnackBar(m_container, error);
+        co_return;
+    }
     setBusy(true);
     QPointer<EditProductController> self(this);
     vx::ProviderContainer* container = m_container;  // outlives the sheet

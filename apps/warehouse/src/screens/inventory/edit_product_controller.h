@@ -50,6 +50,8 @@ public:
     QString deleteQuestion() const;
     const Product& product() const { return m_product; }
 
+    // Why a price field's text is refused ("Цена продажи: ..."); empty when both read.
+    QString priceError() const;
     // The product as the fields describe it, with this photo value.
     Product edited(const std::optional<QString>& photo) const;
 

@@ -102,13 +102,4 @@ Totals totalsOf(const QList<Product>& products, const std::optional<QString>& ca
     return t;
 }
 
-std::optional<double> parseAmount(const QString& text) {
-    QString normal = text.trimmed();
-    normal.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = normal.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 }  // namespace velkaro::inventory

@@ -44,7 +44,4 @@ struct Totals {
 // category only.
 Totals totalsOf(const QList<Product>& products, const std::optional<QString>& categoryId = std::nullopt);
 
-// A price field's text as a number: a decimal comma reads like a point; none when it is not a finite number.
-std::optional<double> parseAmount(const QString& text);
-
 }  // namespace velkaro::inventory
