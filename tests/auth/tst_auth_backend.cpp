@@ -384,7 +384,7 @@ private slots:
     void backendSeededWarehousesAreListed() {
         VELKARO_REQUIRE_BACKEND();
         auto s = session();
-        const std::unique_ptr<PowerSyncDb> db = await(PowerSyncDb::open(s->dir.filePath("velkaro.db")));
+        const std::unique_ptr<PowerSyncDb> db = await(openPowerSync(s->dir.filePath("velkaro.db")));
         s->repo = std::make_shared<AuthRepository>(s->client.get(), db.get());
         auto n = s->notifier();
         QVERIFY(await(n->loginByNameAndPassword(adminLogin, "4821")));

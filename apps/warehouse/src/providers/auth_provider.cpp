@@ -355,8 +355,11 @@ void AuthNotifier::clearError() {
 
 QCoro::Task<> AuthNotifier::_revalidate() {
     QPointer<QObject> self(this);
+    // The renewal's own refusal is its answer, not a reason for another check.
+    m_revalidating = true;
     const SignInOutcome outcome = co_await m_repository->refreshSession();
     if (!self) co_return;
+    m_revalidating = false;
     if (outcome.status == SignInOutcome::Failed) {
         qCInfo(lcAuth) << "the session could not be checked (offline); the stored session stands";
         co_return;
@@ -389,17 +392,14 @@ QCoro::Task<> AuthNotifier::_endSession() {
 }
 
 void AuthNotifier::_sessionRefused() {
-    // One check at a time; the renewal's own refusal is its answer, not a new reason to check.
+    // One check at a time.
     if (m_revalidating || m_token.isEmpty() || !state().isFullyAuthenticated()) return;
-    m_revalidating = true;
     m_tasks.run(_revalidateAfterRefusal());
 }
 
 QCoro::Task<> AuthNotifier::_revalidateAfterRefusal() {
-    QPointer<QObject> self(this);
     qCInfo(lcAuth) << "a request was refused as unauthorized; checking the session";
     co_await _revalidate();
-    if (self) m_revalidating = false;
 }
 
 void AuthNotifier::_applySession(const SignInSession& session, const QList<Warehouse>& warehouses) {
