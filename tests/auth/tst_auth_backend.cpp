@@ -3,11 +3,12 @@
 // sign-in, renewal and sign-out. Fixture rows get fresh ids and logins, so runs do not disturb others.
 
 #include "auth_test_support.h"
-#include "support/backend_env.h"
 #include "data/backend/backend_error.h"
 #include "data/power_sync_db.h"
 #include "data/preferences.h"
+#include "data/warehouse_repository.h"
 #include "providers/auth_provider.h"
+#include "support/backend_env.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -184,11 +185,15 @@ private slots:
         VELKARO_REQUIRE_BACKEND();
         auto s = session();
         auto n = s->notifier();
-        // No local rows: the backend's list, by name from Z to A.
+        // The list the sign-in answer carries, by name; the backend's warehouses have no is_active
+        // column, and a warehouse without one is active.
         QVERIFY(await(n->loginByNameAndPassword(adminLogin, "4821")));
         QStringList names;
-        for (const Warehouse& w : n->state().availableWarehouses) names << w.name();
-        QCOMPARE(names, (QStringList{"Центральный склад", "Магазин на Советской"}));
+        for (const Warehouse& w : n->state().availableWarehouses) {
+            names << w.name();
+            QVERIFY(w.isActive());
+        }
+        QCOMPARE(names, (QStringList{"Магазин на Советской", "Центральный склад"}));
         // The cashier may enter one warehouse only.
         QVERIFY(await(n->loginByNameAndPassword("demo-cashier", "1357")));
         QCOMPARE(n->state().availableWarehouses.size(), 1);
@@ -372,6 +377,58 @@ private slots:
         QVERIFY(!n->state().isFullyAuthenticated());
         QVERIFY(!s->store.read(AuthNotifier::kStoredSessionKey));
         QVERIFY(!s->client->hasSessionToken());
+    }
+
+    // Seeded from the backend into a real local database (rows without is_active), the warehouses are
+    // listed by the session as active, and the selection stands.
+    void backendSeededWarehousesAreListed() {
+        VELKARO_REQUIRE_BACKEND();
+        auto s = session();
+        const std::unique_ptr<PowerSyncDb> db = await(openPowerSync(s->dir.filePath("velkaro.db")));
+        s->repo = std::make_shared<AuthRepository>(s->client.get(), db.get());
+        auto n = s->notifier();
+        QVERIFY(await(n->loginByNameAndPassword(adminLogin, "4821")));
+        n->selectWarehouse(velkaro::test::kDemoWarehouseId);
+        WarehouseRepository warehouses(s->client.get(), db.get());
+        QVERIFY(await(warehouses.seedWarehouses(kDemoCompanyId)));
+        const Rows rows = await(db->getAll("SELECT is_active FROM warehouses WHERE organization_id = ?",
+                                           {QString(kDemoCompanyId)}));
+        QVERIFY(rows.size() >= 2);
+        for (const Row& r : rows) QVERIFY(r.value("is_active").isNull());
+        const qsizetype signedIn = n->state().availableWarehouses.size();
+        await(n->refreshWarehouses());
+        QCOMPARE(n->state().availableWarehouses.size(), signedIn);
+        for (const Warehouse& w : n->state().availableWarehouses)
+            QVERIFY2(w.isActive(), qPrintable(w.name()));
+        QCOMPARE(n->state().selectedWarehouseId, std::optional<QString>(velkaro::test::kDemoWarehouseId));
+    }
+
+    // Mid-session, a request the backend refuses as unauthorized (the employee was switched off)
+    // makes the session be checked, and the ended session signs out with its message.
+    void requestRefusedMidSessionSignsOut() {
+        VELKARO_REQUIRE_BACKEND();
+        const QString login = freshLogin();
+        const QJsonObject row = employee(login, QJsonValue());
+        insert("employees", row);
+        auto s = session();
+        auto n = s->notifier();
+        QVERIFY(await(n->loginByNameAndPassword(login, "x")));
+        n->selectWarehouse(n->state().availableWarehouses[0].id());
+        // While the session stands, requests change nothing.
+        await(s->client->from("products").select().limit(1).execute());
+        QVERIFY(n->state().isFullyAuthenticated());
+
+        await(service->from("employees")
+                  .update({{"is_active", false}})
+                  .eq("id", row.value("id").toString())
+                  .execute());
+        QVERIFY_THROWS_EXCEPTION(BackendError,
+                                 await(s->client->from("products").select().limit(1).execute()));
+        QTRY_VERIFY(!n->state().isFullyAuthenticated());
+        QCOMPARE(n->state().error.value_or(""), AuthNotifier::kSessionEnded);
+        QVERIFY(!s->store.read(AuthNotifier::kStoredSessionKey));
+        QVERIFY(!s->client->hasSessionToken());
+        QVERIFY(n->state().availableWarehouses.isEmpty());
     }
 
     // A token the server no longer accepts (here: signed with another secret) ends the session too.

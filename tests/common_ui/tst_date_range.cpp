@@ -12,6 +12,11 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 20), QTime(15, 30));
 
+void openAt(CompactDateRangeController& c, QDate start, QDate end, const QDateTime& now) {
+    c.setClock([now] { return now; });
+    c.open(start, end);
+}
+
 }  // namespace
 
 class TestDateRange : public QObject {
@@ -19,7 +24,7 @@ class TestDateRange : public QObject {
 private slots:
     void texts() {
         CompactDateRangeController c;
-        c.open(QDate(2026, 3, 1), QDate(2026, 3, 11), kNow);
+        openAt(c, QDate(2026, 3, 1), QDate(2026, 3, 11), kNow);
         QCOMPARE(c.startText(), QStringLiteral("01.03.2026"));
         QCOMPARE(c.endText(), QStringLiteral("11.03.2026"));
         QCOMPARE(c.presets(), (QStringList{"3 дня", "7 дней", "30 дней", "Этот месяц"}));
@@ -51,7 +56,7 @@ private slots:
         QFETCH(QDate, end);
         QFETCH(bool, choosingEnd);
         CompactDateRangeController c;
-        c.open(QDate(2026, 3, 1), QDate(2026, 3, 10), kNow);
+        openAt(c, QDate(2026, 3, 1), QDate(2026, 3, 10), kNow);
         for (int day : days) c.pickDay(2026, 3, day);
         QCOMPARE(c.start(), start);
         QCOMPARE(c.end(), end);
@@ -87,7 +92,7 @@ private slots:
         QFETCH(int, preset);
         QFETCH(QDate, start);
         CompactDateRangeController c;
-        c.open(QDate(2025, 1, 1), QDate(2025, 1, 2), now);
+        openAt(c, QDate(2025, 1, 1), QDate(2025, 1, 2), now);
         c.setChoosingEnd(true);
         c.applyPreset(preset);
         QCOMPARE(c.start(), start);
@@ -96,9 +101,26 @@ private slots:
         QCOMPARE(c.lastDate(), now.date().addDays(1));
     }
 
+    // A dialog opened before midnight and used after it works with the new day.
+    void todayIsTakenWhenUsedNotOnlyWhenOpened() {
+        QDateTime now(QDate(2026, 3, 31), QTime(23, 55));
+        CompactDateRangeController c;
+        c.setClock([&now] { return now; });
+        c.open(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        now = QDateTime(QDate(2026, 4, 1), QTime(0, 5));
+        c.applyPreset(CompactDateRangeController::ThisMonth);
+        QCOMPARE(c.start(), QDate(2026, 4, 1));
+        QCOMPARE(c.end(), QDate(2026, 4, 1));
+        QCOMPARE(c.lastDate(), QDate(2026, 4, 2));
+        // The new tomorrow is selectable too.
+        c.setChoosingEnd(true);
+        c.pickDay(2026, 4, 2);
+        QCOMPARE(c.end(), QDate(2026, 4, 2));
+    }
+
     void rangeOutsideTheCalendarOpensOnItsEdge() {
         CompactDateRangeController c;
-        c.open(QDate(2018, 5, 1), QDate(2018, 5, 3), kNow);
+        openAt(c, QDate(2018, 5, 1), QDate(2018, 5, 3), kNow);
         QCOMPARE(c.start(), QDate(2018, 5, 1));  // kept until the user picks
         QCOMPARE(c.highlighted(), QDate(2020, 1, 1));
         QCOMPARE(c.shownYear(), 2020);
@@ -110,7 +132,7 @@ private slots:
 
     void monthNavigationStopsAtTheSelectableDays() {
         CompactDateRangeController c;
-        c.open(QDate(2026, 3, 1), QDate(2026, 3, 10), kNow);
+        openAt(c, QDate(2026, 3, 1), QDate(2026, 3, 10), kNow);
         QVERIFY(!c.canShowNext());
         c.showPreviousMonth();
         QCOMPARE(c.shownMonth(), 2);

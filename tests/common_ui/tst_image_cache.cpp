@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -108,6 +109,51 @@ private slots:
         QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(loaded[0][1].value<QImage>().size(), QSize(400, 200));
         QCOMPARE(server.requests, 1);
+    }
+
+    // The folder keeps to its bound by dropping the photos used least recently; reading a photo back
+    // counts as a use.
+    void diskFolderKeepsItsBoundLeastRecentlyUsedFirst() {
+        PhotoServer server(QSize(60, 60));
+        QTemporaryDir dir;
+        ImageCache cache(dir.path());
+        QSignalSpy loaded(&cache, &ImageCache::imageLoaded);
+        const auto load = [&](const QString& name) {
+            const int before = loaded.count();
+            cache.request(server.url("/" + name + ".png"));
+            QTRY_COMPARE(loaded.count(), before + 1);
+            QTest::qWait(30);  // file times apart
+        };
+        load("a");
+        const qint64 one = QFileInfo(cache.filePathFor(server.url("/a.png"))).size();
+        QVERIFY(one > 0);
+        cache.setMaxDiskBytes(3 * one + one / 2);  // room for three
+        load("b");
+        load("c");
+        // A new run reads "a" back from disk: it becomes the most recently used.
+        ImageCache again(dir.path());
+        again.setMaxDiskBytes(cache.maxDiskBytes());
+        QSignalSpy readBack(&again, &ImageCache::imageLoaded);
+        again.request(server.url("/a.png"));
+        QTRY_COMPARE(readBack.count(), 1);
+        QCOMPARE(server.requests, 3);
+        QTest::qWait(30);
+        load("d");  // four do not fit: "b" goes
+        const auto onDisk = [&](const QString& name) {
+            return QFile::exists(cache.filePathFor(server.url("/" + name + ".png")));
+        };
+        QVERIFY(onDisk("a"));
+        QVERIFY(!onDisk("b"));
+        QVERIFY(onDisk("c"));
+        QVERIFY(onDisk("d"));
+        qint64 total = 0;
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files)) total += f.size();
+        QVERIFY(total <= cache.maxDiskBytes());
+        // A single photo larger than the bound is still kept: it is the one being shown.
+        cache.setMaxDiskBytes(1);
+        load("e");
+        QVERIFY(onDisk("e"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     }
 
     void failedDownloadIsNotRemembered() {

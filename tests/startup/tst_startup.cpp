@@ -333,6 +333,44 @@ private slots:
         QVERIFY(logged(block[2]));
     }
 
+    // The database's folder has a fixed name: a renamed executable opens the same file (and its
+    // queue); a file an earlier build kept in the executable's folder is carried over once.
+    void databaseFolderDoesNotFollowTheExecutable() {
+        const QByteArray savedEnv = qgetenv("VELKARO_DB_PATH");
+        const QString savedName = QCoreApplication::applicationName();
+        qunsetenv("VELKARO_DB_PATH");
+        QCoreApplication::setApplicationName(QStringLiteral("velkaro-old"));
+        const QString earlierDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QCoreApplication::setApplicationName(QStringLiteral("velkaro"));
+        const QString first = defaultDatabasePath();
+        QVERIFY2(first.endsWith(QStringLiteral("/Velkaro/velkaro.db")), qPrintable(first));
+        QFile::remove(first);
+        QVERIFY(QDir().mkpath(earlierDir));
+        QFile earlier(QDir(earlierDir).filePath(QStringLiteral("velkaro.db")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("rows and queue");
+        earlier.close();
+
+        QCoreApplication::setApplicationName(QStringLiteral("velkaro-old"));
+        QCOMPARE(defaultDatabasePath(), first);
+        QFile carried(first);
+        QVERIFY(carried.open(QIODevice::ReadOnly));
+        QCOMPARE(carried.readAll(), QByteArray("rows and queue"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velkaro Склад (копия)"));
+        QCOMPARE(defaultDatabasePath(), first);
+
+        qputenv("VELKARO_DB_PATH", m_dir.filePath(QStringLiteral("own.db")).toUtf8());
+        QCOMPARE(defaultDatabasePath(), m_dir.filePath(QStringLiteral("own.db")));
+
+        QFile::remove(first);
+        earlier.remove();
+        QCoreApplication::setApplicationName(savedName);
+        if (savedEnv.isNull())
+            qunsetenv("VELKARO_DB_PATH");
+        else
+            qputenv("VELKARO_DB_PATH", savedEnv);
+    }
+
     void russianLocale() {
         QVERIFY(installRussianLocale());
         QCOMPARE(QLocale().name(), QStringLiteral("ru_RU"));

@@ -13,6 +13,7 @@
 #include "providers/warehouses_provider.h"
 #include "screens/warehouses/select_warehouse_controller.h"
 #include "screens/warehouses/warehouse_sections.h"
+#include "support/test_snack_bars.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,7 +95,8 @@ struct Scope {
             warehouseRepositoryProvider.overrideWithValue(
                 std::make_shared<WarehouseRepository>(&client, local.get())),
             sharedPreferencesProvider.overrideWithValue(prefs.get()),
-            secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&store))});
+            secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&store)),
+            testing::snackBarsOverride()});
         run(container->notifier(authProvider)->initialized());
     }
     void warehouse(const QString& id, const QString& name, const QVariant& group = {},
@@ -255,6 +257,58 @@ private slots:
         ctl.back();
         QCOMPARE(routes.last(), "/");
         QTRY_VERIFY(!s.container->read(authProvider).currentEmployee);
+    }
+
+    // A restart before the local warehouse table is filled (a new database, seeding not done) keeps
+    // the stored list and its selection, so the last choice still opens the app offline.
+    void restartWithAnEmptyLocalTableKeepsTheSelection() {
+        Scope s;
+        QJsonObject session = QJsonDocument::fromJson(storedSession("owner").toUtf8()).object();
+        session.insert("warehouses",
+                       QJsonArray{QJsonObject{{"id", "w-1"}, {"company_id", kCompany}, {"name", "Склад"}}});
+        session.insert("warehouseId", "w-1");
+        s.start(QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)));
+        const AuthState& auth = s.container->read(authProvider);
+        QCOMPARE(names(auth.availableWarehouses), QStringList{"Склад"});
+        QCOMPARE(auth.selectedWarehouseId, std::optional<QString>("w-1"));
+        // The stored session keeps them for the next start too.
+        QVERIFY(s.store.read(AuthNotifier::kStoredSessionKey)->contains("\"warehouseId\":\"w-1\""));
+    }
+
+    // A row without is_active (as seeding from the backend writes it) is an active warehouse.
+    void localRowWithoutIsActiveIsActive() {
+        Scope s;
+        s.warehouse("w-1", "Склад", {}, QVariant());
+        s.start(storedSession("owner"));
+        const AuthState& auth = s.container->read(authProvider);
+        QCOMPARE(names(auth.availableWarehouses), QStringList{"Склад"});
+        QVERIFY(auth.availableWarehouses[0].isActive());
+    }
+
+    // A card the session does not know yet (it reached the local table after the list was read)
+    // makes the list be read again; one that is still unknown is said so, and nothing opens.
+    void tapOnAWarehouseTheSessionDoesNotKnow() {
+        Scope s;
+        s.warehouse("w-1", "Склад");
+        s.start(storedSession("owner"));
+        s.warehouse("w-2", "Новый склад");  // from another till, after the start
+        SelectWarehouseController ctl;
+        QStringList routes;
+        ctl.setNavigator([&](const QString& r) { routes << r; });
+        ctl.attach(s.container.get());
+        QTRY_COMPARE(ctl.sections().size(), 1);
+        QCOMPARE(s.container->read(authProvider).availableWarehouses.size(), 1);
+
+        ctl.selectWarehouse("w-2");
+        QTRY_COMPARE(routes, QStringList{"/dashboard"});
+        QCOMPARE(s.container->read(authProvider).selectedWarehouseId, std::optional<QString>("w-2"));
+
+        const int serial = testing::snackBars().serial();
+        ctl.selectWarehouse("w-gone");
+        QTRY_VERIFY(testing::snackBars().serial() > serial);
+        QCOMPARE(testing::snackBars().message(), AuthNotifier::kUnknownWarehouse);
+        QCOMPARE(routes, QStringList{"/dashboard"});
+        QCOMPARE(s.container->read(authProvider).selectedWarehouseId, std::optional<QString>("w-2"));
     }
 
     void screenShowsTheEmptyStateWithoutCompany() {

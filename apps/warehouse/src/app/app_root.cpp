@@ -11,11 +11,20 @@
 #include "data/secure_store.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
+#include "data/warehouse_repository.h"
+#include "providers/arrival_provider.h"
 #include "providers/auth_provider.h"
+#include "providers/employee_provider.h"
+#include "providers/inventory_provider.h"
 #include "providers/preferences_provider.h"
+#include "providers/warehouse_repository_provider.h"
 #include "services/notifications/notification_service.h"
 #include "utils/snack_bar.h"
 #include "widgets/cached_image_cache.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -23,13 +32,9 @@ namespace velkaro {
 
 namespace {
 
-QCoro::Task<> seedInBackground(std::shared_ptr<InventoryRepository> repository, QString companyId) {
-    co_await repository->seedLocalDbFromSupabase(std::move(companyId));
-}
-
-QCoro::Task<> retryRejectedInBackground(SyncOutbox* outbox) {
-    co_await outbox->retryRejected();
-}
+// How long teardown lets running background work finish the step it is in. A request still
+// waiting for the backend after that is dropped with the client and never resumes.
+constexpr int kSettleMs = 3000;
 
 template <class T>
 void require(const std::unique_ptr<T>& part, const char* name) {
@@ -38,20 +43,6 @@ void require(const std::unique_ptr<T>& part, const char* name) {
 
 }  // namespace
 
-SessionHooks seedingSessionHooks(vx::ProviderContainer& container) {
-    SessionHooks hooks;
-    vx::ProviderContainer* scope = &container;
-    hooks.seedLocalDb = [scope](const QString& companyId) {
-        spawn(seedInBackground(scope->read(inventoryRepositoryProvider), companyId));
-        // The queue learns whose rows it takes, and rows the backend refused earlier get another try
-        // now that this company's session may allow them.
-        SyncOutbox* outbox = scope->read(syncOutboxProvider);
-        outbox->setCompany(companyId);
-        spawn(retryRejectedInBackground(outbox));
-    };
-    return hooks;
-}
-
 AppRoot::AppRoot(AppRootParts parts)
     : m_config(std::move(parts.config)),
       m_backend(std::move(parts.backend)),
@@ -59,7 +50,9 @@ AppRoot::AppRoot(AppRootParts parts)
       m_sync(std::move(parts.backendMirror)),
       m_outbox(std::move(parts.outbox)),
       m_preferences(std::move(parts.preferences)),
-      m_secureStore(std::move(parts.secureStore)) {
+      m_secureStore(std::move(parts.secureStore)),
+      m_reRegisterPush(std::move(parts.reRegisterPush)),
+      m_requiredSchemaVersion(parts.requiredSchemaVersion) {
     require(m_backend, "a backend client");
     require(m_database, "a local database");
     require(m_preferences, "preferences");
@@ -84,7 +77,7 @@ AppRoot::AppRoot(AppRootParts parts)
         secureStoreProvider.overrideWithValue(m_secureStore.get()),
         imageCacheProvider.overrideWithValue(m_imageCache.get()),
         snackBarServiceProvider.overrideWithValue(m_snackBars.get()),
-        sessionHooksProvider.overrideWith([](vx::Ref& ref) { return seedingSessionHooks(ref.container()); }),
+        sessionHooksProvider.overrideWith([this](vx::Ref&) { return sessionHooks(); }),
     };
     for (vx::Override& o : parts.overrides) overrides.push_back(std::move(o));
     m_container = std::make_unique<vx::ProviderContainer>(std::move(overrides));
@@ -92,9 +85,113 @@ AppRoot::AppRoot(AppRootParts parts)
 }
 
 AppRoot::~AppRoot() {
+    *m_alive = false;
+    settleBackground();
     // What the providers hold (subscriptions, repositories) goes before the services they use.
     m_scope.reset();
     m_container.reset();
+}
+
+void AppRoot::settleBackground() {
+    // A step awaiting the local database resumes through the event loop; once the database is gone
+    // it would resume into freed objects. So the steps in flight are let end here.
+    if (m_background.pending() == 0) return;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (m_background.pending() == 0 || clock.hasExpired(kSettleMs)) loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (m_background.pending() > 0)
+        qCWarning(lcApp) << "background work still waits for the backend at teardown; dropped";
+}
+
+SessionHooks AppRoot::sessionHooks() {
+    SessionHooks hooks;
+    hooks.seedLocalDb = [this](const QString& companyId) {
+        // The queue learns whose rows it takes, and rows the backend refused earlier get another try
+        // now that this company's session may allow them.
+        m_outbox->setCompany(companyId);
+        m_background.run(seedAfterSignIn(companyId));
+        m_background.run(retryRejectedAfterSignIn());
+    };
+    hooks.reRegisterPush = m_reRegisterPush;
+    hooks.sessionEnded = [this] { dropSessionState(); };
+    return hooks;
+}
+
+QCoro::Task<> AppRoot::seedAfterSignIn(QString companyId) {
+    const std::shared_ptr<bool> alive = m_alive;
+    vx::ProviderContainer* container = m_container.get();
+    // The warehouses first: the selection screen and the session's list read them locally.
+    const std::shared_ptr<WarehouseRepository> warehouses = container->read(warehouseRepositoryProvider);
+    const bool seeded = co_await warehouses->seedWarehouses(companyId);
+    if (!*alive) co_return;
+    if (seeded) {
+        AuthNotifier* auth = container->notifier(authProvider);
+        const std::optional<Company> company = container->read(currentCompanyProvider);
+        if (company && company->id() == companyId) co_await auth->refreshWarehouses();
+        if (!*alive) co_return;
+    }
+    const std::shared_ptr<InventoryRepository> inventory = container->read(inventoryRepositoryProvider);
+    co_await inventory->seedLocalDbFromSupabase(companyId);
+}
+
+QCoro::Task<> AppRoot::retryRejectedAfterSignIn() {
+    co_await m_outbox->retryRejected();
+}
+
+void AppRoot::dropSessionState() {
+    // What one user's screens kept must not greet the next one. Lists that follow the session
+    // rebuild by themselves; these hold what the user typed or chose.
+    vx::ProviderContainer& c = *m_container;
+    c.invalidate(inventorySearchQueryProvider);
+    c.invalidate(inventorySelectedCategoryProvider);
+    c.invalidate(inventorySortFieldProvider);
+    c.invalidate(inventorySortAscProvider);
+    c.invalidate(inventoryProvider);
+    c.invalidate(categoriesProvider);
+    c.invalidate(arrivalSearchQueryProvider);
+    c.invalidate(arrivalSearchTypeProvider);
+    c.invalidate(arrivalSortProvider);
+    c.invalidate(arrivalCommentProvider);
+    c.invalidate(currentArrivalProvider);
+    c.invalidate(arrivalAllProductsProvider);
+    c.invalidate(employeeListProvider);
+}
+
+void AppRoot::startStartupChecks(std::function<void(const QString& message)> onOutdatedBackend) {
+    m_background.run(startupChecks(), [this, onOutdatedBackend](StartupReport report) {
+        if (!*m_alive) return;  // ended during teardown: nobody to tell
+        if (report.schema.outcome == SchemaCheck::Outcome::Outdated) {
+            if (onOutdatedBackend) onOutdatedBackend(report.schema.message);
+            return;
+        }
+        if (report.rejected > 0 && !m_rejectedTold) {
+            m_rejectedTold = true;
+            m_snackBars->showError(SyncOutbox::rejectedMessage(report.rejected));
+        }
+    });
+}
+
+QCoro::Task<StartupReport> AppRoot::startupChecks() {
+    const std::shared_ptr<bool> alive = m_alive;
+    StartupReport report;
+    report.schema = co_await checkBackendSchema(*m_backend, m_requiredSchemaVersion);
+    if (!*alive) co_return report;
+    if (report.schema.outcome == SchemaCheck::Outcome::Outdated) {
+        // Rows sent now would only be refused: they stay queued for the updated backend.
+        qCCritical(lcApp).noquote() << "[Velkaro] Backend schema outdated:" << report.schema.message;
+        co_return report;
+    }
+    if (const std::optional<Company> company = m_container->read(currentCompanyProvider))
+        m_outbox->setCompany(company->id());
+    report.rejected = co_await m_outbox->retryRejected();
+    co_return report;
 }
 
 QQuickItem* AppRoot::show(ViewHost& host, const QString& name) {
@@ -113,6 +210,8 @@ QCoro::Task<std::unique_ptr<AppRoot>> buildAppRoot(AppRootOptions options) {
     parts.secureStore =
         options.secureStore ? std::move(options.secureStore) : std::make_unique<MemorySecureStore>();
     parts.imageCacheDirectory = options.imageCacheDirectory;
+    parts.reRegisterPush = std::move(options.reRegisterPush);
+    parts.requiredSchemaVersion = options.requiredSchemaVersion;
     parts.overrides = std::move(options.overrides);
     auto root = std::make_unique<AppRoot>(std::move(parts));
     if (options.startOutbox) co_await root->outbox().start();

@@ -15,14 +15,18 @@
 //   std::unique_ptr<AppRoot> root = co_await buildAppRoot(std::move(options));
 //   root->show(viewHost, "Main");                       // the root view over this root's scope
 
+#include "app/task_runner.h"
 #include "config/app_config.h"
+#include "data/sync/schema_check.h"
 #include "providers/auth_provider.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QQuickItem;
@@ -54,8 +58,19 @@ struct AppRootParts {
     AppConfig config;
     // Empty: "images" under the cache location.
     QString imageCacheDirectory;
+    // What a sign-in sets off besides the local seeding (the program's push re-registration).
+    std::function<void(const std::optional<QString>& customUserId)> reRegisterPush;
+    // The backend schema version this build needs (tests ask for a newer one).
+    int requiredSchemaVersion = kRequiredSchemaVersion;
     // Applied after the services' own, so a caller may replace any provider.
     std::vector<vx::Override> overrides;
+};
+
+// What the start-up checks found: the backend's schema, and how many queued rows the backend
+// still refuses after their retry (-1 when the queue could not be read or was not retried).
+struct StartupReport {
+    SchemaCheck schema;
+    int rejected = -1;
 };
 
 class AppRoot {
@@ -84,7 +99,29 @@ public:
     // QML singletons (the snack bars) are this root's. Throws like ViewHost::show.
     QQuickItem* show(ViewHost& host, const QString& name);
 
+    // The checks of a start, in the background: the backend's schema version, then (unless the
+    // backend is older than this build needs) another try of the queued rows it refused before.
+    // An older backend goes to `onOutdatedBackend` with the message for the user; rows still
+    // refused are told once per run through the snack bars. This root owns the work: whatever is
+    // still running when it goes is let finish its local step first and delivers nothing.
+    void startStartupChecks(std::function<void(const QString& message)> onOutdatedBackend);
+    // The same checks, awaited (tests); tells nothing by itself.
+    QCoro::Task<StartupReport> startupChecks();
+    // Background work of this root still running.
+    int backgroundTasks() const { return m_background.pending(); }
+
+    // What a sign-in sets off: the company's warehouses copied into the local database first and
+    // the session's list read again from them, then the rest of the company's tables; the write
+    // queue learns the company and retries what the backend refused. A sign-out drops what the
+    // session's screens kept (search texts, filters, drafts).
+    SessionHooks sessionHooks();
+
 private:
+    QCoro::Task<> seedAfterSignIn(QString companyId);
+    QCoro::Task<> retryRejectedAfterSignIn();
+    void dropSessionState();
+    // Lets running background work finish the step it is in (bounded), before the services go.
+    void settleBackground();
     AppConfig m_config;
     std::unique_ptr<SupabaseClient> m_backend;
     std::unique_ptr<PowerSyncDb> m_database;
@@ -96,12 +133,15 @@ private:
     std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<SnackBarService> m_snackBars;
     std::unique_ptr<NotificationService> m_notifications;
+    std::function<void(const std::optional<QString>&)> m_reRegisterPush;
+    int m_requiredSchemaVersion = kRequiredSchemaVersion;
     std::unique_ptr<vx::ProviderContainer> m_container;
     std::unique_ptr<ProviderScope> m_scope;
+    // Set when teardown starts: background work takes no further step.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_rejectedTold = false;
+    TaskRunner m_background;
 };
-
-// What a sign-in sets off in every root: the company's tables copied into the local database.
-SessionHooks seedingSessionHooks(vx::ProviderContainer& container);
 
 // For tests, benchmarks and other programs: what buildAppRoot opens.
 struct AppRootOptions {
@@ -114,6 +154,8 @@ struct AppRootOptions {
     std::vector<vx::Override> overrides;
     // Starts the write queue's periodic push (the application does; tests usually do not).
     bool startOutbox = false;
+    std::function<void(const std::optional<QString>& customUserId)> reRegisterPush;
+    int requiredSchemaVersion = kRequiredSchemaVersion;
 };
 
 // Opens the parts in order and builds the root. Throws what opening a part throws.

@@ -48,19 +48,6 @@ std::unique_ptr<SupabaseClient> initBackendClient(const AppConfig& config) {
     return createSupabaseClient(config);
 }
 
-namespace {
-
-// A sign-in copies the company's tables into the local database (the root's own hook) and registers
-// for push under the new user; both run alongside the screens.
-SessionHooks sessionHooks(SessionHooks seeding) {
-    seeding.reRegisterPush = [](const std::optional<QString>& customUserId) {
-        spawn(FirebasePushBootstrap::reRegisterToken(customUserId));
-    };
-    return seeding;
-}
-
-}  // namespace
-
 AppBootstrap::AppBootstrap(ViewHost& host, BootSteps steps, QString rootView)
     : m_host(host), m_steps(std::move(steps)), m_rootView(std::move(rootView)) {}
 
@@ -135,13 +122,19 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     parts.secureStore = co_await m_steps.openSecureStore();
     if (!parts.secureStore) throw std::runtime_error("the protected store could not be opened");
 
-    // 6. The composition root over what the steps opened, and the root view under its scope.
-    parts.overrides.push_back(sessionHooksProvider.overrideWith(
-        [](vx::Ref& ref) { return sessionHooks(seedingSessionHooks(ref.container())); }));
+    // 6. The composition root over what the steps opened, and the root view under its scope. A
+    //    sign-in registers for push under the new user, alongside the screens.
+    parts.reRegisterPush = [](const std::optional<QString>& customUserId) {
+        spawn(FirebasePushBootstrap::reRegisterToken(customUserId));
+    };
     m_root = std::make_unique<AppRoot>(std::move(parts));
     m_root->show(m_host, m_rootView);
 
-    // 7. Push set-up runs alongside the first frames.
+    // 7. Alongside the first frames: the backend's schema check and another try of the queued rows
+    //    it refused before (owned by the root), and the push set-up. An older backend would refuse
+    //    what the queue sends, so the app says so instead of going on.
+    m_root->startStartupChecks(
+        [this](const QString& message) { _showErrorOnScreen(m_host, message, QString()); });
     if (m_firebaseReady) spawn(_initPushInBackground());
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/ids.h"
 #include "data/backend/backend_error.h"
+#include "data/warehouse_repository.h"
 
 #include <QJsonArray>
 
@@ -45,7 +46,7 @@ SignInSession SignInSession::fromJson(const QJsonObject& json) {
     if (const QJsonValue r = json.value(QStringLiteral("role")); r.isObject())
         s.role = Role::fromJson(r.toObject());
     for (const QJsonValue w : json.value(QStringLiteral("warehouses")).toArray())
-        s.warehouses << Warehouse::fromJson(w.toObject());
+        s.warehouses << warehouseFromRow(w.toObject().toVariantMap());
     s.token = json.value(QStringLiteral("token")).toString();
     s.expiresAt = qint64(json.value(QStringLiteral("expires_at")).toDouble());
     if (s.token.isEmpty()) throw std::runtime_error("sign-in answer without a token");
@@ -154,7 +155,7 @@ QCoro::Task<QList<Warehouse>> AuthRepository::getWarehouses(QString companyId,
             const Rows rows = co_await m_db->getAll(sql, params);
             if (!rows.isEmpty()) {
                 QList<Warehouse> out;
-                for (const Row& row : rows) out << Warehouse::fromJson(row);
+                for (const Row& row : rows) out << warehouseFromRow(row);
                 co_return out;
             }
         } catch (const std::exception& e) {
@@ -172,7 +173,7 @@ QCoro::Task<QList<Warehouse>> AuthRepository::getWarehouses(QString companyId,
         q.order(QStringLiteral("name"), false, false);
         const QJsonArray rows = co_await q.fetchAll();
         QList<Warehouse> out;
-        for (const QJsonValue row : rows) out << Warehouse::fromJson(row.toObject());
+        for (const QJsonValue row : rows) out << warehouseFromRow(row.toObject().toVariantMap());
         co_return out;
     } catch (const std::exception& e) {
         qCWarning(lcAuth).noquote() << "Error fetching warehouses: " << e.what();

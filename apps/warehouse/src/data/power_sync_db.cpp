@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -280,11 +282,27 @@ void PowerSyncDb::tablesChanged(const QSet<QString>& tables) {
 QString defaultDatabasePath() {
     const QString fromEnv = qEnvironmentVariable("VELKARO_DB_PATH");
     if (!fromEnv.isEmpty()) return fromEnv;
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty()) throw std::runtime_error("the application data folder is unknown");
+    // A folder of a fixed name, not the executable's: a renamed or copied program opens the same file
+    // and its write queue.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) throw std::runtime_error("the application data folder is unknown");
+    const QString dir = QDir(base).filePath(QStringLiteral("Velkaro"));
     if (!QDir().mkpath(dir))
         throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(dir).toStdString());
-    return QDir(dir).filePath(QStringLiteral("velkaro.db"));
+    const QString path = QDir(dir).filePath(QStringLiteral("velkaro.db"));
+    // An earlier build kept the file in a folder named after the executable: carried over once, so
+    // its rows and unsent queue are not left behind.
+    const QString earlier = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString earlierPath = QDir(earlier).filePath(QStringLiteral("velkaro.db"));
+    if (!earlier.isEmpty() && !QFile::exists(path) && QFile::exists(earlierPath) &&
+        QFileInfo(earlierPath).canonicalFilePath() != QFileInfo(path).absoluteFilePath()) {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const QString from = earlierPath + QLatin1String(suffix);
+            if (QFile::exists(from) && !QFile::copy(from, path + QLatin1String(suffix)))
+                qCWarning(lcDatabase).noquote() << "could not carry over" << from;
+        }
+    }
+    return path;
 }
 
 QCoro::Task<std::unique_ptr<PowerSyncDb>> openPowerSync(QString path) {

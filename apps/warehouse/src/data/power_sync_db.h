@@ -198,8 +198,8 @@ QCoro::Task<R> PowerSyncDb::writeTransaction(F fn) {
     }
 }
 
-// The database file: VELKARO_DB_PATH when set, else velkaro.db in the application's data folder
-// (created when missing).
+// The database file: VELKARO_DB_PATH when set, else velkaro.db in the folder "Velkaro" of the user's
+// data location (created when missing), whatever the executable is called.
 QString defaultDatabasePath();
 
 // Opens the database at `path` with the write queue's table. Throws when the file cannot be opened or

@@ -6,6 +6,10 @@
 #include "data/sync/supabase_sync.h"
 #include "models/record_json.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <functional>
 #include <stdexcept>
 
 namespace velkaro {
@@ -20,6 +24,57 @@ WarehouseRepository::WarehouseRepository(SupabaseClient* client, PowerSyncDb* db
       m_uuid(std::move(uuid)),
       m_now([] { return QDateTime::currentDateTime(); }) {
     if (!m_uuid) m_uuid = newUuid;
+}
+
+Warehouse warehouseFromRow(QVariantMap row) {
+    const QVariant active = row.value(QStringLiteral("is_active"));
+    if (!active.isValid() || active.isNull()) row.insert(QStringLiteral("is_active"), true);
+    return Warehouse::fromJson(row);
+}
+
+QCoro::Task<bool> WarehouseRepository::seedWarehouses(QString companyId) {
+    static const QStringList columns{"id",       "organization_id", "group_id",   "name",       "address",
+                                     "latitude", "longitude",       "floor_info", "created_at", "updated_at"};
+    try {
+        if (!m_client) throw std::runtime_error("no backend client");
+        PostgrestQuery query = m_client->from(QStringLiteral("warehouses"));
+        query.select().eq(QStringLiteral("organization_id"), companyId).order(QStringLiteral("id"));
+        const QJsonArray rows = co_await query.fetchAll();
+        QList<QVariantList> values;
+        for (const QJsonValue v : rows) {
+            const QVariantMap row = v.toObject().toVariantMap();
+            // Only this company's rows, whatever the answer holds.
+            if (row.value(QStringLiteral("organization_id")).toString() != companyId) continue;
+            QVariantList params;
+            for (const QString& c : columns) {
+                const QVariant value = row.value(c);
+                params << (value.isNull() ? QVariant() : value);
+            }
+            values << params;
+        }
+        QStringList marks, updates;
+        for (const QString& c : columns) {
+            marks << QStringLiteral("?");
+            if (c != QLatin1String("id")) updates << c + QStringLiteral(" = excluded.") + c;
+        }
+        // A row whose local change has not reached the backend keeps its local values.
+        const QString sql =
+            QStringLiteral(
+                "INSERT INTO warehouses (%1) VALUES (%2) ON CONFLICT(id) DO UPDATE SET %3 "
+                "WHERE NOT EXISTS (SELECT 1 FROM sync_outbox WHERE synced_at IS NULL AND "
+                "table_name = 'warehouses' AND json_extract(payload, '$.id') = warehouses.id)")
+                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                     updates.join(QStringLiteral(", ")));
+        const std::function<void(Transaction&)> write = [sql, values](Transaction& tx) {
+            for (const QVariantList& params : values) tx.execute(sql, params);
+        };
+        co_await db().writeTransaction(write);
+        qCDebug(lcWarehouseRepository) << "warehouses seeded:" << values.size();
+        co_return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcWarehouseRepository).noquote() << "Seeding warehouses failed: " << errorText(e);
+    }
+    co_return false;
 }
 
 PowerSyncDb& WarehouseRepository::db() const {

@@ -21,6 +21,10 @@ namespace velkaro {
 
 Q_DECLARE_LOGGING_CATEGORY(lcWarehouseRepository)
 
+// A warehouse row (local or from the backend) as a record. The backend's warehouses have no
+// is_active column, so a row without one counts as active.
+Warehouse warehouseFromRow(QVariantMap row);
+
 class WarehouseRepository {
 public:
     using UuidGenerator = std::function<QString()>;
@@ -40,6 +44,11 @@ public:
                                        QString companyId);
     QCoro::Task<> removeWarehouseFromGroup(QString warehouseId);
     QCoro::Task<> renameWarehouseGroup(QString groupId, QString name);
+
+    // Copies the company's warehouses from the backend into the local database (new rows added,
+    // known ones updated; a row whose change still waits in the write queue is left as it is here).
+    // Never throws; false when the backend could not be read or the local write failed (logged).
+    QCoro::Task<bool> seedWarehouses(QString companyId);
 
     // The local time as the local database writes it; tests fix it.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }

@@ -1,5 +1,7 @@
 #include "providers/auth_provider.h"
 
+#include "app/error_hooks.h"
+#include "data/warehouse_repository.h"
 #include "models/record_json.h"
 
 #include <qcorofuture.h>
@@ -120,6 +122,9 @@ AuthNotifier::AuthNotifier(std::shared_ptr<AuthRepository> repository, Preferenc
       m_store(store),
       m_hooks(std::move(hooks)) {
     m_initPromise->start();
+    // A request refused mid-session may mean the backend ended the session: check it.
+    if (SupabaseClient* client = m_repository->client())
+        m_refusals = client->onSessionRefused([this] { _sessionRefused(); });
     _migrateStoredSession();
     _tryRestoreSession();
     _init();  // runs on by itself; initialized() waits for it
@@ -136,8 +141,9 @@ QCoro::Task<> AuthNotifier::_init() {
     const bool restored = state().isFullyAuthenticated();
     try {
         co_await refreshWarehouses();
-    } catch (const std::exception& e) {
-        if (self) qCWarning(lcAuth).noquote() << "Failed to refresh warehouses at start: " << e.what();
+    } catch (...) {
+        // The restored session stays; the failure goes where start-up failures go.
+        reportZoneError(std::current_exception(), captureStackTrace());
     }
     if (self && restored) co_await _revalidate();
     if (!self) co_return;
@@ -275,8 +281,14 @@ QCoro::Task<> AuthNotifier::refreshWarehouses() {
     const Rows rows = co_await db->getAll(sql, params);
     if (!self) co_return;
     QList<Warehouse> list;
-    for (const Row& row : rows) list << Warehouse::fromJson(row);
+    for (const Row& row : rows) list << warehouseFromRow(row);
     const AuthState now = state();
+    if (list.isEmpty() && !now.availableWarehouses.isEmpty()) {
+        // The local copy is not filled yet (a new database, seeding still running): the list the
+        // session holds is the better one, and so is its selection.
+        qCInfo(lcAuth) << "no local warehouses yet; the session's list stays";
+        co_return;
+    }
     AuthState next = now.copyWith({.availableWarehouses = list});
     next.selectedWarehouseId = keptSelection(now.selectedWarehouseId, list);
     setState(std::move(next));
@@ -290,6 +302,22 @@ void AuthNotifier::selectWarehouse(const QString& warehouseId) {
     }
     setState(state().copyWith({.selectedWarehouseId = warehouseId}));
     _saveSession();
+}
+
+QCoro::Task<bool> AuthNotifier::selectListedWarehouse(QString warehouseId) {
+    if (!containsWarehouse(state().availableWarehouses, warehouseId)) {
+        // Listed from the local database but not in the session's list: it came after the list was
+        // read (another till created it, seeding brought it).
+        QPointer<QObject> self(this);
+        try {
+            co_await refreshWarehouses();
+        } catch (const std::exception& e) {
+            if (self) qCWarning(lcAuth).noquote() << "Failed to refresh warehouses: " << e.what();
+        }
+        if (!self || !containsWarehouse(state().availableWarehouses, warehouseId)) co_return false;
+    }
+    selectWarehouse(warehouseId);
+    co_return true;
 }
 
 void AuthNotifier::_forgetSession() {
@@ -307,6 +335,7 @@ QCoro::Task<> AuthNotifier::logoutEmployee() {
                                .clearRole = true,
                                .clearWarehouse = true,
                                .clearError = true}));
+    if (m_hooks.sessionEnded) m_hooks.sessionEnded();
     co_return;
 }
 
@@ -326,8 +355,11 @@ void AuthNotifier::clearError() {
 
 QCoro::Task<> AuthNotifier::_revalidate() {
     QPointer<QObject> self(this);
+    // The renewal's own refusal is its answer, not a reason for another check.
+    m_revalidating = true;
     const SignInOutcome outcome = co_await m_repository->refreshSession();
     if (!self) co_return;
+    m_revalidating = false;
     if (outcome.status == SignInOutcome::Failed) {
         qCInfo(lcAuth) << "the session could not be checked (offline); the stored session stands";
         co_return;
@@ -341,16 +373,33 @@ QCoro::Task<> AuthNotifier::_revalidate() {
          (s.currentEmployee && outcome.session->employee->id() == s.currentEmployee->id()));
     if (!sameSession) {
         qCInfo(lcAuth) << "the stored session is no longer valid; signing out";
-        co_await logoutEmployee();
+        co_await _endSession();
         co_return;
     }
     const SignInSession& session = *outcome.session;
     if (session.mode == SignInMode::Employee && session.employee->roleId() && !session.role) {
-        co_await logoutEmployee();
+        co_await _endSession();
         co_return;
     }
     _applySession(session, session.warehouses);
     _saveSession();
+}
+
+QCoro::Task<> AuthNotifier::_endSession() {
+    QPointer<QObject> self(this);
+    co_await logoutEmployee();
+    if (self) setState(state().copyWith({.error = kSessionEnded}));
+}
+
+void AuthNotifier::_sessionRefused() {
+    // One check at a time.
+    if (m_revalidating || m_token.isEmpty() || !state().isFullyAuthenticated()) return;
+    m_tasks.run(_revalidateAfterRefusal());
+}
+
+QCoro::Task<> AuthNotifier::_revalidateAfterRefusal() {
+    qCInfo(lcAuth) << "a request was refused as unauthorized; checking the session";
+    co_await _revalidate();
 }
 
 void AuthNotifier::_applySession(const SignInSession& session, const QList<Warehouse>& warehouses) {
@@ -405,7 +454,10 @@ QCoro::Task<bool> AuthNotifier::_completeSignIn(SignInOutcome outcome, QString l
         m_repository->setSessionToken(session.token);
         std::optional<QStringList> allowed;
         if (session.mode == SignInMode::Employee) allowed = session.employee->allowedWarehouses();
-        const QList<Warehouse> warehouses = co_await m_repository->getWarehouses(companyId, allowed);
+        // The answer carries the warehouses the session may enter; without any, the local copy or
+        // the backend's table is asked (and the list is read again once seeding has filled it).
+        QList<Warehouse> warehouses = session.warehouses;
+        if (warehouses.isEmpty()) warehouses = co_await m_repository->getWarehouses(companyId, allowed);
         if (!self) co_return false;
         _applySession(session, warehouses);
         _saveSession();

@@ -9,6 +9,7 @@
 // A stored session carries its sign-in mode and the session token; it is restored at start while the
 // token is valid and then renewed online, which also signs out an employee who was deactivated.
 
+#include "app/task_runner.h"
 #include "data/auth_repository.h"
 #include "data/preferences.h"
 #include "data/secure_store.h"
@@ -68,11 +69,13 @@ Role ownerRole(const QString& companyId);
 // The role of an employee who has none.
 Role employeeFallbackRole(const QString& companyId);
 
-// What a sign-in sets off elsewhere: the local seeding and the push re-registration. Both do nothing
-// until start-up overrides this provider with the services.
+// What a sign-in sets off elsewhere (the local seeding and the push re-registration) and what a
+// sign-out does elsewhere (drop what the session's screens kept). All do nothing until start-up
+// overrides this provider with the services.
 struct SessionHooks {
     std::function<void(const QString& companyId)> seedLocalDb;
     std::function<void(const std::optional<QString>& customUserId)> reRegisterPush;
+    std::function<void()> sessionEnded;
 };
 inline const vx::Provider<SessionHooks> sessionHooksProvider{"sessionHooks",
                                                              [](vx::Ref&) { return SessionHooks{}; }};
@@ -89,13 +92,23 @@ public:
     static inline const QString kWrongCredentials = QStringLiteral("Неверный логин или пароль");
     static inline const QString kCompanyNotFound = QStringLiteral("Компания не найдена");
     static inline const QString kServerError = QStringLiteral("Ошибка подключения к серверу");
+    // The backend no longer accepts the session (the employee was switched off, the role removed).
+    static inline const QString kSessionEnded = QStringLiteral("Сеанс завершён. Войдите снова.");
+    // A warehouse offered on screen that the session's list does not hold, even after a refresh.
+    static inline const QString kUnknownWarehouse =
+        QStringLiteral("Склад недоступен: его нет среди складов, доступных вашему входу");
 
     // Restores the stored session at once (synchronously), then renews it and refreshes the warehouses.
     AuthNotifier(std::shared_ptr<AuthRepository> repository, Preferences* preferences, SecureStore* store,
                  SessionHooks hooks = {});
 
+    // Reads the session's warehouses again from the local database. An empty result never replaces a
+    // list the session holds (a restart before the local copy is filled keeps the stored one).
     QCoro::Task<> refreshWarehouses();
     void selectWarehouse(const QString& warehouseId);
+    // Selects a warehouse offered on screen; one the session does not know yet makes the list be
+    // read again first. False when it is still unknown (nothing selected).
+    QCoro::Task<bool> selectListedWarehouse(QString warehouseId);
     QCoro::Task<> logoutEmployee();
     void updateWarehouseAddress(const QString& warehouseId, const QString& address, double latitude,
                                 double longitude);
@@ -116,7 +129,11 @@ private:
     void _migrateStoredSession();
     void _saveSession();
     void _saveBiometricCredentials(SignInMode mode, const QString& login, const QString& secret);
+    // Renews the session online; signs out (with kSessionEnded) when the backend says it is over.
     QCoro::Task<> _revalidate();
+    QCoro::Task<> _endSession();
+    void _sessionRefused();
+    QCoro::Task<> _revalidateAfterRefusal();
     QCoro::Task<bool> _completeSignIn(SignInOutcome outcome, QString login, QString secret);
     void _applySession(const SignInSession& session, const QList<Warehouse>& warehouses);
     void _forgetSession();
@@ -131,6 +148,9 @@ private:
     bool m_initDone = false;
     std::shared_ptr<QPromise<void>> m_initPromise = std::make_shared<QPromise<void>>();
     QFuture<void> m_initFuture = m_initPromise->future();
+    bool m_revalidating = false;
+    vx::Subscription m_refusals;
+    TaskRunner m_tasks;
 };
 
 // The session value and its notifier; built with authRepositoryProvider and sharedPreferencesProvider.

@@ -20,12 +20,6 @@ WarehouseQuery warehouseListQuery(const QString& companyId, const std::optional<
     return q;
 }
 
-Warehouse warehouseFromRow(Row row) {
-    const QVariant active = row.value(QStringLiteral("is_active"));
-    if (!active.isValid() || active.isNull()) row.insert(QStringLiteral("is_active"), 1);
-    return Warehouse::fromJson(row);
-}
-
 void watchSessionWarehouses(vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink, const QString& extraFilter) {
     const std::optional<Company> company = ref.watch(currentCompanyProvider);
     const AuthState& session = ref.watch(authProvider);

@@ -5,6 +5,7 @@
 // again after every change to the warehouses table; rebuilt when the session changes.
 
 #include "data/power_sync_db.h"
+#include "data/warehouse_repository.h"
 #include "models/warehouse.h"
 #include "models/warehouse_group.h"
 #include "state/provider.h"
@@ -25,9 +26,6 @@ struct WarehouseQuery {
 // `extraFilter` is inserted after the company condition (it must start with " AND ").
 WarehouseQuery warehouseListQuery(const QString& companyId, const std::optional<QStringList>& allowedIds,
                                   const QString& extraFilter = {});
-
-// A local row as a record; a row without is_active (the backend does not send it) counts as active.
-Warehouse warehouseFromRow(Row row);
 
 // The body of a provider of the session's warehouses; `extraFilter` as for warehouseListQuery.
 void watchSessionWarehouses(vx::Ref& ref, vx::StreamSink<QList<Warehouse>> sink,

@@ -2,17 +2,22 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcImageCache, "velkaro.imagecache")
 
@@ -44,6 +49,13 @@ bool store(const QString& path, const QImage& image) {
         return false;
     }
     return file.commit();
+}
+
+// Marks a photo as used now, so eviction takes it last.
+void touch(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
 }
 
 int costKb(const QImage& image) {
@@ -99,7 +111,10 @@ void ImageCache::request(const QUrl& url) {
     }
     const QString path = filePathFor(url);
     QtConcurrent::run([path] {
-        return QFile::exists(path) ? QImage(path, "PNG") : QImage();
+        if (!QFile::exists(path)) return QImage();
+        QImage image(path, "PNG");
+        if (!image.isNull()) touch(path);
+        return image;
     }).then(this, [this, url](const QImage& image) {
         if (!image.isNull())
             finish(url, image);
@@ -123,13 +138,40 @@ void ImageCache::fetch(const QUrl& url) {
             return;
         }
         const QString path = filePathFor(url);
-        QtConcurrent::run([bytes = reply->readAll(), path] {
+        QtConcurrent::run([bytes = reply->readAll(), path, directory = m_directory, bound = m_maxDiskBytes] {
             QImage image = decodeScaled(bytes);
-            if (!image.isNull() && !store(path, image))
+            if (image.isNull()) return image;
+            if (store(path, image))
+                evictLeastRecentlyUsed(directory, bound, path);
+            else
                 qCWarning(lcImageCache) << "[CachedImage] cannot write cache file" << path;
             return image;
         }).then(this, [this, url](const QImage& image) { finish(url, image); });
     });
+}
+
+int ImageCache::evictLeastRecentlyUsed(const QString& directory, qint64 maxBytes, const QString& keep) {
+    // One eviction at a time: two finished downloads must not both count the same files.
+    static QMutex lock;
+    const QMutexLocker locker(&lock);
+    QFileInfoList files = QDir(directory).entryInfoList({QStringLiteral("*.png")}, QDir::Files);
+    qint64 total = 0;
+    for (const QFileInfo& f : files) total += f.size();
+    if (total <= maxBytes) return 0;
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+    const QString kept = QFileInfo(keep).absoluteFilePath();
+    int removed = 0;
+    for (const QFileInfo& f : files) {
+        if (total <= maxBytes) break;
+        if (f.absoluteFilePath() == kept) continue;
+        if (QFile::remove(f.absoluteFilePath())) {
+            total -= f.size();
+            ++removed;
+        }
+    }
+    if (removed) qCDebug(lcImageCache) << "[CachedImage] removed least recently used:" << removed;
+    return removed;
 }
 
 void ImageCache::finish(const QUrl& url, const QImage& image) {

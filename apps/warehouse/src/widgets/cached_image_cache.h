@@ -17,12 +17,22 @@ namespace velkaro {
 // Photos from the network, kept on disk scaled down to at most 400×400, one PNG file per URL
 // named by the SHA-256 of the URL. Only http and https URLs are fetched; anything else fails.
 // A failed download is not remembered, so the next request tries again.
+//
+// The folder is bounded: after each new file, the photos used least recently (a file's
+// modification time is its last use, renewed whenever it is read back) are removed until the
+// folder is within maxDiskBytes.
 class ImageCache : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxSide = 400;
+    static constexpr qint64 kDefaultMaxDiskBytes = 200LL * 1024 * 1024;
 
     explicit ImageCache(QString directory, QObject* parent = nullptr);
+    void setMaxDiskBytes(qint64 bytes) { m_maxDiskBytes = bytes; }
+    qint64 maxDiskBytes() const { return m_maxDiskBytes; }
+    // Removes the least recently used photos of `directory` until the rest fit in `maxBytes`; `keep`
+    // (the file just written) is never removed. Safe on any thread; returns how many were removed.
+    static int evictLeastRecentlyUsed(const QString& directory, qint64 maxBytes, const QString& keep = {});
     // The application's folder: "images" under the cache location.
     static QString defaultDirectory();
 
@@ -53,6 +63,7 @@ private:
     QNetworkAccessManager m_network;
     QSet<QUrl> m_pending;
     QCache<QUrl, QImage> m_memory;  // cost in kilobytes
+    qint64 m_maxDiskBytes = kDefaultMaxDiskBytes;
 };
 
 // The run's photo cache; the composition root provides it, tests their own.

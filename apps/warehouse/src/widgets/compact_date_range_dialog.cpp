@@ -9,12 +9,15 @@ CompactDateRangeController::CompactDateRangeController(QObject* parent) : QObjec
     open(today, today);
 }
 
-void CompactDateRangeController::open(QDate start, QDate end) {
-    open(start, end, QDateTime::currentDateTime());
+void CompactDateRangeController::refreshToday() {
+    const QDate today = m_clock().date();
+    if (!today.isValid() || today == m_today) return;
+    m_today = today;
+    emit builtChanged();
 }
 
-void CompactDateRangeController::open(QDate start, QDate end, const QDateTime& now) {
-    m_today = now.date();
+void CompactDateRangeController::open(QDate start, QDate end) {
+    m_today = m_clock().date();
     m_choosingEnd = false;
     setRange(start.isValid() ? start : m_today, end.isValid() ? end : m_today);
     emit builtChanged();
@@ -54,6 +57,7 @@ QDate CompactDateRangeController::highlighted() const {
 }
 
 void CompactDateRangeController::applyPreset(int preset) {
+    refreshToday();
     switch (preset) {
         case ThreeDays:
             return setRange(m_today.addDays(-2), m_today);
@@ -73,6 +77,7 @@ void CompactDateRangeController::pickDay(int year, int month, int day) {
 }
 
 void CompactDateRangeController::pickDay(QDate day) {
+    refreshToday();
     if (!day.isValid() || day < firstDate() || day > lastDate()) return;
     if (m_choosingEnd) {
         setRange(m_start, day < m_start ? m_start : day);

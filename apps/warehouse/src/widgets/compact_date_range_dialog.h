@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace velkaro {
 
 // The state of the compact date range dialog: a start and an end day, which end the next
@@ -35,9 +37,11 @@ public:
 
     explicit CompactDateRangeController(QObject* parent = nullptr);
 
-    // Opens with a range; `now` is the moment the dialog is built (tests pass their own).
+    // Opens with a range; now is the clock's when the dialog is built.
     Q_INVOKABLE void open(QDate start, QDate end);
-    void open(QDate start, QDate end, const QDateTime& now);
+    // Where "now" comes from: when the dialog opens, and again when a preset is applied or a day is
+    // picked, so a dialog left open over midnight works with the new day. Tests set their own.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     QDate start() const { return m_start; }
     QDate end() const { return m_end; }
@@ -76,6 +80,8 @@ signals:
 
 private:
     void setRange(QDate start, QDate end);
+    // Takes today from the clock; the last selectable day follows it.
+    void refreshToday();
     void showMonthOf(QDate day);
 
     QDate m_start;
@@ -83,6 +89,7 @@ private:
     bool m_choosingEnd = false;
     QDate m_today;
     QDate m_shown;  // first day of the shown month
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
 };
 
 }  // namespace velkaro

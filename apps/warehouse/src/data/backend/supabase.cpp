@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace velkaro {
 
@@ -88,15 +89,38 @@ QUrl SupabaseClient::realtimeUrl() const {
 
 QCoro::Task<HttpResponse> SupabaseClient::send(HttpRequest request) {
     if (!hasHeader(request.headers, "apikey")) request.headers.prepend({"apikey", m_publicKey.toUtf8()});
-    if (!hasHeader(request.headers, "Authorization"))
+    bool withSession = false;
+    if (!hasHeader(request.headers, "Authorization")) {
+        withSession = hasSessionToken();
         request.headers.append({"Authorization", "Bearer " + accessToken().toUtf8()});
-    if (!hasHeader(request.headers, "X-Client-Info")) request.headers.append({"X-Client-Info", kClientInfo});
-    if (m_transport) {
-        HttpResponse response = co_await m_transport(std::move(request));
-        co_return response;
     }
-    HttpResponse response = co_await sendOverNetwork(std::move(request));
+    if (!hasHeader(request.headers, "X-Client-Info")) request.headers.append({"X-Client-Info", kClientInfo});
+    // Held by value: the answer may arrive after this client has gone.
+    const std::shared_ptr<RefusalListeners> refusals = m_refusals;
+    HttpResponse response;
+    if (m_transport)
+        response = co_await m_transport(std::move(request));
+    else
+        response = co_await sendOverNetwork(std::move(request));
+    if (withSession && response.status == 401) {
+        // A listener may close its own or another subscription while being called.
+        std::vector<quint64> ids;
+        for (const auto& [id, listener] : refusals->listeners) ids.push_back(id);
+        for (quint64 id : ids)
+            if (auto it = refusals->listeners.find(id); it != refusals->listeners.end()) {
+                const std::function<void()> listener = it->second;
+                listener();
+            }
+    }
     co_return response;
+}
+
+vx::Subscription SupabaseClient::onSessionRefused(std::function<void()> listener) {
+    const quint64 id = ++m_refusals->next;
+    m_refusals->listeners.emplace(id, std::move(listener));
+    return vx::Subscription([weak = std::weak_ptr<RefusalListeners>(m_refusals), id] {
+        if (const auto refusals = weak.lock()) refusals->listeners.erase(id);
+    });
 }
 
 QCoro::Task<HttpResponse> SupabaseClient::sendOverNetwork(HttpRequest request) {

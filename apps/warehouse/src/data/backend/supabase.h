@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -89,7 +90,17 @@ public:
     // comes back as status 0. Storage and other services build on it.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
+    // Called (on this thread, after the request) when a request that carried the session token is
+    // refused as unauthorized (401): the backend no longer accepts that session. Sign-in requests,
+    // which go without a session token, never call it. Closing the subscription stops the calls.
+    vx::Subscription onSessionRefused(std::function<void()> listener);
+
 private:
+    struct RefusalListeners {
+        quint64 next = 0;
+        std::map<quint64, std::function<void()>> listeners;
+    };
+
     QCoro::Task<HttpResponse> sendOverNetwork(HttpRequest request);
     QUrl serviceUrl(const QString& path) const;
 
@@ -99,6 +110,7 @@ private:
     int m_pageSize = kDefaultPageSize;
     Transport m_transport;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<RefusalListeners> m_refusals = std::make_shared<RefusalListeners>();
 };
 
 // Throws BackendError from an answer that is an error (or no answer); returns the decoded JSON

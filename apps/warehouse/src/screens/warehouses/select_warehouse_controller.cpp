@@ -157,8 +157,15 @@ void SelectWarehouseController::dismissOnboarding() {
 
 void SelectWarehouseController::selectWarehouse(const QString& warehouseId) {
     if (!m_container) return;
-    m_container->notifier(authProvider)->selectWarehouse(warehouseId);
-    navigate(kDashboard);
+    // A card listed from the local database that the session does not know yet makes the session
+    // read its list again; still unknown, the user is told instead of nothing happening.
+    tasks().run(m_container->notifier(authProvider)->selectListedWarehouse(warehouseId),
+                [this](bool selected) {
+                    if (selected)
+                        navigate(kDashboard);
+                    else
+                        showErrorSnackBar(m_container, AuthNotifier::kUnknownWarehouse);
+                });
 }
 
 void SelectWarehouseController::back() {
