@@ -234,7 +234,9 @@ private slots:
                              request->answer(std::nullopt);
                          });
         const auto target = std::make_shared<arrival::ArrivalBarcodeTarget>(*m_container);
-        QVERIFY(target->allProducts().isEmpty());  // the catalogue has not loaded yet
+        // The database is busy, so the catalogue has not loaded when the code arrives.
+        auto busy = m_db->writeTransaction([](Transaction&) { QThread::msleep(200); });
+        QVERIFY(target->allProducts().isEmpty());
         barcode::BarcodeTargets targets;
         targets.arrival = target;
         const std::shared_ptr<Messages> messages = m_messages;
@@ -244,6 +246,7 @@ private slots:
         QCOMPARE(state().items().size(), 1);
         QCOMPARE(state().items().first().productId(), QStringLiteral("p1"));
         QCOMPARE(messages->shown, QStringList{"info 1000 \"Молоко\" добавлен в накладную"});
+        run(std::move(busy));
 
         // A code that is nowhere still offers creation.
         run(barcode::routeBarcode("4600000000099", "/income", targets, messages, [] { return true; }));
