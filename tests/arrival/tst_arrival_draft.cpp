@@ -1,9 +1,13 @@
-// The goods-receipt draft over a real database file, and the catalogue's search and sort.
+// The goods-receipt draft over a real database file, the catalogue's search and sort, and a scan
+// that arrives before the catalogue has loaded.
 
 #include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"
+#include "screens/arrival/arrival_barcode_target.h"
+#include "screens/arrival/quick_create_requests.h"
+#include "utils/barcode/barcode_router.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,6 +46,15 @@ const vx::StateProvider<ArrivalSession> testSession{"testSession", [](vx::Ref&) 
                                                         return ArrivalSession{"c1", QString("e1"), "w1"};
                                                     }};
 
+class Messages : public barcode::BarcodeMessages {
+public:
+    void showInfoSnackBar(const QString& m, int ms) override {
+        shown << QStringLiteral("info %1 %2").arg(ms).arg(m);
+    }
+    void showErrorSnackBar(const QString& m) override { shown << QStringLiteral("error %1").arg(m); }
+    QStringList shown;
+};
+
 QStringList ids(const QList<Product>& products) {
     QStringList out;
     for (const Product& p : products) out << p.id();
@@ -58,6 +71,7 @@ class TestArrivalDraft : public QObject {
     std::shared_ptr<ArrivalRepository> m_repo;
     std::unique_ptr<vx::ProviderContainer> m_container;
     vx::Subscription m_keep;
+    std::shared_ptr<Messages> m_messages;
 
     CurrentArrivalNotifier& draft() { return *m_container->notifier(currentArrivalProvider); }
     Arrival state() { return m_container->read(currentArrivalProvider); }
@@ -76,8 +90,11 @@ private slots:
                           "selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', 5, 10.0, 20.0), "
                           "('p2', 'c1', 'w1', 'Хлеб', 0, NULL, 8.0)"));
         m_repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr);
+        m_messages = std::make_shared<Messages>();
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             arrivalRepositoryProvider.overrideWithValue(m_repo),
+            barcode::barcodeMessagesProvider.overrideWithValue(
+                std::shared_ptr<barcode::BarcodeMessages>(m_messages)),
             arrivalSessionProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testSession); })});
         m_keep = m_container->listen(currentArrivalProvider, [](const Arrival&) {});
     }
@@ -169,6 +186,72 @@ private slots:
         run(std::move(busy));
         QCOMPARE(stock("p1"), 7);
         QCOMPARE(run(m_db->get("SELECT COUNT(*) AS n FROM arrivals")).value("n").toInt(), 1);
+    }
+
+    void linesAddedWhilePostingStay() {
+        const Product milk = product("p1", "Молоко", 10.0, 5);
+        const Product bread = product("p2", "Хлеб", std::nullopt, 0);
+        draft().addItem(milk, 2);
+        const ArrivalItem postedLine = state().items().first();
+        // Keep the database worker busy so the posting is still waiting for its write.
+        auto busy = m_db->writeTransaction([](Transaction&) { QThread::msleep(300); });
+        auto posting = draft().saveArrival(*m_container);
+        QVERIFY(draft().isPosting());
+        draft().addItem(bread, 3);  // a new line
+        draft().addItem(milk, 1);   // one more of a line being posted
+        QVERIFY(run(std::move(posting)));
+        run(std::move(busy));
+        QCOMPARE(stock("p1"), 7);
+        QCOMPARE(stock("p2"), 0);
+
+        const Arrival next = state();
+        QCOMPARE(next.items().size(), 2);
+        QCOMPARE(next.items()[0].productId(), QStringLiteral("p1"));
+        QCOMPARE(next.items()[0].quantity(), 1);
+        QVERIFY(next.items()[0].id() != postedLine.id());  // that id is the posted line's
+        QCOMPARE(next.items()[1].productId(), QStringLiteral("p2"));
+        QCOMPARE(next.items()[1].quantity(), 3);
+        for (const ArrivalItem& item : next.items()) QCOMPARE(item.arrivalId(), next.id());
+        QCOMPARE(next.totalAmount(), 10.0);
+
+        // The lines left over are posted in their turn.
+        QVERIFY(run(draft().saveArrival(*m_container)));
+        QCOMPARE(stock("p1"), 8);
+        QCOMPARE(stock("p2"), 3);
+        QVERIFY(state().items().isEmpty());
+    }
+
+    void earlyScanFindsTheProductInTheDatabase() {
+        run(m_db->execute("UPDATE products SET barcode = '4600000000011' WHERE id = 'p1'"));
+        // Creation would be offered through the screen's form; record whether it was.
+        QStringList offered;
+        QObject presenter;
+        const auto requests = m_container->read(arrival::quickCreateRequestsProvider);
+        requests->setPresenter(&presenter);
+        QObject::connect(requests.get(), &arrival::QuickCreateRequests::requested, &presenter,
+                         [&offered](arrival::QuickCreateRequest* request) {
+                             offered << request->code();
+                             request->answer(std::nullopt);
+                         });
+        const auto target = std::make_shared<arrival::ArrivalBarcodeTarget>(*m_container);
+        // The database is busy, so the catalogue has not loaded when the code arrives.
+        auto busy = m_db->writeTransaction([](Transaction&) { QThread::msleep(200); });
+        QVERIFY(target->allProducts().isEmpty());
+        barcode::BarcodeTargets targets;
+        targets.arrival = target;
+        const std::shared_ptr<Messages> messages = m_messages;
+        run(barcode::routeBarcode("4600000000011", "/income", targets, messages, [] { return true; }));
+
+        QCOMPARE(offered, QStringList());
+        QCOMPARE(state().items().size(), 1);
+        QCOMPARE(state().items().first().productId(), QStringLiteral("p1"));
+        QCOMPARE(messages->shown, QStringList{"info 1000 \"Молоко\" добавлен в накладную"});
+        run(std::move(busy));
+
+        // A code that is nowhere still offers creation.
+        run(barcode::routeBarcode("4600000000099", "/income", targets, messages, [] { return true; }));
+        QCOMPARE(offered, QStringList{"4600000000099"});
+        QCOMPARE(state().items().size(), 1);
     }
 
     void anotherWarehouseDiscardsDraftAndComment() {

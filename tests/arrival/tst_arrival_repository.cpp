@@ -222,6 +222,16 @@ private slots:
                          "('w1', 'g1', 'Главный', 1), ('w2', 'g1', 'Второй', 1), ('w3', 'g1', 'Третий', 1), "
                          "('w4', 'g1', 'Закрытый', 0), ('w5', NULL, 'Одинокий', 1)"));
         QVERIFY(run(m_repo->createProduct(product("n1", "w1", "2001234567893"))));
+        // The product and its copies are queued for the backend, the product first, with its unit
+        // and type.
+        const Rows queued = run(db().getAll(
+            "SELECT id, payload FROM sync_outbox WHERE table_name = 'products' AND operation = 'upsert' "
+            "ORDER BY seq"));
+        QCOMPARE(queued.size(), 3);
+        QCOMPARE(queued[0].value("id").toString(), QStringLiteral("products:n1:upsert"));
+        const QString payload = queued[0].value("payload").toString();
+        QVERIFY2(payload.contains("\"unit\":\"шт\"") && payload.contains("\"product_type\":\"retail\""),
+                 qPrintable(payload));
         const Rows rows = run(db().getAll(
             "SELECT id, warehouse_id, quantity, barcode FROM products WHERE barcode = '2001234567893' "
             "ORDER BY warehouse_id"));

@@ -165,7 +165,7 @@ private slots:
                 [&](const QString&) { form = m_screen->quickCreateForm(); });
         auto routed = barcode::routeBarcode("2009876543210", "/income", {nullptr, nullptr, target, nullptr},
                                             messages, [] { return true; });
-        QCOMPARE(asked.count(), 1);
+        QTRY_COMPARE(asked.count(), 1);  // once the database has not found the code either
         QCOMPARE(asked.at(0).at(0).toString(), QStringLiteral("2009876543210"));
         QVERIFY(form);
         QSignalSpy created(form, &QuickCreateProductController::created);
@@ -180,7 +180,7 @@ private slots:
         // A cancelled form adds nothing; without a shown screen nothing can be asked.
         auto cancelled = barcode::routeBarcode(
             "2000000000017", "/income", {nullptr, nullptr, target, nullptr}, messages, [] { return true; });
-        QCOMPARE(asked.count(), 2);
+        QTRY_COMPARE(asked.count(), 2);
         m_screen->quickCreateFinished(form);  // the new form, closed without saving
         run(std::move(cancelled));
         QCOMPARE(lines().size(), 1);

@@ -1,11 +1,14 @@
 // The product store against velkaro-backend with its PostgreSQL and a real local database: seeding at
-// sign-in, the product cache (local-only columns and pending stock survive), paging past the row cap,
-// writes that reach both sides, and the local fallback when the backend cannot be reached.
+// sign-in, the product cache (local-only columns and products with pending changes survive), paging
+// past the row cap, writes that reach both sides through the write queue, and the local fallback when
+// the backend cannot be reached.
 
 #include "support/backend_env.h"
 #include "support/backend_session.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
+#include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
 #include "inventory_test_support.h"
 #include "providers/inventory_provider.h"
 #include "screens/inventory/edit_product_controller.h"
@@ -138,7 +141,7 @@ private slots:
         QCOMPARE(local.value("SELECT count(*) FROM roles").toInt(), 0);
     }
 
-    void reloadKeepsLocalColumnsAndPendingStock() {
+    void reloadKeepsLocalColumnsAndPendingProducts() {
         LocalDb local;
         // Local-only facts: p1 is a dish counted in litres, and p2 was sold down to 3 while offline.
         local.addProduct(id("p1"), company(), w1(), "Айран", 100, 60, 5);
@@ -160,13 +163,14 @@ private slots:
         const Rows rows = local.rows("SELECT id, product_type, unit, quantity FROM products ORDER BY name");
         QCOMPARE(rows[0].value("product_type").toString(), "dish");
         QCOMPARE(rows[0].value("unit").toString(), "л");  // the backend has no unit for it
-        QCOMPARE(rows[1].value("unit").toString(), "кг");
+        QCOMPARE(rows[1].value("unit").toString(), "шт");  // pending: the local row stays whole
         QCOMPARE(rows[1].value("quantity").toInt(), 3);
 
-        // Once the change has been pushed, the backend's figure is taken again.
+        // Once the change has been pushed, the backend's row is taken again.
         local.exec("UPDATE sync_outbox SET synced_at = '2025-02-01T10:01:00'");
         run(repo.getProducts(company(), w1()));
         QCOMPARE(local.value("SELECT quantity FROM products WHERE id = ?", {id("p2")}).toInt(), 8);
+        QCOMPARE(local.value("SELECT unit FROM products WHERE id = ?", {id("p2")}).toString(), "кг");
     }
 
     void withoutWarehouseEveryWarehouseComes() {
@@ -216,7 +220,15 @@ private slots:
 
     void updateAndDeleteReachBothSides() {
         LocalDb local;
-        InventoryRepository repo(m_client.get(), local.get());
+        SupabaseSync sync(m_client.get());
+        SyncOutbox outbox(local.get(), &sync);
+        outbox.setCompany(company());
+        InventoryRepository repo(m_client.get(), local.get(), &outbox);
+        const auto pushed = [&] {
+            QTest::qWait(1);
+            QTRY_VERIFY(!outbox.isFlushing());
+            run(outbox.flush());
+        };
         run(repo.getProducts(company(), w2()));
         const Product before = run(repo.getProducts(company(), w2())).first();
         Product::Data d = before.data();
@@ -226,6 +238,7 @@ private slots:
         d.barcode = "4870000000001";
         d.imageUrl = "https://example.org/w.jpg";
         QVERIFY(run(repo.updateProduct(Product(d))));
+        pushed();
         const Row row = local.rows("SELECT * FROM products WHERE id = ?", {before.id()}).first();
         QCOMPARE(row.value("name").toString(), "Вода газированная");
         QCOMPARE(row.value("selling_price").toDouble(), 45.5);
@@ -242,11 +255,14 @@ private slots:
         r.id = remoteOnly;
         r.name = "Переименован";
         QVERIFY(run(repo.updateProduct(Product(r))));
+        pushed();
         QCOMPARE(pgText("SELECT name FROM products WHERE id = $1", {remoteOnly}), "Переименован");
         QVERIFY(run(repo.deleteProduct(remoteOnly)));
+        pushed();
         QCOMPARE(pgText("SELECT id FROM products WHERE id = $1", {remoteOnly}), "<none>");
 
         QVERIFY(run(repo.deleteProduct(before.id())));
+        pushed();
         QCOMPARE(local.value("SELECT count(*) FROM products WHERE id = ?", {before.id()}).toInt(), 0);
         QCOMPARE(pgText("SELECT id FROM products WHERE id = $1", {before.id()}), "<none>");
         QCOMPARE(pgText("SELECT count(*) FROM products WHERE warehouse_id = $1", {w1()}), "2");
@@ -255,9 +271,11 @@ private slots:
     void editSheetSaveWritesBothSidesWithDecimalCommas() {
         LocalDb local;
         PowerSyncDb* db = local.get();
+        SupabaseSync sync(m_client.get());
+        SyncOutbox outbox(db, &sync);
         vx::ProviderContainer container({powerSyncDbProvider.overrideWithValue(db),
                                          inventoryRepositoryProvider.overrideWithValue(
-                                             std::make_shared<InventoryRepository>(m_client.get(), db)),
+                                             std::make_shared<InventoryRepository>(m_client.get(), db, &outbox)),
                                          tableChangeSourceProvider.overrideWithValue(noTableChanges()),
                                          inventoryCompanyIdProvider.overrideWithValue(company()),
                                          inventoryWarehouseIdProvider.overrideWithValue(w1())});
@@ -275,6 +293,9 @@ private slots:
         QCOMPARE(row.value("selling_price").toDouble(), 99.5);
         QCOMPARE(row.value("cost_price").toDouble(), 12.25);
         QCOMPARE(row.value("description").toString(), "Кисломолочный");
+        QTest::qWait(1);
+        QTRY_VERIFY(!outbox.isFlushing());
+        run(outbox.flush());
         QCOMPARE(pgText("SELECT selling_price FROM products WHERE id = $1", {product.id()}), "99.5");
         QCOMPARE(pgText("SELECT cost_price FROM products WHERE id = $1", {product.id()}), "12.25");
         // The list was loaded again after the save.

@@ -144,8 +144,8 @@ private slots:
         QTest::newRow("insert upserts")
             << "insert" << row << ok << true << QByteArray("POST") << "audit_items"
             << "";
-        QTest::newRow("delete upserts")
-            << "delete" << row << ok << true << QByteArray("POST") << "audit_items"
+        QTest::newRow("delete by the row's id")
+            << "delete" << row << ok << true << QByteArray("DELETE") << "audit_items?id=eq.a1"
             << "";
         QTest::newRow("backend down")
             << "upsert" << row << kRefused << false << QByteArray("POST") << "audit_items"
@@ -172,7 +172,7 @@ private slots:
         if (!method.isEmpty()) {
             QCOMPARE(fake.requests[0].method, method);
             QCOMPARE(fake.target(), target);
-            QCOMPARE(fake.body().value("is_checked"), QJsonValue(true));
+            if (method != "DELETE") QCOMPARE(fake.body().value("is_checked"), QJsonValue(true));
             QVERIFY(!fake.body().contains("id") || method == "POST");
         }
         QCOMPARE(log.lines(), logged.isEmpty() ? QStringList() : QStringList{logged});

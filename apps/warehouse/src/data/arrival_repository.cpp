@@ -56,6 +56,26 @@ QCoro::Task<QList<Product>> ArrivalRepository::searchProducts(QString companyId,
     co_return products;
 }
 
+QCoro::Task<std::optional<Product>> ArrivalRepository::findByBarcode(QString code, QString companyId,
+                                                                     std::optional<QString> warehouseId) {
+    QString sql = productSelectSql() + QStringLiteral(" WHERE barcode = ? AND company_id = ?");
+    QVariantList params{code, companyId};
+    if (warehouseId) {
+        sql += QStringLiteral(" AND warehouse_id = ?");
+        params << *warehouseId;
+    }
+    sql += QStringLiteral(" ORDER BY name LIMIT 1");
+    std::optional<Product> found;
+    if (code.isEmpty()) co_return found;
+    try {
+        const std::optional<Row> row = co_await m_db->getOptional(sql, params);
+        if (row) found = Product::fromJson(*row);
+    } catch (const std::exception& e) {
+        qCWarning(lcArrivals).noquote() << "ArrivalRepository findByBarcode error:" << errorText(e);
+    }
+    co_return found;
+}
+
 QCoro::Task<Arrival> ArrivalRepository::createArrival(Arrival arrival) {
     if (arrival.items().isEmpty()) throw ArrivalError("В приходе нет товаров");
     for (const ArrivalItem& item : arrival.items())
@@ -166,20 +186,24 @@ QCoro::Task<bool> ArrivalRepository::createProduct(Product product) {
 }
 
 QCoro::Task<> ArrivalRepository::_insertProduct(Product p, QString now) {
+    // The row and its queue entry commit together, so the backend gets the product ahead of any
+    // receipt that is posted with it later.
     const Row row = productRow(p, now);
     const ProductInsert insert = productInsert(row);
-    co_await m_db->execute(insert.sql, insert.params);
-    if (!m_sync) co_return;
-    const QString table = QStringLiteral("products");
     const QVariantMap backendRow = backendProductRow(row);
-    co_await m_sync->upsert(table, backendRow);
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [insert, backendRow, outbox](Transaction& tx) {
+        tx.execute(insert.sql, insert.params);
+        if (outbox) outbox->enqueueIn(tx, QStringLiteral("products"), QStringLiteral("upsert"), backendRow);
+    };
+    co_await m_db->writeTransaction(write);
 }
 
 QCoro::Task<> ArrivalRepository::_autoCreateInSiblingWarehouses(Product product, QString now) {
     try {
         const Row row = productRow(product, now);
         const IdGenerator newId = newUuid;
-        const int copied = co_await copyProductIntoSiblings(*m_db, m_sync, newId, row, now);
+        const int copied = co_await copyProductIntoSiblings(*m_db, m_outbox, newId, row, now);
         if (copied > 0)
             qCInfo(lcArrivals).noquote()
                 << QStringLiteral("Auto-created product in %1 sibling warehouses").arg(copied);

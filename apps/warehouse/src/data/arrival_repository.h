@@ -48,13 +48,19 @@ public:
     // write fails; nothing is kept then.
     QCoro::Task<Arrival> createArrival(Arrival arrival);
 
+    // The first product of the catalogue (by name) whose barcode is exactly the code; none when there
+    // is none or the lookup fails.
+    QCoro::Task<std::optional<Product>> findByBarcode(QString code, QString companyId,
+                                                      std::optional<QString> warehouseId);
+
     // true: no product of the company (of that warehouse, when given) has this exact barcode;
     // false: one has; none: the lookup failed, so nothing is known.
     QCoro::Task<std::optional<bool>> isBarcodeUnique(QString barcode, QString companyId,
                                                      std::optional<QString> warehouseId);
 
     // Stores a new product and a zero-stock copy in every other active warehouse of its warehouse's
-    // group. A failure of the product's own row is raised; copies are best-effort.
+    // group, each with its backend upsert queued in the same transaction (so it is queued ahead of any
+    // receipt that uses it). A failure of the product's own row is raised; copies are best-effort.
     QCoro::Task<bool> createProduct(Product product);
 
     // The clock for "now"; tests fix it.

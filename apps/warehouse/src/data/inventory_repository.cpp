@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "data/backend/supabase.h"
 #include "data/product_rows.h"
+#include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
 #include <qcorofuture.h>
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -21,6 +23,13 @@
 namespace velkaro {
 
 Q_LOGGING_CATEGORY(lcInventory, "velkaro.inventory")
+
+// Products with a change still waiting in the outbox: their local row is newer than the backend's
+// (an edit, a stock change, or a delete when there is no local row).
+struct PendingProducts {
+    QSet<QString> ids;
+    QHash<QString, Row> local;  // the local rows of those that still exist
+};
 
 namespace {
 
@@ -73,14 +82,7 @@ QString cacheStatement(const QString& table, const QStringList& present, bool ig
     QStringList sets;
     for (const QString& column : present) {
         if (column == kId) continue;
-        if (table == kProducts && column == QLatin1String("quantity")) {
-            // A stock change still waiting in the outbox is newer than the backend's figure.
-            sets.append(QStringLiteral(
-                "quantity = CASE WHEN EXISTS (SELECT 1 FROM sync_outbox WHERE synced_at IS NULL AND "
-                "table_name = 'products' AND json_extract(payload, '$.id') = excluded.id AND "
-                "json_type(payload, '$.quantity') IS NOT NULL) THEN products.quantity ELSE excluded.quantity "
-                "END"));
-        } else if (table == kProducts && (column == kProductType || column == QLatin1String("unit"))) {
+        if (table == kProducts && (column == kProductType || column == QLatin1String("unit"))) {
             // Set on this device; a backend row without a value does not clear it.
             sets.append(column + QStringLiteral(" = COALESCE(excluded.") + column +
                         QStringLiteral(", products.") + column + QLatin1Char(')'));
@@ -93,6 +95,7 @@ QString cacheStatement(const QString& table, const QStringList& present, bool ig
 }
 
 struct Statement {
+    QString id;  // the row's
     QString sql;
     QVariantList params;
 };
@@ -202,6 +205,7 @@ QList<Statement> cacheBatch(const QString& table, const QStringList& columns, co
         auto it = statements.find(key);
         if (it == statements.end()) it = statements.insert(key, cacheStatement(table, present, ignore));
         Statement statement;
+        statement.id = row.value(kId).toString();
         statement.sql = *it;
         statement.params = std::move(params);
         batch.append(std::move(statement));
@@ -209,20 +213,25 @@ QList<Statement> cacheBatch(const QString& table, const QStringList& columns, co
     return batch;
 }
 
-// Runs the statements; for products, gives the local stock of those whose stock change waits in the outbox.
-QHash<QString, int> writeBatch(Transaction& tx, const QList<Statement>& batch, bool products) {
-    for (const Statement& s : batch) tx.execute(s.sql, s.params);
-    QHash<QString, int> kept;
-    if (!products) return kept;
-    const Rows rows =
-        tx.getAll(QStringLiteral("SELECT id, quantity FROM products WHERE id IN (SELECT "
-                                 "json_extract(payload, '$.id') FROM sync_outbox "
-                                 "WHERE synced_at IS NULL AND table_name = 'products' AND json_type(payload, "
-                                 "'$.quantity') IS NOT NULL)"));
-    for (const Row& row : rows)
-        kept.insert(row.value(QStringLiteral("id")).toString(),
-                    row.value(QStringLiteral("quantity")).toInt());
-    return kept;
+// Runs the statements. For products, a row whose change still waits in the outbox is left as it is
+// locally (not written, not brought back when deleted); those rows are given back.
+PendingProducts writeBatch(Transaction& tx, const QList<Statement>& batch, bool products) {
+    PendingProducts pending;
+    if (products) {
+        // One read of the queue for the whole batch; rows of other tables are never products.
+        const Rows ids = tx.getAll(QStringLiteral(
+            "SELECT DISTINCT json_extract(payload, '$.id') AS id FROM sync_outbox "
+            "WHERE synced_at IS NULL AND table_name = 'products'"));
+        for (const Row& row : ids) pending.ids.insert(row.value(kId).toString());
+    }
+    for (const Statement& s : batch)
+        if (pending.ids.isEmpty() || !pending.ids.contains(s.id)) tx.execute(s.sql, s.params);
+    if (pending.ids.isEmpty()) return pending;
+    const Rows rows = tx.getAll(productSelectSql() + QStringLiteral(
+                                    " WHERE id IN (SELECT json_extract(payload, '$.id') FROM sync_outbox "
+                                    "WHERE synced_at IS NULL AND table_name = 'products')"));
+    for (const Row& row : rows) pending.local.insert(row.value(kId).toString(), row);
+    return pending;
 }
 
 QList<Product> productsFrom(const QJsonArray& rows) {
@@ -262,12 +271,20 @@ QCoro::Task<QList<Product>> offUiThread(R rows) {
     co_return products;
 }
 
-// The list shows what the cache holds: a stock change waiting in the outbox is the current one.
-void applyPendingStock(QList<Product>& products, const QHash<QString, int>& pending) {
+// The list shows what the cache holds: a product whose change waits in the outbox as it is locally,
+// and not at all when it was deleted here.
+void applyPending(QList<Product>& products, const PendingProducts& pending) {
+    if (pending.ids.isEmpty()) return;
+    QList<Product> out;
+    out.reserve(products.size());
     for (Product& p : products) {
-        if (const auto it = pending.constFind(p.id()); it != pending.constEnd() && *it != p.quantity())
-            p = p.copyWith({.quantity = *it});
+        if (!pending.ids.contains(p.id())) {
+            out.append(std::move(p));
+        } else if (const auto it = pending.local.constFind(p.id()); it != pending.local.constEnd()) {
+            out.append(Product::fromJson(*it));
+        }
     }
+    products = std::move(out);
 }
 
 }  // namespace
@@ -282,8 +299,8 @@ const QStringList& InventoryRepository::cachedCategoryColumns() {
     return columns;
 }
 
-InventoryRepository::InventoryRepository(SupabaseClient* client, PowerSyncDb* db)
-    : _supabase(client), m_db(db), m_sync(client) {}
+InventoryRepository::InventoryRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox)
+    : _supabase(client), m_db(db), m_outbox(outbox), m_sync(client) {}
 
 PowerSyncDb& InventoryRepository::db() {
     if (!m_db) throw std::logic_error("the inventory repository has no local database");
@@ -295,18 +312,18 @@ SupabaseClient& InventoryRepository::backend() {
     return *_supabase;
 }
 
-QCoro::Task<QHash<QString, int>> InventoryRepository::cacheRows(QString table, QStringList columns,
-                                                                QJsonArray rows, Conflict mode) {
+QCoro::Task<PendingProducts> InventoryRepository::cacheRows(QString table, QStringList columns,
+                                                            QJsonArray rows, Conflict mode) {
     const QList<Statement> batch = cacheBatch(table, columns, rows, mode == Conflict::Ignore);
-    if (batch.isEmpty()) co_return QHash<QString, int>();
+    if (batch.isEmpty()) co_return PendingProducts();
     const bool products = table == kProducts;
     // A named function object: a lambda built inside the awaited expression is destroyed twice by the
     // compiler we build with.
-    const std::function<QHash<QString, int>(Transaction&)> write = [batch, products](Transaction& tx) {
+    const std::function<PendingProducts(Transaction&)> write = [batch, products](Transaction& tx) {
         return writeBatch(tx, batch, products);
     };
-    QHash<QString, int> kept = co_await db().writeTransaction(write);
-    co_return kept;
+    PendingProducts pending = co_await db().writeTransaction(write);
+    co_return pending;
 }
 
 QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
@@ -319,9 +336,9 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
         query.order(QStringLiteral("name"), false, false).order(kId);
         const QJsonArray rows = co_await query.fetchAll();
         QList<Product> products = co_await offUiThread(rows);
-        const QHash<QString, int> pending =
+        const PendingProducts pending =
             co_await cacheRows(kProducts, cachedProductColumns(), rows, Conflict::Merge);
-        applyPendingStock(products, pending);
+        applyPending(products, pending);
         co_return products;
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
@@ -394,28 +411,19 @@ QCoro::Task<std::optional<Category>> InventoryRepository::createCategory(Categor
 }
 
 QCoro::Task<bool> InventoryRepository::updateProduct(Product product) {
-    // The backend first: the local write makes the product list reload from the backend, which must
-    // already hold the edit, or the reload would put the old values back over it.
-    bool synced = false;
+    // The edit and its queue row commit together; until the row is pushed, reloads keep the local row.
+    const QVariantList params = productEditParams(product);
+    QVariantMap queued = productEditValues(product);
+    queued.insert(kId, product.id());
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [params, queued, outbox](Transaction& tx) {
+        tx.execute(QStringLiteral("UPDATE products SET name = ?, selling_price = ?, cost_price = ?, barcode = ?, "
+                                  "description = ?, image_url = ?, updated_at = ? WHERE id = ?"),
+                   params);
+        if (outbox) outbox->enqueueIn(tx, kProducts, QStringLiteral("update"), queued);
+    };
     try {
-        PostgrestQuery update = backend().from(kProducts);
-        update.update(QJsonObject::fromVariantMap(productEditValues(product))).eq(kId, product.id());
-        co_await update.execute();
-        synced = true;
-        qCDebug(lcInventory).noquote()
-            << QStringLiteral("[InventoryRepository] Product synced to Supabase for realtime: ") +
-                   product.id();
-    } catch (const std::exception& e) {
-        qCDebug(lcInventory).noquote()
-            << QStringLiteral("[InventoryRepository] Error syncing product to Supabase: ") + errorText(e);
-    }
-    // The retry takes the time again.
-    if (!synced) co_await m_sync.update(kProducts, product.id(), productEditValues(product));
-    try {
-        co_await db().execute(
-            QStringLiteral("UPDATE products SET name = ?, selling_price = ?, cost_price = ?, barcode = ?, "
-                           "description = ?, image_url = ?, updated_at = ? WHERE id = ?"),
-            productEditParams(product));
+        co_await db().writeTransaction(write);
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
             << QStringLiteral("InventoryRepository updateProduct error: ") + errorText(e);
@@ -425,28 +433,27 @@ QCoro::Task<bool> InventoryRepository::updateProduct(Product product) {
 }
 
 QCoro::Task<bool> InventoryRepository::deleteProduct(QString productId) {
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [productId, outbox](Transaction& tx) {
+        const QVariantList byId{productId};
+        // The queue row belongs to the product's company, whoever is signed in when it is pushed.
+        const std::optional<Row> local =
+            tx.getOptional(QStringLiteral("SELECT company_id FROM products WHERE id = ?"), byId);
+        tx.execute(QStringLiteral("DELETE FROM products WHERE id = ?"), byId);
+        if (!outbox) return;
+        QVariantMap queued;
+        queued.insert(kId, productId);
+        if (local && !json::isNone(local->value(QStringLiteral("company_id"))))
+            queued.insert(QStringLiteral("company_id"), local->value(QStringLiteral("company_id")));
+        outbox->enqueueIn(tx, kProducts, QStringLiteral("delete"), queued);
+    };
     try {
-        co_await db().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), QVariantList()
-                                                                                       << productId);
+        co_await db().writeTransaction(write);
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
             << QStringLiteral("InventoryRepository deleteProduct error: ") + errorText(e);
         co_return false;
     }
-    bool synced = false;
-    try {
-        PostgrestQuery remove = backend().from(kProducts);
-        remove.remove().eq(kId, productId);
-        co_await remove.execute();
-        synced = true;
-        qCDebug(lcInventory).noquote()
-            << QStringLiteral("[InventoryRepository] Product deleted from Supabase for realtime: ") +
-                   productId;
-    } catch (const std::exception& e) {
-        qCDebug(lcInventory).noquote()
-            << QStringLiteral("[InventoryRepository] Error deleting product from Supabase: ") + errorText(e);
-    }
-    if (!synced) co_await m_sync.remove(kProducts, productId);
     co_return true;
 }
 

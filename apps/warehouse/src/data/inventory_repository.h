@@ -1,19 +1,22 @@
 #pragma once
 
 // The company's products and categories: reads ask the backend first and copy what they receive into
-// the local database, falling back to the local rows when the backend cannot be reached; writes change
-// the local row first and then the backend once, with one best-effort retry through SupabaseSync.
+// the local database, falling back to the local rows when the backend cannot be reached. Product edits
+// and deletes change the local row and queue the backend write in the write queue in one transaction;
+// a new category goes to the backend once, with one best-effort retry through SupabaseSync.
 // It also seeds the local database at sign-in with six of the company's tables.
 //
 // A product is a row per warehouse; nothing here copies a change to another warehouse's row.
 //
 // Copying backend rows never destroys local data: a column the backend row does not carry keeps the
-// local value (product_type and unit live only locally on older backends), and the stock of a product
-// whose change still waits in the outbox is not overwritten by the backend's older figure.
+// local value (product_type and unit live only locally on older backends), and a product whose change
+// still waits in the write queue stays as it is locally, whole (an edit is not reverted, a delete
+// does not come back) until the queue has pushed it.
 
 #include "data/backend/supabase.h"
 #include "data/power_sync_db.h"
 #include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
 #include "models/category.h"
 #include "models/product.h"
 #include "state/provider.h"
@@ -33,6 +36,8 @@ namespace velkaro {
 
 Q_DECLARE_LOGGING_CATEGORY(lcInventory)
 
+struct PendingProducts;
+
 class InventoryRepository {
 public:
     // The product columns the local cache keeps, in statement order (product_type only when the
@@ -40,8 +45,9 @@ public:
     static const QStringList& cachedProductColumns();
     static const QStringList& cachedCategoryColumns();
 
-    // A null client behaves as an unreachable backend; a null database is a wiring fault.
-    explicit InventoryRepository(SupabaseClient* client, PowerSyncDb* db = nullptr);
+    // A null client behaves as an unreachable backend; a null database is a wiring fault. Without a
+    // write queue, product edits and deletes stay local.
+    explicit InventoryRepository(SupabaseClient* client, PowerSyncDb* db = nullptr, SyncOutbox* outbox = nullptr);
 
     // Backend order (name descending, nulls last), or the local rows by name ascending when the backend
     // or the cache write fails. Throws only when the local read fails too. Without a warehouse id the
@@ -50,9 +56,10 @@ public:
     QCoro::Task<QList<Category>> getCategories(QString companyId);
     // The category, or none when the local insert fails (nothing is sent then).
     QCoro::Task<std::optional<Category>> createCategory(Category category);
-    // Writes name, prices, barcode, description, photo and update time. False only when the local
-    // write fails; a failed backend write is retried once through SupabaseSync and still gives true.
+    // Writes name, prices, barcode, description, photo and update time, and queues the same columns
+    // for the backend. False when the local write fails (nothing is queued then).
     QCoro::Task<bool> updateProduct(Product product);
+    // Deletes the local row and queues the backend's delete. False when the local write fails.
     QCoro::Task<bool> deleteProduct(QString productId);
     // Copies products, categories, warehouses, clients, payment methods and roles of the company into
     // the local database. Never fails: an error ends it, logged, keeping the tables already written.
@@ -64,12 +71,13 @@ private:
     // Writes backend rows into a local table in one transaction. `mode` decides what happens to a row
     // that exists locally: kept whole (Ignore) or updated with the columns the backend row carries.
     enum class Conflict { Ignore, Merge };
-    // For products, also gives the local stock of the products whose stock change waits in the outbox.
-    QCoro::Task<QHash<QString, int>> cacheRows(QString table, QStringList columns, QJsonArray rows,
-                                               Conflict mode);
+    // For products, also gives the products whose change waits in the write queue (left as they are).
+    QCoro::Task<PendingProducts> cacheRows(QString table, QStringList columns, QJsonArray rows,
+                                                  Conflict mode);
 
     SupabaseClient* _supabase;
     PowerSyncDb* m_db;
+    SyncOutbox* m_outbox;
     SupabaseSync m_sync;
 };
 
@@ -77,7 +85,7 @@ private:
 inline const vx::Provider<std::shared_ptr<InventoryRepository>> inventoryRepositoryProvider{
     "inventoryRepository", [](vx::Ref& ref) {
         return std::make_shared<InventoryRepository>(ref.watch(supabaseClientProvider),
-                                                     ref.watch(powerSyncDbProvider));
+                                                     ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider));
     }};
 
 }  // namespace velkaro

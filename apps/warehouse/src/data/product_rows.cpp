@@ -57,6 +57,7 @@ Row productRow(const Product& p, const QString& now) {
             {QStringLiteral("is_public"), p.isPublic() ? 1 : 0},
             {QStringLiteral("b2c_price"), variant(p.b2cPrice())},
             {QStringLiteral("b2c_description"), variant(p.b2cDescription())},
+            {QStringLiteral("product_type"), p.productType()},
             {QStringLiteral("created_at"), now},
             {QStringLiteral("updated_at"), now}};
 }

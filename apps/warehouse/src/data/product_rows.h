@@ -25,8 +25,8 @@ struct ProductInsert {
 };
 ProductInsert productInsert(const Row& row);
 
-// A new product's local row: the record's catalogue fields, none as NULL, a missing cost price or
-// maximum stock as 0, its stock zone by name, and both time stamps `now`.
+// A new product's local row: the record's catalogue fields with its unit and product type, none as
+// NULL, a missing cost price or maximum stock as 0, its stock zone by name, and both time stamps `now`.
 Row productRow(const Product& product, const QString& now);
 
 // The backend's copy of a local row: the same columns, the storefront flag as a boolean and the

@@ -2,6 +2,7 @@
 
 #include "data/product_rows.h"
 #include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
 #include <QSet>
@@ -50,12 +51,16 @@ Row zeroStockCopy(const Row& source, const QString& id, const QString& warehouse
     return copy;
 }
 
-QCoro::Task<int> writeCopies(PowerSyncDb& db, SupabaseSync* sync, QList<Row> copies) {
+QCoro::Task<int> writeCopies(PowerSyncDb& db, SupabaseSync* sync, QList<Row> copies,
+                             SyncOutbox* outbox = nullptr) {
     if (copies.isEmpty()) co_return 0;
-    const std::function<void(Transaction&)> insertAll = [copies](Transaction& tx) {
+    const std::function<void(Transaction&)> insertAll = [copies, outbox](Transaction& tx) {
         for (const Row& row : copies) {
             const ProductInsert insert = productInsert(row);
             tx.execute(insert.sql, insert.params);
+            if (outbox)
+                outbox->enqueueIn(tx, QStringLiteral("products"), QStringLiteral("upsert"),
+                                  backendProductRow(row));
         }
     };
     co_await db.writeTransaction(insertAll);
@@ -104,7 +109,7 @@ QCoro::Task<int> copyGroupProductsInto(PowerSyncDb& db, SupabaseSync* sync, IdGe
     co_return copied;
 }
 
-QCoro::Task<int> copyProductIntoSiblings(PowerSyncDb& db, SupabaseSync* sync, IdGenerator newId, Row product,
+QCoro::Task<int> copyProductIntoSiblings(PowerSyncDb& db, SyncOutbox* outbox, IdGenerator newId, Row product,
                                          QString timestamp) {
     const QString warehouseId = product.value(QStringLiteral("warehouse_id")).toString();
     if (warehouseId.isEmpty()) co_return 0;
@@ -116,7 +121,7 @@ QCoro::Task<int> copyProductIntoSiblings(PowerSyncDb& db, SupabaseSync* sync, Id
     const QStringList siblings = co_await activeSiblings(db, groupId, warehouseId);
     QList<Row> copies;
     for (const QString& sibling : siblings) copies << zeroStockCopy(product, newId(), sibling, timestamp);
-    const int copied = co_await writeCopies(db, sync, copies);
+    const int copied = co_await writeCopies(db, nullptr, copies, outbox);
     co_return copied;
 }
 

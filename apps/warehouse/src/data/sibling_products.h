@@ -6,7 +6,8 @@
 // column of its source (stock zone included), with 0 for a none price or stock limit, "normal" for a
 // none zone and 1 for a none storefront flag, and takes over none of the source's sales figures. The
 // copies are written locally in one transaction, so a failure leaves no warehouse half filled, then sent
-// to the backend once (after the rows they belong to). Both throw a failed local read or write.
+// to the backend once (after the rows they belong to), or queued in the write queue within that
+// transaction when one is given. Both throw a failed local read or write.
 
 #include "data/power_sync_db.h"
 
@@ -18,6 +19,7 @@
 namespace velkaro {
 
 class SupabaseSync;
+class SyncOutbox;
 
 using IdGenerator = std::function<QString()>;
 
@@ -29,8 +31,8 @@ QCoro::Task<int> copyGroupProductsInto(PowerSyncDb& db, SupabaseSync* sync, IdGe
                                        QString timestamp);
 
 // Copies of one new product (its local row) into every other active warehouse of its warehouse's
-// group. Returns how many warehouses received one. `sync` may be null.
-QCoro::Task<int> copyProductIntoSiblings(PowerSyncDb& db, SupabaseSync* sync, IdGenerator newId, Row product,
+// group. Returns how many warehouses received one. The copies go through `outbox` (may be null).
+QCoro::Task<int> copyProductIntoSiblings(PowerSyncDb& db, SyncOutbox* outbox, IdGenerator newId, Row product,
                                          QString timestamp);
 
 }  // namespace velkaro

@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
@@ -117,8 +118,26 @@ QCoro::Task<bool> CurrentArrivalNotifier::saveArrival(vx::ProviderContainer& con
     }
     // The receipt's own catalogue; every other list of products follows the local products table.
     container.invalidate(arrivalAllProductsProvider);
-    if (self) clear();
+    if (self) startAfterPosting(draft);
     co_return true;
+}
+
+void CurrentArrivalNotifier::startAfterPosting(const Arrival& posted) {
+    // Lines added while the posting ran were not posted: they move to the new draft, and so does
+    // what was added to a posted line meanwhile. Each gets a new id, as the posted ids are taken.
+    QHash<QString, int> postedQuantity;
+    for (const ArrivalItem& item : posted.items()) postedQuantity.insert(item.id(), item.quantity());
+    const Arrival next = newDraft();
+    QList<ArrivalItem> left;
+    for (const ArrivalItem& item : state().items()) {
+        const int quantity = item.quantity() - postedQuantity.value(item.id(), 0);
+        if (quantity < 1) continue;
+        left.append(ArrivalItem({postedQuantity.contains(item.id()) ? newUuid() : item.id(), next.id(),
+                                 item.productId(), item.productName(), item.productSku(),
+                                 item.productBarcode(), quantity, item.costPrice(), item.sellingPrice()}));
+    }
+    setState(next);
+    if (!left.isEmpty()) recompute(std::move(left));
 }
 
 QList<Product> filterArrivalProducts(QList<Product> products, const QString& searchText, SearchType type,

@@ -49,7 +49,8 @@ public:
     void clear();
 
     // Posts the draft with the comment as its notes. True once it is stored; then the catalogue and
-    // the stock views are refreshed and a new draft starts. False for an empty draft, while another
+    // the stock views are refreshed and a new draft starts with whatever was added while the posting
+    // ran (only the posted lines and quantities leave). False for an empty draft, while another
     // posting of this draft runs, or when the store refuses or fails (lastError() says why); the
     // draft then stays as it was.
     QCoro::Task<bool> saveArrival(vx::ProviderContainer& container);
@@ -58,6 +59,7 @@ public:
 
 private:
     Arrival newDraft() const;
+    void startAfterPosting(const Arrival& posted);
     void recompute(QList<ArrivalItem> items);
 
     std::shared_ptr<ArrivalRepository> m_repository;

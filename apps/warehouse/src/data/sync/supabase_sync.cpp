@@ -146,6 +146,15 @@ QCoro::Task<PushResult> SupabaseSync::push(QString table, QString operation, QLi
             if (updated.toArray().isEmpty())
                 result = PushResult{PushResult::Kind::Rejected, false,
                                     QStringLiteral("the update matched no row")};
+        } else if (operation == QLatin1String("delete")) {
+            const QVariant id = rows.constFirst().value(QStringLiteral("id"));
+            if (rows.size() != 1 || !id.isValid() || id.isNull())
+                co_return PushResult{PushResult::Kind::Rejected, false,
+                                     QStringLiteral("delete without an id")};
+            // A row that is gone already is what the delete wanted.
+            PostgrestQuery query = client().from(table).remove();
+            query.eq(QStringLiteral("id"), id);
+            co_await query.execute();
         } else {
             QJsonArray clean;
             for (const QVariantMap& row : rows) clean.append(toJson(_sanitize(table, row)));

@@ -49,7 +49,8 @@ public:
     // The outbox's push: "update" updates by the row's own id (false without one), anything else
     // upserts. True when the backend accepted it; an update that matched no row was not accepted.
     QCoro::Task<bool> tryPush(QString table, QString operation, QVariantMap row);
-    // One request of the outbox: "update" takes exactly one row and updates it by its own id; any other
+    // One request of the outbox: "update" takes exactly one row and updates it by its own id; "delete"
+    // takes exactly one row and deletes by its id (a row already gone counts as done); any other
     // operation upserts all rows at once (they must have the same keys). An update that matches no row
     // (gone, or not this session's to change) is Rejected.
     QCoro::Task<PushResult> push(QString table, QString operation, QList<QVariantMap> rows);

@@ -48,6 +48,9 @@ const QString kRejectedCount = QStringLiteral(
     "SELECT count(*) AS n FROM sync_outbox WHERE synced_at IS NULL AND rejected_at IS NOT NULL");
 const QString kRetryRejected = QStringLiteral(
     "UPDATE sync_outbox SET rejected_at = NULL WHERE synced_at IS NULL AND rejected_at IS NOT NULL");
+// The queued version of an update that has not been pushed yet.
+const QString kPendingPayload =
+    QStringLiteral("SELECT payload FROM sync_outbox WHERE id = ? AND synced_at IS NULL");
 const QString kUploadFailed = QStringLiteral("upload failed");
 const QString kInvalidRow = QStringLiteral("invalid row");
 const QString kBadPayload = QStringLiteral("bad payload");
@@ -67,8 +70,8 @@ struct SyncOutbox::Entry {
     // Rows go in one request only with the same table, operation and columns: in an array upsert a
     // column missing from one row would be written as NULL.
     bool joins(const Entry& other) const {
-        return operation != QLatin1String("update") && table == other.table && operation == other.operation &&
-               row.keys() == other.row.keys();
+        return operation != QLatin1String("update") && operation != QLatin1String("delete") &&
+               table == other.table && operation == other.operation && row.keys() == other.row.keys();
     }
 };
 
@@ -128,6 +131,24 @@ QVariantList SyncOutbox::insertParams(const QString& table, const QString& opera
             nowText(), company.isEmpty() ? QVariant() : QVariant(company)};
 }
 
+QVariantMap SyncOutbox::withPendingColumns(Transaction& tx, const QString& table, const QString& operation,
+                                           const QVariantMap& row) const {
+    // An update sets only its own columns. Replacing a pending one whole would lose the columns only
+    // the earlier one set (an edit's name followed by a receipt's stock), so the two are joined.
+    if (operation != QLatin1String("update")) return row;
+    const QVariant id = row.value(QString::fromUtf8("id"));
+    if (isNone(id)) return row;
+    const QString key = table + QLatin1Char(':') + id.toString() + QLatin1Char(':') + operation;
+    const std::optional<Row> pending = tx.getOptional(kPendingPayload, {key});
+    if (!pending) return row;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(pending->value(QString::fromUtf8("payload")).toString().toUtf8());
+    if (!doc.isObject()) return row;
+    QVariantMap merged = doc.object().toVariantMap();
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) merged.insert(it.key(), it.value());
+    return merged;
+}
+
 QCoro::Task<> SyncOutbox::start() {
     if (!m_timer) {
         m_timer = new QTimer(this);
@@ -141,8 +162,10 @@ QCoro::Task<> SyncOutbox::start() {
 
 QCoro::Task<> SyncOutbox::enqueue(QString table, QString operation, QVariantMap row) {
     try {
-        const QVariantList params = insertParams(table, operation, row);
-        co_await db().execute(kInsert, params);
+        const std::function<void(Transaction&)> write = [this, table, operation, row](Transaction& tx) {
+            tx.execute(kInsert, insertParams(table, operation, withPendingColumns(tx, table, operation, row)));
+        };
+        co_await db().writeTransaction(write);
     } catch (const std::exception& e) {
         qCWarning(lcSyncOutbox).noquote() << QString::fromUtf8("[SyncOutbox] enqueue(%1) failed: %2")
                                                  .arg(table, errorText(e));
@@ -153,7 +176,7 @@ QCoro::Task<> SyncOutbox::enqueue(QString table, QString operation, QVariantMap 
 
 void SyncOutbox::enqueueIn(Transaction& tx, const QString& table, const QString& operation,
                            const QVariantMap& row) {
-    tx.execute(kInsert, insertParams(table, operation, row));
+    tx.execute(kInsert, insertParams(table, operation, withPendingColumns(tx, table, operation, row)));
     // Runs on the database worker. The flush is posted to this object's thread; its first read is queued
     // behind the caller's transaction, so it sees the committed rows (or none after a rollback).
     QMetaObject::invokeMethod(this, &SyncOutbox::flushInBackground, Qt::QueuedConnection);
@@ -253,7 +276,8 @@ QCoro::Task<> SyncOutbox::pushPending() {
             const QVariantMap row = doc.object().toVariantMap();
             // Neither can ever succeed; left pending they would hold back every later row for good.
             const bool updateWithoutId =
-                operation == QLatin1String("update") && isNone(row.value(QString::fromUtf8("id")));
+                (operation == QLatin1String("update") || operation == QLatin1String("delete")) &&
+                isNone(row.value(QString::fromUtf8("id")));
             if (!isKnownTable(table) || updateWithoutId) {
                 co_await close(seq, kInvalidRow);
                 continue;

@@ -29,7 +29,10 @@ struct PushResult;
 // is offline. Each row records the company of the session that queued it (the row's own company_id,
 // else the company set with setCompany), and order holds per company: a company's rows are pushed in
 // queue order after every enqueue, every 20 s and once at start. Consecutive rows of one table and
-// operation with the same columns go as one array upsert; updates go one by one.
+// operation with the same columns go as one array upsert; updates and deletes go one by one. A row is
+// kept once per table, row and operation: a new one replaces the queued one and moves behind
+// everything queued before it, except that a pending update takes over the columns of the one it
+// replaces, so no column it set is lost.
 //
 // A push that fails for a passing reason (no answer, a time-out, a server error, an expired session)
 // leaves the row pending and holds back everything of its company behind it; without any answer the
@@ -107,6 +110,8 @@ private:
     QCoro::Task<> markRejected(qint64 seq, QString reason);
     QCoro::Task<> _markFailed(QString key, qint64 seq);
     QVariantList insertParams(const QString& table, const QString& operation, const QVariantMap& row) const;
+    QVariantMap withPendingColumns(Transaction& tx, const QString& table, const QString& operation,
+                                   const QVariantMap& row) const;
 
     PowerSyncDb* m_db;
     SupabaseSync* m_sync;
