@@ -12,7 +12,7 @@ namespace velkaro {
 
 // The root view's controller: window title and the theme of the root provider scope's
 // themeModeProvider, applied to the design system's AppTheme.
-class RootViewController : public ScreenController {
+class RootViewController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title CONSTANT)

@@ -1,5 +1,6 @@
 #include "providers/auth_provider.h"
 
+#include "app/error_hooks.h"
 #include "models/record_json.h"
 
 #include <qcorofuture.h>
@@ -122,7 +123,7 @@ AuthNotifier::AuthNotifier(std::shared_ptr<AuthRepository> repository, Preferenc
     m_initPromise->start();
     _migrateStoredSession();
     _tryRestoreSession();
-    _init();  // runs on by itself; initialized() waits for it
+    spawn(_init());  // runs on by itself; initialized() waits for it
 }
 
 QCoro::Task<> AuthNotifier::initialized() {

@@ -22,7 +22,7 @@ QUrl placeholderUrl();
 
 // Runs the current router for the root view: which page to show at the current location, inside
 // the shell or not, with which properties; moves on request.
-class RouterController : public ScreenController {
+class RouterController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString location READ location NOTIFY pageChanged)

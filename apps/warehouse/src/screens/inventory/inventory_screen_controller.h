@@ -20,7 +20,7 @@ namespace velkaro::inventory {
 
 class EditProductController;
 
-class InventoryScreenController : public ScreenController {
+class InventoryScreenController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString countText READ countText NOTIFY changed)

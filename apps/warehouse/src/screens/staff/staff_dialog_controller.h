@@ -18,7 +18,7 @@
 
 namespace velkaro::staff {
 
-class StaffDialogController : public ScreenController {
+class StaffDialogController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int tab READ tab NOTIFY changed)
