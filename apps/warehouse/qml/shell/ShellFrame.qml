@@ -61,5 +61,4 @@ Item {
         height: root.height
         interactive: root.mobile
     }
-
 }
