@@ -2,7 +2,7 @@
 
 #include "data/arrival_repository.h"
 #include "providers/arrival_provider.h"
-#include "screens/arrival/quick_create_requests.h"
+#include "providers/quick_create_requests_provider.h"
 #include "stage.h"
 
 #include <QUrl>

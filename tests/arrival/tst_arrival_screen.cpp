@@ -2,6 +2,7 @@
 // from the catalogue and from the keyboard wedge, the invoice's lines, and posting (one at a time,
 // failures shown, never reported as done).
 
+#include "support/settle.h"
 #include "support/test_snack_bars.h"
 #include "localdb/run_task.h"
 #include "data/arrival_repository.h"
@@ -275,7 +276,8 @@ private slots:
 
         // An empty invoice does nothing.
         QSignalSpy posted(m_screen.get(), &ArrivalScreenController::posted);
-        QVERIFY(!run(m_screen->postAndWait(false)));
+        m_screen->post(false);
+        QVERIFY(settle(*m_screen));
         QCOMPARE(posted.count(), 0);
     }
 
@@ -287,7 +289,8 @@ private slots:
         m_screen->setComment("накладная 8");
         QSignalSpy failed(m_screen.get(), &ArrivalScreenController::postFailed);
         QSignalSpy posted(m_screen.get(), &ArrivalScreenController::posted);
-        QVERIFY(!run(m_screen->postAndWait(false)));
+        m_screen->post(false);
+        QVERIFY(settle(*m_screen));
         QCOMPARE(failed.count(), 1);
         QVERIFY(failed.at(0).at(0).toString().contains("disk full"));
         QCOMPARE((&testing::snackBars())->message(), failed.at(0).at(0).toString());

@@ -46,7 +46,7 @@ private slots:
             arrivalRepositoryProvider.overrideWithValue(repo),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"})});
         m_form = std::make_unique<QuickCreateProductController>();
-        m_form->setContainer(m_container.get());
+        m_form->attach(m_container.get());
     }
 
     void cleanup() {
@@ -123,7 +123,7 @@ private slots:
 
         // A store failure keeps the form usable with a message.
         QuickCreateProductController again;
-        again.setContainer(m_container.get());
+        again.attach(m_container.get());
         QSignalSpy failed(&again, &QuickCreateProductController::error);
         run(m_db->execute(
             "CREATE TRIGGER refuse BEFORE INSERT ON products BEGIN SELECT RAISE(ABORT, 'full'); END"));
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(row.value("is_public").toInt(), 1);
 
         QuickCreateProductController next;
-        next.setContainer(m_container.get());
+        next.attach(m_container.get());
         QSignalSpy refused(&next, &QuickCreateProductController::error);
         next.fields()->setName("Старое");
         next.open("2007777777773");

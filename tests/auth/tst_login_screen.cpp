@@ -2,6 +2,7 @@
 // part and where a sign-in leads. The backend here is a transport that answers as the sign-in
 // function does (the real one is exercised by tst_auth_backend).
 
+#include "support/settle.h"
 #include "support/test_snack_bars.h"
 #include "auth_test_support.h"
 #include "data/preferences.h"
@@ -68,7 +69,8 @@ class TestLoginScreen : public QObject {
         }
         void open() {
             ctl.attach(container.get());
-            await(ctl.checkBiometrics());
+            ctl.checkBiometrics();
+            QVERIFY(settle(ctl));
         }
 
         QCoro::Task<HttpResponse> answer(HttpRequest r) {
@@ -136,7 +138,7 @@ private slots:
             s.ctl.setPin(second);
         }
         s.ctl.submit();
-        await(s.ctl.lastAction());
+        QVERIFY(settle(s.ctl));
         QVERIFY(s.signIns.isEmpty());
         QVERIFY(s.ctl.error().isEmpty());
         QVERIFY(s.routes.isEmpty());
@@ -152,7 +154,7 @@ private slots:
         QVERIFY(s.ctl.isLoading());
         s.ctl.submit();  // ignored while the first runs
         s.ctl.biometricLogin();
-        await(s.ctl.lastAction());
+        QVERIFY(settle(s.ctl));
         QCOMPARE(s.signIns.size(), 1);
         QCOMPARE(s.bio->prompts, 0);
         QCOMPARE(s.signIns[0].value("p_login").toString(), "ABCD-1234");
@@ -167,7 +169,7 @@ private slots:
         s.ctl.setOwnerLogin(" demo-company ");
         s.ctl.setOwnerPassword(" pass word ");  // a password is sent as typed
         s.ctl.submitOwner();
-        await(s.ctl.lastAction());
+        QVERIFY(settle(s.ctl));
         QCOMPARE(s.signIns.size(), 1);
         QCOMPARE(s.signIns[0].value("p_login").toString(), "demo-company");
         QCOMPARE(s.signIns[0].value("p_password").toString(), " pass word ");
@@ -184,7 +186,7 @@ private slots:
         s.ctl.setPin("0000");
         s.ctl.setOwnerLogin("kept");
         s.ctl.submitEmployee();
-        await(s.ctl.lastAction());
+        QVERIFY(settle(s.ctl));
         QCOMPARE(s.ctl.error(), "Неверный логин или пароль");
         QVERIFY(s.routes.isEmpty());
         s.ctl.selectTab(true);
@@ -196,7 +198,7 @@ private slots:
         s.ctl.selectTab(false);
         s.ctl.submit();
         QVERIFY(s.ctl.error().isEmpty());
-        await(s.ctl.lastAction());
+        QVERIFY(settle(s.ctl));
     }
 
     void biometricPart_data() {
@@ -240,7 +242,7 @@ private slots:
         s.open();
         (&testing::snackBars())->hide();
         s.ctl.biometricLogin();
-        await(s.ctl.lastAction());
+        QVERIFY(settle(s.ctl));
         QCOMPARE(s.bio->prompts, 1);
         QTEST(int(s.signIns.size()), "signIns");
         QCOMPARE(s.routes.size(), s.signIns.size());

@@ -14,9 +14,10 @@ struct Finding {
     QString line;
 };
 
-QList<Finding> find(const QRegularExpression& pattern, const QStringList& nameFilters) {
+QList<Finding> find(const QRegularExpression& pattern, const QStringList& nameFilters,
+                    const QString& under = QString()) {
     QList<Finding> out;
-    QDirIterator it(QStringLiteral(MODULE_DIR), nameFilters, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(MODULE_DIR) + under, nameFilters, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
@@ -54,46 +55,61 @@ private slots:
     void forbiddenForms_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("under");  // a folder of the module, or all of it
         // Process-global services: every service is built by the composition root and read from
         // the container. (QCoreApplication's and the design system's theme object are Qt's and the
         // design system's own.)
         QTest::newRow("instance accessor")
             << QString::fromLatin1("(?<!QCoreApplication::)(?<!AppTheme::)\\binstance\\s*\\(\\s*\\)")
-            << kCode;
+            << kCode << QString();
         QTest::newRow("root container global")
-            << QString::fromLatin1("\\b(set)?[rR]ootContainer\\s*\\(") << kCode;
+            << QString::fromLatin1("\\b(set)?[rR]ootContainer\\s*\\(") << kCode << QString();
         QTest::newRow("database global")
-            << QString::fromLatin1("\\b(powerSyncDb|initPowerSync|hasPowerSyncDb)\\s*\\(") << kCode;
+            << QString::fromLatin1("\\b(powerSyncDb|initPowerSync|hasPowerSyncDb)\\s*\\(") << kCode << QString();
         QTest::newRow("backend client global")
             << QString::fromLatin1(
                    "\\b(supabaseClient|initSupabase|hasSupabaseClient|realtimeService)\\s*\\(\\s*\\)")
-            << kCode;
+            << kCode << QString();
         QTest::newRow("static service object")
             << QString::fromLatin1(
                    "^\\s*static\\s+\\w+(Service|Cache|Outbox|Sync|Db)\\s*[*&]?\\s*\\w+\\s*(;|=|\\{)")
-            << kCode;
+            << kCode << QString();
         // Demo code and switches belong to the screenshot program.
         QTest::newRow("demo switch") << QString::fromLatin1(
                                             "VELKARO_(VIEW|THEME|ROUTE|LOGIN_\\w*|\\w*DEMO\\w*|SETTER|FORM_"
                                             "SETTER|WAREHOUSES_DIALOG)\\b")
-                                     << kEverything;
+                                     << kEverything << QString();
         QTest::newRow("demo scope or view")
-            << QString::fromLatin1("\\b\\w*Demo(Scope|Form|Dialog)?\\b|\\bGallery\\b") << kEverything;
-        QTest::newRow("sample file path") << QString::fromLatin1("\"/tmp/") << kEverything;
+            << QString::fromLatin1("\\b\\w*Demo(Scope|Form|Dialog)?\\b|\\bGallery\\b") << kEverything << QString();
+        QTest::newRow("sample file path") << QString::fromLatin1("\"/tmp/") << kEverything << QString();
         // Every task has an owner: a runner, an awaiting coroutine, or the boot sequence.
         QTest::newRow("discarded task")
-            << QString::fromLatin1("\\[\\[maybe_unused\\]\\]\\s+(auto|QCoro::Task)") << kCode;
+            << QString::fromLatin1("\\[\\[maybe_unused\\]\\]\\s+(auto|QCoro::Task)") << kCode << QString();
         // Navigation is decided in C++: views forward taps to their controller, never move the router.
         QTest::newRow("navigation from a view")
             << QString::fromLatin1("\\b[rR]outer(Controller)?\\.go\\s*\\(|callLater\\([^)]*\\.go\\b")
-            << QStringList{QStringLiteral("*.qml")};
+            << QStringList{QStringLiteral("*.qml")} << QString();
+        // Screens hold controllers; the state they show lives in provider files.
+        QTest::newRow("provider in a screen file")
+            << QString::fromLatin1("\\bvx::\\w*(Provider|Family)\\s*<") << kCode << QStringLiteral("/src/screens");
+        // A screen's tasks go through its runner, which drops what arrives after the screen is gone:
+        // no runner of its own and no hand-written check of the controller across a wait.
+        QTest::newRow("own task runner or liveness check")
+            << QString::fromLatin1("^\\s*TaskRunner\\s+\\w+\\s*;|QPointer<\\w+(Controller|Form)>\\s+self\\b")
+            << kCode << QStringLiteral("/src/screens");
+        // This Qt's type registrar finds a controller's base only by its full name; missed, the
+        // controller is no QObject to its view and the lint.
+        QTest::newRow("screen controller base by short name")
+            << QString::fromLatin1("public\\s+ScreenController\\b") << kCode << QString();
     }
     void forbiddenForms() {
         QFETCH(QString, pattern);
         QFETCH(QStringList, files);
+        QFETCH(QString, under);
         const QRegularExpression re(pattern);
         QVERIFY2(re.isValid(), qPrintable(re.errorString()));
-        const QList<Finding> findings = find(re, files);
+        QVERIFY2(QDir(QStringLiteral(MODULE_DIR) + under).exists(), qPrintable(under));
+        const QList<Finding> findings = find(re, files, under);
         QVERIFY2(findings.isEmpty(), qPrintable(describe(findings)));
     }
 

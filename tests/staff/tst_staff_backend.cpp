@@ -2,6 +2,7 @@
 // demo company: employee writes and the login check, role PINs that sign in, and who may grant access.
 // Fixture rows get fresh ids and logins, so runs do not disturb others.
 
+#include "support/settle.h"
 #include "support/test_snack_bars.h"
 #include "support/backend_env.h"
 #include "data/auth_repository.h"
@@ -238,7 +239,8 @@ private slots:
         form.setName("Тест Форма");
         form.setLogin(" " + taken + " ");
         if (deactivate) form.setActive(false);
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
         QCOMPARE(staff_test::snack(), "Этот логин уже используется");
         QCOMPARE(finished.count(), 0);
         QVERIFY(!form.busy());
@@ -252,7 +254,8 @@ private slots:
         if (!existing) return;
         staff_test::clearSnack();
         form.setLogin(login);
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
         QCOMPARE(staff_test::snack(), QString());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(employeeOf(id).isActive(), !deactivate);
@@ -269,7 +272,8 @@ private slots:
         QCOMPARE(form.roleIndex(), 0);
         form.setName("  Тест Новый  ");
         QSignalSpy finished(&form, &EmployeeFormController::finished);
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
         QCOMPARE(finished.count(), 1);
         const QJsonArray rows =
             run(service->from("employees").select().eq("pin_code", form.login()).execute()).toArray();
@@ -291,7 +295,8 @@ private slots:
         create.generatePin();
         const QString pin = create.pin();
         QSignalSpy created(&create, &RoleFormController::finished);
-        run(create._save());
+        create.save();
+        QVERIFY(settle(create));
         QCOMPARE(created.count(), 1);
         const QJsonObject stored = row("roles", create.roleId());
         QCOMPARE(stored.value("name").toString(), "Тест Склад");
@@ -307,14 +312,16 @@ private slots:
         QVERIFY(!edit.pinStatus().contains(pin));
         edit.setName("Тест Склад 2");
         QSignalSpy edited(&edit, &RoleFormController::finished);
-        run(edit._save());
+        edit.save();
+        QVERIFY(settle(edit));
         QCOMPARE(edited.count(), 1);
         QVERIFY(signsIn(login, pin));
 
         RoleFormController renew(s->container.get(), Role::fromJson(row("roles", create.roleId())));
         QTRY_COMPARE(renew.pinState(), RoleFormController::PinSet);
         renew.setPin("024680");
-        run(renew._save());
+        renew.save();
+        QVERIFY(settle(renew));
         QVERIFY(!signsIn(login, pin));
         QVERIFY(signsIn(login, "024680"));
     }
@@ -325,7 +332,8 @@ private slots:
         RoleFormController form(s->container.get(), std::nullopt);
         form.setName("Тест Без PIN");
         QSignalSpy finished(&form, &RoleFormController::finished);
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
         QCOMPARE(staff_test::snack(), "Укажите PIN-код роли");
         QCOMPARE(finished.count(), 0);
         QVERIFY(form.roleId().isEmpty() || row("roles", form.roleId()).isEmpty());
@@ -341,7 +349,8 @@ private slots:
         // The forms say why and send nothing.
         EmployeeFormController form(cashier->container.get(), std::nullopt);
         form.setName("Тест Полный");
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
         QCOMPARE(staff_test::snack(), kNeedsFullAccess);
         QVERIFY(!run(service->rpc("is_login_taken", {{"p_login", form.login()}}).execute()).toBool());
         staff_test::clearSnack();
@@ -349,7 +358,8 @@ private slots:
         roleForm.setName("Тест Больше");
         roleForm.setPin("1234");
         roleForm.selectAll();
-        run(roleForm._save());
+        roleForm.save();
+        QVERIFY(settle(roleForm));
         QCOMPARE(staff_test::snack(), kNeedsFullAccess);
 
         // The backend refuses the same writes.

@@ -1,6 +1,7 @@
 // The staff dialog's state over a canned backend: list rows and their labels, the staff CSV file, and
 // the employee form's choices and what it sends.
 
+#include "support/settle.h"
 #include "support/test_snack_bars.h"
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
@@ -13,6 +14,7 @@
 #include "staff_test_support.h"
 #include "utils/export_helper.h"
 
+#include <qcorosignal.h>
 #include <QDate>
 #include <QFile>
 #include <QJsonArray>
@@ -225,7 +227,8 @@ private slots:
         QVERIFY(form->allWarehouses());
         form->selectRole(0);
         QSignalSpy finished(form, &EmployeeFormController::finished);
-        run(form->_save());
+        form->save();
+        QVERIFY(settle(*form));
         QCOMPARE(finished.count(), 1);
         const QJsonObject sent = lastWrite();
         QCOMPARE(backend->writes.last().method, "PATCH");
@@ -237,7 +240,8 @@ private slots:
         // An employee whose role is gone keeps it when saved unchanged.
         EmployeeFormController* orphan = dialog.editEmployee(0);
         QCOMPARE(orphan->roleIndex(), -1);
-        run(orphan->_save());
+        orphan->save();
+        QVERIFY(settle(*orphan));
         QCOMPARE(lastWrite().value("role_id").toString(), "r-gone");
     }
 
@@ -246,7 +250,8 @@ private slots:
         EmployeeFormController form(container.get(), std::nullopt);
         form.setName("Айгуль");
         form.setLogin("   ");
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
         QCOMPARE(staff_test::snack(), "Укажите имя и логин");
         QVERIFY(backend->writes.isEmpty());
     }
@@ -258,7 +263,8 @@ private slots:
         EmployeeFormController form(container.get(), std::nullopt);
         form.setName("Айгуль");
         QSignalSpy finished(&form, &EmployeeFormController::finished);
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
         QCOMPARE(staff_test::snack(), QString());
         QVERIFY(!form.busy());
         QCOMPARE(finished.count(), 0);
@@ -284,12 +290,34 @@ private slots:
         EmployeeFormController form(container.get(), std::nullopt);
         form.setName("Айгуль");
         QSignalSpy finished(&form, &EmployeeFormController::finished);
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
         QCOMPARE(staff_test::snack(), "Не удалось сохранить сотрудника. Попробуйте еще раз.");
         QCOMPARE(finished.count(), 0);
         staff_test::clearSnack();
         form.dismiss();
-        run(form._save());
+        form.save();
+        QVERIFY(settle(form));
+        QCOMPARE(staff_test::snack(), QString());
+    }
+
+    // The form is closed and gone while its login check waits: the answer writes and shows nothing.
+    void aFormGoneWhileItsSaveWaitsDoesNothingAfterwards() {
+        scope();
+        auto gate = std::make_shared<QObject>();
+        auto b = backend;
+        client->setTransport([b, gate](HttpRequest r) -> QCoro::Task<HttpResponse> {
+            if (r.url.path().endsWith("/rpc/is_login_taken")) co_await qCoro(gate.get(), &QObject::objectNameChanged);
+            co_return co_await b->answer(std::move(r));
+        });
+        auto* form = new EmployeeFormController(container.get(), std::nullopt);
+        form->setName("Айгуль");
+        form->save();
+        QVERIFY(form->busy());
+        delete form;
+        gate->setObjectName("answer");
+        QTest::qWait(50);
+        QVERIFY(backend->writes.isEmpty());
         QCOMPARE(staff_test::snack(), QString());
     }
 };

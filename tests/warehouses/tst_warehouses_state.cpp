@@ -2,6 +2,7 @@
 // warehouses by name and their re-delivery, the blocks by group, the empty state, choosing and
 // leaving, and the structure changes with their dialogs and the right they need.
 
+#include "support/settle.h"
 #include "data/auth_repository.h"
 #include "data/backend/supabase.h"
 #include "data/preferences.h"
@@ -353,7 +354,7 @@ private slots:
 
         // A blank new group does nothing; the dialog stays.
         ctl.submitCreateGroup("   ", false);
-        run(ctl.lastAction());
+        QVERIFY(settle(ctl));
         QCOMPARE(s.local.value("SELECT count(*) FROM warehouse_groups").toInt(), 1);
 
         // The group detour from the warehouse dialog keeps the typed fields and chooses the new group.
@@ -362,7 +363,7 @@ private slots:
         ctl.createForm()->chooseGroup(warehouses::CreateWarehouseForm::kCreateGroupValue);
         QCOMPARE(opened.last().first().toString(), "groupReopen");
         ctl.submitCreateGroup(" Юг ", true);
-        run(ctl.lastAction());
+        QVERIFY(settle(ctl));
         QCOMPARE(opened.last().first().toString(), "create");
         const QString south = s.local.value("SELECT id FROM warehouse_groups WHERE name = 'Юг'").toString();
         QVERIFY(!south.isEmpty());
@@ -372,7 +373,7 @@ private slots:
         // "Создать" waits for a picked location; the picked address fills the field.
         QVERIFY(!ctl.createForm()->canCreate());
         ctl.submitCreateWarehouse();
-        run(ctl.lastAction());
+        QVERIFY(settle(ctl));
         QCOMPARE(s.local.value("SELECT count(*) FROM warehouses").toInt(), 1);
         ctl.createForm()->locationSelected(42.876543, 74.6, "ул. Токтогула, 1, Бишкек");
         QCOMPARE(ctl.createForm()->gpsText(), "GPS: 42.87654, 74.60000");
@@ -380,7 +381,7 @@ private slots:
         ctl.createForm()->locationSelected(42.9, 74.7, "");  // no address found: the typed one stays
         QCOMPARE(ctl.createForm()->address(), "ул. Токтогула, 1, Бишкек");
         ctl.submitCreateWarehouse();
-        run(ctl.lastAction());
+        QVERIFY(settle(ctl));
         const Rows created = s.local.rows(
             "SELECT name, group_id, address, latitude, floor_info FROM warehouses "
             "WHERE id != 'w-1'");
@@ -394,10 +395,10 @@ private slots:
         QTRY_COMPARE(s.container->read(authProvider).availableWarehouses.size(), 2);
 
         ctl.submitMoveWarehouse("w-1", "Склад", "g-1", south);
-        run(ctl.lastAction());
+        QVERIFY(settle(ctl));
         QCOMPARE(s.local.value("SELECT group_id FROM warehouses WHERE id = 'w-1'").toString(), south);
         ctl.removeFromGroup("w-1", "Склад");
-        run(ctl.lastAction());
+        QVERIFY(settle(ctl));
         QVERIFY(s.local.value("SELECT group_id FROM warehouses WHERE id = 'w-1'").isNull());
     }
 
@@ -417,7 +418,7 @@ private slots:
         ctl.submitRenameWarehouse("w-1", "Склад", "Другой");
         ctl.submitRenameGroup("g-1", "Север", "Другая");
         ctl.removeFromGroup("w-1", "Склад");
-        run(ctl.lastAction());
+        QVERIFY(settle(ctl));
         QCOMPARE(opened.size(), 0);
         QCOMPARE(s.local.value("SELECT count(*) FROM warehouse_groups").toInt(), 1);
         QCOMPARE(s.local.value("SELECT name || group_id FROM warehouses").toString(), "Складg-1");

@@ -414,7 +414,9 @@ protected:
     void performBuild(Ref& ref) override {
         const auto previous = this->m_value.value_or(AsyncValue<T>::loading());
         this->m_value = AsyncValue<T>::loading().asReloadOf(previous);
-        run(m_builder(ref), this->m_alive, this, this->m_generation);
+        // Runs on its own: it reports to this element only while the element lives.
+        QCoro::Task<> running = run(m_builder(ref), this->m_alive, this, this->m_generation);
+        (void)running;
     }
 
 private:

@@ -72,10 +72,11 @@ Rectangle {
             Layout.preferredWidth: 420
             Layout.fillHeight: true
             color: AppTheme.current.surface
+            // Only while wide, which is never compact.
             Loader {
                 anchors.fill: parent
                 active: root.wide
-                sourceComponent: ArrivalInvoicePane { ctl: arrivalCtl; compact: root.windowWidth < 600 }
+                Component.onCompleted: setSource("ArrivalInvoicePane.qml", { ctl: arrivalCtl, compact: false })
             }
         }
     }

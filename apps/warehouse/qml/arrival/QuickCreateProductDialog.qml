@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -57,6 +59,7 @@ Item {
             dlg.cropPath = path
             dlg.cropExtension = extension
             cropLoader.active = false
+            cropLoader.setSource("ImageCropDialog.qml", { sourcePath: path, extension: extension })
             cropLoader.active = true
         }
         function onCategoryCreated() {
@@ -73,8 +76,9 @@ Item {
     component SectionLabel: RowLayout {
         property alias text: label.text
         property alias icon: mark.name
+        property bool compact: false
         spacing: 8
-        Layout.topMargin: dlg.compact ? 16 : 20
+        Layout.topMargin: compact ? 16 : 20
         ArrivalIcon { id: mark; size: 16; color: AppTheme.primary }
         Label { id: label; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppTheme.current.onSurface }
     }
@@ -190,7 +194,7 @@ Item {
                 spacing: 8
 
                 // Photo
-                SectionLabel { text: "Изображение"; icon: "gallery"; Layout.topMargin: 8 }
+                SectionLabel { compact: dlg.compact; text: "Изображение"; icon: "gallery"; Layout.topMargin: 8 }
                 RowLayout {
                     visible: dlg.form !== null && dlg.form.photoPath === ""
                     enabled: !dlg.saving
@@ -237,7 +241,7 @@ Item {
                 }
 
                 // Barcode
-                SectionLabel { text: "Штрихкод"; icon: "barcode" }
+                SectionLabel { compact: dlg.compact; text: "Штрихкод"; icon: "barcode" }
                 TextField {
                     id: barcodeField
                     objectName: "barcodeField"
@@ -287,7 +291,7 @@ Item {
                 }
 
                 // Main information
-                SectionLabel { text: "Основная информация"; icon: "tag" }
+                SectionLabel { compact: dlg.compact; text: "Основная информация"; icon: "tag" }
                 TextField {
                     id: nameField
                     objectName: "nameField"
@@ -406,7 +410,7 @@ Item {
                 }
 
                 // Prices and quantity
-                SectionLabel { text: "Цены и количество"; icon: "price" }
+                SectionLabel { compact: dlg.compact; text: "Цены и количество"; icon: "price" }
                 GridLayout {
                     Layout.fillWidth: true
                     columns: dlg.compact ? 1 : 2
@@ -451,7 +455,7 @@ Item {
                 }
 
                 // Extra
-                SectionLabel { text: "Дополнительно"; icon: "notes" }
+                SectionLabel { compact: dlg.compact; text: "Дополнительно"; icon: "notes" }
                 TextArea {
                     id: descriptionField
                     Layout.fillWidth: true
@@ -542,15 +546,15 @@ Item {
         anchors.fill: parent
         active: false
         z: 10
-        sourceComponent: ImageCropDialog {
-            sourcePath: dlg.cropPath
-            extension: dlg.cropExtension
-            Component.onCompleted: open()
-            onFinished: path => {
+        // Built afresh for every crop, from the file the form asked to crop.
+        onLoaded: {
+            const crop = cropLoader.item as ImageCropDialog
+            crop.finished.connect(path => {
                 if (dlg.form) dlg.form.cropFinished(path)
                 cropClose.start()
-            }
-            onClosed: cropClose.start()
+            })
+            crop.closed.connect(() => cropClose.start())
+            crop.open()
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -52,16 +54,18 @@ Item {
             moveCamera(root.pendingCamera.latitude, root.pendingCamera.longitude, root.pendingCamera.zoom)
     }
 
+    // The search field and its results; it reaches nothing outside itself but the picker it is given.
     component SearchBar: Column {
         id: bar
+        required property MapLocationPickerState picker
         spacing: 0
 
         Rectangle {
             width: bar.width
             height: 44
             radius: 12
-            color: root.surface
-            border.color: field.activeFocus ? root.accent : AppTheme.current.outline
+            color: AppTheme.current.surface
+            border.color: field.activeFocus ? AppTheme.primary : AppTheme.current.outline
             border.width: field.activeFocus ? 1.5 : 1
 
             RowLayout {
@@ -75,34 +79,34 @@ Item {
                     Layout.fillWidth: true
                     background: null
                     placeholderText: "Поиск адреса в Бишкеке..."
-                    color: root.onSurface
-                    text: pickerState.searchText
-                    onTextEdited: pickerState.onSearchChanged(text)
-                    onPressed: pickerState.showResults()
-                    onActiveFocusChanged: if (activeFocus) pickerState.showResults()
+                    color: AppTheme.foreground
+                    text: bar.picker.searchText
+                    onTextEdited: bar.picker.onSearchChanged(text)
+                    onPressed: bar.picker.showResults()
+                    onActiveFocusChanged: if (activeFocus) bar.picker.showResults()
                 }
                 VXSpinner {
-                    visible: pickerState.searching
+                    visible: bar.picker.searching
                     width: 16
                     height: 16
-                    color: root.accent
+                    color: AppTheme.primary
                 }
                 ToolButton {
-                    visible: !pickerState.searching && field.text.length > 0
+                    visible: !bar.picker.searching && field.text.length > 0
                     implicitWidth: 32
                     implicitHeight: 32
                     contentItem: MapIcon { name: "close"; color: AppTheme.current.mutedText; size: 16 }
-                    onClicked: pickerState.clearSearch()
+                    onClicked: bar.picker.clearSearch()
                 }
             }
         }
 
         Rectangle {
-            visible: pickerState.resultsShown && pickerState.results.length > 0
+            visible: bar.picker.resultsShown && bar.picker.results.length > 0
             width: bar.width
             height: Math.min(200, list.contentHeight)
             radius: 12
-            color: root.surface
+            color: AppTheme.current.surface
             border.color: AppTheme.current.outline
 
             ListView {
@@ -110,7 +114,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 1
                 clip: true
-                model: pickerState.results
+                model: bar.picker.results
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: ItemDelegate {
                     id: row
@@ -118,10 +122,10 @@ Item {
                     required property int index
                     width: ListView.view.width
                     height: 52
-                    onClicked: pickerState.selectSearchResult(index)
+                    onClicked: bar.picker.selectSearchResult(row.index)
                     contentItem: RowLayout {
                         spacing: 10
-                        MapIcon { name: "place"; color: root.accent; size: 18 }
+                        MapIcon { name: "place"; color: AppTheme.primary; size: 18 }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 1
@@ -131,7 +135,7 @@ Item {
                                 font.weight: Font.DemiBold
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                color: root.onSurface
+                                color: AppTheme.foreground
                             }
                             Label {
                                 Layout.fillWidth: true
@@ -192,19 +196,21 @@ Item {
             Repeater {
                 model: [{ icon: "add", step: 1 }, { icon: "remove", step: -1 }]
                 delegate: Rectangle {
+                    id: zoomButton
                     required property var modelData
                     width: 32
                     height: 32
                     radius: 8
                     color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.9)
-                    MapIcon { anchors.centerIn: parent; name: parent.modelData.icon; color: root.onSurface; size: 16 }
-                    MouseArea { anchors.fill: parent; onClicked: map.zoomBy(parent.modelData.step) }
+                    MapIcon { anchors.centerIn: parent; name: zoomButton.modelData.icon; color: root.onSurface; size: 16 }
+                    MouseArea { anchors.fill: parent; onClicked: map.zoomBy(zoomButton.modelData.step) }
                 }
             }
         }
 
-        Loader {
-            active: !root.compact
+        SearchBar {
+            visible: !root.compact
+            picker: pickerState
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
@@ -212,7 +218,6 @@ Item {
             anchors.topMargin: 10
             anchors.rightMargin: 60
             z: 2
-            sourceComponent: SearchBar {}
         }
 
         Rectangle {  // my location
@@ -295,6 +300,7 @@ Item {
     SearchBar {
         id: compactSearch
         visible: root.compact
+        picker: pickerState
         anchors.top: mapBox.bottom
         anchors.topMargin: 10
         width: root.width

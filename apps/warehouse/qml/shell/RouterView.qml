@@ -25,9 +25,7 @@ Item {
         objectName: "shellLoader"
         anchors.fill: parent
         active: routerController.inShell
-        sourceComponent: ShellFrame {
-            router: routerController
-            startCollapsed: root.startCollapsed
-        }
+        Component.onCompleted: setSource("ShellFrame.qml",
+                                         { router: routerController, startCollapsed: root.startCollapsed })
     }
 }

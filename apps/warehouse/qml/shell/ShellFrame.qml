@@ -25,11 +25,15 @@ Item {
     readonly property bool mobile: shellController.layout === "mobile"
     readonly property real navWidth: side.item ? (side.item as Item).width : 0
 
+    // The sidebar or the rail, built again only when the layout changes between them.
+    readonly property url sideSource: shellController.layout === "desktop" ? "DesktopSidebar.qml" : "TabletRail.qml"
+    onSideSourceChanged: side.setSource(sideSource, { shell: shellController })
+
     Loader {
         id: side
         active: !root.mobile
         height: parent.height
-        sourceComponent: shellController.layout === "desktop" ? desktop : tablet
+        Component.onCompleted: setSource(root.sideSource, { shell: shellController })
     }
 
     PageHost {
@@ -43,13 +47,12 @@ Item {
     }
 
     Loader {
+        id: bottomBar
         active: root.mobile
         anchors.bottom: parent.bottom
         width: parent.width
-        sourceComponent: MobileBar {
-            shell: shellController
-            onMoreRequested: drawer.open()
-        }
+        onLoaded: (bottomBar.item as MobileBar).moreRequested.connect(() => drawer.open())
+        Component.onCompleted: setSource("MobileBar.qml", { shell: shellController })
     }
 
     MobileDrawer {
@@ -57,14 +60,5 @@ Item {
         shell: shellController
         height: root.height
         interactive: root.mobile
-    }
-
-    Component {
-        id: desktop
-        DesktopSidebar { shell: shellController }
-    }
-    Component {
-        id: tablet
-        TabletRail { shell: shellController }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -177,14 +179,25 @@ Dialog {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredHeight: item ? (item as Item).implicitHeight : 320
-                    // Built afresh at every opening, from the form's point.
-                    active: root.visible
-                    sourceComponent: MapLocationPicker {
-                        initialLatitude: root.form.hasInitialPoint ? root.form.latitude : undefined
-                        initialLongitude: root.form.hasInitialPoint ? root.form.longitude : undefined
-                        initialAddress: root.form.address
-                        onLocationSelected: (latitude, longitude, address) =>
-                            root.form.locationSelected(latitude, longitude, address ? address : "")
+                    // Built afresh at every opening, from the form's point; gone while closed.
+                    function build() {
+                        if (!root.visible) {
+                            source = ""
+                            return
+                        }
+                        setSource("../map/MapLocationPicker.qml", {
+                            initialLatitude: root.form.hasInitialPoint ? root.form.latitude : undefined,
+                            initialLongitude: root.form.hasInitialPoint ? root.form.longitude : undefined,
+                            initialAddress: root.form.address
+                        })
+                    }
+                    onLoaded: (item as MapLocationPicker).locationSelected.connect(
+                        (latitude, longitude, address) =>
+                            root.form.locationSelected(latitude, longitude, address ? address : ""))
+                    Component.onCompleted: build()
+                    Connections {
+                        target: root
+                        function onVisibleChanged() { mapLoader.build() }
                     }
                 }
             }

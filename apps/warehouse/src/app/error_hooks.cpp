@@ -158,13 +158,15 @@ void reportZoneError(const std::exception_ptr& error, const QString& stack) {
 }
 
 void spawn(QCoro::Task<> task) {
-    [](QCoro::Task<> t) -> QCoro::Task<> {
+    // The wrapper is the one task nobody holds: it ends on its own.
+    QCoro::Task<> running = [](QCoro::Task<> t) -> QCoro::Task<> {
         try {
             co_await t;
         } catch (...) {
             reportZoneError(std::current_exception(), captureStackTrace());
         }
     }(std::move(task));
+    (void)running;
 }
 
 }  // namespace velkaro

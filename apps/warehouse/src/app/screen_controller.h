@@ -2,7 +2,9 @@
 
 // The base of every screen controller: a QObject made by a view, which takes the provider container of
 // the view's ProviderScope once the view is complete (tests attach one directly), and owns the task
-// runner every coroutine of the screen goes through.
+// runner every coroutine of the screen goes through. Derive from it by its full name,
+// `public velkaro::ScreenController`: the QML type registrar of this Qt finds a base only by that name,
+// and a controller whose base it misses is no QObject to the views and the lint.
 
 #include "app/task_runner.h"
 #include "state/provider.h"
@@ -31,6 +33,9 @@ public:
 
     void classBegin() override {}
     void componentComplete() override;
+
+    // Tasks not yet handed back; tests wait for none (tests/support/settle.h).
+    int pendingTasks() const { return m_tasks.pending(); }
 
     // Tests see where the controller navigates instead of moving a router.
     void setNavigator(std::function<void(const QString&)> navigate) { m_navigator = std::move(navigate); }

@@ -41,7 +41,8 @@ public:
         driveValue<T>(std::move(task), m_state, std::function<void(T)>());
     }
 
-    // Tasks started and not yet finished.
+    // Tasks started whose end has not been handed back yet (a continuation that starts another task
+    // keeps the count above zero): tests wait for it to reach zero.
     int pending() const { return m_state->pending; }
 
 private:
@@ -61,12 +62,11 @@ private:
             } catch (...) {
                 error = std::current_exception();
             }
-            --s->pending;
-            if (error) {
+            if (error)
                 reportTaskError(error);
-                co_return;
-            }
-            if (s->alive && done) deliver([&] { done(); });
+            else if (s->alive && done)
+                deliver([&] { done(); });
+            --s->pending;
         };
         QCoro::Task<> running = driver(std::move(task), std::move(state), std::move(onDone));
         (void)running;
@@ -85,12 +85,11 @@ private:
             } catch (...) {
                 error = std::current_exception();
             }
-            --s->pending;
-            if (error) {
+            if (error)
                 reportTaskError(error);
-                co_return;
-            }
-            if (s->alive && deliverTo) deliver([&] { deliverTo(std::move(*value)); });
+            else if (s->alive && deliverTo)
+                deliver([&] { deliverTo(std::move(*value)); });
+            --s->pending;
         };
         QCoro::Task<> running = driver(std::move(task), std::move(state), std::move(onResult));
         (void)running;

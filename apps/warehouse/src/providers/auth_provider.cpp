@@ -127,7 +127,7 @@ AuthNotifier::AuthNotifier(std::shared_ptr<AuthRepository> repository, Preferenc
         m_refusals = client->onSessionRefused([this] { _sessionRefused(); });
     _migrateStoredSession();
     _tryRestoreSession();
-    _init();  // runs on by itself; initialized() waits for it
+    spawn(_init());  // runs on by itself; initialized() waits for it
 }
 
 QCoro::Task<> AuthNotifier::initialized() {

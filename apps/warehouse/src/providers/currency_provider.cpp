@@ -1,5 +1,6 @@
 #include "providers/currency_provider.h"
 
+#include "app/error_hooks.h"
 #include "models/record_json.h"
 
 #include <QJsonDocument>
@@ -151,7 +152,7 @@ ExchangeRatesNotifier::ExchangeRatesNotifier(Preferences* preferences, QUrl rate
     if (m_url.isValid() && (m_url.path().isEmpty() || m_url.path() == QLatin1String("/")))
         m_url.setPath(QStringLiteral("/XML/daily.xml"));
     loadCache();
-    refreshRates();  // once per creation; runs on its own
+    spawn(refreshRates());  // once per creation; runs on its own
 }
 
 void ExchangeRatesNotifier::loadCache() {

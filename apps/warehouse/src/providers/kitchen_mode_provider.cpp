@@ -1,5 +1,6 @@
 #include "providers/kitchen_mode_provider.h"
 
+#include "app/error_hooks.h"
 #include "common/error_text.h"
 #include "data/backend/supabase.h"
 #include "data/power_sync_db.h"
@@ -98,7 +99,7 @@ const vx::NotifierProvider<KitchenModeNotifier> isKitchenModeProvider{
         } catch (const std::exception&) {
             return notifier;  // no backend client: local answers only
         }
-        _fetchDirect(target, client, *warehouseId);
+        spawn(_fetchDirect(target, client, *warehouseId));
         return notifier;
     }};
 

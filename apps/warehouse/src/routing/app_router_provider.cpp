@@ -1,5 +1,6 @@
 #include "routing/app_router_provider.h"
 
+#include "app/error_hooks.h"
 #include "providers/auth_provider.h"
 #include "providers/kitchen_mode_provider.h"
 
@@ -37,7 +38,7 @@ QCoro::Task<> logout(QPointer<AuthNotifier> notifier) {
 const vx::Provider<std::function<void()>> signOutProvider{
     "signOut", [](vx::Ref& ref) {
         vx::ProviderContainer* container = &ref.container();
-        return std::function<void()>([container] { logout(container->notifier(authProvider)); });
+        return std::function<void()>([container] { spawn(logout(container->notifier(authProvider))); });
     }};
 
 const vx::NotifierProvider<AppRouterNotifier> appRouterProvider{

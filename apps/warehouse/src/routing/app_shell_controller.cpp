@@ -8,7 +8,7 @@
 
 namespace velkaro::routing {
 
-AppShellController::AppShellController(QObject* parent) : QObject(parent) {
+AppShellController::AppShellController(QObject* parent) : ScreenController(parent) {
     m_updateCheck.setSingleShot(true);
     m_updateCheck.setInterval(kUpdateCheckDelayMs);
     // The timer dies with the shell, so a shell gone before it fires checks nothing.
@@ -28,10 +28,10 @@ void AppShellController::setRouter(RouterController* router) {
     m_router = router;
     if (m_router) {
         connect(m_router, &RouterController::pageChanged, this, &AppShellController::navigationChanged);
-        connect(m_router, &RouterController::pageChanged, this, &AppShellController::attach);
+        connect(m_router, &RouterController::pageChanged, this, &AppShellController::followRouter);
     }
     emit routerChanged();
-    attach();
+    followRouter();
 }
 
 void AppShellController::setView(QQuickItem* view) {
@@ -61,13 +61,13 @@ QString AppShellController::layout() const {
     return QStringLiteral("mobile");
 }
 
-void AppShellController::attach() {
-    vx::ProviderContainer* container = m_router ? m_router->container() : nullptr;
-    if (container == m_container) return;
+void AppShellController::followRouter() {
+    attach(m_router ? m_router->container() : nullptr);
+}
+
+void AppShellController::attached(vx::ProviderContainer*) {
     m_sessionSub.close();
     m_badgeSub.close();
-    m_container = container;
-    if (!m_container) return;
     m_sessionSub =
         m_container->listen(shellSessionProvider, [this](const ShellSession& s) { setSession(s); });
     m_badgeSub = m_container->listen(pendingDeliveryCountProvider, [this](const int& count) {
@@ -178,7 +178,7 @@ QCoro::Task<> scanAndRoute(QPointer<QQuickItem> view) {
 }  // namespace
 
 void AppShellController::scanWithCamera() {
-    if (m_view) scanAndRoute(m_view);
+    if (m_view) tasks().run(scanAndRoute(m_view));
 }
 
 }  // namespace velkaro::routing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen_controller.h"
 #include "routing/app_router_provider.h"
 #include "routing/nav_model.h"
 #include "routing/router_controller.h"
@@ -22,7 +23,7 @@ namespace velkaro::routing {
 // The application shell around the section pages: the navigation the role allows (the kitchen list
 // in kitchen mode), the layout for the window's width, the user card, sign-out, the delivery badge,
 // the update check once, and the keyboard-wedge capture for the shell's window.
-class AppShellController : public QObject {
+class AppShellController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(velkaro::routing::RouterController* router READ router WRITE setRouter NOTIFY routerChanged)
@@ -85,15 +86,18 @@ signals:
     void navigationChanged();
     void pendingDeliveryCountChanged();
 
+protected:
+    void attached(vx::ProviderContainer* container) override;
+
 private:
-    void attach();
+    // Works in the container of the router it is given (the scope's, in a view).
+    void followRouter();
     void setSession(const ShellSession& session);
     void updateScanner();
     QVariantMap itemMap(const NavItem& item) const;
 
     QPointer<RouterController> m_router;
     QPointer<QQuickItem> m_view;
-    vx::ProviderContainer* m_container = nullptr;
     vx::Subscription m_sessionSub;
     vx::Subscription m_badgeSub;
     ShellSession m_session;

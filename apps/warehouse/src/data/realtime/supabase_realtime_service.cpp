@@ -169,7 +169,9 @@ QCoro::Task<> runFetch(SupabaseRealtimeService::Fetcher fetcher, std::shared_ptr
 
 void SupabaseRealtimeService::fetch(const std::shared_ptr<detail::TableController>& controller) {
     if (controller->closed) return;
-    runFetch(m_fetcher, controller, ++controller->fetchesStarted);
+    // Runs on its own: it holds its table's controller and catches every error.
+    QCoro::Task<> running = runFetch(m_fetcher, controller, ++controller->fetchesStarted);
+    (void)running;
 }
 
 void SupabaseRealtimeService::open(const std::shared_ptr<detail::TableController>& controller) {

@@ -1,7 +1,7 @@
 #include "screens/arrival/arrival_barcode_target.h"
 
 #include "providers/arrival_provider.h"
-#include "screens/arrival/quick_create_requests.h"
+#include "providers/quick_create_requests_provider.h"
 #include "utils/barcode/barcode_messages.h"
 
 namespace velkaro::arrival {

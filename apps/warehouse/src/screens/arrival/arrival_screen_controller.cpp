@@ -4,7 +4,7 @@
 #include "providers/currency_provider.h"
 #include "screens/arrival/quick_create_controller.h"
 #include "screens/arrival/quick_create_product.h"
-#include "screens/arrival/quick_create_requests.h"
+#include "providers/quick_create_requests_provider.h"
 #include "utils/snack_bar.h"
 
 #include <QDateTime>
@@ -234,7 +234,7 @@ void ArrivalScreenController::presentWedgeRequest(QuickCreateRequest* request) {
 QuickCreateProductController* ArrivalScreenController::quickCreateForm() {
     if (m_form) m_form->deleteLater();
     m_form = new QuickCreateProductController(this);
-    m_form->setContainer(m_container);
+    m_form->attach(m_container);
     return m_form;
 }
 
@@ -291,38 +291,33 @@ void ArrivalScreenController::setComment(const QString& text) {
 }
 
 void ArrivalScreenController::post(bool fromShortcut) {
-    tasks().run(postAndWait(fromShortcut));
-}
-
-QCoro::Task<bool> ArrivalScreenController::postAndWait(bool fromShortcut) {
-    vx::ProviderContainer* c = m_container;
-    QPointer<CurrentArrivalNotifier> notifier(draft());
+    CurrentArrivalNotifier* notifier = m_container ? draft() : nullptr;
     // An empty invoice does nothing; a posting already running is not started twice.
-    if (!c || !notifier || notifier->state().items().isEmpty() || notifier->isPosting()) co_return false;
-    QPointer<ArrivalScreenController> self(this);
-    auto saving = notifier->saveArrival(*c);
+    if (!notifier || notifier->state().items().isEmpty() || notifier->isPosting()) return;
+    auto saving = notifier->saveArrival(*m_container);
     m_posting = true;
     emit postingChanged();
-    const bool ok = co_await std::move(saving);
-    if (!self) co_return ok;
+    tasks().run(std::move(saving), [this, fromShortcut](bool ok) { postingDone(ok, fromShortcut); });
+}
+
+void ArrivalScreenController::postingDone(bool ok, bool fromShortcut) {
     m_posting = false;
     emit postingChanged();
     if (ok) {
-        c->setState(arrivalCommentProvider, QString());
-        showInfoSnackBar(*c, fromShortcut ? QStringLiteral("Приход успешно сохранен! (F2)")
-                                          : QStringLiteral("Приход успешно сохранен!"));
+        m_container->setState(arrivalCommentProvider, QString());
+        showInfoSnackBar(*m_container, fromShortcut ? QStringLiteral("Приход успешно сохранен! (F2)")
+                                                    : QStringLiteral("Приход успешно сохранен!"));
         if (!fromShortcut) requestFocus();
         emit posted(!fromShortcut);
-        co_return true;
+        return;
     }
     // The draft keeps its lines; the user is told why it was not posted.
-    const QString reason = notifier ? notifier->lastError() : QString();
+    const QString reason = draft()->lastError();
     if (!reason.isEmpty()) {
         const QString message = QStringLiteral("Приход не проведён: ") + reason;
         showErrorSnackBar(m_container, message);
         emit postFailed(message);
     }
-    co_return false;
 }
 
 }  // namespace velkaro::arrival

@@ -101,7 +101,6 @@ public:
     // "Провести приход" (fromShortcut false) or F2 (true). Does nothing for an empty invoice or while
     // a posting of this draft runs.
     Q_INVOKABLE void post(bool fromShortcut);
-    QCoro::Task<bool> postAndWait(bool fromShortcut);
 
 signals:
     void wideChanged();
@@ -129,6 +128,7 @@ private:
     void refreshCatalogue();
     void refreshDraft();
     void requestFocus();
+    void postingDone(bool ok, bool fromShortcut);
     void presentWedgeRequest(QuickCreateRequest* request);
     void openQuickCreate(const QString& code);
     CurrentArrivalNotifier* draft() const;

@@ -19,12 +19,10 @@
 namespace velkaro::arrival {
 
 QuickCreateProductController::QuickCreateProductController(QObject* parent)
-    : QObject(parent), m_fields(new QuickCreateFields(productUnits(), this)) {}
+    : ScreenController(parent), m_fields(new QuickCreateFields(productUnits(), this)) {}
 
-void QuickCreateProductController::setContainer(vx::ProviderContainer* container) {
+void QuickCreateProductController::attached(vx::ProviderContainer* container) {
     m_subscriptions.clear();
-    m_container = container;
-    if (!container) return;
     m_subscriptions.push_back(container->listen(currencyProvider, [this](const AppCurrency& currency) {
         m_symbol = currencySymbol(currency);
         emit currencyChanged();
@@ -71,6 +69,65 @@ QString kindName(CategoryChoice::Kind kind) {
             break;
     }
     return QStringLiteral("none");
+}
+
+BarcodeCheck checkOf(std::optional<bool> free) {
+    return !free ? BarcodeCheck::notChecked : *free ? BarcodeCheck::unique : BarcodeCheck::duplicate;
+}
+
+// The tasks take what they need as arguments and hand their result to the form's runner.
+
+QCoro::Task<std::optional<Category>> storeCategory(std::shared_ptr<InventoryRepository> repository,
+                                                   Category category) {
+    try {
+        co_return co_await repository->createCategory(category);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<bool>> checkCode(std::shared_ptr<ArrivalRepository> repository, QString code,
+                                           ArrivalSession session) {
+    const std::optional<QString> warehouseId = json::nonEmpty(session.warehouseId);
+    co_return co_await repository->isBarcodeUnique(code, session.companyId, warehouseId);
+}
+
+struct Generated {
+    QString code;
+    std::optional<bool> free;
+};
+
+QCoro::Task<Generated> generateFreeCode(std::shared_ptr<ArrivalRepository> repository, ArrivalSession session) {
+    Generated out;
+    const std::optional<QString> warehouseId = json::nonEmpty(session.warehouseId);
+    for (int i = 0; i < 10; ++i) {
+        out.code = generateEAN13();
+        out.free = co_await repository->isBarcodeUnique(out.code, session.companyId, warehouseId);
+        if (out.free.value_or(false)) break;
+    }
+    co_return out;
+}
+
+struct Stored {
+    Product product;
+    QString failure;  // null when stored
+};
+
+QCoro::Task<Stored> storeProduct(std::shared_ptr<ArrivalRepository> repository,
+                                 std::shared_ptr<StorageRepository> storage, QString photo, QString extension,
+                                 QuickProductInput input, QuickProductValues values, QString companyId,
+                                 QString warehouseId) {
+    Stored out;
+    try {
+        std::optional<QString> imageUrl;
+        if (storage) imageUrl = co_await storage->uploadProductImage(photo, extension);
+        out.product = buildQuickProduct(values, input, newUuid(), companyId, warehouseId, imageUrl,
+                                        QDateTime::currentDateTime());
+        co_await repository->createProduct(out.product);
+    } catch (const std::exception& e) {
+        out.failure = errorText(e);
+    }
+    co_return out;
 }
 QVariantList toVariant(const QList<CategoryChoice>& choices) {
     QVariantList out;
@@ -133,7 +190,7 @@ void QuickCreateProductController::chooseCamera() {
 void QuickCreateProductController::createCategory(const QString& name, const QString& parentId) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return;
-    const ArrivalSession session = container().read(arrivalSessionProvider);
+    const ArrivalSession session = scope().read(arrivalSessionProvider);
     if (session.companyId.isEmpty()) return;
     const QDateTime now = QDateTime::currentDateTime();
     Category::Data d;
@@ -143,26 +200,17 @@ void QuickCreateProductController::createCategory(const QString& name, const QSt
     if (!parentId.isEmpty()) d.parentId = parentId;
     d.createdAt = now;
     d.updatedAt = now;
-    vx::ProviderContainer* scope = &container();
-    QPointer<QuickCreateProductController> self(this);
-    auto create = [](std::shared_ptr<InventoryRepository> repository, Category category,
-                     vx::ProviderContainer* scope,
-                     QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
-        std::optional<Category> stored;
-        try {
-            stored = co_await repository->createCategory(category);
-        } catch (const std::exception&) {
-        }
-        if (!stored || !self) co_return;
-        self->m_categoryId = stored->id();
-        scope->invalidate(categoriesProvider);
-        self->refreshCategories();
-        emit self->categoryCreated();
-    };
-    m_tasks.run(create(scope->read(inventoryRepositoryProvider), Category(std::move(d)), scope, self));
+    tasks().run(storeCategory(scope().read(inventoryRepositoryProvider), Category(std::move(d))),
+                [this](std::optional<Category> stored) {
+                    if (!stored) return;  // a failure changes nothing
+                    m_categoryId = stored->id();
+                    m_container->invalidate(categoriesProvider);
+                    refreshCategories();
+                    emit categoryCreated();
+                });
 }
 
-vx::ProviderContainer& QuickCreateProductController::container() const {
+vx::ProviderContainer& QuickCreateProductController::scope() const {
     if (!m_container) throw std::logic_error("no provider scope");
     return *m_container;
 }
@@ -208,23 +256,12 @@ void QuickCreateProductController::runCheck(QString code) {
         setCheck(BarcodeCheck::open, false);
         return;
     }
-    const ArrivalSession session = container().read(arrivalSessionProvider);
+    const ArrivalSession session = scope().read(arrivalSessionProvider);
     if (session.companyId.isEmpty()) return;
-    const auto repository = container().read(arrivalRepositoryProvider);
+    const auto repository = scope().read(arrivalRepositoryProvider);
     setCheck(m_check, true);
-    QPointer<QuickCreateProductController> self(this);
-    // Arguments, not captures: the coroutine outlives this lambda object.
-    auto check = [](std::shared_ptr<ArrivalRepository> repository, QString code, ArrivalSession session,
-                    QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
-        const std::optional<QString> warehouseId = json::nonEmpty(session.warehouseId);
-        const auto free = co_await repository->isBarcodeUnique(code, session.companyId, warehouseId);
-        if (!self) co_return;
-        self->setCheck(!free   ? BarcodeCheck::notChecked
-                       : *free ? BarcodeCheck::unique
-                               : BarcodeCheck::duplicate,
-                       false);
-    };
-    m_tasks.run(check(repository, code, session, self));
+    tasks().run(checkCode(repository, code, session),
+                [this](std::optional<bool> free) { setCheck(checkOf(free), false); });
 }
 
 void QuickCreateProductController::generate() {
@@ -232,30 +269,15 @@ void QuickCreateProductController::generate() {
 }
 
 void QuickCreateProductController::runGenerate() {
-    const ArrivalSession session = container().read(arrivalSessionProvider);
+    const ArrivalSession session = scope().read(arrivalSessionProvider);
     if (session.companyId.isEmpty()) return;
-    const auto repository = container().read(arrivalRepositoryProvider);
+    const auto repository = scope().read(arrivalRepositoryProvider);
     setCheck(m_check, true);
-    QPointer<QuickCreateProductController> self(this);
-    auto attempts = [](std::shared_ptr<ArrivalRepository> repository, ArrivalSession session,
-                       QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
-        QString code;
-        std::optional<bool> free;
-        const std::optional<QString> warehouseId = json::nonEmpty(session.warehouseId);
-        for (int i = 0; i < 10; ++i) {
-            code = generateEAN13();
-            free = co_await repository->isBarcodeUnique(code, session.companyId, warehouseId);
-            if (free.value_or(false)) break;
-        }
-        if (!self) co_return;
-        self->m_barcode = code;
-        emit self->barcodeChanged();
-        self->setCheck(!free   ? BarcodeCheck::notChecked
-                       : *free ? BarcodeCheck::unique
-                               : BarcodeCheck::duplicate,
-                       false);
-    };
-    m_tasks.run(attempts(repository, session, self));
+    tasks().run(generateFreeCode(repository, session), [this](Generated generated) {
+        m_barcode = generated.code;
+        emit barcodeChanged();
+        setCheck(checkOf(generated.free), false);
+    });
 }
 
 void QuickCreateProductController::setPhoto(const QString& path, const QString& extension) {
@@ -313,7 +335,7 @@ void QuickCreateProductController::save(const QVariantMap& fields) {
         emit error(check.error);
         return;
     }
-    const ArrivalSession session = container().read(arrivalSessionProvider);
+    const ArrivalSession session = scope().read(arrivalSessionProvider);
     if (session.companyId.isEmpty()) {
         emit error(QStringLiteral("Ошибка сессии. Нет companyId."));
         return;
@@ -329,40 +351,23 @@ void QuickCreateProductController::runSave(QuickProductInput input, QuickProduct
                                            QString companyId, QString warehouseId) {
     m_saving = true;
     emit savingChanged();
-    vx::ProviderContainer* scope = &container();
-    const auto repository = scope->read(arrivalRepositoryProvider);
+    const auto repository = scope().read(arrivalRepositoryProvider);
     std::shared_ptr<StorageRepository> storage;
-    if (!m_photoPath.isEmpty()) storage = scope->read(storageRepositoryProvider);
+    if (!m_photoPath.isEmpty()) storage = scope().read(storageRepositoryProvider);
     const QString photo = m_photoPath;
     const QString extension = m_photoExtension;
-    QPointer<QuickCreateProductController> self(this);
-    auto store = [](std::shared_ptr<ArrivalRepository> repository, std::shared_ptr<StorageRepository> storage,
-                    QString photo, QString extension, QuickProductInput input, QuickProductValues values,
-                    QString companyId, QString warehouseId, vx::ProviderContainer* scope,
-                    QPointer<QuickCreateProductController> self) -> QCoro::Task<> {
-        QString failure;
-        Product product;
-        try {
-            std::optional<QString> imageUrl;
-            if (storage) imageUrl = co_await storage->uploadProductImage(photo, extension);
-            product = buildQuickProduct(values, input, newUuid(), companyId, warehouseId, imageUrl,
-                                        QDateTime::currentDateTime());
-            co_await repository->createProduct(product);
-        } catch (const std::exception& e) {
-            failure = errorText(e);
-        }
-        if (!self) co_return;
-        if (!failure.isNull()) {
-            self->m_saving = false;
-            emit self->savingChanged();
-            emit self->error(QStringLiteral("Ошибка сохранения: ") + failure);
-            co_return;
-        }
-        scope->invalidate(arrivalAllProductsProvider);
-        self->m_result = CreateProductResult{product, values.quantity};
-        emit self->created(product.id(), values.quantity);
-    };
-    m_tasks.run(store(repository, storage, photo, extension, input, values, companyId, warehouseId, scope, self));
+    tasks().run(storeProduct(repository, storage, photo, extension, input, values, companyId, warehouseId),
+                [this, quantity = values.quantity](Stored stored) {
+                    if (!stored.failure.isNull()) {
+                        m_saving = false;
+                        emit savingChanged();
+                        emit error(QStringLiteral("Ошибка сохранения: ") + stored.failure);
+                        return;
+                    }
+                    m_container->invalidate(arrivalAllProductsProvider);
+                    m_result = CreateProductResult{stored.product, quantity};
+                    emit created(stored.product.id(), quantity);
+                });
 }
 
 }  // namespace velkaro::arrival

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "app/task_runner.h"
+#include "app/screen_controller.h"
 #include "screens/arrival/quick_create_fields.h"
 #include "screens/arrival/quick_create_product.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,7 +21,7 @@ namespace velkaro::arrival {
 // The quick product creation form behind QuickCreateProductDialog.qml: barcode checks and
 // generation, the photo, and the save. The view binds the texts and shows `barcodeState`
 // ("open", "checking", "unique", "duplicate", "notChecked").
-class QuickCreateProductController : public QObject {
+class QuickCreateProductController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString barcode READ barcode NOTIFY barcodeChanged)
@@ -44,11 +43,8 @@ class QuickCreateProductController : public QObject {
     Q_PROPERTY(QString sellingLabel READ sellingLabel NOTIFY currencyChanged)
     Q_PROPERTY(velkaro::arrival::QuickCreateFields* fields READ fields CONSTANT)
 public:
+    // The arrival screen attaches the form to its container; in a view it takes the scope's.
     explicit QuickCreateProductController(QObject* parent = nullptr);
-
-    // The scope the form reads the session and the stores from; the application's root scope
-    // unless a test sets another.
-    void setContainer(vx::ProviderContainer* container);
 
     // Every edit of the barcode field; 4 characters or more start a uniqueness check.
     Q_INVOKABLE void barcodeEdited(const QString& text);
@@ -111,8 +107,11 @@ signals:
     void created(const QString& productId, int quantity);
     void error(const QString& message);
 
+protected:
+    void attached(vx::ProviderContainer* container) override;
+
 private:
-    vx::ProviderContainer& container() const;
+    vx::ProviderContainer& scope() const;
     void setCheck(BarcodeCheck check, bool checking);
     void runCheck(QString code);
     void runGenerate();
@@ -120,8 +119,6 @@ private:
 
     void refreshCategories();
 
-    vx::ProviderContainer* m_container = nullptr;
-    TaskRunner m_tasks;
     std::vector<vx::Subscription> m_subscriptions;
     int m_categoriesStatus = 0;
     QList<Category> m_categories;

@@ -23,7 +23,4 @@ QCoro::Task<std::optional<CreateProductResult>> QuickCreateRequests::request(QSt
     co_return request->result();
 }
 
-const vx::Provider<std::shared_ptr<QuickCreateRequests>> quickCreateRequestsProvider{
-    "quickCreateRequests", [](vx::Ref&) { return std::make_shared<QuickCreateRequests>(); }};
-
 }  // namespace velkaro::arrival

@@ -5,7 +5,6 @@
 // screen presents them, a request is answered with none at once.
 
 #include "screens/arrival/quick_create_product.h"
-#include "state/provider.h"
 
 #include <qcorotask.h>
 #include <QObject>
@@ -55,7 +54,5 @@ signals:
 private:
     QPointer<QObject> m_presenter;
 };
-
-extern const vx::Provider<std::shared_ptr<QuickCreateRequests>> quickCreateRequestsProvider;
 
 }  // namespace velkaro::arrival

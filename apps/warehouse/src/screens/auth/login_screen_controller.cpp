@@ -3,10 +3,39 @@
 #include "services/biometrics/biometric_service.h"
 #include "utils/snack_bar.h"
 
-#include <QPointer>
 #include <QTimer>
 
+#include <stdexcept>
+
 namespace velkaro::auth {
+
+namespace {
+
+// The device's answers, handed to the screen's runner; an error is a failure with its text.
+struct Checked {
+    bool value = false;
+    std::optional<QString> failure;
+};
+
+QCoro::Task<Checked> checked(QCoro::Task<bool> task) {
+    try {
+        co_return Checked{co_await task, std::nullopt};
+    } catch (const std::exception& e) {
+        co_return Checked{false, QString::fromUtf8(e.what())};
+    }
+}
+
+QCoro::Task<Checked> verifyUser(std::shared_ptr<BiometricService> service) {
+    co_return co_await checked(service->authenticate(LoginScreenController::kBiometricReason, BiometricOptions{}));
+}
+
+QCoro::Task<Checked> userVerification(std::shared_ptr<BiometricService> service) {
+    Checked out = co_await checked(service->canCheckBiometrics());
+    if (!out.failure && !out.value) out = co_await checked(service->isDeviceSupported());
+    co_return out;
+}
+
+}  // namespace
 
 LoginScreenController::LoginScreenController(QObject* parent) : ScreenController(parent) {}
 
@@ -40,7 +69,7 @@ void LoginScreenController::componentComplete() {
     // After the first frame: the owner's input takes the keyboard focus and the device is asked once.
     QTimer::singleShot(0, this, [this] {
         emit focusRequested(QStringLiteral("ownerLogin"));
-        if (m_container) tasks().run(checkBiometrics());
+        if (m_container) checkBiometrics();
     });
 }
 
@@ -82,59 +111,64 @@ void LoginScreenController::submit() {
 void LoginScreenController::submitOwner() {
     if (m_isLoading || m_busy || !m_container) return;
     if (m_ownerLogin.trimmed().isEmpty() || m_ownerPassword.isEmpty()) return;
-    m_action = signIn(true);
+    signIn(true);
 }
 
 void LoginScreenController::submitEmployee() {
     if (m_isLoading || m_busy || !m_container) return;
     if (m_login.trimmed().isEmpty() || m_pin.trimmed().isEmpty()) return;
-    m_action = signIn(false);
+    signIn(false);
 }
 
 void LoginScreenController::biometricLogin() {
     if (m_isLoading || m_busy || !m_container || !showBiometric()) return;
-    m_action = signInWithBiometrics();
+    m_busy = true;
+    std::shared_ptr<BiometricService> service;
+    try {
+        service = m_container->read(biometricServiceProvider);
+    } catch (const std::exception& e) {
+        biometricFailed(QString::fromUtf8(e.what()));
+        return;
+    }
+    tasks().run(verifyUser(service), [this](Checked verified) {
+        if (verified.failure)
+            biometricFailed(*verified.failure);
+        else if (!verified.value)
+            m_busy = false;
+        else
+            signInWithSavedCredentials();
+    });
 }
 
-QCoro::Task<> LoginScreenController::lastAction() {
-    if (m_action) co_await *std::exchange(m_action, std::nullopt);
-}
-
-QCoro::Task<> LoginScreenController::signIn(bool owner) {
-    QPointer<LoginScreenController> self(this);
+void LoginScreenController::signIn(bool owner) {
     AuthNotifier* n = notifier();
     m_busy = true;
     n->clearError();
-    const bool ok = owner ? co_await n->loginCompany(m_ownerLogin.trimmed(), m_ownerPassword)
-                          : co_await n->loginByNameAndPassword(m_login.trimmed(), m_pin.trimmed());
-    if (!self) co_return;
-    m_busy = false;
-    if (ok) onSignedIn();
+    tasks().run(owner ? n->loginCompany(m_ownerLogin.trimmed(), m_ownerPassword)
+                      : n->loginByNameAndPassword(m_login.trimmed(), m_pin.trimmed()),
+                [this](bool ok) {
+                    m_busy = false;
+                    if (ok) onSignedIn();
+                });
 }
 
-QCoro::Task<> LoginScreenController::signInWithBiometrics() {
-    QPointer<LoginScreenController> self(this);
-    m_busy = true;
-    try {
-        const auto service = m_container->read(biometricServiceProvider);
-        const bool verified = co_await service->authenticate(kBiometricReason, BiometricOptions{});
-        if (!self) co_return;
-        if (!verified) {
-            m_busy = false;
-            co_return;
+void LoginScreenController::signInWithSavedCredentials() {
+    AuthNotifier* n = notifier();
+    n->clearError();
+    tasks().run(checked(n->loginWithSavedCredentials()), [this](Checked signedIn) {
+        if (signedIn.failure) {
+            biometricFailed(*signedIn.failure);
+            return;
         }
-        AuthNotifier* n = notifier();
-        n->clearError();
-        const bool ok = co_await n->loginWithSavedCredentials();
-        if (!self) co_return;
         m_busy = false;
-        if (ok) onSignedIn();
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        m_busy = false;
-        qCWarning(lcAuth).noquote() << "Biometric sign-in failed: " << e.what();
-        showErrorSnackBar(m_container, kBiometricFailed);
-    }
+        if (signedIn.value) onSignedIn();
+    });
+}
+
+void LoginScreenController::biometricFailed(const QString& reason) {
+    m_busy = false;
+    qCWarning(lcAuth).noquote() << "Biometric sign-in failed: " << reason;
+    showErrorSnackBar(m_container, kBiometricFailed);
 }
 
 void LoginScreenController::onSignedIn() {
@@ -143,25 +177,29 @@ void LoginScreenController::onSignedIn() {
     navigate(kSignedInRoute);
 }
 
-QCoro::Task<> LoginScreenController::checkBiometrics() {
-    QPointer<LoginScreenController> self(this);
-    bool available = false;
-    bool saved = false;
+void LoginScreenController::checkBiometrics() {
+    std::shared_ptr<BiometricService> service;
     try {
-        const auto service = m_container->read(biometricServiceProvider);
-        available = co_await service->canCheckBiometrics();
-        if (!self) co_return;
-        if (!available) available = co_await service->isDeviceSupported();
-        if (!self) co_return;
-        saved = notifier()->hasBiometricCredentials();
+        service = m_container->read(biometricServiceProvider);
     } catch (const std::exception& e) {
-        if (!self) co_return;
         qCInfo(lcAuth).noquote() << "No user verification on this device: " << e.what();
-        available = saved = false;
+        m_biometricsAvailable = m_savedCredentials = false;
+        emit changed();
+        return;
     }
-    m_biometricsAvailable = available;
-    m_savedCredentials = saved;
-    emit changed();
+    tasks().run(userVerification(service), [this](Checked available) {
+        bool saved = false;
+        try {
+            if (available.failure) throw std::runtime_error(available.failure->toStdString());
+            saved = notifier()->hasBiometricCredentials();
+        } catch (const std::exception& e) {
+            qCInfo(lcAuth).noquote() << "No user verification on this device: " << e.what();
+            available.value = saved = false;
+        }
+        m_biometricsAvailable = available.value;
+        m_savedCredentials = saved;
+        emit changed();
+    });
 }
 
 }  // namespace velkaro::auth

@@ -64,10 +64,8 @@ public:
     Q_INVOKABLE void submitEmployee();
     Q_INVOKABLE void biometricLogin();
 
-    // The biometric check of the opened screen; completes when both flags are set.
-    QCoro::Task<> checkBiometrics();
-    // The running sign-in, for tests to wait on.
-    QCoro::Task<> lastAction();
+    // The biometric check of the opened screen; both flags are set when its task is handed back.
+    void checkBiometrics();
 
     void componentComplete() override;
 
@@ -80,14 +78,14 @@ protected:
 
 private:
     void setText(QString& member, const QString& value);
-    QCoro::Task<> signIn(bool owner);
-    QCoro::Task<> signInWithBiometrics();
+    void signIn(bool owner);
+    void signInWithSavedCredentials();
+    void biometricFailed(const QString& reason);
     void onSignedIn();
     void applyAuthState(const AuthState& state);
     AuthNotifier* notifier() const;
 
     vx::Subscription m_authSubscription;
-    std::optional<QCoro::Task<>> m_action;
     bool m_ownerTab = true;
     bool m_pinHidden = true;
     bool m_isLoading = false;

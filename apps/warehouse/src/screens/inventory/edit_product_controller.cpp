@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
-#include <QPointer>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -28,12 +27,40 @@ namespace {
 constexpr int kMaxPhotoSide = 1024;
 constexpr int kPhotoQuality = 85;
 
+struct Upload {
+    QString url;
+    std::optional<QString> failure;  // why the upload failed
+};
+
+QCoro::Task<Upload> uploadPhoto(PhotoUploader upload, QString path) {
+    try {
+        co_return Upload{co_await upload(path), std::nullopt};
+    } catch (const std::exception& e) {
+        QString reason = errorText(e);
+        reason.remove(QStringLiteral("Exception: Supabase upload error: "));
+        co_return Upload{QString(), reason};
+    }
+}
+
+QCoro::Task<bool> updateProduct(std::shared_ptr<InventoryRepository> repository, Product product) {
+    co_return co_await repository->updateProduct(product);
+}
+
+// nullopt: the delete failed with an error (the product may be in use).
+QCoro::Task<std::optional<bool>> deleteProduct(std::shared_ptr<InventoryRepository> repository, QString id) {
+    try {
+        co_return co_await repository->deleteProduct(id);
+    } catch (const std::exception& e) {
+        qCWarning(lcInventory).noquote() << QStringLiteral("⚠️ Delete product error: ") + errorText(e);
+        co_return std::nullopt;
+    }
+}
+
 }  // namespace
 
 EditProductController::EditProductController(vx::ProviderContainer* container, Product product,
                                              QString currencySymbol, QObject* parent)
-    : QObject(parent),
-      m_container(container),
+    : ScreenController(parent),
       m_product(std::move(product)),
       m_symbol(std::move(currencySymbol)),
       m_name(m_product.name()),
@@ -42,7 +69,9 @@ EditProductController::EditProductController(vx::ProviderContainer* container, P
       m_costPrice(m_product.costPrice() ? numberFieldText(*m_product.costPrice()) : QStringLiteral("0")),
       m_barcode(m_product.barcode().value_or(QString())),
       m_description(m_product.description().value_or(QString())),
-      m_photo(m_product.imageUrl()) {}
+      m_photo(m_product.imageUrl()) {
+    attach(container);
+}
 
 QUrl EditProductController::photoSource() const {
     return inventory::photoSource(m_photo.value_or(QString()));
@@ -118,81 +147,74 @@ void EditProductController::removePhoto() {
 }
 
 void EditProductController::save() {
-    m_tasks.run(_save());
-}
-
-void EditProductController::confirmDelete() {
-    m_tasks.run(_deleteProduct());
-}
-
-QCoro::Task<> EditProductController::_save() {
-    if (m_name.trimmed().isEmpty() || m_busy || !m_container) co_return;
+    if (m_name.trimmed().isEmpty() || m_busy || !m_container) return;
     // A price typed as something that is not a number is refused, not saved as the old or no price.
     if (const QString error = priceError(); !error.isEmpty()) {
         showErrorSnackBar(m_container, error);
-        co_return;
+        return;
     }
     setBusy(true);
-    QPointer<EditProductController> self(this);
-    vx::ProviderContainer* container = m_container;  // outlives the sheet
-    std::optional<QString> photo = m_photo;
     // Only a file picked here is read from disk and uploaded; any other value is kept as it is.
-    if (photo && !photo->isEmpty() && !isWebAddress(*photo) && isPickedPhoto(*photo)) {
+    if (m_photo && !m_photo->isEmpty() && !isWebAddress(*m_photo) && isPickedPhoto(*m_photo)) {
+        PhotoUploader upload;
         try {
-            const PhotoUploader upload = container->read(productPhotoUploaderProvider);
-            photo = co_await upload(*photo);
+            upload = m_container->read(productPhotoUploaderProvider);
         } catch (const std::exception& e) {
-            QString reason = errorText(e);
-            reason.remove(QStringLiteral("Exception: Supabase upload error: "));
-            if (self) {
-                showErrorSnackBar(m_container, QStringLiteral("Ошибка загрузки фото: ") + reason);
-                setBusy(false);
-            }
-            co_return;
+            uploadFailed(errorText(e));
+            return;
         }
+        tasks().run(uploadPhoto(std::move(upload), *m_photo), [this](Upload uploaded) {
+            if (uploaded.failure)
+                uploadFailed(*uploaded.failure);
+            else
+                write(uploaded.url);
+        });
+        return;
     }
-    const Product updated = self ? edited(photo) : Product();
-    if (!self) co_return;
-    const auto repository = container->read(inventoryRepositoryProvider);
-    const bool ok = co_await repository->updateProduct(updated);
-    if (ok) container->invalidate(inventoryProvider);
-    if (!self) co_return;
-    setBusy(false);
-    if (ok) {
-        showInfoSnackBarAlways(m_container, QStringLiteral("«%1» обновлён").arg(updated.name()));
-        emit finished(true);
-    } else {
-        showErrorSnackBar(m_container, QStringLiteral("Ошибка сохранения"));
-    }
+    write(m_photo);
 }
 
-QCoro::Task<> EditProductController::_deleteProduct() {
-    if (m_busy || !m_container) co_return;
+void EditProductController::uploadFailed(QString reason) {
+    showErrorSnackBar(m_container, QStringLiteral("Ошибка загрузки фото: ") + reason);
+    setBusy(false);
+}
+
+void EditProductController::write(std::optional<QString> photo) {
+    const Product updated = edited(photo);
+    tasks().run(updateProduct(m_container->read(inventoryRepositoryProvider), updated),
+                [this, name = updated.name()](bool ok) {
+                    if (ok) m_container->invalidate(inventoryProvider);
+                    setBusy(false);
+                    if (ok) {
+                        showInfoSnackBarAlways(m_container, QStringLiteral("«%1» обновлён").arg(name));
+                        emit finished(true);
+                    } else {
+                        showErrorSnackBar(m_container, QStringLiteral("Ошибка сохранения"));
+                    }
+                });
+}
+
+void EditProductController::confirmDelete() {
+    if (m_busy || !m_container) return;
     setBusy(true);
-    QPointer<EditProductController> self(this);
-    vx::ProviderContainer* container = m_container;
-    const QString id = m_product.id();
-    try {
-        const auto repository = container->read(inventoryRepositoryProvider);
-        const bool ok = co_await repository->deleteProduct(id);
-        if (ok) container->invalidate(inventoryProvider);
-        if (self) {
-            if (ok) {
-                showInfoSnackBarAlways(m_container, QStringLiteral("Товар удалён"));
-                self->setBusy(false);
-                emit self->finished(true);
-                co_return;
-            }
-            showErrorSnackBar(m_container, QStringLiteral("Ошибка удаления"));
-        }
-    } catch (const std::exception& e) {
-        qCWarning(lcInventory).noquote()
-            << QStringLiteral("⚠️ Delete product error: ") + errorText(e);
-        if (self)
-            showErrorSnackBar(m_container, 
-                QStringLiteral("Невозможно удалить товар. Возможно, он используется в операциях."));
+    tasks().run(deleteProduct(m_container->read(inventoryRepositoryProvider), m_product.id()),
+                [this](std::optional<bool> ok) { deleted(ok); });
+}
+
+void EditProductController::deleted(std::optional<bool> ok) {
+    if (ok && *ok) {
+        m_container->invalidate(inventoryProvider);
+        showInfoSnackBarAlways(m_container, QStringLiteral("Товар удалён"));
+        setBusy(false);
+        emit finished(true);
+        return;
     }
-    if (self) setBusy(false);
+    if (ok)
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка удаления"));
+    else
+        showErrorSnackBar(m_container,
+                          QStringLiteral("Невозможно удалить товар. Возможно, он используется в операциях."));
+    setBusy(false);
 }
 
 }  // namespace velkaro::inventory

@@ -4,13 +4,12 @@
 // product, saved locally and to the backend, or the row deleted. A photo picked from the gallery is
 // shrunk to at most 1024 × 1024 and uploaded only when the sheet is saved.
 
-#include "app/task_runner.h"
+#include "app/screen_controller.h"
 #include "models/product.h"
 #include "providers/product_photo_provider.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -20,7 +19,7 @@
 
 namespace velkaro::inventory {
 
-class EditProductController : public QObject {
+class EditProductController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the product screen")
@@ -65,24 +64,25 @@ public:
     // After the user confirmed the question.
     Q_INVOKABLE void confirmDelete();
 
-    QCoro::Task<> _save();
-    QCoro::Task<> _deleteProduct();
-
 signals:
     void changed();
     // The sheet closes with true after a save or delete.
     void finished(bool result);
 
+protected:
+    void attached(vx::ProviderContainer*) override {}
+
 private:
     void setBusy(bool busy);
+    void uploadFailed(QString reason);
+    void write(std::optional<QString> photo);
+    void deleted(std::optional<bool> ok);
 
-    vx::ProviderContainer* m_container;
     Product m_product;
     QString m_symbol;
     QString m_name, m_sellingPrice, m_costPrice, m_barcode, m_description;
     std::optional<QString> m_photo;
     bool m_busy = false;
-    TaskRunner m_tasks;  // the tasks this object starts
 };
 
 }  // namespace velkaro::inventory

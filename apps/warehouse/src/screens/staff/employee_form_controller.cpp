@@ -9,7 +9,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <exception>
@@ -18,7 +17,7 @@ namespace velkaro::staff {
 
 EmployeeFormController::EmployeeFormController(vx::ProviderContainer* container,
                                                std::optional<Employee> employee, QObject* parent)
-    : QObject(parent), m_container(container), m_employee(std::move(employee)) {
+    : ScreenController(parent), m_employee(std::move(employee)) {
     if (m_employee) {
         m_name = m_employee->name();
         m_login = m_employee->pinCode();
@@ -28,8 +27,11 @@ EmployeeFormController::EmployeeFormController(vx::ProviderContainer* container,
     } else {
         m_login = _generateKey();
     }
-    if (!m_container) return;
-    m_subscriptions.push_back(m_container->listen(
+    attach(container);
+}
+
+void EmployeeFormController::attached(vx::ProviderContainer* container) {
+    m_subscriptions.push_back(container->listen(
         rolesListProvider,
         [this](const vx::AsyncValue<QList<Role>>& roles) {
             m_rolesStatus = roles.hasError() ? Failed : roles.isLoading() ? Loading : Ready;
@@ -37,7 +39,7 @@ EmployeeFormController::EmployeeFormController(vx::ProviderContainer* container,
             emit changed();
         },
         true));
-    m_subscriptions.push_back(m_container->listen(
+    m_subscriptions.push_back(container->listen(
         localWarehousesForDialogProvider,
         [this](const vx::AsyncValue<QList<Warehouse>>& list) {
             m_warehousesStatus = list.hasError() ? Failed : list.isLoading() ? Loading : Ready;
@@ -158,57 +160,54 @@ void EmployeeFormController::dismiss() {
     m_open = false;
 }
 
+namespace {
+
+// No answer from the login check is no "free": nullopt.
+QCoro::Task<std::optional<bool>> loginTaken(QCoro::Task<bool> check) {
+    try {
+        co_return co_await check;
+    } catch (const std::exception& e) {
+        qCWarning(lcStaff).noquote() << "login check failed: " << e.what();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> created(QCoro::Task<std::optional<Employee>> create) {
+    co_return (co_await create).has_value();
+}
+
+}  // namespace
+
 void EmployeeFormController::save() {
-    m_tasks.run(_save());
-}
-
-void EmployeeFormController::confirmDelete() {
-    m_tasks.run(_delete());
-}
-
-QCoro::Task<> EmployeeFormController::_save() {
-    if (!m_container || m_busy) co_return;
+    if (!m_container || m_busy) return;
     const QString name = m_name.trimmed();
     const QString login = m_login.trimmed();
     if (name.isEmpty() || login.isEmpty()) {
         showErrorSnackBar(m_container, QStringLiteral("Укажите имя и логин"));
-        co_return;
+        return;
     }
     // A new employee, another role, or switching an employee back on hands out access.
     const bool grants =
         !m_employee || m_employee->roleId() != m_roleId || (!m_employee->isActive() && m_active);
     if (grants && !m_container->read(staffRightsProvider).mayGrantRole(chosenRole())) {
         showErrorSnackBar(m_container, kNeedsFullAccess);
-        co_return;
+        return;
     }
-
-    QPointer<EmployeeFormController> self(this);
-    EmployeeListNotifier* list = m_container->notifier(employeeListProvider);
-    QPointer<QObject> listAlive(list);
     const std::optional<QString> excludeId =
         m_employee ? std::optional<QString>(m_employee->id()) : std::nullopt;
     setBusy(true);
-    bool taken = true;
-    try {
-        taken = co_await list->isPinCodeTaken(login, excludeId);
-    } catch (const std::exception& e) {
-        // No answer is no "free": nothing is written and the form stays as it is.
-        qCWarning(lcStaff).noquote() << "login check failed: " << e.what();
-        if (self) self->setBusy(false);
-        co_return;
-    }
-    if (!self) co_return;
-    if (taken) {
-        setBusy(false);
-        if (m_open) showErrorSnackBar(m_container, QStringLiteral("Этот логин уже используется"));
-        co_return;
-    }
-    if (!listAlive) {
-        setBusy(false);
-        co_return;
-    }
+    tasks().run(loginTaken(m_container->notifier(employeeListProvider)->isPinCodeTaken(login, excludeId)),
+                [this, name, login](std::optional<bool> taken) { loginChecked(taken, name, login); });
+}
 
-    bool ok = false;
+void EmployeeFormController::loginChecked(std::optional<bool> taken, QString name, QString login) {
+    // No answer: nothing is written and the form stays as it is.
+    if (!taken || *taken) {
+        setBusy(false);
+        if (taken && m_open) showErrorSnackBar(m_container, QStringLiteral("Этот логин уже используется"));
+        return;
+    }
+    EmployeeListNotifier* list = m_container->notifier(employeeListProvider);
     const std::optional<QStringList> allowed = m_allowed.isEmpty() ? std::nullopt : std::optional(m_allowed);
     if (!m_employee) {
         NewEmployee values;
@@ -216,39 +215,40 @@ QCoro::Task<> EmployeeFormController::_save() {
         values.pinCode = login;
         values.roleId = m_roleId;
         values.allowedWarehouses = allowed;
-        ok = (co_await list->createEmployee(values)).has_value();
-    } else {
-        EmployeeChanges changes;
-        changes.id = m_employee->id();
-        changes.name = name;
-        changes.pinCode = login;
-        changes.roleId = m_roleId;
-        changes.clearRole = !m_roleId;
-        changes.allowedWarehouses = allowed;
-        changes.clearAllowedWarehouses = m_allowed.isEmpty();
-        changes.isActive = m_active;
-        ok = co_await list->updateEmployee(changes);
+        tasks().run(created(list->createEmployee(values)), [this](bool ok) { written(ok); });
+        return;
     }
-    if (!self) co_return;
+    EmployeeChanges changes;
+    changes.id = m_employee->id();
+    changes.name = name;
+    changes.pinCode = login;
+    changes.roleId = m_roleId;
+    changes.clearRole = !m_roleId;
+    changes.allowedWarehouses = allowed;
+    changes.clearAllowedWarehouses = m_allowed.isEmpty();
+    changes.isActive = m_active;
+    tasks().run(list->updateEmployee(changes), [this](bool ok) { written(ok); });
+}
+
+void EmployeeFormController::written(bool ok) {
     setBusy(false);
-    if (!m_open) co_return;
+    if (!m_open) return;
     if (ok)
         emit finished();
-    else if (listAlive && list->lastWriteHitTakenLogin())
+    else if (m_container->notifier(employeeListProvider)->lastWriteHitTakenLogin())
         // Taken in another company: the check before the write sees only this company's logins.
         showErrorSnackBar(m_container, QStringLiteral("Этот логин уже используется"));
     else
         showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить сотрудника. Попробуйте еще раз."));
 }
 
-QCoro::Task<> EmployeeFormController::_delete() {
-    if (!m_container || !m_employee || m_busy) co_return;
-    QPointer<EmployeeFormController> self(this);
+void EmployeeFormController::confirmDelete() {
+    if (!m_container || !m_employee || m_busy) return;
     setBusy(true);
-    co_await m_container->notifier(employeeListProvider)->deleteEmployee(m_employee->id());
-    if (!self) co_return;
-    setBusy(false);
-    if (m_open) emit finished();
+    tasks().run(m_container->notifier(employeeListProvider)->deleteEmployee(m_employee->id()), [this](bool) {
+        setBusy(false);
+        if (m_open) emit finished();
+    });
 }
 
 }  // namespace velkaro::staff

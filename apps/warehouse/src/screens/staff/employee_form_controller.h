@@ -4,14 +4,13 @@
 // allowed warehouses and, for an existing employee, the active switch; saved through the employee
 // list after the login check, or the employee deleted.
 
-#include "app/task_runner.h"
+#include "app/screen_controller.h"
 #include "models/employee.h"
 #include "models/role.h"
 #include "models/warehouse.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,7 +21,7 @@
 
 namespace velkaro::staff {
 
-class EmployeeFormController : public QObject {
+class EmployeeFormController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the staff dialog")
@@ -82,19 +81,20 @@ public:
     // The form was closed: later answers neither show messages nor close it again.
     Q_INVOKABLE void dismiss();
 
-    QCoro::Task<> _save();
-    QCoro::Task<> _delete();
-
 signals:
     void changed();
     // The form should close.
     void finished();
 
+protected:
+    void attached(vx::ProviderContainer* container) override;
+
 private:
     std::optional<Role> chosenRole() const;
     void setBusy(bool busy);
+    void loginChecked(std::optional<bool> taken, QString name, QString login);
+    void written(bool ok);
 
-    vx::ProviderContainer* m_container;
     std::optional<Employee> m_employee;
     std::vector<vx::Subscription> m_subscriptions;
     QString m_name, m_login;
@@ -107,7 +107,6 @@ private:
     QList<Role> m_roles;
     int m_warehousesStatus = Loading;
     QList<Warehouse> m_warehouses;
-    TaskRunner m_tasks;  // the tasks this object starts
 };
 
 }  // namespace velkaro::staff

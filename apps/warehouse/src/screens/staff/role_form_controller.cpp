@@ -9,22 +9,25 @@
 #include "utils/snack_bar.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QVariantMap>
 
 namespace velkaro::staff {
 
 RoleFormController::RoleFormController(vx::ProviderContainer* container, std::optional<Role> role,
                                        QObject* parent)
-    : QObject(parent), m_container(container), m_role(std::move(role)) {
+    : ScreenController(parent), m_role(std::move(role)) {
     if (m_role) {
         m_id = m_role->id();
         m_name = m_role->name();
         m_permissions = m_role->permissions();
     }
-    if (!m_container || !m_role) return;
+    attach(container);
+}
+
+void RoleFormController::attached(vx::ProviderContainer* container) {
+    if (!m_role) return;
     m_pinState = PinChecking;
-    m_subscriptions.push_back(m_container->listen(
+    m_subscriptions.push_back(container->listen(
         rolePinSetProvider(m_id),
         [this](const vx::AsyncValue<bool>& set) {
             if (set.hasError())
@@ -108,30 +111,37 @@ void RoleFormController::dismiss() {
     m_open = false;
 }
 
+namespace {
+
+// The role is written without the PIN; the PIN is set through the backend's function.
+QCoro::Task<bool> writeRole(std::shared_ptr<AuthRepository> repository, Role role, QString pin) {
+    bool ok = (co_await repository->upsertRole(role)).has_value();
+    if (ok && !pin.isEmpty()) ok = co_await repository->setRolePin(role.id(), pin);
+    co_return ok;
+}
+
+QCoro::Task<bool> removeRole(std::shared_ptr<AuthRepository> repository, QString id) {
+    co_return co_await repository->deleteRole(id);
+}
+
+}  // namespace
+
 void RoleFormController::save() {
-    m_tasks.run(_save());
-}
-
-void RoleFormController::confirmDelete() {
-    m_tasks.run(_delete());
-}
-
-QCoro::Task<> RoleFormController::_save() {
-    if (!m_container || m_busy) co_return;
+    if (!m_container || m_busy) return;
     const QString name = m_name.trimmed();
-    if (name.isEmpty()) co_return;
+    if (name.isEmpty()) return;
     const QString pin = m_pin.trimmed();
     // An empty field keeps a PIN the role has; a role without one needs one.
     if (pin.isEmpty() && m_pinState != PinSet) {
         showErrorSnackBar(m_container, QStringLiteral("Укажите PIN-код роли"));
-        co_return;
+        return;
     }
     const std::optional<Company> company = m_container->read(currentCompanyProvider);
-    if (!company) co_return;
+    if (!company) return;
     const StaffRights rights = m_container->read(staffRightsProvider);
     if (!rights.holdsAll(m_permissions) || (m_role && !rights.holdsAll(m_role->permissions()))) {
         showErrorSnackBar(m_container, kNeedsFullAccess);
-        co_return;
+        return;
     }
     if (m_id.isEmpty()) m_id = m_container->read(authRepositoryProvider)->newId();
 
@@ -146,33 +156,27 @@ QCoro::Task<> RoleFormController::_save() {
     // through the backend's function, which keeps only a salted hash.
     const Role role(std::move(d));
 
-    QPointer<RoleFormController> self(this);
-    const std::shared_ptr<AuthRepository> repository = m_container->read(authRepositoryProvider);
-    vx::ProviderContainer* container = m_container;
     setBusy(true);
-    bool ok = (co_await repository->upsertRole(role)).has_value();
-    if (ok && !pin.isEmpty()) ok = co_await repository->setRolePin(role.id(), pin);
-    if (!self) co_return;
-    setBusy(false);
-    container->invalidate(rolesListProvider);
-    container->invalidate(rolePinSetProvider(role.id()));
-    if (!m_open) co_return;
-    if (ok)
-        emit finished();
-    else
-        showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить роль. Попробуйте еще раз."));
+    tasks().run(writeRole(m_container->read(authRepositoryProvider), role, pin), [this, id = role.id()](bool ok) {
+        setBusy(false);
+        m_container->invalidate(rolesListProvider);
+        m_container->invalidate(rolePinSetProvider(id));
+        if (!m_open) return;
+        if (ok)
+            emit finished();
+        else
+            showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить роль. Попробуйте еще раз."));
+    });
 }
 
-QCoro::Task<> RoleFormController::_delete() {
-    if (!m_container || !canDelete() || m_busy) co_return;
-    QPointer<RoleFormController> self(this);
-    const std::shared_ptr<AuthRepository> repository = m_container->read(authRepositoryProvider);
+void RoleFormController::confirmDelete() {
+    if (!m_container || !canDelete() || m_busy) return;
     setBusy(true);
-    co_await repository->deleteRole(m_id);
-    if (!self) co_return;
-    setBusy(false);
-    m_container->invalidate(rolesListProvider);
-    if (m_open) emit finished();
+    tasks().run(removeRole(m_container->read(authRepositoryProvider), m_id), [this](bool) {
+        setBusy(false);
+        m_container->invalidate(rolesListProvider);
+        if (m_open) emit finished();
+    });
 }
 
 }  // namespace velkaro::staff

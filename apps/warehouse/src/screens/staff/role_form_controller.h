@@ -4,12 +4,11 @@
 // (the backend keeps only its hash): the form says whether one is set, and an empty PIN field keeps
 // it; a PIN typed or generated here is shown only until the form closes and is stored hashed.
 
-#include "app/task_runner.h"
+#include "app/screen_controller.h"
 #include "models/role.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,7 +19,7 @@
 
 namespace velkaro::staff {
 
-class RoleFormController : public QObject {
+class RoleFormController : public velkaro::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the staff dialog")
@@ -63,17 +62,16 @@ public:
     Q_INVOKABLE void confirmDelete();
     Q_INVOKABLE void dismiss();
 
-    QCoro::Task<> _save();
-    QCoro::Task<> _delete();
-
 signals:
     void changed();
     void finished();
 
+protected:
+    void attached(vx::ProviderContainer* container) override;
+
 private:
     void setBusy(bool busy);
 
-    vx::ProviderContainer* m_container;
     std::optional<Role> m_role;
     QString m_id;
     std::vector<vx::Subscription> m_subscriptions;
@@ -82,7 +80,6 @@ private:
     PinState m_pinState = PinUnknown;
     bool m_busy = false;
     bool m_open = true;
-    TaskRunner m_tasks;  // the tasks this object starts
 };
 
 }  // namespace velkaro::staff

@@ -10,7 +10,6 @@
 #include "screens/warehouses/warehouse_sections.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <exception>
@@ -24,6 +23,51 @@ Q_LOGGING_CATEGORY(lcWarehouses, "velkaro.warehouses")
 
 QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The writes take what they need as arguments and hand their outcome to the screen's runner.
+
+template <class T>
+struct Outcome {
+    T value{};
+    std::optional<QString> failure;  // the error's text when the write threw
+};
+
+QCoro::Task<std::optional<Warehouse>> storeWarehouse(std::shared_ptr<WarehouseRepository> repository,
+                                                     QString companyId, QString name,
+                                                     std::optional<QString> address, std::optional<double> latitude,
+                                                     std::optional<double> longitude, std::optional<QString> floor,
+                                                     std::optional<QString> groupId) {
+    co_return co_await repository->createWarehouse(companyId, name, address, latitude, longitude, floor, groupId);
+}
+
+QCoro::Task<> refreshSessionWarehouses(QCoro::Task<> refresh) {
+    try {
+        co_await refresh;
+    } catch (const std::exception& e) {
+        qCWarning(lcWarehouses).noquote() << "Failed to refresh warehouses: " << e.what();
+    }
+}
+
+QCoro::Task<Outcome<std::optional<WarehouseGroup>>> storeGroup(std::shared_ptr<WarehouseRepository> repository,
+                                                               QString companyId, QString name) {
+    Outcome<std::optional<WarehouseGroup>> out;
+    try {
+        out.value = co_await repository->createWarehouseGroup(companyId, name);
+    } catch (const std::exception& e) {
+        out.failure = errorText(e);
+    }
+    co_return out;
+}
+
+QCoro::Task<std::optional<QString>> structureWrite(std::shared_ptr<WarehouseRepository> repository,
+                                                   std::function<QCoro::Task<>(WarehouseRepository&)> write) {
+    try {
+        co_await write(*repository);
+    } catch (const std::exception& e) {
+        co_return errorText(e);
+    }
+    co_return std::nullopt;
 }
 
 }  // namespace
@@ -182,14 +226,6 @@ bool SelectWarehouseController::mayEdit() {
     return false;
 }
 
-void SelectWarehouseController::start(QCoro::Task<> task) {
-    m_action.emplace(std::move(task));
-}
-
-QCoro::Task<> SelectWarehouseController::lastAction() {
-    if (m_action) co_await *m_action;
-}
-
 void SelectWarehouseController::refreshLists(bool warehouses, bool groups) {
     if (groups) m_container->invalidate(_warehouseGroupsProvider);
     if (warehouses) m_container->invalidate(_localWarehousesProvider);
@@ -203,45 +239,36 @@ void SelectWarehouseController::openCreateWarehouse() {
 
 void SelectWarehouseController::submitCreateWarehouse() {
     if (m_form.busy() || !m_form.locationPicked() || !mayEdit()) return;
-    start(createWarehouseTask());
+    createWarehouse();
 }
 
-QCoro::Task<> SelectWarehouseController::createWarehouseTask() {
+void SelectWarehouseController::createWarehouse() {
     const QString name = m_form.name().trimmed();
-    if (name.isEmpty()) co_return;
+    if (name.isEmpty()) return;
     const AuthState auth = m_container->read(authProvider);
-    if (!auth.currentCompany) co_return;
-    // Named values only in the awaited call: temporaries there do not survive this compiler.
-    const QString companyId = auth.currentCompany->id();
+    if (!auth.currentCompany) return;
     const QString addressText = m_form.address().trimmed();
     const QString floorText = m_form.floor().trimmed();
-    const std::optional<QString> address = json::nonEmpty(addressText);
-    const std::optional<QString> floor = json::nonEmpty(floorText);
-    const std::optional<double> latitude = m_form.latitudeValue();
-    const std::optional<double> longitude = m_form.longitudeValue();
-    const std::optional<QString> groupId = m_form.groupId();
-    QPointer<SelectWarehouseController> self(this);
-    vx::ProviderContainer* container = m_container;
-    const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
     m_form.setBusy(true);
-    const std::optional<Warehouse> created =
-        co_await repository->createWarehouse(companyId, name, address, latitude, longitude, floor, groupId);
-    if (!self) co_return;
-    m_form.setBusy(false);
-    if (!created) co_return;
-    emit closeDialog(QStringLiteral("create"));
-    refreshLists(true, true);
-    try {
-        AuthNotifier* notifier = container->notifier(authProvider);
-        co_await notifier->refreshWarehouses();
-    } catch (const std::exception& e) {
-        qCWarning(lcWarehouses).noquote() << "Failed to refresh warehouses: " << e.what();
-    }
+    tasks().run(storeWarehouse(m_container->read(warehouseRepositoryProvider), auth.currentCompany->id(), name,
+                               json::nonEmpty(addressText), m_form.latitudeValue(), m_form.longitudeValue(),
+                               json::nonEmpty(floorText), m_form.groupId()),
+                [this](std::optional<Warehouse> created) {
+                    m_form.setBusy(false);
+                    if (!created) return;
+                    emit closeDialog(QStringLiteral("create"));
+                    refreshLists(true, true);
+                    try {
+                        tasks().run(refreshSessionWarehouses(m_container->notifier(authProvider)->refreshWarehouses()));
+                    } catch (const std::exception& e) {
+                        qCWarning(lcWarehouses).noquote() << "Failed to refresh warehouses: " << e.what();
+                    }
+                });
 }
 
 void SelectWarehouseController::submitCreateGroup(const QString& name, bool reopen) {
     if (m_busy || !mayEdit()) return;
-    start(createGroupTask(name.trimmed(), reopen));
+    createGroup(name.trimmed(), reopen);
 }
 
 void SelectWarehouseController::cancelCreateGroup(bool reopen) {
@@ -249,40 +276,47 @@ void SelectWarehouseController::cancelCreateGroup(bool reopen) {
     if (reopen) emit openDialog(QStringLiteral("create"));
 }
 
-QCoro::Task<> SelectWarehouseController::createGroupTask(QString name, bool reopen) {
-    if (name.isEmpty()) co_return;
+void SelectWarehouseController::createGroup(QString name, bool reopen) {
+    if (name.isEmpty()) return;
     const AuthState auth = m_container->read(authProvider);
-    if (!auth.currentCompany) co_return;
-    QPointer<SelectWarehouseController> self(this);
-    vx::ProviderContainer* container = m_container;
-    const QString kind = reopen ? QStringLiteral("groupReopen") : QStringLiteral("group");
+    if (!auth.currentCompany) return;
     m_busy = true;
     emit changed();
+    std::shared_ptr<WarehouseRepository> repository;
     try {
-        const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
-        const QString companyId = auth.currentCompany->id();
-        const std::optional<WarehouseGroup> group =
-            co_await repository->createWarehouseGroup(companyId, name);
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        if (!group) co_return;
-        emit closeDialog(kind);
-        refreshLists(false, true);
-        SnackBarOptions options;
-        if (reopen) options.duration = std::chrono::milliseconds(2000);
-        showInfoSnackBar(*container, QStringLiteral("Группа ") + quoted(name) + QStringLiteral(" создана"),
-                         options);
-        if (reopen) {
-            m_form.selectGroup(group->id());
-            emit openDialog(QStringLiteral("create"));
-        }
+        repository = m_container->read(warehouseRepositoryProvider);
     } catch (const std::exception& e) {
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + errorText(e));
+        showFailure(errorText(e));
+        return;
     }
+    tasks().run(storeGroup(repository, auth.currentCompany->id(), name),
+                [this, name, reopen](Outcome<std::optional<WarehouseGroup>> outcome) {
+                    if (outcome.failure)
+                        showFailure(*outcome.failure);
+                    else
+                        groupCreated(outcome.value, name, reopen);
+                });
+}
+
+void SelectWarehouseController::groupCreated(std::optional<WarehouseGroup> group, QString name, bool reopen) {
+    m_busy = false;
+    emit changed();
+    if (!group) return;
+    emit closeDialog(reopen ? QStringLiteral("groupReopen") : QStringLiteral("group"));
+    refreshLists(false, true);
+    SnackBarOptions options;
+    if (reopen) options.duration = std::chrono::milliseconds(2000);
+    showInfoSnackBar(*m_container, QStringLiteral("Группа ") + quoted(name) + QStringLiteral(" создана"), options);
+    if (reopen) {
+        m_form.selectGroup(group->id());
+        emit openDialog(QStringLiteral("create"));
+    }
+}
+
+void SelectWarehouseController::showFailure(const QString& reason) {
+    m_busy = false;
+    emit changed();
+    showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + reason);
 }
 
 void SelectWarehouseController::submitRenameWarehouse(const QString& warehouseId, const QString& currentName,
@@ -293,39 +327,35 @@ void SelectWarehouseController::submitRenameWarehouse(const QString& warehouseId
         return;
     }
     if (m_busy || !mayEdit()) return;
-    start(renameWarehouseTask(warehouseId, name));
-}
-
-QCoro::Task<> SelectWarehouseController::renameWarehouseTask(QString warehouseId, QString name) {
     auto write = [warehouseId, name](WarehouseRepository& repository) {
         return repository.renameWarehouse(warehouseId, name);
     };
-    StructureEdit edit{QStringLiteral("rename"), QStringLiteral("Склад переименован в ") + quoted(name), true,
-                       false};
-    co_await editTask(write, edit);
+    runEdit(write, StructureEdit{QStringLiteral("rename"), QStringLiteral("Склад переименован в ") + quoted(name),
+                                 true, false});
 }
 
-QCoro::Task<> SelectWarehouseController::editTask(std::function<QCoro::Task<>(WarehouseRepository&)> write,
-                                                  StructureEdit edit) {
-    QPointer<SelectWarehouseController> self(this);
-    vx::ProviderContainer* container = m_container;
+void SelectWarehouseController::runEdit(std::function<QCoro::Task<>(WarehouseRepository&)> write,
+                                        StructureEdit edit) {
     m_busy = true;
     emit changed();
+    std::shared_ptr<WarehouseRepository> repository;
     try {
-        const std::shared_ptr<WarehouseRepository> repository = container->read(warehouseRepositoryProvider);
-        co_await write(*repository);
-        if (!self) co_return;
+        repository = m_container->read(warehouseRepositoryProvider);
+    } catch (const std::exception& e) {
+        showFailure(errorText(e));
+        return;
+    }
+    tasks().run(structureWrite(repository, std::move(write)), [this, edit](std::optional<QString> failure) {
+        if (failure) {
+            showFailure(*failure);
+            return;
+        }
         m_busy = false;
         emit changed();
         if (!edit.dialog.isEmpty()) emit closeDialog(edit.dialog);
         refreshLists(edit.warehouses, edit.groups);
-        showInfoSnackBar(*container, edit.message);
-    } catch (const std::exception& e) {
-        if (!self) co_return;
-        m_busy = false;
-        emit changed();
-        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + errorText(e));
-    }
+        showInfoSnackBar(*m_container, edit.message);
+    });
 }
 
 void SelectWarehouseController::submitMoveWarehouse(const QString& warehouseId, const QString& warehouseName,
@@ -339,36 +369,25 @@ void SelectWarehouseController::submitMoveWarehouse(const QString& warehouseId, 
     QString groupName;
     for (const WarehouseGroup& g : m_groups)
         if (g.id() == groupId) groupName = g.name();
-    start(moveWarehouseTask(warehouseId, groupId, groupName));
-}
-
-QCoro::Task<> SelectWarehouseController::moveWarehouseTask(QString warehouseId,
-                                                           std::optional<QString> groupId,
-                                                           QString groupName) {
     const AuthState auth = m_container->read(authProvider);
-    if (!auth.currentCompany) co_return;
+    if (!auth.currentCompany) return;
     const QString companyId = auth.currentCompany->id();
-    auto write = [warehouseId, groupId, companyId](WarehouseRepository& repository) {
-        return repository.updateWarehouseGroup(warehouseId, groupId, companyId);
+    const std::optional<QString> target = groupId;
+    auto write = [warehouseId, target, companyId](WarehouseRepository& repository) {
+        return repository.updateWarehouseGroup(warehouseId, target, companyId);
     };
-    StructureEdit edit{QStringLiteral("move"), QStringLiteral("Склад перемещён в ") + quoted(groupName), true,
-                       true};
-    co_await editTask(write, edit);
+    runEdit(write, StructureEdit{QStringLiteral("move"), QStringLiteral("Склад перемещён в ") + quoted(groupName),
+                                 true, true});
 }
 
 void SelectWarehouseController::removeFromGroup(const QString& warehouseId, const QString& warehouseName) {
     if (m_busy || !mayEdit()) return;
-    start(removeFromGroupTask(warehouseId, warehouseName));
-}
-
-QCoro::Task<> SelectWarehouseController::removeFromGroupTask(QString warehouseId, QString warehouseName) {
     auto write = [warehouseId](WarehouseRepository& repository) {
         return repository.removeWarehouseFromGroup(warehouseId);
     };
-    StructureEdit edit{QString(),
-                       QStringLiteral("Склад ") + quoted(warehouseName) + QStringLiteral(" убран из группы"),
-                       true, true};
-    co_await editTask(write, edit);
+    runEdit(write, StructureEdit{QString(),
+                                 QStringLiteral("Склад ") + quoted(warehouseName) + QStringLiteral(" убран из группы"),
+                                 true, true});
 }
 
 void SelectWarehouseController::submitRenameGroup(const QString& groupId, const QString& currentName,
@@ -379,16 +398,11 @@ void SelectWarehouseController::submitRenameGroup(const QString& groupId, const 
         return;
     }
     if (m_busy || !mayEdit()) return;
-    start(renameGroupTask(groupId, name));
-}
-
-QCoro::Task<> SelectWarehouseController::renameGroupTask(QString groupId, QString name) {
     auto write = [groupId, name](WarehouseRepository& repository) {
         return repository.renameWarehouseGroup(groupId, name);
     };
-    StructureEdit edit{QStringLiteral("renameGroup"),
-                       QStringLiteral("Группа переименована в ") + quoted(name), false, true};
-    co_await editTask(write, edit);
+    runEdit(write, StructureEdit{QStringLiteral("renameGroup"), QStringLiteral("Группа переименована в ") + quoted(name),
+                                 false, true});
 }
 
 void SelectWarehouseController::openStaff() {

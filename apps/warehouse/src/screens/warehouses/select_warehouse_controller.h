@@ -95,9 +95,6 @@ public:
     // The staff dialog; opened only for a session with the employees permission.
     Q_INVOKABLE void openStaff();
 
-    // The running action, for tests to wait on.
-    QCoro::Task<> lastAction();
-
 signals:
     void changed();
     void onboardingChanged();
@@ -113,13 +110,10 @@ protected:
 private:
     void rebuild();
     bool mayEdit();
-    void start(QCoro::Task<> task);
-    QCoro::Task<> createWarehouseTask();
-    QCoro::Task<> createGroupTask(QString name, bool reopen);
-    QCoro::Task<> renameWarehouseTask(QString warehouseId, QString name);
-    QCoro::Task<> moveWarehouseTask(QString warehouseId, std::optional<QString> groupId, QString groupName);
-    QCoro::Task<> removeFromGroupTask(QString warehouseId, QString warehouseName);
-    QCoro::Task<> renameGroupTask(QString groupId, QString name);
+    void createWarehouse();
+    void createGroup(QString name, bool reopen);
+    void groupCreated(std::optional<WarehouseGroup> group, QString name, bool reopen);
+    void showFailure(const QString& reason);
     // One change of the structure: the write, then the dialog closed (when named), the lists re-read
     // and the message; a failure shows its error.
     struct StructureEdit {
@@ -128,11 +122,10 @@ private:
         bool warehouses = true;
         bool groups = true;
     };
-    QCoro::Task<> editTask(std::function<QCoro::Task<>(WarehouseRepository&)> write, StructureEdit edit);
+    void runEdit(std::function<QCoro::Task<>(WarehouseRepository&)> write, StructureEdit edit);
     void refreshLists(bool warehouses, bool groups);
 
     std::vector<vx::Subscription> m_subscriptions;
-    std::optional<QCoro::Task<>> m_action;
     CreateWarehouseForm m_form;
 
     QString m_companyTitle, m_employeeName;

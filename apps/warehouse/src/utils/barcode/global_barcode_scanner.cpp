@@ -1,5 +1,6 @@
 #include "utils/barcode/global_barcode_scanner.h"
 
+#include "app/error_hooks.h"
 #include "utils/barcode/barcode_logging.h"
 #include "utils/barcode/barcode_router.h"
 #include "utils/barcode/current_location_provider.h"
@@ -79,8 +80,8 @@ bool GlobalBarcodeScanner::eventFilter(QObject* watched, QEvent* event) {
 
 void GlobalBarcodeScanner::routeCode(const QString& code) {
     QPointer<GlobalBarcodeScanner> self(this);
-    routeBarcode(code, m_container.read(currentLocationProvider), m_container.read(barcodeTargetsProvider),
-                 m_container.read(barcodeMessagesProvider), [self] { return !self.isNull(); });
+    spawn(routeBarcode(code, m_container.read(currentLocationProvider), m_container.read(barcodeTargetsProvider),
+                       m_container.read(barcodeMessagesProvider), [self] { return !self.isNull(); }));
 }
 
 void GlobalBarcodeScanner::handleExternalBarcode(QObject* context, const QString& code) {
