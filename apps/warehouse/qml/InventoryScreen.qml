@@ -137,11 +137,15 @@ Rectangle {
                 Layout.fillWidth: true
             }
             ListView {
+                id: categoryChips
                 objectName: "categoryChips"
                 visible: ctl.categoriesStatus === InventoryScreenController.Ready
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                // Over the list, not inside its scrolling content.
+                VXEdgeFade { parent: categoryChips; z: 1; anchors.fill: parent; view: categoryChips; color: root.color }
                 Layout.fillWidth: true
                 Layout.preferredHeight: 34
                 model: ctl.categoryChips
@@ -181,10 +185,13 @@ Rectangle {
                     color: AppTheme.current.mutedText
                 }
                 ListView {
+                    id: sortChips
                     objectName: "sortChips"
                     orientation: ListView.Horizontal
                     spacing: 6
                     clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    VXEdgeFade { parent: sortChips; z: 1; anchors.fill: parent; view: sortChips; color: root.color }
                     Layout.fillWidth: true
                     Layout.preferredHeight: 34
                     model: ctl.sortChips

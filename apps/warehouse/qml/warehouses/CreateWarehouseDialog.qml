@@ -192,6 +192,7 @@ Dialog {
 
         DialogButtonBox {
             id: buttons
+            objectName: "snackBarClearance"
             Layout.fillWidth: true
             background: null
             padding: 12
