@@ -219,7 +219,7 @@ private slots:
         QTRY_VERIFY(sheet->property("opened").toBool());
 
         QQuickItem* post = nullptr;
-        QTRY_VERIFY((post = findItem(window->contentItem()->parentItem(), "postButton")) && post->isVisible());
+        QTRY_VERIFY((post = findItem(window->contentItem(), "postButton")) && post->isVisible());
         QVERIFY(post->mapToScene(QPointF(0, post->height())).y() <= window->height());
         tapMiddle(window, post);
         QTRY_COMPARE(arrivals(), 1);
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
 
-        QQuickItem* scene = window->contentItem()->parentItem();
+        QQuickItem* scene = window->contentItem();
         QQuickItem* products = findItem(scene, "navItem_/inventory");
         QVERIFY(products);
         tapMiddle(window, products);
