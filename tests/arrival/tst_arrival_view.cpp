@@ -232,6 +232,11 @@ private slots:
     // Quick creation over the wide shell is modal over the whole window: the sidebar beside it takes
     // no tap, a message shows above it without hiding its buttons, and Esc cancels it.
     void quickCreateIsModalOverTheWindow() {
+        // Enough tiles for the catalogue behind the dialog to scroll.
+        for (int i = 0; i < 40; ++i)
+            run(m_db->execute(QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, name, quantity) "
+                                             "VALUES ('x%1', 'c1', 'w1', 'Товар %1', 1)")
+                                  .arg(i)));
         QQuickWindow* window = openInShell(1280, 720);
         QVERIFY(window);
         auto* router = m_window->findChild<routing::RouterController*>(QStringLiteral("router"));
@@ -247,6 +252,20 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(router->location(), QString("/income"));
         QVERIFY(dialog->property("opened").toBool());
+
+        // The wheel over the catalogue beside the dialog's box leaves the catalogue where it was.
+        QQuickItem* tiles = findItem(scene, "productTiles");
+        QVERIFY(tiles);
+        QVERIFY(tiles->property("contentHeight").toReal() > tiles->height());
+        const QPointF beside = tiles->mapToScene(QPointF(30, tiles->height() / 2));
+        QVERIFY(beside.x() < findItem(scene, "quickCreateSave")->mapToScene(QPointF(0, 0)).x() - 40);
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(beside, window->mapToGlobal(beside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+        }
+        QTest::qWait(100);
+        QCOMPARE(tiles->property("contentY").toReal(), tiles->property("originY").toReal());
 
         testing::snackBars().showError(QStringLiteral("Введите название товара"));
         QQuickItem* bar = findItem(scene, "snackBar");

@@ -145,7 +145,7 @@ Rectangle {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 // Over the list, not inside its scrolling content.
-                VXEdgeFade { parent: categoryChips; z: 1; anchors.fill: parent; view: categoryChips; color: root.color }
+                VXEdgeFade { parent: categoryChips; z: 1; anchors.fill: parent; view: categoryChips }
                 Layout.fillWidth: true
                 Layout.preferredHeight: 34
                 model: ctl.categoryChips
@@ -191,7 +191,7 @@ Rectangle {
                     spacing: 6
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    VXEdgeFade { parent: sortChips; z: 1; anchors.fill: parent; view: sortChips; color: root.color }
+                    VXEdgeFade { parent: sortChips; z: 1; anchors.fill: parent; view: sortChips }
                     Layout.fillWidth: true
                     Layout.preferredHeight: 34
                     model: ctl.sortChips

@@ -177,7 +177,8 @@ Item {
             objectName: "mapNotConfigured"
             visible: !pickerState.mapConfigured
             anchors.centerIn: parent
-            anchors.verticalCenterOffset: -16
+            // Above the pin when a point is marked.
+            anchors.verticalCenterOffset: pickerState.hasPoint ? -64 : -16
             spacing: 6
             MapIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
