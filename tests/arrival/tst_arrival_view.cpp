@@ -1,5 +1,6 @@
 // The goods receipt screen's view over a real database file: the layout a window width gets, the
-// narrow layout's invoice bar, and F2 posting once while the key is held.
+// narrow layout's invoice bar, F2 posting once while the key is held, and a phone-wide window
+// inside the shell posting through the invoice sheet by taps alone.
 
 #include "localdb/run_task.h"
 #include "app/provider_scope.h"
@@ -9,6 +10,8 @@
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"
 #include "providers/inventory_provider.h"
+#include "routing/app_router_provider.h"
+#include "routing/router_controller.h"
 #include "screens/arrival/arrival_screen_controller.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -49,6 +52,21 @@ bool shown(QQuickItem* root, const QString& name) {
     return item && item->isVisible();
 }
 
+// A tap where a user would put the finger: the middle of the item, through the window.
+void tapMiddle(QQuickWindow* window, QQuickItem* item) {
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+}
+
+routing::ShellSession atWork() {
+    routing::ShellSession session;
+    session.decision = routing::RedirectInput{true, QStringLiteral("w1"), QStringList{"income", "inventory", "sales", "reports"}, false};
+    session.employeeName = QStringLiteral("Айгуль");
+    session.roleName = QStringLiteral("Кладовщик");
+    session.warehouseName = QStringLiteral("Центральный");
+    return session;
+}
+
 }  // namespace
 
 class TestArrivalView : public QObject {
@@ -61,10 +79,11 @@ class TestArrivalView : public QObject {
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_window;
 
-    QQuickWindow* open(int width) {
+    QQuickWindow* open(int width, int height = 700,
+                       const QByteArray& content = "ArrivalScreen { anchors.fill: parent }") {
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: 700; ArrivalScreen { anchors.fill: parent } }",
+                              "; height: " + QByteArray::number(height) + "\n" + content + "\n}",
                           QUrl());
         // The view's controllers find the test's scope through the context, as under the root view.
         auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
@@ -75,6 +94,21 @@ class TestArrivalView : public QObject {
         if (!window) return nullptr;
         window->show();
         window->requestActivate();
+        return window;
+    }
+    // The shell at the goods receipt, its catalogue loaded, with the window's snack bars over it.
+    QQuickWindow* openInShell(int width, int height) {
+        testing::snackBars().attachTo(*m_engine);
+        QQuickWindow* window = open(width, height, "RouterView { anchors.fill: parent }\n"
+                                                   "SnackBarHost { anchors.fill: parent }");
+        if (!window || !QTest::qWaitForWindowExposed(window)) return nullptr;
+        auto* router = m_window->findChild<routing::RouterController*>(QStringLiteral("router"));
+        if (!router || !QTest::qWaitFor([router] { return router->inShell(); })) return nullptr;
+        router->go(QStringLiteral("/income"));
+        if (!QTest::qWaitFor([this] {
+                return controller() && controller()->catalogueStatus() == ArrivalScreenController::Ready;
+            }))
+            return nullptr;
         return window;
     }
     ArrivalScreenController* controller() { return m_window->findChild<ArrivalScreenController*>(); }
@@ -102,7 +136,10 @@ private slots:
                 std::make_shared<InventoryRepository>(nullptr, m_db.get())),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
-            inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
+            inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1")),
+            // Signed in at the warehouse, for the views that open inside the shell.
+            routing::shellSessionProvider.overrideWithValue(atWork()),
+            routing::signOutProvider.overrideWithValue(std::function<void()>([] {}))});
         m_scope = std::make_unique<ProviderScope>(*m_container);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath("qrc:/qt/qml");
@@ -189,6 +226,89 @@ private slots:
         QCOMPARE(cost->property("text").toString(), QStringLiteral("1.2.3"));  // kept as typed
         QCOMPARE(cost->property("error").toString(), QStringLiteral("Введите число, например 12,5"));
         QCOMPARE(lineCost(), 12.5);
+    }
+
+    // A phone-wide window: the shell's bottom bar takes the foot of the window, the page ends above
+    // it, so the invoice bar takes a tap, its sheet opens above everything, and its button posts.
+    void narrowPostsThroughTheSheet() {
+        QQuickWindow* window = openInShell(390, 844);
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QTRY_VERIFY(shown(root, "mobileBar"));
+        controller()->scanOrSearch("4600001");
+        QTRY_VERIFY(shown(root, "invoiceBar"));
+
+        QQuickItem* bar = findItem(root, "invoiceBar");
+        QQuickItem* mobileBar = findItem(root, "mobileBar");
+        QVERIFY(bar->mapToScene(QPointF(0, bar->height())).y() <= mobileBar->mapToScene(QPointF(0, 0)).y());
+        tapMiddle(window, bar);
+        auto* sheet = m_window->findChild<QObject*>(QStringLiteral("invoiceSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
+        QQuickItem* post = nullptr;
+        QTRY_VERIFY((post = findItem(window->contentItem(), "postButton")) && post->isVisible());
+        QVERIFY(post->mapToScene(QPointF(0, post->height())).y() <= window->height());
+        tapMiddle(window, post);
+        QTRY_COMPARE(arrivals(), 1);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(controller()->lineCount(), 0);
+        QCOMPARE(run(m_db->get("SELECT quantity FROM products WHERE id = 'p1'")).value("quantity").toInt(), 6);
+        QTRY_VERIFY(!shown(root, "invoiceBar"));
+    }
+
+    // Quick creation over the wide shell is modal over the whole window: the sidebar beside it takes
+    // no tap, a message shows above it without hiding its buttons, and Esc cancels it.
+    void quickCreateIsModalOverTheWindow() {
+        // Enough tiles for the catalogue behind the dialog to scroll.
+        for (int i = 0; i < 40; ++i)
+            run(m_db->execute(QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, name, quantity) "
+                                             "VALUES ('x%1', 'c1', 'w1', 'Товар %1', 1)")
+                                  .arg(i)));
+        QQuickWindow* window = openInShell(1280, 720);
+        QVERIFY(window);
+        auto* router = m_window->findChild<routing::RouterController*>(QStringLiteral("router"));
+        controller()->createNew();
+        auto* dialog = m_window->findChild<QObject*>(QStringLiteral("quickCreateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+
+        QQuickItem* scene = window->contentItem();
+        QQuickItem* products = findItem(scene, "navItem_/inventory");
+        QVERIFY(products);
+        tapMiddle(window, products);
+        QTest::qWait(50);
+        QCOMPARE(router->location(), QString("/income"));
+        QVERIFY(dialog->property("opened").toBool());
+
+        // The wheel over the catalogue beside the dialog's box leaves the catalogue where it was.
+        QQuickItem* tiles = findItem(scene, "productTiles");
+        QVERIFY(tiles);
+        QVERIFY(tiles->property("contentHeight").toReal() > tiles->height());
+        const QPointF beside = tiles->mapToScene(QPointF(30, tiles->height() / 2));
+        QVERIFY(beside.x() < findItem(scene, "quickCreateSave")->mapToScene(QPointF(0, 0)).x() - 40);
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(beside, window->mapToGlobal(beside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+        }
+        QTest::qWait(100);
+        QCOMPARE(tiles->property("contentY").toReal(), tiles->property("originY").toReal());
+
+        testing::snackBars().showError(QStringLiteral("Введите название товара"));
+        QQuickItem* bar = findItem(scene, "snackBar");
+        QQuickItem* save = findItem(scene, "quickCreateSave");
+        QVERIFY(bar && save);
+        QTRY_VERIFY(bar->isVisible());
+        QTest::qWait(300);  // the entrance has run
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        const QRectF saveRect = save->mapRectToScene(QRectF(0, 0, save->width(), save->height()));
+        QVERIFY2(!barRect.intersects(saveRect), "the message hides the save button");
+        QVERIFY(barRect.top() >= 0);
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("form").value<QObject*>(), nullptr);
     }
 };
 

@@ -188,11 +188,15 @@ Rectangle {
             Layout.fillWidth: true
         }
         ListView {
+            id: categoryChips
             objectName: "categoryChips"
             visible: ctl.categoriesStatus === InventoryScreenController.Ready
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // Over the list, not inside its scrolling content.
+            VXEdgeFade { parent: categoryChips; z: 1; anchors.fill: parent; view: categoryChips }
             Layout.fillWidth: true
             Layout.preferredHeight: 34
             model: ctl.categoryChips
@@ -232,10 +236,13 @@ Rectangle {
                 color: AppTheme.current.mutedText
             }
             ListView {
+                id: sortChips
                 objectName: "sortChips"
                 orientation: ListView.Horizontal
                 spacing: 6
                 clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                VXEdgeFade { parent: sortChips; z: 1; anchors.fill: parent; view: sortChips }
                 Layout.fillWidth: true
                 Layout.preferredHeight: 34
                 model: ctl.sortChips

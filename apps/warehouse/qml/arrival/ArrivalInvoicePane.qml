@@ -150,6 +150,7 @@ Item {
                 Layout.topMargin: 4
                 // Stays pressable; a press while a posting runs is refused by the controller.
                 onClicked: pane.ctl.post(false)
+                SnackBarClearance { anchors.fill: parent }
                 background: Rectangle {
                     implicitHeight: 48
                     radius: 12

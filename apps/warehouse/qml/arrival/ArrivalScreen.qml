@@ -185,7 +185,6 @@ Rectangle {
 
     QuickCreateProductDialog {
         id: quickCreate
-        anchors.fill: parent
         onFinished: form => arrivalCtl.quickCreateFinished(form)
     }
 }

@@ -12,12 +12,25 @@ import Velkaro.App
 // prices, quantity to receive, minimum stock, description and the storefront switch. A dialog on a
 // window at least 600 wide, a full-screen page on a narrower one. Every rule lives in the
 // QuickCreateProductController it is opened with; finished(form) reports the form when it closes,
-// with its result when a product was stored.
-Item {
+// with its result when a product was stored. Modal over the whole window: the shell's navigation
+// lies under its scrim and takes no taps, keys or wheel; Esc cancels like "Отмена".
+Popup {
     id: dlg
     objectName: "quickCreateDialog"
-    visible: form !== null
-    z: 100
+    parent: Overlay.overlay
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    modal: true
+    dim: false  // the form draws its own scrim
+    focus: true
+    closePolicy: saving || cropLoader.active ? Popup.NoAutoClose : Popup.CloseOnEscape
+    background: Item {}
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+    exit: null
+    onClosed: dlg.dismiss()
 
     property QuickCreateProductController form: null
     property string cropPath
@@ -36,16 +49,20 @@ Item {
         parentBox.currentIndex = 0
         body.contentY = 0
         form = controller
+        open()
         if (code !== "") {
             Qt.callLater(() => { if (dlg.form) dlg.form.checkInitialCode(code) })
             Qt.callLater(() => nameField.forceActiveFocus())
         }
     }
 
-    function close() {
+    // Ends the form once, by "Отмена", the close button, Esc or a stored product.
+    function dismiss() {
         const f = form
+        if (f === null) return
         form = null
         cropLoader.active = false
+        if (visible) close()
         finished(f)
     }
 
@@ -53,7 +70,7 @@ Item {
 
     Connections {
         target: dlg.form
-        function onCreated() { dlg.close() }
+        function onCreated() { dlg.dismiss() }
         function onError(message) { SnackBarService.showError(message) }
         function onCropRequested(path, extension) {
             dlg.cropPath = path
@@ -148,6 +165,7 @@ Item {
 
         Row {
             id: header
+            objectName: "snackBarClearance"
             x: 20; y: 16
             width: parent.width - 40
             spacing: 12
@@ -173,7 +191,7 @@ Item {
                 objectName: "quickCreateClose"
                 width: 40; height: 40
                 enabled: !dlg.saving
-                onClicked: dlg.close()
+                onClicked: dlg.dismiss()
                 ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 20; color: AppTheme.current.onSurface }
             }
         }
@@ -502,6 +520,7 @@ Item {
 
         RowLayout {
             id: footer
+            objectName: "snackBarClearance"
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 20 }
             height: 48
             spacing: 12
@@ -512,7 +531,7 @@ Item {
                 variant: VXButtonVariant.Outlined
                 text: "Отмена"
                 enabled: !dlg.saving
-                action: function() { dlg.close() }
+                action: function() { dlg.dismiss() }
             }
             VXButton {
                 objectName: "quickCreateSave"
@@ -546,6 +565,8 @@ Item {
         anchors.fill: parent
         active: false
         z: 10
+        // Esc closes the crop over the form, not the form.
+        Keys.onEscapePressed: cropClose.start()
         // Built afresh for every crop, from the file the form asked to crop.
         onLoaded: {
             const crop = cropLoader.item as ImageCropDialog
@@ -555,6 +576,7 @@ Item {
             })
             crop.closed.connect(() => cropClose.start())
             crop.open()
+            forceActiveFocus()
         }
     }
 }

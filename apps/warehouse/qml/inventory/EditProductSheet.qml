@@ -247,6 +247,7 @@ Popup {
                 icon: "check_circle"
                 loading: sheet.editor ? sheet.editor.busy : false
                 action: () => sheet.editor.save()
+                SnackBarClearance { anchors.fill: parent }
             }
         }
     }
@@ -323,6 +324,7 @@ Popup {
             color: AppTheme.current.onSurface
         }
         footer: DialogButtonBox {
+            objectName: "snackBarClearance"
             Button {
                 text: "Отмена"
                 flat: true

@@ -176,6 +176,28 @@ Item {
             onHeightChanged: root.applyPendingCamera()
         }
 
+        // Without a tile address the map cannot draw: say so instead of an empty box.
+        Column {
+            objectName: "mapNotConfigured"
+            visible: !pickerState.mapConfigured
+            anchors.centerIn: parent
+            // Above the pin when a point is marked.
+            anchors.verticalCenterOffset: pickerState.hasPoint ? -64 : -16
+            spacing: 6
+            MapIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "map"
+                color: AppTheme.current.mutedText
+                size: 32
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Карта не настроена"
+                font: AppTypography.labelLarge.font
+                color: AppTheme.current.mutedText
+            }
+        }
+
         MapPin {
             visible: pickerState.hasPoint
             // The revision ties the binding to every move, zoom and resize of the map.

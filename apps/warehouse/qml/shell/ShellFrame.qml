@@ -24,6 +24,9 @@ Item {
 
     readonly property bool mobile: shellController.layout === "mobile"
     readonly property real navWidth: side.item ? (side.item as Item).width : 0
+    // The page ends above the mobile bar, so nothing of it (a bottom bar, a form's buttons) hides
+    // behind the bar.
+    readonly property real bottomBarHeight: root.mobile && bottomBar.item ? (bottomBar.item as Item).height : 0
 
     // The sidebar or the rail, built again only when the layout changes between them.
     readonly property url sideSource: shellController.layout === "desktop" ? "DesktopSidebar.qml" : "TabletRail.qml"
@@ -41,7 +44,7 @@ Item {
         objectName: "shellContent"
         x: root.mobile ? 0 : root.navWidth
         width: root.width - x
-        height: root.height
+        height: root.height - root.bottomBarHeight
         router: root.router
         shellPages: true
     }

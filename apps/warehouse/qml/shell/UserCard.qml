@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velkaro.DesignSystem
 
 // The signed-in user in the expanded sidebar: name, role and warehouse, and a logout button.
@@ -33,6 +34,7 @@ Rectangle {
     }
 
     Column {
+        id: texts
         anchors.left: avatar.right
         anchors.leftMargin: 10
         anchors.right: logoutButton.left
@@ -41,6 +43,7 @@ Rectangle {
         spacing: 2
 
         Text {
+            id: nameText
             objectName: "userCardName"
             width: parent.width
             elide: Text.ElideRight
@@ -51,6 +54,7 @@ Rectangle {
             font.weight: Font.DemiBold
         }
         Text {
+            id: subtitleText
             objectName: "userCardSubtitle"
             width: parent.width
             elide: Text.ElideRight
@@ -60,6 +64,16 @@ Rectangle {
             font.family: AppTheme.current.fontFamily
             font.pixelSize: 11
         }
+    }
+
+    // A long role or warehouse name is cut in the card; the pointer over it shows the whole text.
+    HoverHandler { id: cardHover }
+    ToolTip {
+        objectName: "userCardTooltip"
+        parent: texts
+        visible: cardHover.hovered && !logoutHover.hovered && (nameText.truncated || subtitleText.truncated)
+        delay: 400
+        text: root.subtitle.length > 0 ? root.name + "\n" + root.subtitle : root.name
     }
 
     Item {

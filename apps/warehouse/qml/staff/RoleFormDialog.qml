@@ -179,6 +179,7 @@ Popup {
             }
 
             RowLayout {
+                objectName: "snackBarClearance"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 8

@@ -28,6 +28,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        objectName: "snackBarClearance"
         Button {
             text: "Отмена"
             flat: true

@@ -205,6 +205,7 @@ Dialog {
 
         DialogButtonBox {
             id: buttons
+            objectName: "snackBarClearance"
             Layout.fillWidth: true
             background: null
             padding: 12

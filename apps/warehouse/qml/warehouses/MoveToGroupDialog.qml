@@ -72,6 +72,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        objectName: "snackBarClearance"
         background: null
         padding: 12
         Button { flat: true; text: "Отмена"; onClicked: root.cancelled() }

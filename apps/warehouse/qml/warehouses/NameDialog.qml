@@ -66,6 +66,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        objectName: "snackBarClearance"
         background: null
         padding: 12
         Button {

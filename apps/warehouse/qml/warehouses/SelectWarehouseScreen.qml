@@ -57,11 +57,17 @@ Rectangle {
     Component.onCompleted: fadeIn.start()
 
     Flickable {
+        id: page
+        objectName: "selectWarehousePage"
         anchors.fill: parent
         contentHeight: column.implicitHeight + 40 + 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // On a window too low for the list and the actions, the bar stays in sight as the cue that
+        // the page scrolls down to them.
+        ScrollBar.vertical: ScrollBar {
+            policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         ColumnLayout {
             id: column

@@ -37,8 +37,6 @@ struct SnackBarOptions {
 // (no queue); the message hides itself when its time is up. SnackBarHost.qml draws it.
 class SnackBarService : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString icon READ icon NOTIFY changed)
@@ -53,7 +51,7 @@ class SnackBarService : public QObject {
 public:
     SnackBarService();
     // The service the composition root attached to `engine` (see attachTo); an engine without one
-    // gets a service of its own.
+    // gets a service of its own. QML reaches it as the singleton SnackBarService (snack_bar_qml.h).
     static SnackBarService* create(QQmlEngine* engine, QJSEngine*);
     // Views of `engine` show this service's messages.
     void attachTo(QQmlEngine& engine);

@@ -29,6 +29,8 @@ class MapLocationPicker : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariant initialAddress MEMBER m_initialAddress)
     Q_PROPERTY(QUrl tileBaseUrl READ tileBaseUrl WRITE setTileBaseUrl NOTIFY configChanged)
     Q_PROPERTY(QUrl geocodingBaseUrl READ geocodingBaseUrl WRITE setGeocodingBaseUrl NOTIFY configChanged)
+    // False without a tile address: the map area shows a note instead of an empty box.
+    Q_PROPERTY(bool mapConfigured READ mapConfigured NOTIFY configChanged)
     Q_PROPERTY(double latitude READ latitude NOTIFY pointChanged)
     Q_PROPERTY(double longitude READ longitude NOTIFY pointChanged)
     Q_PROPERTY(bool hasPoint READ hasPoint NOTIFY pointChanged)
@@ -57,6 +59,7 @@ public:
     QUrl tileBaseUrl() const { return m_tileBase; }
     void setTileBaseUrl(const QUrl& url);
     QUrl geocodingBaseUrl() const { return m_geoBase; }
+    bool mapConfigured() const { return m_tileBase.isValid() && !m_tileBase.isEmpty(); }
     void setGeocodingBaseUrl(const QUrl& url);
 
     double latitude() const { return m_lat; }

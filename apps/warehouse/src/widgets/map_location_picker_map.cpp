@@ -87,6 +87,8 @@ void TileMapView::paint(QPainter* painter) {
     const double cx = mercator::tileX(m_lon, m_zoom), cy = mercator::tileY(m_lat, m_zoom);
     const double left = cx - width() / 2 / s, top = cy - height() / 2 / s;
     const int n = 1 << m_zoom;
+    // Without a tile server nothing is drawn: the picker's own box and note show through.
+    if (m_base.isEmpty()) return;
     painter->fillRect(QRectF(0, 0, width(), height()), QColor(0xE5E3DF));
     for (int ty = int(std::floor(top)); ty < std::ceil(top + height() / s); ++ty) {
         if (ty < 0 || ty >= n) continue;
