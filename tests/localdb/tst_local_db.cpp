@@ -322,28 +322,31 @@ private slots:
         QTest::qWait(4 * PowerSyncDb::kWatchCoalesceMs);
         QCOMPARE(seen.results.size(), 2);
 
-        // A burst of commits within the window arrives as one fresh result.
+        // A burst of commits: the first change runs the query at once, the rest ride along into at
+        // most one more result, and the last result holds every row.
+        QTest::qWait(2 * PowerSyncDb::kWatchCoalesceMs);
         std::vector<QCoro::Task<ExecuteResult>> burst;
         for (int i = 0; i < 5; ++i)
             burst.push_back(
                 db().execute("INSERT INTO warehouse_groups (id, company_id, name) VALUES (uuid(), 'co1', ?)",
                              {QStringLiteral("Группа %1").arg(i)}));
         for (auto& t : burst) run(std::move(t));
-        QTRY_COMPARE(seen.results.size(), 3);
+        QTRY_VERIFY(seen.results.size() >= 3 && seen.results.last().size() == 6);
         QTest::qWait(4 * PowerSyncDb::kWatchCoalesceMs);
-        QCOMPARE(seen.results.size(), 3);
-        QCOMPARE(seen.results[2].size(), 6);
+        QVERIFY(seen.results.size() <= 4);
+        QCOMPARE(seen.results.last().size(), 6);
+        const qsizetype afterBurst = seen.results.size();
 
         // Deleting every row skips SQLite's update hook; the watch still hears of it.
         run(db().execute("DELETE FROM warehouse_groups"));
-        QTRY_COMPARE(seen.results.size(), 4);
-        QVERIFY(seen.results[3].isEmpty());
+        QTRY_COMPARE(seen.results.size(), afterBurst + 1);
+        QVERIFY(seen.results.last().isEmpty());
 
         seen.subscription.close();
         run(db().execute(
             "INSERT INTO warehouse_groups (id, company_id, name) VALUES ('g9', 'co1', 'Север')"));
         QTest::qWait(4 * PowerSyncDb::kWatchCoalesceMs);
-        QCOMPARE(seen.results.size(), 4);
+        QCOMPARE(seen.results.size(), afterBurst + 1);
     }
 
     void watchOfJoinsAndAggregatesSeesEveryTable() {

@@ -3,6 +3,10 @@
 #include "data/local_schema.h"
 #include "models/record_json.h"
 
+#include <sqlite3.h>
+
+#include <array>
+
 namespace velkaro {
 
 const QStringList& productColumns() {
@@ -14,6 +18,43 @@ const QStringList& productColumns() {
         return out;
     }();
     return columns;
+}
+
+namespace {
+
+// The current row of a statement, each product field at the column of its name (found once).
+class StatementFields : public ProductFields {
+public:
+    explicit StatementFields(sqlite3_stmt* stmt) : m_stmt(stmt) {
+        m_column.fill(-1);
+        const int n = sqlite3_column_count(stmt);
+        for (int c = 0; c < n; ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+            for (int f = 0; f < kProductFieldCount; ++f)
+                if (m_column[size_t(f)] < 0 && productFieldName(ProductField(f)) == name)
+                    m_column[size_t(f)] = c;
+        }
+    }
+    QVariant value(ProductField field) const override {
+        const int c = m_column[size_t(field)];
+        return c < 0 ? QVariant() : sqliteColumnValue(m_stmt, c);
+    }
+
+private:
+    sqlite3_stmt* m_stmt;
+    std::array<int, kProductFieldCount> m_column;
+};
+
+}  // namespace
+
+QList<Product> readProducts(SqliteConnection& connection, const QString& sql, const QVariantList& params) {
+    QList<Product> products;
+    std::optional<StatementFields> fields;
+    connection.each(sql, params, [&](sqlite3_stmt* stmt) {
+        if (!fields) fields.emplace(stmt);
+        products.append(Product::fromFields(*fields));
+    });
+    return products;
 }
 
 const QString& productSelectSql() {
