@@ -210,6 +210,9 @@ private slots:
                                   product("B", "Bread", 20.0, 2, QString("1467")),
                                   product("Я", "Яйца", 7.0, 0, QString("222"), QString("SKU-abc"))};
         QCOMPARE(ids(filterArrivalProducts(list, text, type, sort)), expected);
+        // The screen's search over keys lowered and an order sorted once gives the same rows.
+        const ProductCatalogue catalogue(list);
+        QCOMPARE(ids(searchArrivalCatalogue(catalogue, arrivalOrder(catalogue, sort), text, type)), expected);
     }
 
     void scanLookupAndAmounts() {

@@ -394,9 +394,19 @@ const vx::NotifierProvider<CategoriesNotifier> categoriesProvider{
 
 // ---- catalogue, sort and filter ----
 
-ProductCatalogue::ProductCatalogue(QList<Product> products) : m_products(std::move(products)) {
+ProductCatalogue::ProductCatalogue(QList<Product> products, const ProductCatalogue* previous)
+    : m_products(std::move(products)) {
     m_search.reserve(size_t(m_products.size()));
-    for (const Product& p : m_products) {
+    for (qsizetype i = 0; i < m_products.size(); ++i) {
+        const Product& p = m_products.at(i);
+        if (previous && i < previous->size()) {
+            const Product& old = previous->at(i);
+            if (old.id() == p.id() && old.name() == p.name() && old.sku() == p.sku() &&
+                old.barcode() == p.barcode()) {
+                m_search.push_back(previous->m_search[size_t(i)]);
+                continue;
+            }
+        }
         Key key;
         key.text = p.name().toLower();
         key.text += QLatin1Char('\n');
@@ -504,17 +514,54 @@ FilteredInventory filterInventory(std::shared_ptr<const ProductCatalogue> catalo
     return FilteredInventory(std::move(catalogue), std::move(rows));
 }
 
+namespace {
+
+// The catalogue and order last built, so that a list changed in a few rows (a change from elsewhere,
+// a posting) reuses what did not change instead of lowering and sorting every product again.
+std::weak_ptr<const ProductCatalogue> g_lastCatalogue;
+struct LastOrder {
+    std::weak_ptr<const ProductCatalogue> catalogue;
+    InventorySortField field = InventorySortField::name;
+    bool ascending = true;
+    std::weak_ptr<const std::vector<qsizetype>> order;
+};
+LastOrder g_lastOrder;
+
+// Same products at the same places with the same sort keys: the old order still holds.
+bool sameSortKeys(const ProductCatalogue& a, const ProductCatalogue& b, InventorySortField field) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Product& x = a.at(i);
+        const Product& y = b.at(i);
+        if (x.id() != y.id() || lessBy(field, x, y) || lessBy(field, y, x)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const vx::Provider<std::shared_ptr<const ProductCatalogue>> inventoryCatalogueProvider{
     "inventoryCatalogue", [](vx::Ref& ref) {
         const ProductListState list = ref.watch(inventoryProvider);
-        return std::make_shared<const ProductCatalogue>(list.valueOr({}));
+        const auto previous = g_lastCatalogue.lock();
+        auto catalogue = std::make_shared<const ProductCatalogue>(list.valueOr({}), previous.get());
+        g_lastCatalogue = catalogue;
+        return std::shared_ptr<const ProductCatalogue>(std::move(catalogue));
     }};
 
 const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> sortedInventoryProvider{
     "sortedInventory", [](vx::Ref& ref) {
         const auto catalogue = ref.watch(inventoryCatalogueProvider);
-        return std::make_shared<const std::vector<qsizetype>>(sortedOrder(
-            *catalogue, ref.watch(inventorySortFieldProvider), ref.watch(inventorySortAscProvider)));
+        const InventorySortField field = ref.watch(inventorySortFieldProvider);
+        const bool ascending = ref.watch(inventorySortAscProvider);
+        const auto lastCatalogue = g_lastOrder.catalogue.lock();
+        if (auto lastOrder = g_lastOrder.order.lock();
+            lastOrder && lastCatalogue && g_lastOrder.field == field && g_lastOrder.ascending == ascending &&
+            sameSortKeys(*lastCatalogue, *catalogue, field))
+            return lastOrder;
+        auto order = std::make_shared<const std::vector<qsizetype>>(sortedOrder(*catalogue, field, ascending));
+        g_lastOrder = LastOrder{catalogue, field, ascending, order};
+        return std::shared_ptr<const std::vector<qsizetype>>(std::move(order));
     }};
 
 const vx::Provider<FilteredInventoryState> filteredInventoryProvider{

@@ -155,7 +155,8 @@ inline const vx::StateProvider<bool> inventorySortAscProvider{"inventorySortAsc"
 // thread where the list is large). The product screen and the goods receipt search the same type.
 class ProductCatalogue {
 public:
-    explicit ProductCatalogue(QList<Product> products);
+    // `previous`, when given, lends the keys of products that kept their place and texts.
+    explicit ProductCatalogue(QList<Product> products, const ProductCatalogue* previous = nullptr);
     qsizetype size() const { return m_products.size(); }
     const Product& at(qsizetype i) const { return m_products.at(i); }
     const QList<Product>& products() const { return m_products; }
