@@ -73,12 +73,15 @@ void run(QCoro::Task<>&& task) {
 }
 
 // Runs the event loop until `done` holds or the time is up; false when it never held.
+// Sleeps in the event loop between checks, so the process spends no CPU of its own while it waits.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(2);
     while (!done()) {
         if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -251,13 +254,16 @@ Online runOnline(int count) {
         t.start();
         auto container = productScreen(db.get(), &client, company, warehouse);
         bool shown = false;
+        qsizetype seen = -1;
         auto sub = container->listen(filteredInventoryProvider, [&](const FilteredInventoryState& s) {
+            if (s.hasValue()) seen = s.value().size();
             if (!s.hasValue() || s.value().size() != count) return;
             model.setList(s.value(), {}, QStringLiteral("сом"));
             shown = true;
         });
-        if (!waitFor([&] { return shown; })) {
-            std::fprintf(stderr, "bench_catalogue: the online list never showed %d products\n", count);
+        if (!waitFor([&] { return shown; }, 60000)) {
+            std::fprintf(stderr, "bench_catalogue: the online list never showed %d products (last %lld)\n", count,
+                         qint64(seen));
             return out;
         }
         loads.push_back(t.nsecsElapsed() / 1e6);
@@ -269,7 +275,7 @@ Online runOnline(int count) {
         // Let the list's follow-up (its own cache write seen by the local watch) settle.
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitFor([&settle] { return settle.elapsed() >= 300; });
     }
     out.load = medianMs(loads);
     out.floor = medianMs(floors);
@@ -290,12 +296,13 @@ Online runOnline(int count) {
     }
 
     // One product changed elsewhere: the change arrives as the realtime channel reports it.
-    std::function<void(const PostgresChange&)> deliver;
-    const RowChangeSource changes = [&deliver](const QString&, const QString&,
-                                               std::function<void(const PostgresChange&)> onChange,
-                                               std::function<void()>) {
-        deliver = std::move(onChange);
-        return vx::Subscription([&deliver] { deliver = nullptr; });
+    // Shared: the list's notifier may close its subscription after this function has returned.
+    const auto deliver = std::make_shared<std::function<void(const PostgresChange&)>>();
+    const RowChangeSource changes = [deliver](const QString&, const QString&,
+                                              std::function<void(const PostgresChange&)> onChange,
+                                              std::function<void()>) {
+        *deliver = std::move(onChange);
+        return vx::Subscription([deliver] { *deliver = nullptr; });
     };
     {
         auto container = productScreen(db.get(), &client, company, warehouse, changes);
@@ -311,10 +318,10 @@ Online runOnline(int count) {
             cards.setList(s.value(), {}, QStringLiteral("сом"));
             ++deliveries;
         });
-        if (!waitFor([&] { return deliveries > 0 && deliver; })) return out;
+        if (!waitFor([&] { return deliveries > 0 && *deliver; })) return out;
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitFor([&settle] { return settle.elapsed() >= 500; });
         const QString id = QStringLiteral("%1-p%2").arg(runId).arg(count / 2);
         PostgrestQuery update = client.from(QStringLiteral("products"));
         update.update(QJsonObject{{"quantity", 9999}, {"updated_at", "2025-02-01T10:00:00.000000"}})
@@ -330,7 +337,7 @@ Online runOnline(int count) {
         change.table = QStringLiteral("products");
         change.eventType = QStringLiteral("UPDATE");
         change.record = QJsonObject{{"id", id}, {"company_id", company}, {"warehouse_id", warehouse}};
-        deliver(change);
+        (*deliver)(change);
         if (!waitFor([&] { return deliveries > before; }, 30000)) return out;
         out.changeWall = wall.nsecsElapsed() / 1e6;
         out.changeCpu = cpuMs() - cpu0;
@@ -345,7 +352,7 @@ Online runOnline(int count) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nvelkaro.*.info=false"));
+    QLoggingCategory::setFilterRules(qEnvironmentVariable("BENCH_LOG_RULES", QStringLiteral("*.debug=false\nvelkaro.*.info=false")));
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 50000;
 
     // Online first, so the peak memory is the product screen's, not the offline figures'.
@@ -430,7 +437,7 @@ int main(int argc, char** argv) {
             powerSyncDbProvider.overrideWithValue(db.get()), arrivalRepositoryProvider.overrideWithValue(arrivals),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"company", QString("e1"), "w1"})});
         arrival::ArrivalProductModel cards;
-        auto sub = container.listen(arrivalProductsSearchProvider, [](const QList<Product>&) {});
+        auto sub = container.listen(arrivalProductsSearchProvider, [](const FilteredInventory&) {});
         if (!waitFor([&] { return container.read(arrivalProductsSearchProvider).size() == count; }))
             std::fprintf(stderr, "bench_catalogue: the goods receipt catalogue never loaded\n");
         for (int round = 0; round < 3; ++round) {

@@ -211,8 +211,9 @@ private slots:
                                   product("Я", "Яйца", 7.0, 0, QString("222"), QString("SKU-abc"))};
         QCOMPARE(ids(filterArrivalProducts(list, text, type, sort)), expected);
         // The screen's search over keys lowered and an order sorted once gives the same rows.
-        const ProductCatalogue catalogue(list);
-        QCOMPARE(ids(searchArrivalCatalogue(catalogue, arrivalOrder(catalogue, sort), text, type)), expected);
+        const auto catalogue = std::make_shared<const ProductCatalogue>(list);
+        QCOMPARE(ids(searchArrivalCatalogue(catalogue, arrivalOrder(*catalogue, sort), text, type).toList()),
+                 expected);
     }
 
     void scanLookupAndAmounts() {

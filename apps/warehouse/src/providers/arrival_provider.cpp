@@ -272,21 +272,18 @@ std::vector<qsizetype> arrivalOrder(const ProductCatalogue& catalogue, ArrivalSo
     return order;
 }
 
-QList<Product> searchArrivalCatalogue(const ProductCatalogue& catalogue, const std::vector<qsizetype>& order,
-                                      const QString& searchText, SearchType type) {
+FilteredInventory searchArrivalCatalogue(std::shared_ptr<const ProductCatalogue> catalogue,
+                                         const std::vector<qsizetype>& order, const QString& searchText,
+                                         SearchType type) {
     const QString query = searchText.toLower().trimmed();
-    QList<Product> out;
-    if (query.isEmpty()) {
-        out.reserve(qsizetype(order.size()));
-        for (qsizetype i : order) out.append(catalogue.at(i));
-        return out;
-    }
+    if (query.isEmpty()) return FilteredInventory(std::move(catalogue), order);
+    std::vector<qsizetype> rows;
     for (qsizetype i : order) {
-        const bool hit = type == SearchType::barcode ? catalogue.barcodeMatches(i, query)
-                                                     : catalogue.nameOrSkuMatches(i, query);
-        if (hit) out.append(catalogue.at(i));
+        const bool hit = type == SearchType::barcode ? catalogue->barcodeMatches(i, query)
+                                                     : catalogue->nameOrSkuMatches(i, query);
+        if (hit) rows.push_back(i);
     }
-    return out;
+    return FilteredInventory(std::move(catalogue), std::move(rows));
 }
 
 const vx::FutureProvider<std::shared_ptr<const ProductCatalogue>> arrivalCatalogueProvider{
@@ -304,12 +301,13 @@ const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> arrivalSortedO
         return std::make_shared<const std::vector<qsizetype>>(arrivalOrder(**catalogue, ref.watch(arrivalSortProvider)));
     }};
 
-const vx::Provider<QList<Product>> arrivalProductsSearchProvider{
+const vx::Provider<FilteredInventory> arrivalProductsSearchProvider{
     "arrivalProductsSearch", [](vx::Ref& ref) {
         const auto catalogue = ref.watch(arrivalCatalogueProvider).valueOrNull();
         const auto order = ref.watch(arrivalSortedOrderProvider);
-        if (!catalogue || !*catalogue || order->size() != size_t((*catalogue)->size())) return QList<Product>();
-        return searchArrivalCatalogue(**catalogue, *order, ref.watch(arrivalSearchQueryProvider),
+        if (!catalogue || !*catalogue || order->size() != size_t((*catalogue)->size()))
+            return FilteredInventory();
+        return searchArrivalCatalogue(*catalogue, *order, ref.watch(arrivalSearchQueryProvider),
                                       ref.watch(arrivalSearchTypeProvider));
     }};
 

@@ -89,9 +89,10 @@ extern const vx::FutureProvider<std::shared_ptr<const ProductCatalogue>> arrival
 extern const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> arrivalSortedOrderProvider;
 // The order filterArrivalProducts sorts a catalogue into (stable: equal keys keep the list's order).
 std::vector<qsizetype> arrivalOrder(const ProductCatalogue& catalogue, ArrivalSortType sort);
-// filterArrivalProducts over a catalogue in a precomputed order.
-QList<Product> searchArrivalCatalogue(const ProductCatalogue& catalogue, const std::vector<qsizetype>& order,
-                                      const QString& searchText, SearchType type);
-extern const vx::Provider<QList<Product>> arrivalProductsSearchProvider;
+// filterArrivalProducts over a catalogue in a precomputed order: its rows, not copies of the products.
+FilteredInventory searchArrivalCatalogue(std::shared_ptr<const ProductCatalogue> catalogue,
+                                         const std::vector<qsizetype>& order, const QString& searchText,
+                                         SearchType type);
+extern const vx::Provider<FilteredInventory> arrivalProductsSearchProvider;
 
 }  // namespace velkaro
