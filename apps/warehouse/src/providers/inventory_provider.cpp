@@ -150,12 +150,14 @@ QCoro::Task<> InventoryNotifier::_loadProducts() {
     const auto repository = m_repository;  // the notifier may be gone when the load ends
     std::optional<QList<Product>> products;
     std::exception_ptr failure;
+    ++m_loadsRunning;
     try {
         products = co_await repository->getProducts(*m_companyId, m_warehouseId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self) co_return;
+    --m_loadsRunning;
     if (products) {
         setState(ProductListState::data(std::move(*products)));
         co_await rememberLocalSummary();
@@ -297,10 +299,14 @@ void InventoryNotifier::localChanged() {
 // A write to the local products table (a posting, a quick creation, an edit, or this list's own cache
 // writes) reloads the list only when the rows it shows may have changed.
 QCoro::Task<> InventoryNotifier::reloadIfLocalDiffers() {
-    if (!m_companyId || state().kind() != ProductListState::Kind::Data || !m_localSummary) {
+    // A load running now writes each page it reads to the cache: those writes are its own, and what it
+    // shows when it ends is read after them.
+    if (m_loadsRunning > 0 || !m_companyId) co_return;
+    if (state().kind() != ProductListState::Kind::Data) {
         co_await _loadProducts();
         co_return;
     }
+    if (!m_localSummary) co_return;  // the load that just ended is taking it
     QPointer<InventoryNotifier> self(this);
     const auto repository = m_repository;
     std::optional<InventoryRepository::LocalSummary> now;

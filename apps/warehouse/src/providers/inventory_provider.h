@@ -104,6 +104,7 @@ private:
     bool m_sinceNewest = false;  // a (re)join or a large burst: read rows newer than the list's newest
     bool m_refreshing = false;
     bool m_followsLocal = false;
+    int m_loadsRunning = 0;
     QTimer* m_debounce = nullptr;
     std::optional<InventoryRepository::LocalSummary> m_localSummary;  // the local rows as last loaded
     TaskRunner m_tasks;  // the tasks this object starts
