@@ -1,13 +1,27 @@
-// The product list of one warehouse with 50 000 products: the time to load it (local read, records,
-// search index and sort, as the product screen gets it) and to filter it again on each keystroke of a
-// search, each against raw sqlite3 running the same query in the same run. Prints the ratios.
+// The product list of one warehouse with 50 000 products, each figure against a floor measured in the
+// same run:
+//  - the online load with the product screen's list attached (backend read page by page, cache write,
+//    records, search keys, sort, the card model), against raw sqlite3 reading the same rows;
+//  - the offline load (the local fallback), against the same raw read;
+//  - a keystroke on the product screen (filter the sorted list, hand it to the card model), against
+//    raw SQL finding the same rows case-insensitively (Cyrillic folded as the screen folds it);
+//  - a keystroke in the goods receipt's catalogue search;
+//  - one product changed elsewhere: the CPU time until the list shows it, and the rows read for it;
+//  - the peak memory (VmHWM) of the process once the online list is shown.
+// Prints the figures and one ROW line per figure for scripts/bench.
 //
-//   bench_catalogue [products]
+//   bench_catalogue [products]   (the online figures need VELKARO_TEST_BACKEND_*, as the tests set)
 
+#include "support/backend_env.h"
+#include "data/arrival_repository.h"
+#include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
+#include "data/product_rows.h"
+#include "providers/arrival_provider.h"
 #include "providers/inventory_provider.h"
+#include "screens/arrival/arrival_screen_models.h"
 #include "screens/inventory/product_list_model.h"
 
 #include <sqlite3.h>
@@ -16,10 +30,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace velkaro;
@@ -51,60 +72,300 @@ void run(QCoro::Task<>&& task) {
     if (!done) loop.exec();
 }
 
+// Runs the event loop until `done` holds or the time is up; false when it never held.
+// Sleeps in the event loop between checks, so the process spends no CPU of its own while it waits.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
+    QElapsedTimer t;
+    t.start();
+    QTimer tick;
+    tick.start(2);
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 double medianMs(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double peakMemoryMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void row(const char* what, const QString& floor, const QString& measured, const QString& ratio, const char* goal,
+         bool holds) {
+    std::printf("ROW\t%s\t%s\t%s\t%s\t%s\t%s\n", what, qPrintable(floor), qPrintable(measured),
+                qPrintable(ratio), goal, holds ? "yes" : "NO");
+}
+
+QString ms(double v) {
+    return QString::number(v, 'f', 1) + QStringLiteral(" ms");
+}
+
+QString timesText(double v) {
+    return QString::number(v, 'f', 2) + QStringLiteral("×");
 }
 
 const char* const kNames[] = {
     "Вода минеральная",   "Сок яблочный", "Чай чёрный",          "Рис девзира", "Мука",
     "Масло подсолнечное", "Сахар",        "Средство для посуды", "Порошок",     "Хлеб"};
 
-// Raw sqlite3: the same rows, every column read out, as a floor for the load.
-double rawLoadMs(sqlite3* db, const char* sql, const QByteArray& warehouse, const QByteArray& like = {}) {
+QString productName(int i) {
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(kNames[i % 10])).arg(i);
+}
+
+// Raw sqlite3: the same rows, every column read out, as a floor. Gives the number of rows.
+qsizetype rawRead(sqlite3* db, const char* sql, const QList<QByteArray>& params, double* elapsedMs) {
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    sqlite3_bind_text(stmt, 1, "company", -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 2, warehouse.constData(), -1, SQLITE_STATIC);
-    if (!like.isEmpty())
-        for (int i = 3; i <= 5; ++i) sqlite3_bind_text(stmt, i, like.constData(), -1, SQLITE_STATIC);
+    for (int i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(stmt, i + 1, params[i].constData(), int(params[i].size()), SQLITE_STATIC);
     qint64 sink = 0;
+    qsizetype rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
         const int n = sqlite3_column_count(stmt);
         for (int c = 0; c < n; ++c) sink += sqlite3_column_bytes(stmt, c);
     }
     sqlite3_finalize(stmt);
     if (sink < 0) std::puts("");
-    return t.nsecsElapsed() / 1e6;
+    *elapsedMs = t.nsecsElapsed() / 1e6;
+    return rows;
+}
+
+// lower(text) as the screen folds it (every alphabet, not only ASCII as SQLite's own lower()).
+void foldCase(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toLower().toUtf8();
+    sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
+}
+
+void fillLocal(PowerSyncDb& db, const QString& warehouse, int count) {
+    run(db.writeTransaction([count, warehouse](Transaction& tx) {
+        for (int i = 0; i < count; ++i) {
+            tx.execute(
+                QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, "
+                               "barcode, cost_price, selling_price, quantity, min_stock, unit, created_at, "
+                               "updated_at) VALUES (?, 'company', ?, ?, ?, ?, ?, ?, ?, ?, 10, 'шт', "
+                               "'2025-01-10T09:00:00.000000', '2025-01-10T09:00:00.000000')"),
+                {QStringLiteral("p%1").arg(i), warehouse, QStringLiteral("c%1").arg(i % 12), productName(i),
+                 QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
+                 QStringLiteral("487%1").arg(i, 10, 10, QLatin1Char('0')), 10.0 + i % 500, 15.0 + i % 700,
+                 i % 300});
+        }
+    }));
+}
+
+// A container with the product list of one warehouse, as the product screen has it.
+std::unique_ptr<vx::ProviderContainer> productScreen(PowerSyncDb* db, SupabaseClient* client,
+                                                     const QString& company, const QString& warehouse,
+                                                     std::optional<RowChangeSource> rowChanges = {}) {
+    std::vector<vx::Override> overrides{
+        powerSyncDbProvider.overrideWithValue(db),
+        inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(client, db)),
+        tableChangeSourceProvider.overrideWithValue(noTableChanges()),
+        inventoryCompanyIdProvider.overrideWithValue(std::optional<QString>(company)),
+        inventoryWarehouseIdProvider.overrideWithValue(std::optional<QString>(warehouse))};
+    if (rowChanges) overrides.push_back(rowChangeSourceProvider.overrideWithValue(*rowChanges));
+    return std::make_unique<vx::ProviderContainer>(std::move(overrides));
+}
+
+struct Online {
+    double load = -1;       // median, ms
+    double floor = -1;      // raw sqlite3 of the cached rows, median, ms
+    double transfer = -1;   // the backend pages alone, ms
+    double peakMb = 0;
+    double changeCpu = -1;  // one product changed elsewhere, CPU ms
+    double changeWall = -1;
+    int changedRows = -1;   // card rows reported changed
+    bool reset = false;     // the card model was reset for it
+};
+
+Online runOnline(int count) {
+    Online out;
+    const auto env = test::BackendEnv::fromEnvironment();
+    if (!env.available()) {
+        std::fprintf(stderr, "bench_catalogue: no backend; the online figures are skipped\n");
+        return out;
+    }
+    const QString company = QString::fromLatin1(test::kDemoCompanyId);
+    const QString runId = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QString warehouse = QStringLiteral("bench-w-") + runId;
+    SupabaseClient client(QUrl(env.url), QString::fromUtf8(env.key));
+    client.setSessionToken(QString::fromUtf8(env.tokenFor(test::kDemoCompanyId, test::kDemoAdminId)));
+    {
+        PostgrestQuery w = client.from(QStringLiteral("warehouses"));
+        w.upsert(QJsonObject{{"id", warehouse},
+                             {"organization_id", company},
+                             {"name", QStringLiteral("Склад замера")},
+                             {"created_at", "2025-01-10T09:00:00.000000"}});
+        run(w.execute());
+        for (int from = 0; from < count; from += 5000) {
+            QJsonArray rows;
+            for (int i = from; i < std::min(count, from + 5000); ++i)
+                rows.append(QJsonObject{{"id", QStringLiteral("%1-p%2").arg(runId).arg(i)},
+                                        {"company_id", company},
+                                        {"warehouse_id", warehouse},
+                                        {"name", productName(i)},
+                                        {"sku", QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'))},
+                                        {"barcode", QStringLiteral("487%1").arg(i, 10, 10, QLatin1Char('0'))},
+                                        {"cost_price", 10.0 + i % 500},
+                                        {"selling_price", 15.0 + i % 700},
+                                        {"quantity", i % 300},
+                                        {"min_stock", 10},
+                                        {"created_at", "2025-01-10T09:00:00.000000"},
+                                        {"updated_at", "2025-01-10T09:00:00.000000"}});
+            PostgrestQuery insert = client.from(QStringLiteral("products"));
+            insert.upsert(rows);
+            run(insert.execute());
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velkaro.db"));
+    std::unique_ptr<PowerSyncDb> db = run(openPowerSync(path));
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray w8 = warehouse.toUtf8(), c8 = company.toUtf8();
+
+    std::vector<double> loads, floors;
+    inventory::ProductListModel model;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        auto container = productScreen(db.get(), &client, company, warehouse);
+        bool shown = false;
+        qsizetype seen = -1;
+        auto sub = container->listen(filteredInventoryProvider, [&](const FilteredInventoryState& s) {
+            if (s.hasValue()) seen = s.value().size();
+            if (!s.hasValue() || s.value().size() != count) return;
+            model.setList(s.value(), {}, QStringLiteral("сом"));
+            shown = true;
+        });
+        if (!waitFor([&] { return shown; }, 60000)) {
+            std::fprintf(stderr, "bench_catalogue: the online list never showed %d products (last %lld)\n", count,
+                         qint64(seen));
+            return out;
+        }
+        loads.push_back(t.nsecsElapsed() / 1e6);
+        double f = 0;
+        rawRead(raw, "SELECT * FROM products WHERE company_id = ? AND warehouse_id = ? ORDER BY name", {c8, w8},
+                &f);
+        floors.push_back(f);
+        if (round == 0) out.peakMb = peakMemoryMb();
+        // Let the list's follow-up (its own cache write seen by the local watch) settle.
+        QElapsedTimer settle;
+        settle.start();
+        waitFor([&settle] { return settle.elapsed() >= 300; });
+    }
+    out.load = medianMs(loads);
+    out.floor = medianMs(floors);
+    out.peakMb = std::max(out.peakMb, peakMemoryMb());
+    {
+        QElapsedTimer t;
+        t.start();
+        PostgrestQuery q = client.from(QStringLiteral("products"));
+        q.select().eq(QStringLiteral("company_id"), company).eq(QStringLiteral("warehouse_id"), warehouse);
+        KeyPager pages(q);
+        qsizetype n = 0;
+        while (true) {
+            std::optional<QJsonArray> page = run(pages.next());
+            if (!page) break;
+            n += page->size();
+        }
+        out.transfer = t.nsecsElapsed() / 1e6;
+    }
+
+    // One product changed elsewhere: the change arrives as the realtime channel reports it.
+    // Shared: the list's notifier may close its subscription after this function has returned.
+    const auto deliver = std::make_shared<std::function<void(const PostgresChange&)>>();
+    const RowChangeSource changes = [deliver](const QString&, const QString&,
+                                              std::function<void(const PostgresChange&)> onChange,
+                                              std::function<void()>) {
+        *deliver = std::move(onChange);
+        return vx::Subscription([deliver] { *deliver = nullptr; });
+    };
+    {
+        auto container = productScreen(db.get(), &client, company, warehouse, changes);
+        inventory::ProductListModel cards;
+        int changedRows = 0;
+        bool reset = false;
+        QObject::connect(&cards, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& a, const QModelIndex& b) { changedRows += b.row() - a.row() + 1; });
+        QObject::connect(&cards, &QAbstractItemModel::modelReset, [&] { reset = true; });
+        int deliveries = 0;
+        auto sub = container->listen(filteredInventoryProvider, [&](const FilteredInventoryState& s) {
+            if (!s.hasValue() || s.value().size() != count) return;
+            cards.setList(s.value(), {}, QStringLiteral("сом"));
+            ++deliveries;
+        });
+        if (!waitFor([&] { return deliveries > 0 && *deliver; })) return out;
+        QElapsedTimer settle;
+        settle.start();
+        waitFor([&settle] { return settle.elapsed() >= 500; });
+        const QString id = QStringLiteral("%1-p%2").arg(runId).arg(count / 2);
+        PostgrestQuery update = client.from(QStringLiteral("products"));
+        update.update(QJsonObject{{"quantity", 9999}, {"updated_at", "2025-02-01T10:00:00.000000"}})
+            .eq(QStringLiteral("id"), id);
+        run(update.execute());
+        changedRows = 0;
+        reset = false;
+        const int before = deliveries;
+        const double cpu0 = cpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        PostgresChange change;
+        change.table = QStringLiteral("products");
+        change.eventType = QStringLiteral("UPDATE");
+        change.record = QJsonObject{{"id", id}, {"company_id", company}, {"warehouse_id", warehouse}};
+        (*deliver)(change);
+        if (!waitFor([&] { return deliveries > before; }, 30000)) return out;
+        out.changeWall = wall.nsecsElapsed() / 1e6;
+        out.changeCpu = cpuMs() - cpu0;
+        out.changedRows = changedRows;
+        out.reset = reset;
+    }
+    sqlite3_close(raw);
+    return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(qEnvironmentVariable("BENCH_LOG_RULES", QStringLiteral("*.debug=false\nvelkaro.*.info=false")));
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 50000;
+
+    // Online first, so the peak memory is the product screen's, not the offline figures'.
+    const Online online = runOnline(count);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("velkaro.db"));
-    auto db = run(PowerSyncDb::open(path));
-    run(db->execute(QString::fromLatin1(kSyncOutboxDdl)));
-    run(db->writeTransaction([count](Transaction& tx) {
-        for (int i = 0; i < count; ++i) {
-            tx.execute(
-                QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, "
-                               "barcode, cost_price, selling_price, quantity, min_stock, unit, created_at, "
-                               "updated_at) VALUES (?, 'company', 'w1', ?, ?, ?, ?, ?, ?, ?, 10, 'шт', "
-                               "'2025-01-10T09:00:00.000000', '2025-01-10T09:00:00.000000')"),
-                {QStringLiteral("p%1").arg(i), QStringLiteral("c%1").arg(i % 12),
-                 QStringLiteral("%1 %2").arg(QString::fromUtf8(kNames[i % 10])).arg(i),
-                 QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
-                 QStringLiteral("487%1").arg(i, 10, 10, QLatin1Char('0')), 10.0 + i % 500, 15.0 + i % 700,
-                 i % 300});
-        }
-    }));
+    auto db = run(openPowerSync(path));
+    fillLocal(*db, QStringLiteral("w1"), count);
     sqlite3* raw = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_create_function_v2(raw, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldCase, nullptr,
+                               nullptr, nullptr);
 
     InventoryRepository repository(nullptr, db.get());  // no backend: the local read, as offline
     const char* loadSql = "SELECT * FROM products WHERE company_id = ? AND warehouse_id = ? ORDER BY name";
@@ -115,30 +376,24 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
         t.start();
-        QList<Product> products =
-            run(repository.getProducts(QStringLiteral("company"), QStringLiteral("w1")));
-        catalogue = std::make_shared<const ProductCatalogue>(std::move(products));
+        QList<Product> products = run(repository.getProducts(QStringLiteral("company"), QStringLiteral("w1")));
+        catalogue = run(buildCatalogue(std::move(products)));
         order = sortedOrder(*catalogue, InventorySortField::name, true);
         loads.push_back(t.nsecsElapsed() / 1e6);
-        rawLoads.push_back(rawLoadMs(raw, loadSql, "w1"));
+        double f = 0;
+        rawRead(raw, loadSql, {"company", "w1"}, &f);
+        rawLoads.push_back(f);
     }
-
-    // Each keystroke of a search: filter the sorted list and hand it to the card model.
-    inventory::ProductListModel model;
-    const QString typed = QStringLiteral("вода минеральная 12");
-    const char* searchSql =
-        "SELECT * FROM products WHERE company_id = ? AND warehouse_id = ? AND (name LIKE ? OR sku LIKE ? OR "
-        "barcode LIKE ?) ORDER BY name";
-    // Where a load's time goes: the local read into row maps, the records, the search index, the sort.
+    // Where a load's time goes.
     {
         QElapsedTimer t;
         t.start();
-        const Rows rows =
-            run(db->getAll(QString::fromLatin1(loadSql), {QStringLiteral("company"), QStringLiteral("w1")}));
-        const double read = t.nsecsElapsed() / 1e6;
-        t.restart();
-        QList<Product> products;
-        for (const Row& row : rows) products.append(Product::fromJson(row));
+        const QString sql = productSelectSql() + QStringLiteral(" WHERE company_id = ? AND warehouse_id = ? ORDER BY name");
+        const QVariantList params{QStringLiteral("company"), QStringLiteral("w1")};
+        const std::function<QList<Product>(SqliteConnection&)> read = [sql, params](SqliteConnection& c) {
+            return readProducts(c, sql, params);
+        };
+        QList<Product> products = run(db->read(read));
         const double records = t.nsecsElapsed() / 1e6;
         t.restart();
         ProductCatalogue index(products);
@@ -146,11 +401,18 @@ int main(int argc, char** argv) {
         t.restart();
         const auto sorted = sortedOrder(index, InventorySortField::name, true);
         const double sorting = t.nsecsElapsed() / 1e6;
-        std::printf("load breakdown: read %.1f ms, records %.1f ms, search index %.1f ms, sort %.1f ms\n",
-                    read, records, indexing, sorting);
+        std::printf("offline load breakdown: read into records %.1f ms, search keys %.1f ms, sort %.1f ms\n",
+                    records, indexing, sorting);
     }
 
+    // Each keystroke of a search on the product screen: filter the sorted list, hand it to the cards.
+    inventory::ProductListModel model;
+    const QString typed = QStringLiteral("Вода минеральная 12");
+    const char* searchSql =
+        "SELECT * FROM products WHERE company_id = ? AND warehouse_id = ? AND (instr(fold(name), ?) > 0 OR "
+        "instr(fold(sku), ?) > 0 OR instr(fold(barcode), ?) > 0) ORDER BY name";
     std::vector<double> keys, rawKeys;
+    bool sameRows = true;
     for (int round = 0; round < 3; ++round) {
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             const QString query = typed.left(n);
@@ -159,8 +421,33 @@ int main(int argc, char** argv) {
             FilteredInventory filtered = filterInventory(catalogue, order, query, kAllCategories);
             model.setList(std::move(filtered), {}, QStringLiteral("сом"));
             keys.push_back(t.nsecsElapsed() / 1e6);
-            // sqlite3's LIKE folds only ASCII case; the floor searches the same text as typed.
-            rawKeys.push_back(rawLoadMs(raw, searchSql, "w1", "%" + query.toUtf8() + "%"));
+            const QByteArray lower = query.toLower().toUtf8();
+            double f = 0;
+            const qsizetype rawRows = rawRead(raw, searchSql, {"company", "w1", lower, lower, lower}, &f);
+            rawKeys.push_back(f);
+            sameRows = sameRows && rawRows == model.rowCount();
+        }
+    }
+
+    // Each keystroke of the goods receipt's catalogue search.
+    std::vector<double> receiptKeys;
+    {
+        auto arrivals = std::make_shared<ArrivalRepository>(db.get(), nullptr, nullptr);
+        vx::ProviderContainer container(std::vector<vx::Override>{
+            powerSyncDbProvider.overrideWithValue(db.get()), arrivalRepositoryProvider.overrideWithValue(arrivals),
+            arrivalSessionProvider.overrideWithValue(ArrivalSession{"company", QString("e1"), "w1"})});
+        arrival::ArrivalProductModel cards;
+        auto sub = container.listen(arrivalProductsSearchProvider, [](const FilteredInventory&) {});
+        if (!waitFor([&] { return container.read(arrivalProductsSearchProvider).size() == count; }))
+            std::fprintf(stderr, "bench_catalogue: the goods receipt catalogue never loaded\n");
+        for (int round = 0; round < 3; ++round) {
+            for (qsizetype n = 0; n <= typed.size(); ++n) {
+                QElapsedTimer t;
+                t.start();
+                container.setState(arrivalSearchQueryProvider, typed.left(n));
+                cards.setProducts(container.read(arrivalProductsSearchProvider), QStringLiteral("сом"));
+                receiptKeys.push_back(t.nsecsElapsed() / 1e6);
+            }
         }
     }
     sqlite3_close(raw);
@@ -168,11 +455,42 @@ int main(int argc, char** argv) {
     const double load = medianMs(loads), rawLoad = medianMs(rawLoads);
     const double key = medianMs(keys), rawKey = medianMs(rawKeys);
     const double keyMax = *std::max_element(keys.begin(), keys.end());
+    const double receiptMax = *std::max_element(receiptKeys.begin(), receiptKeys.end());
     std::printf("catalogue of %d products in one warehouse\n", count);
-    std::printf("load list:        %8.2f ms   raw sqlite3 %8.2f ms   ratio %6.2f\n", load, rawLoad,
+    if (online.load >= 0) {
+        std::printf("online load, list shown: %8.1f ms   raw sqlite3 %8.1f ms   ratio %6.2f   (backend pages alone %.1f ms)\n",
+                    online.load, online.floor, online.load / online.floor, online.transfer);
+        std::printf("peak memory (VmHWM) with the online list shown: %.0f MB\n", online.peakMb);
+        std::printf("one product changed elsewhere: %.1f ms CPU, %.1f ms until shown, %d card row(s) changed%s\n",
+                    online.changeCpu, online.changeWall, online.changedRows, online.reset ? ", model reset" : "");
+    }
+    std::printf("offline load:            %8.1f ms   raw sqlite3 %8.1f ms   ratio %6.2f\n", load, rawLoad,
                 load / rawLoad);
-    std::printf("filter/keystroke: %8.2f ms   raw sqlite3 %8.2f ms   ratio %6.2f   (worst %.2f ms)\n", key,
-                rawKey, key / rawKey, keyMax);
-    std::printf("rows shown for \"%s\": %d\n", qPrintable(typed), model.rowCount());
+    std::printf("filter/keystroke:        %8.2f ms   raw SQL     %8.2f ms   ratio %6.2f   (worst %.2f ms, %s rows)\n",
+                key, rawKey, key / rawKey, keyMax, sameRows ? "same" : "DIFFERENT");
+    std::printf("goods receipt keystroke: median %.2f ms, worst %.2f ms\n", medianMs(receiptKeys), receiptMax);
+
+    if (online.load >= 0) {
+        row("catalogue load, online, list shown (bench/catalogue)", ms(online.floor) + " raw sqlite3",
+            ms(online.load), timesText(online.load / online.floor), "≤ 2×", online.load <= 2 * online.floor);
+    }
+    row("catalogue load, offline (bench/catalogue)", ms(rawLoad) + " raw sqlite3", ms(load), timesText(load / rawLoad),
+        "≤ 2×", load <= 2 * rawLoad);
+    row("keystroke re-filter, products screen", ms(rawKey) + " raw SQL, same rows",
+        QStringLiteral("median %1, worst %2").arg(ms(key), ms(keyMax)), timesText(key / rawKey),
+        "worst ≤ 16 ms, ≤ 1.5×", sameRows && keyMax <= 16 && key <= 1.5 * rawKey);
+    row("keystroke search, goods receipt", QStringLiteral("—"),
+        QStringLiteral("median %1, worst %2").arg(ms(medianMs(receiptKeys)), ms(receiptMax)), QStringLiteral("—"),
+        "worst ≤ 16 ms", receiptMax <= 16);
+    if (online.load >= 0) {
+        row("peak memory, products screen open online", QStringLiteral("—"),
+            QString::number(online.peakMb, 'f', 0) + QStringLiteral(" MB"), QStringLiteral("—"), "≤ 300 MB",
+            online.peakMb <= 300);
+        row("one product changed elsewhere, realtime", QStringLiteral("—"),
+            QStringLiteral("%1 CPU, %2 card row(s)%3").arg(ms(online.changeCpu)).arg(online.changedRows)
+                .arg(online.reset ? QStringLiteral(", reset") : QString()),
+            QStringLiteral("—"), "≤ 50 ms CPU, no full re-download",
+            online.changeCpu >= 0 && online.changeCpu <= 50);
+    }
     return 0;
 }

@@ -103,6 +103,8 @@ QCoro::Task<int> run(int rows) {
                 flushRate, ratio);
     std::printf("write queue at %.2fx the floor's rate (wanted: at least 0.50x): %s\n", ratio,
                 ratio >= 0.5 ? "met" : "NOT met");
+    std::printf("ROW\twrite queue flush, %d rows (bench/outbox)\tbulk upsert %.0f rows/s\t%.0f rows/s\t%.2f× the rate\t≥ 0.5×\t%s\n",
+                rows, bulkRate, flushRate, ratio, ratio >= 0.5 ? "yes" : "NO");
     co_return 0;
 }
 

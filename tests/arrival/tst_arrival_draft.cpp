@@ -6,6 +6,7 @@
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"
 #include "screens/arrival/arrival_barcode_target.h"
+#include "providers/quick_create_requests_provider.h"
 #include "screens/arrival/quick_create_requests.h"
 #include "utils/barcode/barcode_router.h"
 
@@ -293,6 +294,10 @@ private slots:
                                   product("B", "Bread", 20.0, 2, QString("1467")),
                                   product("Я", "Яйца", 7.0, 0, QString("222"), QString("SKU-abc"))};
         QCOMPARE(ids(filterArrivalProducts(list, text, type, sort)), expected);
+        // The screen's search over keys lowered and an order sorted once gives the same rows.
+        const auto catalogue = std::make_shared<const ProductCatalogue>(list);
+        QCOMPARE(ids(searchArrivalCatalogue(catalogue, arrivalOrder(*catalogue, sort), text, type).toList()),
+                 expected);
     }
 
     void scanLookupAndAmounts() {

@@ -35,7 +35,7 @@ T run(QCoro::Task<T>&& task) {
 
 QStringList names(const ArrivalProductModel& model) {
     QStringList out;
-    for (const Product& p : model.products()) out << p.name();
+    for (const Product& p : model.products().toList()) out << p.name();
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "src/pg.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -243,6 +244,28 @@ private slots:
         m_client->setPageSize(SupabaseClient::kDefaultPageSize);
         QCOMPARE(ids(rows),
                  sqlIds("SELECT id FROM products WHERE company_id=$1 ORDER BY id", params({companyA()})));
+    }
+
+    void keyPagingReturnsEveryRowOnceWhileRowsArrive() {
+        const QStringList before =
+            sqlIds("SELECT id FROM products WHERE company_id=$1 ORDER BY id", params({companyA()}));
+        KeyPager pages(m_client->from("products").select("id"), QStringLiteral("id"), 2);
+        QStringList seen;
+        int page = 0;
+        while (const std::optional<QJsonArray> rows = testing::await(pages.next())) {
+            seen << ids(*rows);
+            // Between pages a row arrives before the ones read so far and one after them: the first
+            // must not push a row read already into the next page, the second is read once.
+            for (const char* prefix : {"0", "zz"})
+                sql("INSERT INTO products (id, company_id, name, selling_price) VALUES ($1, $2, 'Новый', 1)",
+                    params({QStringLiteral("%1-%2-%3").arg(QLatin1String(prefix), m_run).arg(page), companyA()}));
+            ++page;
+            QVERIFY(page < 50);
+        }
+        sql("DELETE FROM products WHERE company_id = $1 AND name = 'Новый'", params({companyA()}));
+        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), seen.size());  // none twice
+        for (const QString& id : before) QVERIFY2(seen.contains(id), qPrintable(id));
+        QVERIFY(page >= before.size() / 2);
     }
 
     void singleAndMaybeSingle() {

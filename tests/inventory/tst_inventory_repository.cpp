@@ -12,10 +12,12 @@
 #include "inventory_test_support.h"
 #include "providers/inventory_provider.h"
 #include "screens/inventory/edit_product_controller.h"
+#include "screens/inventory/product_list_model.h"
 #include "src/pg.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -304,6 +306,62 @@ private slots:
             return list.isEmpty() ? 0.0 : list.last().sellingPrice();
         };
         QTRY_COMPARE(savedPrice(), 99.5);
+    }
+
+    void realtimeChangeOfOneProductChangesOneCard() {
+        LocalDb local;
+        PowerSyncDb* db = local.get();
+        std::function<void(const PostgresChange&)> deliver;
+        const RowChangeSource changes = [&deliver](const QString&, const QString& table,
+                                                   std::function<void(const PostgresChange&)> onChange,
+                                                   std::function<void()>) {
+            if (table == "products") deliver = std::move(onChange);
+            return vx::Subscription();
+        };
+        vx::ProviderContainer container({powerSyncDbProvider.overrideWithValue(db),
+                                         inventoryRepositoryProvider.overrideWithValue(
+                                             std::make_shared<InventoryRepository>(m_client.get(), db)),
+                                         tableChangeSourceProvider.overrideWithValue(noTableChanges()),
+                                         rowChangeSourceProvider.overrideWithValue(changes),
+                                         inventoryCompanyIdProvider.overrideWithValue(company()),
+                                         inventoryWarehouseIdProvider.overrideWithValue(w1())});
+        inventory::ProductListModel cards;
+        auto sub = container.listen(filteredInventoryProvider, [&cards](const FilteredInventoryState& s) {
+            if (s.hasValue()) cards.setList(s.value(), {}, "сом");
+        });
+        QTRY_COMPARE(cards.rowCount(), 2);
+        QVERIFY(deliver);
+        QTest::qWait(200);  // the list's own cache write has been seen and let be
+        QSignalSpy resets(&cards, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&cards, &QAbstractItemModel::dataChanged);
+        const auto quantityOf = [&cards](const QString& pid) {
+            for (qsizetype i = 0; i < cards.list().size(); ++i)
+                if (cards.list().at(i).id() == pid) return cards.list().at(i).quantity();
+            return -1;
+        };
+
+        sql("UPDATE products SET quantity = 77 WHERE id = $1", {id("p2")});
+        PostgresChange change;
+        change.eventType = "UPDATE";
+        change.record = QJsonObject{{"id", id("p2")}, {"company_id", company()}, {"warehouse_id", w1()}};
+        deliver(change);
+        QTRY_COMPARE(quantityOf(id("p2")), 77);
+        QTest::qWait(200);
+        sql("UPDATE products SET quantity = 8 WHERE id = $1", {id("p2")});
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        const QModelIndex first = changed.first().at(0).value<QModelIndex>();
+        const QModelIndex last = changed.first().at(1).value<QModelIndex>();
+        QCOMPARE(first.row(), last.row());
+        QCOMPARE(cards.list().at(first.row()).id(), id("p2"));
+        QCOMPARE(local.value("SELECT quantity FROM products WHERE id = ?", {id("p2")}).toInt(), 77);
+
+        // A product deleted elsewhere leaves the list.
+        PostgresChange removed;
+        removed.eventType = "DELETE";
+        removed.oldRecord = QJsonObject{{"id", id("p1")}};
+        deliver(removed);
+        QTRY_COMPARE(cards.rowCount(), 1);
     }
 
     void createCategoryInsertsOnceOnBothSides() {

@@ -6,6 +6,7 @@
 #include "providers/inventory_provider.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <map>
 
@@ -236,9 +237,12 @@ private slots:
     }
 
     void filteredListFollowsInputs() {
+        // The database worker is kept busy, so the first read cannot be done before the list is looked at.
+        auto busy = m_local->get()->writeTransaction([](Transaction&) { QThread::msleep(200); });
         auto c = container();
         auto sub = c->listen(filteredInventoryProvider, [](const FilteredInventoryState&) {});
         QVERIFY(c->read(filteredInventoryProvider).isLoading());
+        inventory_test::run(std::move(busy));
         QTRY_VERIFY(c->read(filteredInventoryProvider).hasValue());
         QCOMPARE(names(c->read(filteredInventoryProvider).value().toList()),
                  (QStringList{"Айран", "Боорсок"}));
@@ -267,7 +271,7 @@ private slots:
         QCOMPARE(m_changes.warehouseOf("products"), std::optional<QString>("w1"));
         c->setState(testWarehouse, std::optional<QString>("w2"));
         QTRY_COMPARE(names(c->read(inventoryProvider).valueOr({})), QStringList{"Вода"});
-        QCOMPARE(m_changes.open.size(), 1u);  // the old warehouse's subscription is gone
+        QTRY_COMPARE(m_changes.open.size(), 1u);  // the old warehouse's subscription is gone
         QCOMPARE(m_changes.warehouseOf("products"), std::optional<QString>("w2"));
 
         c->setState(testWarehouse, std::nullopt);  // no warehouse: every warehouse of the company

@@ -2,6 +2,8 @@
 
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
+#include "data/product_rows.h"
+#include "models/product.h"
 #include "run_task.h"
 
 #include <QDateTime>
@@ -307,6 +309,64 @@ private slots:
         QCOMPARE(seen.results.last().size(), 1);
     }
 
+    // Products read straight from the statement by column index are the records a row map gives,
+    // whatever columns the statement names and in whatever order.
+    void productsReadByColumnMatchRowMaps_data() {
+        QTest::addColumn<QString>("values");  // the VALUES of an insert into the columns below
+        QTest::addColumn<QString>("select");
+        const QString all = productSelectSql();
+        const QString some = QStringLiteral("SELECT updated_at, quantity, name, id, selling_price FROM products");
+        const QString full =
+            "'p', 'c', 'w', 'k', 'Чай', 'S-1', '4870001', 'крепкий', 10.5, 15.0, 7, 'кг', 2, 40, 3, "
+            "'2025-03-01T08:00:00+06:00', 'https://x/p.png', 1, 'b2c', 20.0, 'dish', "
+            "'2025-03-01T14:05:09.123456', '2025-03-02 10:00'";
+        QTest::newRow("every column") << full << all;
+        QTest::newRow("a few columns, another order") << full << some;
+        QTest::newRow("nulls take the defaults")
+            << "'p', NULL, NULL, NULL, 'Чай', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+               "NULL, NULL, NULL, NULL, NULL, NULL, '2025-03-01', '2025-03-01'"
+            << all;
+        QTest::newRow("reals in whole-number columns")
+            << "'p', 'c', 'w', 'k', 'Чай', NULL, NULL, NULL, 1, 2, 7.9, 'шт', 2.5, 40.2, 3.0, NULL, NULL, 1.0, "
+               "NULL, NULL, NULL, '2025-03-01', '2025-03-01'"
+            << all;
+    }
+    void productsReadByColumnMatchRowMaps() {
+        QFETCH(QString, values);
+        QFETCH(QString, select);
+        run(db().execute(
+            "INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, barcode, description, "
+            "cost_price, selling_price, quantity, unit, min_stock, max_stock, sold_last_30_days, last_sold_at, "
+            "image_url, is_public, b2c_description, b2c_price, product_type, created_at, updated_at) VALUES (" +
+            values + ")"));
+        const Product fromMap = Product::fromJson(run(db().get(select)));
+        const std::function<QList<Product>(SqliteConnection&)> read = [select](SqliteConnection& c) {
+            return readProducts(c, select, {});
+        };
+        const QList<Product> byColumn = run(db().read(read));
+        QCOMPARE(byColumn.size(), 1);
+        QCOMPARE(byColumn[0].toJson(), fromMap.toJson());
+        QCOMPARE(byColumn[0].createdAt(), fromMap.createdAt());
+        QCOMPARE(byColumn[0].lastSoldAt(), fromMap.lastSoldAt());
+    }
+
+    void unreadableProductRowFailsTheRead_data() {
+        QTest::addColumn<QString>("values");
+        QTest::newRow("no name") << "'p', NULL, '2025-03-01'";
+        QTest::newRow("unparsable update time") << "'p', 'Чай', 'вчера'";
+        QTest::newRow("name as bytes") << "'p', X'41', '2025-03-01'";
+    }
+    void unreadableProductRowFailsTheRead() {
+        QFETCH(QString, values);
+        run(db().execute("INSERT INTO products (id, name, updated_at) VALUES (" + values + ")"));
+        const QString sql = productSelectSql();
+        const std::function<QList<Product>(SqliteConnection&)> read = [sql](SqliteConnection& c) {
+            return readProducts(c, sql, {});
+        };
+        QVERIFY(!errorOf<RecordTypeError>(db().read(read)).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(RecordTypeError, Product::fromJson(run(db().get(sql))));
+    }
+
     void watchFollowsTheTablesItReads() {
         Deliveries seen;
         seen.attach(db(), "SELECT * FROM warehouse_groups WHERE company_id = ? ORDER BY name", {"co1"});
@@ -322,28 +382,31 @@ private slots:
         QTest::qWait(4 * PowerSyncDb::kWatchCoalesceMs);
         QCOMPARE(seen.results.size(), 2);
 
-        // A burst of commits within the window arrives as one fresh result.
+        // A burst of commits: the first change runs the query at once, the rest ride along into at
+        // most one more result, and the last result holds every row.
+        QTest::qWait(2 * PowerSyncDb::kWatchCoalesceMs);
         std::vector<QCoro::Task<ExecuteResult>> burst;
         for (int i = 0; i < 5; ++i)
             burst.push_back(
                 db().execute("INSERT INTO warehouse_groups (id, company_id, name) VALUES (uuid(), 'co1', ?)",
                              {QStringLiteral("Группа %1").arg(i)}));
         for (auto& t : burst) run(std::move(t));
-        QTRY_COMPARE(seen.results.size(), 3);
+        QTRY_VERIFY(seen.results.size() >= 3 && seen.results.last().size() == 6);
         QTest::qWait(4 * PowerSyncDb::kWatchCoalesceMs);
-        QCOMPARE(seen.results.size(), 3);
-        QCOMPARE(seen.results[2].size(), 6);
+        QVERIFY(seen.results.size() <= 4);
+        QCOMPARE(seen.results.last().size(), 6);
+        const qsizetype afterBurst = seen.results.size();
 
         // Deleting every row skips SQLite's update hook; the watch still hears of it.
         run(db().execute("DELETE FROM warehouse_groups"));
-        QTRY_COMPARE(seen.results.size(), 4);
-        QVERIFY(seen.results[3].isEmpty());
+        QTRY_COMPARE(seen.results.size(), afterBurst + 1);
+        QVERIFY(seen.results.last().isEmpty());
 
         seen.subscription.close();
         run(db().execute(
             "INSERT INTO warehouse_groups (id, company_id, name) VALUES ('g9', 'co1', 'Север')"));
         QTest::qWait(4 * PowerSyncDb::kWatchCoalesceMs);
-        QCOMPARE(seen.results.size(), 4);
+        QCOMPARE(seen.results.size(), afterBurst + 1);
     }
 
     void watchOfJoinsAndAggregatesSeesEveryTable() {

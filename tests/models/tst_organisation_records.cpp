@@ -303,19 +303,30 @@ private slots:
                                 << QDateTime(day, QTime(8, 5, 9, 500), Qt::UTC).toLocalTime();
         QTest::newRow("short offset")
             << "2025-03-01T14:05:09+06" << QDateTime(day, QTime(8, 5, 9), Qt::UTC).toLocalTime();
+        QTest::newRow("offset after a blank, no colon")
+            << " 2025-03-01t14:05:09 +0600 " << QDateTime(day, QTime(8, 5, 9), Qt::UTC).toLocalTime();
+        QTest::newRow("comma fraction, one digit") << "2025-03-01T14:05:09,7" << QDateTime(day, QTime(14, 5, 9, 700));
         QTest::newRow("garbage") << "01.03.2025" << QDateTime();
         QTest::newRow("bad month") << "2025-13-01T00:00:00" << QDateTime();
+        QTest::newRow("bad hour") << "2025-03-01T24:00:00" << QDateTime();
+        QTest::newRow("fraction without digits") << "2025-03-01T14:05:09." << QDateTime();
+        QTest::newRow("text after the zone") << "2025-03-01T14:05:09Zx" << QDateTime();
+        QTest::newRow("offset hours out of range") << "2025-03-01T14:05:09+24:00" << QDateTime();
+        QTest::newRow("seconds without minutes") << "2025-03-01T14" << QDateTime();
     }
     void dateTimesReadIsoTextAndWriteLocal() {
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
         const QDateTime parsed = json::parseDateTime(text);
         QCOMPARE(parsed.isValid(), expected.isValid());
+        QCOMPARE(json::isDateTimeText(text), expected.isValid());
         if (!expected.isValid()) return;
         QCOMPARE(parsed, expected);
         const QString written = json::formatDateTime(parsed);
         QVERIFY2(!written.contains('Z') && !written.contains('+'), qPrintable(written));
         QCOMPARE(json::parseDateTime(written), parsed);
+        // Kept as text until asked, a value reads the same.
+        QCOMPARE(json::LazyDateTime::fromCheckedText(text).toDateTime(), parsed);
     }
 
     void missingDatesDefaultToNow() {

@@ -12,6 +12,24 @@
 
 namespace velkaro {
 
+// The fields a product is read from, under both the local row's and the backend's names.
+enum class ProductField {
+    id, company_id, name, sku, barcode, description, category_id, selling_price, price, cost_price,
+    b2c_price, quantity, min_stock, min_quantity, unit, warehouse_id, image_url, is_public,
+    b2c_description, product_type, created_at, updated_at, critical_min, max_stock, max_quantity,
+    last_sold_at, sold_last_30_days
+};
+inline constexpr int kProductFieldCount = int(ProductField::sold_last_30_days) + 1;
+const QString& productFieldName(ProductField field);
+
+// Where a product's values come from: a row map, a JSON object or a statement's current row. A
+// missing field reads as an invalid QVariant.
+class ProductFields {
+public:
+    virtual ~ProductFields() = default;
+    virtual QVariant value(ProductField field) const = 0;
+};
+
 // Where a product's stock stands, from worst to most.
 enum class StockZone { critical, low, normal, excess };
 QString stockZoneName(StockZone zone);
@@ -67,11 +85,11 @@ public:
         bool isPublic = false;
         std::optional<QString> b2cDescription;
         QString productType = QStringLiteral("retail");
-        QDateTime createdAt = QDateTime::currentDateTime();
-        QDateTime updatedAt = QDateTime::currentDateTime();
+        json::LazyDateTime createdAt;  // now
+        json::LazyDateTime updatedAt;
         std::optional<int> criticalMin;
         std::optional<int> maxStock;
-        std::optional<QDateTime> lastSoldAt;
+        std::optional<json::LazyDateTime> lastSoldAt;
         int soldLast30Days = 0;
     };
 
@@ -80,7 +98,8 @@ public:
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
     static Product fromJson(const QVariantMap& row);
-    static Product fromJson(const QJsonObject& json) { return fromJson(json.toVariantMap()); }
+    static Product fromJson(const QJsonObject& json);
+    static Product fromFields(const ProductFields& fields);
     // All 24 keys under the backend names ("price", "min_quantity", "max_quantity").
     QJsonObject toJson() const;
 
@@ -119,11 +138,13 @@ public:
     bool isPublic() const { return d.isPublic; }
     const std::optional<QString>& b2cDescription() const { return d.b2cDescription; }
     const QString& productType() const { return d.productType; }
-    const QDateTime& createdAt() const { return d.createdAt; }
-    const QDateTime& updatedAt() const { return d.updatedAt; }
+    QDateTime createdAt() const { return d.createdAt.toDateTime(); }
+    QDateTime updatedAt() const { return d.updatedAt.toDateTime(); }
     const std::optional<int>& criticalMin() const { return d.criticalMin; }
     const std::optional<int>& maxStock() const { return d.maxStock; }
-    const std::optional<QDateTime>& lastSoldAt() const { return d.lastSoldAt; }
+    std::optional<QDateTime> lastSoldAt() const {
+        return d.lastSoldAt ? std::optional<QDateTime>(d.lastSoldAt->toDateTime()) : std::nullopt;
+    }
     int soldLast30Days() const { return d.soldLast30Days; }
     const Data& data() const { return d; }
 
@@ -146,7 +167,7 @@ private:
     QVariant b2cDescriptionValue() const { return json::variant(d.b2cDescription); }
     QVariant criticalMinValue() const { return json::variant(d.criticalMin); }
     QVariant maxStockValue() const { return json::variant(d.maxStock); }
-    QVariant lastSoldAtValue() const { return json::variant(d.lastSoldAt); }
+    QVariant lastSoldAtValue() const { return json::variant(lastSoldAt()); }
     QVariant marginValue() const { return json::variant(margin()); }
     QString stockZoneText() const { return stockZoneName(stockZone()); }
 

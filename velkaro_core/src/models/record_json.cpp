@@ -1,6 +1,5 @@
 #include "record_json.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -59,17 +58,23 @@ bool has(const Row& o, const QString& key) {
     return !isNone(at(o, key));
 }
 
-QString requireText(const Row& o, const QString& key) {
-    const QVariant v = at(o, key);
+QString requireTextValue(const QVariant& v, const QString& key) {
     if (!isText(v)) fail(key, isNone(v) ? "required text is missing" : "expected a text");
     return v.toString();
 }
 
-std::optional<QString> optText(const Row& o, const QString& key) {
-    const QVariant v = at(o, key);
+std::optional<QString> optTextValue(const QVariant& v, const QString& key) {
     if (isNone(v)) return std::nullopt;
     if (!isText(v)) fail(key, "expected a text");
     return v.toString();
+}
+
+QString requireText(const Row& o, const QString& key) {
+    return requireTextValue(at(o, key), key);
+}
+
+std::optional<QString> optText(const Row& o, const QString& key) {
+    return optTextValue(at(o, key), key);
 }
 
 QString textOr(const Row& o, const QString& key, const QString& fallback) {
@@ -88,11 +93,14 @@ bool flag(const Row& o, const QString& key) {
     return false;
 }
 
-std::optional<double> optReal(const Row& o, const QString& key) {
-    const QVariant v = at(o, key);
+std::optional<double> optRealValue(const QVariant& v, const QString& key) {
     if (isNone(v)) return std::nullopt;
     if (!isNumber(v)) fail(key, "expected a number");
     return v.toDouble();
+}
+
+std::optional<double> optReal(const Row& o, const QString& key) {
+    return optRealValue(at(o, key), key);
 }
 
 double requireReal(const Row& o, const QString& key) {
@@ -105,7 +113,10 @@ double realOr(const Row& o, const QString& key, double fallback) {
 }
 
 std::optional<int> optInteger(const Row& o, const QString& key) {
-    const QVariant v = at(o, key);
+    return optIntegerValue(at(o, key), key);
+}
+
+std::optional<int> optIntegerValue(const QVariant& v, const QString& key) {
     if (isNone(v)) return std::nullopt;
     if (!isNumber(v)) fail(key, "expected a number");
     if (isInteger(v)) {
@@ -137,29 +148,141 @@ int requireStrictInt(const Row& o, const QString& key) {
     return *optStrictInt(o, key);
 }
 
-QDateTime parseDateTime(const QString& text) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?)?$)"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch()) return {};
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid()) return {};
-    int ms = 0;
-    if (const QString fraction = m.captured(7); !fraction.isEmpty())
-        ms = (fraction + QStringLiteral("00")).left(3).toInt();  // finer digits are dropped
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!time.isValid()) return {};
-    const QString zone = m.captured(8);
-    if (zone.isEmpty()) return QDateTime(date, time);  // local time as written
-    int offset = 0;
-    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
-        const QString digits = zone.mid(1).remove(QLatin1Char(':'));
-        const int hours = digits.left(2).toInt();
-        const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-        if (hours > 23 || minutes > 59) return {};
-        offset = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+namespace {
+
+struct IsoParts {
+    QDate date;
+    QTime time;
+    bool zoned = false;
+    int offsetSeconds = 0;
+};
+
+bool isSpace(QChar c) {
+    return c.isSpace();
+}
+
+// Reads `count` ASCII digits at `pos`; false when any is missing.
+bool digits(QStringView s, qsizetype& pos, int count, int& out) {
+    if (pos + count > s.size()) return false;
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = s[pos + i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        v = v * 10 + (c - u'0');
     }
-    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+    pos += count;
+    out = v;
+    return true;
+}
+
+bool at(QStringView s, qsizetype pos, char16_t c) {
+    return pos < s.size() && s[pos].unicode() == c;
+}
+
+// YYYY-MM-DD, optionally followed by T, t or a space and HH:MM[:SS[.fraction]], blanks and a zone
+// (Z, z, ±HH, ±HHMM or ±HH:MM). Finer fraction digits than milliseconds are dropped.
+std::optional<IsoParts> parseIso(QStringView text) {
+    const QStringView s = text.trimmed();
+    qsizetype pos = 0;
+    int y = 0, mo = 0, d = 0;
+    if (!digits(s, pos, 4, y) || !at(s, pos++, u'-') || !digits(s, pos, 2, mo) || !at(s, pos++, u'-') ||
+        !digits(s, pos, 2, d))
+        return std::nullopt;
+    IsoParts parts;
+    parts.date = QDate(y, mo, d);
+    if (!parts.date.isValid()) return std::nullopt;
+    if (pos == s.size()) {
+        parts.time = QTime(0, 0);
+        return parts;
+    }
+    const char16_t sep = s[pos].unicode();
+    if (sep != u'T' && sep != u't' && sep != u' ') return std::nullopt;
+    ++pos;
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (!digits(s, pos, 2, h) || !at(s, pos++, u':') || !digits(s, pos, 2, mi)) return std::nullopt;
+    if (at(s, pos, u':')) {
+        ++pos;
+        if (!digits(s, pos, 2, sec)) return std::nullopt;
+        if (at(s, pos, u'.') || at(s, pos, u',')) {
+            ++pos;
+            int n = 0;
+            while (pos < s.size() && s[pos].unicode() >= u'0' && s[pos].unicode() <= u'9') {
+                if (n < 3) ms = ms * 10 + (s[pos].unicode() - u'0');
+                ++n;
+                ++pos;
+            }
+            if (n == 0) return std::nullopt;
+            for (int i = n; i < 3; ++i) ms *= 10;
+        }
+    }
+    parts.time = QTime(h, mi, sec, ms);
+    if (!parts.time.isValid()) return std::nullopt;
+    while (pos < s.size() && isSpace(s[pos])) ++pos;
+    if (pos == s.size()) return parts;
+    const char16_t z = s[pos].unicode();
+    if (z == u'Z' || z == u'z') {
+        if (pos + 1 != s.size()) return std::nullopt;
+        parts.zoned = true;
+        return parts;
+    }
+    if (z != u'+' && z != u'-') return std::nullopt;
+    ++pos;
+    int oh = 0, om = 0;
+    if (!digits(s, pos, 2, oh)) return std::nullopt;
+    if (pos < s.size()) {
+        if (at(s, pos, u':')) ++pos;
+        if (!digits(s, pos, 2, om)) return std::nullopt;
+    }
+    if (pos != s.size() || oh > 23 || om > 59) return std::nullopt;
+    parts.zoned = true;
+    parts.offsetSeconds = (oh * 3600 + om * 60) * (z == u'-' ? -1 : 1);
+    return parts;
+}
+
+}  // namespace
+
+QDateTime parseDateTime(const QString& text) {
+    const std::optional<IsoParts> parts = parseIso(text);
+    if (!parts) return {};
+    if (!parts->zoned) return QDateTime(parts->date, parts->time);  // local time as written
+    return QDateTime(parts->date, parts->time, Qt::OffsetFromUTC, parts->offsetSeconds).toLocalTime();
+}
+
+bool isDateTimeText(QStringView text) {
+    return parseIso(text).has_value();
+}
+
+LazyDateTime::LazyDateTime() : m_nowMs(QDateTime::currentMSecsSinceEpoch()), m_kind(Kind::Now) {}
+
+LazyDateTime LazyDateTime::fromCheckedText(QString text) {
+    LazyDateTime out;
+    out.m_kind = Kind::Text;
+    out.m_text = std::move(text);
+    return out;
+}
+
+QDateTime LazyDateTime::toDateTime() const {
+    switch (m_kind) {
+        case Kind::Now:
+            return QDateTime::fromMSecsSinceEpoch(m_nowMs);
+        case Kind::Value:
+            return m_value;
+        case Kind::Text:
+            return parseDateTime(m_text);
+    }
+    return {};
+}
+
+QString LazyDateTime::text() const {
+    return m_kind == Kind::Text ? m_text : formatDateTime(toDateTime());
+}
+
+std::optional<LazyDateTime> optLazyDateTime(const QVariant& v, const QString& key) {
+    if (isNone(v)) return std::nullopt;
+    if (!isText(v)) fail(key, "expected a date-time text");
+    QString text = v.toString();
+    if (!isDateTimeText(text)) fail(key, "unparsable date-time");
+    return LazyDateTime::fromCheckedText(std::move(text));
 }
 
 QString formatDateTime(const QDateTime& dt) {

@@ -34,6 +34,12 @@ bool isText(const QVariant& v);
 bool isNumber(const QVariant& v);
 bool isInteger(const QVariant& v);
 
+// The readings below of one value already taken from its row; `key` names it in errors.
+QString requireTextValue(const QVariant& v, const QString& key);
+std::optional<QString> optTextValue(const QVariant& v, const QString& key);
+std::optional<double> optRealValue(const QVariant& v, const QString& key);
+std::optional<int> optIntegerValue(const QVariant& v, const QString& key);
+
 QString requireText(const Row& o, const QString& key);
 std::optional<QString> optText(const Row& o, const QString& key);
 QString textOr(const Row& o, const QString& key, const QString& fallback);
@@ -58,12 +64,44 @@ int requireStrictInt(const Row& o, const QString& key);
 
 // ISO-8601 text; an offset or "Z" is converted to local time. Invalid when unparsable.
 QDateTime parseDateTime(const QString& text);
+// True when parseDateTime would give a valid value; checks the text without building one.
+bool isDateTimeText(QStringView text);
 // Local ISO-8601 without an offset, with six fraction digits as the local tables keep them.
 QString formatDateTime(const QDateTime& dt);
 
 QDateTime requireDateTime(const Row& o, const QString& key);
 std::optional<QDateTime> optDateTime(const Row& o, const QString& key);
 QDateTime dateTimeOrNow(const Row& o, const QString& key);
+
+// A date-time kept as it was read and turned into a QDateTime only when asked: building a local
+// QDateTime asks the C library for the zone each time, which dominates reading a large list. A
+// default one is the moment it was made.
+class LazyDateTime {
+public:
+    LazyDateTime();
+    LazyDateTime(const QDateTime& value) : m_value(value), m_kind(Kind::Value) {}  // NOLINT: implicit
+    // Text already checked by isDateTimeText.
+    static LazyDateTime fromCheckedText(QString text);
+
+    QDateTime toDateTime() const;
+    // The text as read, or the value as the local tables write it; compares in time order among
+    // texts of one source.
+    QString text() const;
+    operator QDateTime() const { return toDateTime(); }  // NOLINT: implicit
+    friend bool operator==(const LazyDateTime& a, const LazyDateTime& b) {
+        return a.toDateTime() == b.toDateTime();
+    }
+
+private:
+    enum class Kind { Now, Value, Text };
+    QDateTime m_value;
+    QString m_text;
+    qint64 m_nowMs = 0;
+    Kind m_kind;
+};
+
+// The value as a lazy date-time: none stays none, a text is checked (a type error when unparsable).
+std::optional<LazyDateTime> optLazyDateTime(const QVariant& v, const QString& key);
 
 // A comma text of URLs; empty parts dropped. None gives an empty list.
 QStringList photoList(const Row& o, const QString& key);

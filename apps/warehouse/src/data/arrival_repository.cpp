@@ -46,9 +46,11 @@ QCoro::Task<QList<Product>> ArrivalRepository::searchProducts(QString companyId,
     sql += QStringLiteral(" ORDER BY name");
     QList<Product> products;
     try {
-        const Rows rows = co_await m_db->getAll(sql, params);
-        products.reserve(rows.size());
-        for (const Row& row : rows) products.append(Product::fromJson(row));
+        // Read by column index on the database worker, off the UI thread.
+        const std::function<QList<Product>(SqliteConnection&)> read = [sql, params](SqliteConnection& c) {
+            return readProducts(c, sql, params);
+        };
+        products = co_await m_db->read(read);
     } catch (const std::exception& e) {
         qCWarning(lcArrivals).noquote() << "ArrivalRepository searchProducts error:" << errorText(e);
         products.clear();

@@ -17,6 +17,7 @@
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -241,11 +242,12 @@ QList<Product> productsFrom(const QJsonArray& rows) {
     return products;
 }
 
-QList<Product> productsFrom(const Rows& rows) {
-    QList<Product> products;
-    products.reserve(rows.size());
-    for (const Row& row : rows) products.append(Product::fromJson(row));
-    return products;
+// The backend's order of a list read by key: name descending (by character codes), then id.
+void sortAsBackend(QList<Product>& products) {
+    std::sort(products.begin(), products.end(), [](const Product& a, const Product& b) {
+        const int byName = a.name().compare(b.name());
+        return byName != 0 ? byName > 0 : a.id() < b.id();
+    });
 }
 
 QList<Category> categoriesFrom(const QJsonArray& rows) {
@@ -262,13 +264,9 @@ QList<Category> categoriesFrom(const Rows& rows) {
     return categories;
 }
 
-// Records of a whole catalogue are read on a pool thread, so a large list does not stall the screen.
-template <class R>
-QCoro::Task<QList<Product>> offUiThread(R rows) {
-    const std::function<QList<Product>()> read = [rows] { return productsFrom(rows); };
-    QFuture<QList<Product>> future = QtConcurrent::run(read);
-    QList<Product> products = co_await future;
-    co_return products;
+// A page of backend rows becomes records on a pool thread, so a large list does not stall the screen.
+QFuture<QList<Product>> convertOffUiThread(QJsonArray rows) {
+    return QtConcurrent::run([rows = std::move(rows)] { return productsFrom(rows); });
 }
 
 // The list shows what the cache holds: a product whose change waits in the outbox as it is locally,
@@ -314,13 +312,14 @@ SupabaseClient& InventoryRepository::backend() {
 
 QCoro::Task<PendingProducts> InventoryRepository::cacheRows(QString table, QStringList columns,
                                                             QJsonArray rows, Conflict mode) {
-    const QList<Statement> batch = cacheBatch(table, columns, rows, mode == Conflict::Ignore);
-    if (batch.isEmpty()) co_return PendingProducts();
+    if (rows.isEmpty()) co_return PendingProducts();
     const bool products = table == kProducts;
+    const bool ignore = mode == Conflict::Ignore;
     // A named function object: a lambda built inside the awaited expression is destroyed twice by the
-    // compiler we build with.
-    const std::function<PendingProducts(Transaction&)> write = [batch, products](Transaction& tx) {
-        return writeBatch(tx, batch, products);
+    // compiler we build with. The statements are built on the database worker, not the UI thread.
+    const std::function<PendingProducts(Transaction&)> write = [table, columns, rows = std::move(rows),
+                                                                ignore, products](Transaction& tx) {
+        return writeBatch(tx, cacheBatch(table, columns, rows, ignore), products);
     };
     PendingProducts pending = co_await db().writeTransaction(write);
     co_return pending;
@@ -332,13 +331,10 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
         PostgrestQuery query = backend().from(kProducts);
         query.select().eq(QStringLiteral("company_id"), companyId);
         if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
-        // The id keeps pages apart where names repeat.
-        query.order(QStringLiteral("name"), false, false).order(kId);
-        const QJsonArray rows = co_await query.fetchAll();
-        QList<Product> products = co_await offUiThread(rows);
-        const PendingProducts pending =
-            co_await cacheRows(kProducts, cachedProductColumns(), rows, Conflict::Merge);
-        applyPending(products, pending);
+        // Page by page: each page is written to the cache while it becomes records, then let go,
+        // so the whole list is never held as JSON, statements and records at once.
+        QList<Product> products = co_await cacheAndConvert(KeyPager(query));
+        sortAsBackend(products);
         co_return products;
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
@@ -351,9 +347,64 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
         params.append(*warehouseId);
     }
     sql += QStringLiteral(" ORDER BY name");
-    const Rows rows = co_await db().getAll(sql, params);
-    QList<Product> products = co_await offUiThread(rows);
+    // Read by column index on the database worker, off the UI thread.
+    const std::function<QList<Product>(SqliteConnection&)> read = [sql, params](SqliteConnection& c) {
+        return readProducts(c, sql, params);
+    };
+    QList<Product> products = co_await db().read(read);
     co_return products;
+}
+
+QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages) {
+    QList<Product> products;
+    PendingProducts pending;
+    while (std::optional<QJsonArray> page = co_await pages.next()) {
+        QFuture<QList<Product>> converted = convertOffUiThread(*page);
+        pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge);
+        page.reset();
+        products.append(co_await converted);
+    }
+    applyPending(products, pending);
+    co_return products;
+}
+
+QCoro::Task<QList<Product>> InventoryRepository::refreshProducts(QString companyId, QStringList ids) {
+    if (ids.isEmpty()) co_return QList<Product>();
+    QVariantList values;
+    for (const QString& id : ids) values.append(id);
+    PostgrestQuery query = backend().from(kProducts);
+    query.select().eq(QStringLiteral("company_id"), companyId).in(kId, values);
+    QList<Product> products = co_await cacheAndConvert(KeyPager(query));
+    co_return products;
+}
+
+QCoro::Task<QList<Product>> InventoryRepository::refreshProductsSince(QString companyId,
+                                                                      std::optional<QString> warehouseId,
+                                                                      QString updatedAfter) {
+    PostgrestQuery query = backend().from(kProducts);
+    query.select().eq(QStringLiteral("company_id"), companyId);
+    if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
+    if (!updatedAfter.isEmpty()) query.gt(QStringLiteral("updated_at"), updatedAfter);
+    QList<Product> products = co_await cacheAndConvert(KeyPager(query));
+    co_return products;
+}
+
+QCoro::Task<InventoryRepository::LocalSummary> InventoryRepository::localSummary(
+    QString companyId, std::optional<QString> warehouseId) {
+    QString sql = QStringLiteral(
+        "SELECT count(*) AS n, total(quantity) AS stock, max(updated_at) AS newest FROM products "
+        "WHERE company_id = ?");
+    QVariantList params = QVariantList() << companyId;
+    if (warehouseId) {
+        sql += QStringLiteral(" AND warehouse_id = ?");
+        params.append(*warehouseId);
+    }
+    const Row row = co_await db().get(sql, params);
+    LocalSummary summary;
+    summary.count = row.value(QStringLiteral("n")).toLongLong();
+    summary.stock = row.value(QStringLiteral("stock")).toDouble();
+    summary.newest = row.value(QStringLiteral("newest")).toString();
+    co_return summary;
 }
 
 QCoro::Task<QList<Category>> InventoryRepository::getCategories(QString companyId) {
@@ -463,14 +514,17 @@ QCoro::Task<> InventoryRepository::seedLocalDbFromSupabase(QString companyId) {
     try {
         for (const SeedStep& step : steps) {
             current = step.table;
-            // Ordered by id only so that pages past the row cap neither overlap nor skip.
+            // Page by page in id order, each written before the next is asked for.
             PostgrestQuery query = backend().from(step.table);
-            query.select().eq(step.filter, companyId).order(kId);
-            const QJsonArray rows = co_await query.fetchAll();
-            co_await cacheRows(step.table, step.columns, rows,
-                               step.keepLocal ? Conflict::Ignore : Conflict::Merge);
-            qCDebug(lcInventory).noquote()
-                << QStringLiteral("[seedLocalDb] %1: %2").arg(step.table).arg(rows.size());
+            query.select().eq(step.filter, companyId);
+            KeyPager pages(query);
+            qsizetype count = 0;
+            while (std::optional<QJsonArray> page = co_await pages.next()) {
+                count += page->size();
+                co_await cacheRows(step.table, step.columns, std::move(*page),
+                                   step.keepLocal ? Conflict::Ignore : Conflict::Merge);
+            }
+            qCDebug(lcInventory).noquote() << QStringLiteral("[seedLocalDb] %1: %2").arg(step.table).arg(count);
         }
         qCDebug(lcInventory).noquote() << QStringLiteral("[seedLocalDb] ✅ Completed");
     } catch (const std::exception& e) {

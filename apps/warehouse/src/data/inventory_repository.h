@@ -53,6 +53,23 @@ public:
     // or the cache write fails. Throws only when the local read fails too. Without a warehouse id the
     // rows of every warehouse of the company come back.
     QCoro::Task<QList<Product>> getProducts(QString companyId, std::optional<QString> warehouseId);
+    // Re-reads the given products of the company from the backend (every warehouse: a product moved
+    // away comes back with its new warehouse) and caches them like getProducts. Ids the backend no
+    // longer has are missing from the result. Throws when the backend or the cache write fails.
+    QCoro::Task<QList<Product>> refreshProducts(QString companyId, QStringList ids);
+    // The company's products (of the warehouse when given) changed on the backend after `updatedAfter`
+    // (their own time text), read by key and cached like getProducts. Throws as refreshProducts.
+    QCoro::Task<QList<Product>> refreshProductsSince(QString companyId, std::optional<QString> warehouseId,
+                                                     QString updatedAfter);
+    // A cheap fingerprint of the local rows of a list: their number, total stock and newest update
+    // time. Equal fingerprints mean nothing a list shows needs reading again for a local write.
+    struct LocalSummary {
+        qint64 count = 0;
+        double stock = 0;
+        QString newest;
+        friend bool operator==(const LocalSummary&, const LocalSummary&) = default;
+    };
+    QCoro::Task<LocalSummary> localSummary(QString companyId, std::optional<QString> warehouseId);
     QCoro::Task<QList<Category>> getCategories(QString companyId);
     // The category, or none when the local insert fails (nothing is sent then).
     QCoro::Task<std::optional<Category>> createCategory(Category category);
@@ -74,6 +91,9 @@ private:
     // For products, also gives the products whose change waits in the write queue (left as they are).
     QCoro::Task<PendingProducts> cacheRows(QString table, QStringList columns, QJsonArray rows,
                                                   Conflict mode);
+
+    // Caches backend pages and gives their records, the pending local stock applied.
+    QCoro::Task<QList<Product>> cacheAndConvert(KeyPager pages);
 
     SupabaseClient* _supabase;
     PowerSyncDb* m_db;

@@ -5,11 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -61,6 +64,7 @@ struct PowerSyncDb::Watch {
     ErrorCallback onError;
     QSet<QString> tables;
     std::unique_ptr<QTimer> timer;
+    QElapsedTimer lastRun;  // when the query was last started
     bool running = false;
     bool dirty = false;  // a change arrived while the query was running
 };
@@ -228,6 +232,7 @@ void PowerSyncDb::runWatch(quint64 id) {
     Watch& w = *it->second;
     w.running = true;
     w.dirty = false;
+    w.lastRun.start();
     WatchResult bad;
     try {
         checkParameters(w.params);
@@ -263,17 +268,31 @@ void PowerSyncDb::watchDone(quint64 id, const WatchResult& result) {
         w->tables = result.tables;
         if (w->onRows) w->onRows(result.rows);
     }
-    if (w->dirty && m_watches.count(id) && !w->timer->isActive()) w->timer->start();
+    if (w->dirty && m_watches.count(id)) changedAgain(*w, id);
+}
+
+void PowerSyncDb::changedAgain(Watch& w, quint64 id) {
+    if (w.timer->isActive()) return;  // rides along with the burst already waiting
+    const qint64 since = w.lastRun.isValid() ? w.lastRun.elapsed() : kWatchCoalesceMs;
+    if (since >= kWatchCoalesceMs) {
+        runWatch(id);  // a lone change: at once
+    } else {
+        w.timer->setInterval(int(kWatchCoalesceMs - since));  // a burst: once, when the window ends
+        w.timer->start();
+    }
 }
 
 void PowerSyncDb::tablesChanged(const QSet<QString>& tables) {
-    for (auto& [id, w] : m_watches) {
-        if (!w->tables.intersects(tables)) continue;
-        // The first change of a burst opens the window; the rest within it ride along.
+    // Collected first: running a watch may close another one's subscription.
+    std::vector<std::pair<quint64, std::shared_ptr<Watch>>> hit;
+    for (auto& [id, w] : m_watches)
+        if (w->tables.intersects(tables)) hit.emplace_back(id, w);
+    for (auto& [id, w] : hit) {
+        if (!m_watches.count(id)) continue;
         if (w->running)
-            w->dirty = true;
-        else if (!w->timer->isActive())
-            w->timer->start();
+            w->dirty = true;  // runs again when the running query is back
+        else
+            changedAgain(*w, id);
     }
 }
 

@@ -73,7 +73,8 @@ public:
     using RowsCallback = std::function<void(const Rows&)>;
     using ErrorCallback = std::function<void(const QString& message)>;
 
-    // Changes committed within this many milliseconds reach a watcher as one fresh result.
+    // A change reaches a watcher at once; further changes within this many milliseconds of its last
+    // run reach it as one fresh result when the window ends.
     static constexpr int kWatchCoalesceMs = 30;
 
     // Opens or creates the file and applies the declared schema. Throws DatabaseError.
@@ -86,6 +87,13 @@ public:
     QCoro::Task<Rows> getAll(const QString& sql, const QVariantList& params = {});
     QCoro::Task<Row> get(const QString& sql, const QVariantList& params = {});
     QCoro::Task<std::optional<Row>> getOptional(const QString& sql, const QVariantList& params = {});
+
+    // Runs work on the worker with the connection, in call order with every other call, and gives
+    // its result: for reads that turn a statement's rows straight into records there.
+    template <class R>
+    QCoro::Task<R> read(std::function<R(SqliteConnection&)> work) {
+        return await(submit<R>(std::move(work)));
+    }
 
     // Runs fn(Transaction&) on the worker inside BEGIN IMMEDIATE … COMMIT; any error (a failed
     // statement or an exception from fn) rolls everything back and is rethrown to the awaiting
@@ -120,6 +128,7 @@ private:
     void tablesChanged(const QSet<QString>& tables);
     void runWatch(quint64 id);
     void watchDone(quint64 id, const WatchResult& result);
+    void changedAgain(Watch& w, quint64 id);
 
     QString m_path;
     std::mutex m_mutex;

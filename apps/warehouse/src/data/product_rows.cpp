@@ -3,6 +3,12 @@
 #include "data/local_schema.h"
 #include "models/record_json.h"
 
+#include <sqlite3.h>
+
+#include <QHash>
+
+#include <array>
+
 namespace velkaro {
 
 const QStringList& productColumns() {
@@ -14,6 +20,74 @@ const QStringList& productColumns() {
         return out;
     }();
     return columns;
+}
+
+namespace {
+
+// The current row of a statement, each product field at the column of its name (found once).
+class StatementFields : public ProductFields {
+public:
+    explicit StatementFields(sqlite3_stmt* stmt) : m_stmt(stmt) {
+        m_column.fill(-1);
+        const int n = sqlite3_column_count(stmt);
+        for (int c = 0; c < n; ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+            for (int f = 0; f < kProductFieldCount; ++f)
+                if (m_column[size_t(f)] < 0 && productFieldName(ProductField(f)) == name)
+                    m_column[size_t(f)] = c;
+        }
+    }
+    QVariant value(ProductField field) const override {
+        const int c = m_column[size_t(field)];
+        if (c < 0) return QVariant();
+        if (repeats(field) && sqlite3_column_type(m_stmt, c) == SQLITE_TEXT) return shared(field, c);
+        return sqliteColumnValue(m_stmt, c);
+    }
+
+private:
+    // Columns whose few distinct values repeat down a list (a company, a warehouse, a category, a unit,
+    // import times): each distinct text is decoded once and shared by every row holding it.
+    static bool repeats(ProductField f) {
+        switch (f) {
+            case ProductField::company_id:
+            case ProductField::warehouse_id:
+            case ProductField::category_id:
+            case ProductField::unit:
+            case ProductField::product_type:
+            case ProductField::created_at:
+            case ProductField::updated_at:
+                return true;
+            default:
+                return false;
+        }
+    }
+    QVariant shared(ProductField field, int c) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        const int size = sqlite3_column_bytes(m_stmt, c);
+        QHash<QByteArray, QString>& seen = m_seen[size_t(field)];
+        const auto it = seen.constFind(QByteArray::fromRawData(text, size));
+        if (it != seen.constEnd()) return *it;
+        const QString value = QString::fromUtf8(text, size);
+        if (seen.size() < kMaxShared) seen.insert(QByteArray(text, size), value);
+        return value;
+    }
+    static constexpr qsizetype kMaxShared = 512;
+
+    sqlite3_stmt* m_stmt;
+    std::array<int, kProductFieldCount> m_column;
+    mutable std::array<QHash<QByteArray, QString>, kProductFieldCount> m_seen;
+};
+
+}  // namespace
+
+QList<Product> readProducts(SqliteConnection& connection, const QString& sql, const QVariantList& params) {
+    QList<Product> products;
+    std::optional<StatementFields> fields;
+    connection.each(sql, params, [&](sqlite3_stmt* stmt) {
+        if (!fields) fields.emplace(stmt);
+        products.append(Product::fromFields(*fields));
+    });
+    return products;
 }
 
 const QString& productSelectSql() {

@@ -18,6 +18,11 @@ const QStringList& productColumns();
 // "SELECT <every product column> FROM products"; callers append their conditions.
 const QString& productSelectSql();
 
+// The products of a statement over product columns (any of them, in any order), read by column
+// index on the database worker, with no row map per product. Throws RecordTypeError on an
+// unreadable row, as Product::fromJson does.
+QList<Product> readProducts(SqliteConnection& connection, const QString& sql, const QVariantList& params);
+
 // An INSERT of the product columns `row` carries, in list order, and its parameters.
 struct ProductInsert {
     QString sql;

@@ -28,7 +28,9 @@ void uuidFunction(sqlite3_context* context, int, sqlite3_value**) {
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-QVariant columnValue(sqlite3_stmt* stmt, int i) {
+}  // namespace
+
+QVariant sqliteColumnValue(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER:
             return QVariant(qint64(sqlite3_column_int64(stmt, i)));
@@ -47,11 +49,13 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
+namespace {
+
 Row readRow(sqlite3_stmt* stmt) {
     Row row;
     const int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i)
-        row.insert(QString::fromUtf8(sqlite3_column_name(stmt, i)), columnValue(stmt, i));
+        row.insert(QString::fromUtf8(sqlite3_column_name(stmt, i)), sqliteColumnValue(stmt, i));
     return row;
 }
 
@@ -269,6 +273,18 @@ Rows SqliteConnection::query(const QString& sql, const QVariantList& params, QSe
     afterSuccess(p);
     if (readTables) *readTables = p.reads;
     return rows;
+}
+
+void SqliteConnection::each(const QString& sql, const QVariantList& params,
+                            const std::function<void(sqlite3_stmt*)>& onRow, QSet<QString>* readTables) {
+    Prepared& p = prepare(sql);
+    Use use(p.stmt);
+    bind(p.stmt, params);
+    int rc;
+    while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) onRow(p.stmt);
+    if (rc != SQLITE_DONE) fail(rc);
+    afterSuccess(p);
+    if (readTables) *readTables = p.reads;
 }
 
 std::optional<Row> SqliteConnection::queryFirst(const QString& sql, const QVariantList& params) {

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +48,9 @@ struct ExecuteResult {
     qint64 lastInsertRowId = 0;  // rowid of the last inserted row on this connection
 };
 
+// A column of the statement's current row as a row map holds it.
+QVariant sqliteColumnValue(sqlite3_stmt* stmt, int column);
+
 // Throws DatabaseArgumentError unless every value is text, a whole number, a real, a bool,
 // bytes or null.
 void checkParameters(const QVariantList& params);
@@ -68,6 +72,10 @@ public:
     // Runs one statement and returns its rows; readTables, when given, receives the tables it reads.
     Rows query(const QString& sql, const QVariantList& params, QSet<QString>* readTables = nullptr);
     std::optional<Row> queryFirst(const QString& sql, const QVariantList& params);
+    // Runs one statement and hands it to onRow on each result row, for reading a large list
+    // straight into records by column index instead of through a row map per row.
+    void each(const QString& sql, const QVariantList& params, const std::function<void(sqlite3_stmt*)>& onRow,
+              QSet<QString>* readTables = nullptr);
 
     bool inTransaction() const;
     void rollbackQuietly();

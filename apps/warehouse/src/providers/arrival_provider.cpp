@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "common/ids.h"
+#include "data/power_sync_db.h"
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
 
@@ -116,8 +117,7 @@ QCoro::Task<bool> CurrentArrivalNotifier::saveArrival(vx::ProviderContainer& con
         m_lastError = error;
         co_return false;
     }
-    // The receipt's own catalogue; every other list of products follows the local products table.
-    container.invalidate(arrivalAllProductsProvider);
+    // The catalogue follows the local products table, which the posting has just changed.
     if (self) startAfterPosting(draft);
     co_return true;
 }
@@ -206,11 +206,43 @@ const vx::NotifierProvider<CurrentArrivalNotifier> currentArrivalProvider{
                                                         ref.watch(arrivalSessionProvider));
     }};
 
+namespace {
+
+// A fingerprint of the local products of the session's company and warehouse, new after every write
+// that changes them (a posting, a quick creation, a cache refresh): the receipt's catalogue follows it.
+const vx::StreamProvider<QString> arrivalLocalProductsProvider{
+    "arrivalLocalProducts",
+    [](vx::Ref& ref, vx::StreamSink<QString> sink) {
+        const ArrivalSession session = ref.watch(arrivalSessionProvider);
+        if (session.companyId.isEmpty() || !optionalPowerSyncDb(ref)) {
+            sink.add(QString());
+            return;
+        }
+        QString sql = QStringLiteral(
+            "SELECT count(*) AS n, total(quantity) AS stock, max(updated_at) AS newest FROM products "
+            "WHERE company_id = ?");
+        QVariantList params{session.companyId};
+        if (!session.warehouseId.isEmpty()) {
+            sql += QStringLiteral(" AND warehouse_id = ?");
+            params.append(session.warehouseId);
+        }
+        watchQueryInto<QString>(ref, std::move(sink), sql, params, [](const Rows& rows) {
+            const Row row = rows.value(0);
+            return QStringLiteral("%1|%2|%3")
+                .arg(row.value(QStringLiteral("n")).toString(), row.value(QStringLiteral("stock")).toString(),
+                     row.value(QStringLiteral("newest")).toString());
+        });
+    },
+    /*autoDispose=*/true};
+
+}  // namespace
+
 const vx::FutureProvider<QList<Product>> arrivalAllProductsProvider{
     "arrivalAllProductsProvider",
     [](vx::Ref& ref) -> QCoro::Task<QList<Product>> {
         const auto repository = ref.watch(arrivalRepositoryProvider);
         const ArrivalSession session = ref.watch(arrivalSessionProvider);
+        ref.watch(arrivalLocalProductsProvider);  // read again after each change of the local rows
         if (session.companyId.isEmpty()) return []() -> QCoro::Task<QList<Product>> { co_return {}; }();
         return repository->searchProducts(session.companyId, session.warehouseId.isEmpty()
                                                                  ? std::nullopt
@@ -231,11 +263,71 @@ const vx::StateProvider<QString> arrivalCommentProvider{"arrivalComment", [](vx:
 const vx::StateProvider<QDateTime> scannerFocusRequestProvider{
     "scannerFocusRequest", [](vx::Ref&) { return QDateTime::currentDateTime(); }};
 
-const vx::Provider<QList<Product>> arrivalProductsSearchProvider{
-    "arrivalProductsSearch", [](vx::Ref& ref) {
+std::vector<qsizetype> arrivalOrder(const ProductCatalogue& catalogue, ArrivalSortType sort) {
+    std::vector<qsizetype> order(size_t(catalogue.size()));
+    for (qsizetype i = 0; i < catalogue.size(); ++i) order[size_t(i)] = i;
+    const auto by = [&](auto less) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return less(catalogue.at(a), catalogue.at(b)); });
+    };
+    const auto cost = [](const Product& p) { return p.costPrice().value_or(0.0); };
+    switch (sort) {
+        case ArrivalSortType::name:
+            by([](const Product& a, const Product& b) { return a.name() < b.name(); });
+            break;
+        case ArrivalSortType::costPriceAsc:
+            by([&](const Product& a, const Product& b) { return cost(a) < cost(b); });
+            break;
+        case ArrivalSortType::costPriceDesc:
+            by([&](const Product& a, const Product& b) { return cost(a) > cost(b); });
+            break;
+        case ArrivalSortType::stockAsc:
+            by([](const Product& a, const Product& b) { return a.quantity() < b.quantity(); });
+            break;
+        case ArrivalSortType::stockDesc:
+            by([](const Product& a, const Product& b) { return a.quantity() > b.quantity(); });
+            break;
+    }
+    return order;
+}
+
+FilteredInventory searchArrivalCatalogue(std::shared_ptr<const ProductCatalogue> catalogue,
+                                         const std::vector<qsizetype>& order, const QString& searchText,
+                                         SearchType type) {
+    const QString query = searchText.toLower().trimmed();
+    if (query.isEmpty()) return FilteredInventory(std::move(catalogue), order);
+    std::vector<qsizetype> rows;
+    for (qsizetype i : order) {
+        const bool hit = type == SearchType::barcode ? catalogue->barcodeMatches(i, query)
+                                                     : catalogue->nameOrSkuMatches(i, query);
+        if (hit) rows.push_back(i);
+    }
+    return FilteredInventory(std::move(catalogue), std::move(rows));
+}
+
+const vx::FutureProvider<std::shared_ptr<const ProductCatalogue>> arrivalCatalogueProvider{
+    "arrivalCatalogue",
+    [](vx::Ref& ref) -> QCoro::Task<std::shared_ptr<const ProductCatalogue>> {
         const auto all = ref.watch(arrivalAllProductsProvider).valueOrNull().value_or(QList<Product>{});
-        return filterArrivalProducts(all, ref.watch(arrivalSearchQueryProvider),
-                                     ref.watch(arrivalSearchTypeProvider), ref.watch(arrivalSortProvider));
+        return buildCatalogue(all);
+    },
+    /*autoDispose=*/true};
+
+const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> arrivalSortedOrderProvider{
+    "arrivalSortedOrder", [](vx::Ref& ref) {
+        const auto catalogue = ref.watch(arrivalCatalogueProvider).valueOrNull();
+        if (!catalogue || !*catalogue) return std::make_shared<const std::vector<qsizetype>>();
+        return std::make_shared<const std::vector<qsizetype>>(arrivalOrder(**catalogue, ref.watch(arrivalSortProvider)));
+    }};
+
+const vx::Provider<FilteredInventory> arrivalProductsSearchProvider{
+    "arrivalProductsSearch", [](vx::Ref& ref) {
+        const auto catalogue = ref.watch(arrivalCatalogueProvider).valueOrNull();
+        const auto order = ref.watch(arrivalSortedOrderProvider);
+        if (!catalogue || !*catalogue || order->size() != size_t((*catalogue)->size()))
+            return FilteredInventory();
+        return searchArrivalCatalogue(*catalogue, *order, ref.watch(arrivalSearchQueryProvider),
+                                      ref.watch(arrivalSearchTypeProvider));
     }};
 
 }  // namespace velkaro

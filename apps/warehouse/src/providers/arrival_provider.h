@@ -6,6 +6,7 @@
 #include "data/arrival_repository.h"
 #include "models/arrival.h"
 #include "models/product.h"
+#include "providers/inventory_provider.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -84,6 +85,16 @@ extern const vx::StateProvider<SearchType> arrivalSearchTypeProvider;
 extern const vx::StateProvider<ArrivalSortType> arrivalSortProvider;
 extern const vx::StateProvider<QString> arrivalCommentProvider;
 extern const vx::StateProvider<QDateTime> scannerFocusRequestProvider;
-extern const vx::Provider<QList<Product>> arrivalProductsSearchProvider;
+// The catalogue of arrivalAllProductsProvider with its search keys, built on a pool thread once per
+// load, and its row order under the chosen sort, sorted once per sort change; a keystroke only walks it.
+extern const vx::FutureProvider<std::shared_ptr<const ProductCatalogue>> arrivalCatalogueProvider;
+extern const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> arrivalSortedOrderProvider;
+// The order filterArrivalProducts sorts a catalogue into (stable: equal keys keep the list's order).
+std::vector<qsizetype> arrivalOrder(const ProductCatalogue& catalogue, ArrivalSortType sort);
+// filterArrivalProducts over a catalogue in a precomputed order: its rows, not copies of the products.
+FilteredInventory searchArrivalCatalogue(std::shared_ptr<const ProductCatalogue> catalogue,
+                                         const std::vector<qsizetype>& order, const QString& searchText,
+                                         SearchType type);
+extern const vx::Provider<FilteredInventory> arrivalProductsSearchProvider;
 
 }  // namespace velkaro

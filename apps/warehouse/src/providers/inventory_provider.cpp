@@ -6,6 +6,8 @@
 #include "providers/auth_provider.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
 
 #include <algorithm>
 #include <exception>
@@ -35,6 +37,16 @@ const vx::Provider<TableChangeSource> tableChangeSourceProvider{
                                  [onError](const QString& error) {
                                      if (onError) onError(error);
                                  });
+        };
+    }};
+
+const vx::Provider<RowChangeSource> rowChangeSourceProvider{
+    "rowChangeSource", [](vx::Ref& ref) -> RowChangeSource {
+        SupabaseRealtimeService* service = ref.watch(realtimeServiceProvider);
+        return [service](const QString& companyId, const QString& table,
+                         std::function<void(const PostgresChange&)> onChange, std::function<void()> onJoined) {
+            return service->listenToChanges(TableKey{companyId, table, {}}, std::move(onChange),
+                                            std::move(onJoined));
         };
     }};
 
@@ -72,6 +84,15 @@ LocalTableChanges localChanges(vx::Ref& ref) {
     }
 }
 
+// The row change source, or none without a realtime service (the table source is used then).
+RowChangeSource rowChangeSource(vx::Ref& ref) {
+    try {
+        return ref.read(rowChangeSourceProvider);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // The change source, or none when it cannot be made (no backend client): the lists then only load.
 TableChangeSource changeSource(vx::Ref& ref, const char* owner) {
     try {
@@ -90,16 +111,24 @@ TableChangeSource changeSource(vx::Ref& ref, const char* owner) {
 
 InventoryNotifier::InventoryNotifier(std::optional<QString> companyId, std::optional<QString> warehouseId,
                                      std::shared_ptr<InventoryRepository> repository,
-                                     TableChangeSource changes, LocalTableChanges localChanges)
+                                     TableChangeSource changes, LocalTableChanges localChanges,
+                                     RowChangeSource rowChanges)
     : vx::Notifier<ProductListState>(ProductListState::loading()),
       m_companyId(std::move(companyId)),
       m_warehouseId(std::move(warehouseId)),
       m_repository(std::move(repository)),
-      m_changes(std::move(changes)) {
+      m_changes(std::move(changes)),
+      m_rowChanges(std::move(rowChanges)) {
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(kRowChangeDebounceMs);
+    QObject::connect(m_debounce, &QTimer::timeout, this, [this] { m_tasks.run(refreshChanged()); });
     loadInBackground();
     _setupRealtimeSubscription();
-    if (m_companyId && localChanges)
-        m_localSubscription = localChanges(QStringLiteral("products"), [this] { loadInBackground(); });
+    if (m_companyId && localChanges) {
+        m_localSubscription = localChanges(QStringLiteral("products"), [this] { localChanged(); });
+        m_followsLocal = true;
+    }
 }
 
 InventoryNotifier::~InventoryNotifier() {
@@ -121,14 +150,17 @@ QCoro::Task<> InventoryNotifier::_loadProducts() {
     const auto repository = m_repository;  // the notifier may be gone when the load ends
     std::optional<QList<Product>> products;
     std::exception_ptr failure;
+    ++m_loadsRunning;
     try {
         products = co_await repository->getProducts(*m_companyId, m_warehouseId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self) co_return;
+    --m_loadsRunning;
     if (products) {
         setState(ProductListState::data(std::move(*products)));
+        co_await rememberLocalSummary();
     } else if (state().kind() == ProductListState::Kind::Data) {
         qCDebug(lcInventory).noquote()
             << QStringLiteral("InventoryNotifier load error (keeping existing data): ") + errorText(failure);
@@ -138,8 +170,20 @@ QCoro::Task<> InventoryNotifier::_loadProducts() {
 }
 
 void InventoryNotifier::_setupRealtimeSubscription() {
-    if (!m_companyId || !m_changes) return;
+    if (!m_companyId) return;
     try {
+        if (m_rowChanges) {
+            // Each change re-reads its own row, not the whole list.
+            _subscription = m_rowChanges(
+                *m_companyId, QStringLiteral("products"), [this](const PostgresChange& c) { rowChanged(c); },
+                [this] {
+                    if (state().kind() != ProductListState::Kind::Data) return;  // the first load is running
+                    m_sinceNewest = true;
+                    m_debounce->start();
+                });
+            return;
+        }
+        if (!m_changes) return;
         _subscription = m_changes(
             *m_companyId, QStringLiteral("products"), m_warehouseId, [this] { loadInBackground(); },
             [](const QString& error) {
@@ -152,11 +196,148 @@ void InventoryNotifier::_setupRealtimeSubscription() {
     }
 }
 
+void InventoryNotifier::rowChanged(const PostgresChange& change) {
+    const bool removed = change.eventType == QLatin1String("DELETE");
+    const QString id = (removed ? change.oldRecord : change.record).value(QStringLiteral("id")).toString();
+    if (id.isEmpty()) return;
+    if (removed) {
+        m_removedIds.insert(id);
+        m_changedIds.remove(id);
+    } else {
+        m_changedIds.insert(id);
+        m_removedIds.remove(id);
+    }
+    if (m_changedIds.size() > kMaxRowsByKey) m_sinceNewest = true;
+    m_debounce->start();  // a burst is read once, after it
+}
+
+QString InventoryNotifier::newestUpdate() const {
+    QString newest;
+    for (const Product& p : state().valueOr({})) {
+        const QString t = p.data().updatedAt.text();
+        if (t > newest) newest = t;
+    }
+    return newest;
+}
+
+QCoro::Task<> InventoryNotifier::refreshChanged() {
+    if (!m_companyId) co_return;
+    if (m_refreshing || state().kind() != ProductListState::Kind::Data) {
+        m_debounce->start();  // after the running read or the first load
+        co_return;
+    }
+    m_refreshing = true;
+    QPointer<InventoryNotifier> self(this);
+    const auto repository = m_repository;
+    const QString companyId = *m_companyId;
+    const QStringList ids(m_changedIds.begin(), m_changedIds.end());
+    const QSet<QString> removed = std::exchange(m_removedIds, {});
+    const bool sinceNewest = std::exchange(m_sinceNewest, false);
+    m_changedIds.clear();
+    std::optional<QList<Product>> rows;
+    try {
+        if (sinceNewest) {
+            rows = co_await repository->refreshProductsSince(companyId, m_warehouseId, newestUpdate());
+        } else {
+            rows = co_await repository->refreshProducts(companyId, ids);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote() << QStringLiteral("InventoryNotifier realtime error: ") + errorText(e);
+    }
+    if (!self) co_return;
+    m_refreshing = false;
+    if (!rows) {
+        // The rows could not be read: the whole list is loaded again instead.
+        co_await _loadProducts();
+        co_return;
+    }
+    QSet<QString> gone = removed;
+    if (!sinceNewest) {
+        // An id asked for that did not come back is gone from this company.
+        QSet<QString> found;
+        for (const Product& p : *rows) found.insert(p.id());
+        for (const QString& id : ids)
+            if (!found.contains(id)) gone.insert(id);
+    }
+    applyRows(*rows, gone);
+    co_await rememberLocalSummary();
+}
+
+void InventoryNotifier::applyRows(const QList<Product>& rows, const QSet<QString>& removed) {
+    if (rows.isEmpty() && removed.isEmpty()) return;
+    QList<Product> list = state().valueOr({});
+    QHash<QString, qsizetype> at;
+    at.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) at.insert(list.at(i).id(), i);
+    QSet<QString> drop = removed;
+    bool changed = false;
+    for (const Product& p : rows) {
+        if (m_warehouseId && p.warehouseId() != *m_warehouseId) {
+            drop.insert(p.id());
+            continue;
+        }
+        if (const auto it = at.constFind(p.id()); it != at.constEnd()) {
+            list[*it] = p;
+        } else {
+            at.insert(p.id(), list.size());
+            list.append(p);
+        }
+        changed = true;
+    }
+    if (!drop.isEmpty()) {
+        const qsizetype before = list.size();
+        list.removeIf([&drop](const Product& p) { return drop.contains(p.id()); });
+        changed = changed || list.size() != before;
+    }
+    if (changed) setState(ProductListState::data(std::move(list)));
+}
+
+void InventoryNotifier::localChanged() {
+    m_tasks.run(reloadIfLocalDiffers());
+}
+
+// A write to the local products table (a posting, a quick creation, an edit, or this list's own cache
+// writes) reloads the list only when the rows it shows may have changed.
+QCoro::Task<> InventoryNotifier::reloadIfLocalDiffers() {
+    // A load running now writes each page it reads to the cache: those writes are its own, and what it
+    // shows when it ends is read after them.
+    if (m_loadsRunning > 0 || !m_companyId) co_return;
+    if (state().kind() != ProductListState::Kind::Data) {
+        co_await _loadProducts();
+        co_return;
+    }
+    if (!m_localSummary) co_return;  // the load that just ended is taking it
+    QPointer<InventoryNotifier> self(this);
+    const auto repository = m_repository;
+    std::optional<InventoryRepository::LocalSummary> now;
+    try {
+        now = co_await repository->localSummary(*m_companyId, m_warehouseId);
+    } catch (const std::exception&) {
+    }
+    if (!self) co_return;
+    if (now && m_localSummary && *now == *m_localSummary) co_return;
+    co_await _loadProducts();
+}
+
+QCoro::Task<> InventoryNotifier::rememberLocalSummary() {
+    if (!m_companyId || !m_followsLocal) co_return;
+    QPointer<InventoryNotifier> self(this);
+    const auto repository = m_repository;
+    std::optional<InventoryRepository::LocalSummary> now;
+    try {
+        now = co_await repository->localSummary(*m_companyId, m_warehouseId);
+    } catch (const std::exception&) {
+    }
+    if (!self) co_return;
+    m_localSummary = now;
+}
+
 const vx::NotifierProvider<InventoryNotifier> inventoryProvider{
     "inventoryProvider", [](vx::Ref& ref) {
         return std::make_unique<InventoryNotifier>(
             ref.watch(inventoryCompanyIdProvider), ref.watch(inventoryWarehouseIdProvider),
-            ref.read(inventoryRepositoryProvider), changeSource(ref, "InventoryNotifier"), localChanges(ref));
+            ref.read(inventoryRepositoryProvider), changeSource(ref, "InventoryNotifier"), localChanges(ref),
+            rowChangeSource(ref));
     }};
 
 // ---- CategoriesNotifier ----
@@ -219,26 +400,60 @@ const vx::NotifierProvider<CategoriesNotifier> categoriesProvider{
 
 // ---- catalogue, sort and filter ----
 
-ProductCatalogue::ProductCatalogue(QList<Product> products) : m_products(std::move(products)) {
+ProductCatalogue::ProductCatalogue(QList<Product> products, const ProductCatalogue* previous)
+    : m_products(std::move(products)) {
     m_search.reserve(size_t(m_products.size()));
-    for (const Product& p : m_products) {
-        QString text = p.name().toLower();
-        text += QLatin1Char('\n');
-        if (p.sku()) text += p.sku()->toLower();
-        text += QLatin1Char('\n');
-        if (p.barcode()) text += p.barcode()->toLower();
-        m_search.push_back(std::move(text));
+    for (qsizetype i = 0; i < m_products.size(); ++i) {
+        const Product& p = m_products.at(i);
+        if (previous && i < previous->size()) {
+            const Product& old = previous->at(i);
+            if (old.id() == p.id() && old.name() == p.name() && old.sku() == p.sku() &&
+                old.barcode() == p.barcode()) {
+                m_search.push_back(previous->m_search[size_t(i)]);
+                continue;
+            }
+        }
+        Key key;
+        key.text = p.name().toLower();
+        key.text += QLatin1Char('\n');
+        key.skuAt = key.text.size();
+        if (p.sku()) key.text += p.sku()->toLower();
+        key.text += QLatin1Char('\n');
+        key.barcodeAt = key.text.size();
+        if (p.barcode()) key.text += p.barcode()->toLower();
+        m_search.push_back(std::move(key));
     }
 }
 
 bool ProductCatalogue::matches(qsizetype i, const QString& lowerQuery) const {
     if (lowerQuery.isEmpty()) return true;
-    const QString& text = m_search[size_t(i)];
+    const QString& text = m_search[size_t(i)].text;
     // A query holding a line feed could otherwise match across two fields.
     if (!lowerQuery.contains(QLatin1Char('\n'))) return text.contains(lowerQuery);
     const Product& p = m_products.at(i);
     return p.name().toLower().contains(lowerQuery) || (p.sku() && p.sku()->toLower().contains(lowerQuery)) ||
            (p.barcode() && p.barcode()->toLower().contains(lowerQuery));
+}
+
+bool ProductCatalogue::nameOrSkuMatches(qsizetype i, const QString& lowerQuery) const {
+    const Key& key = m_search[size_t(i)];
+    const QStringView text(key.text);
+    if (!lowerQuery.contains(QLatin1Char('\n'))) return text.first(key.barcodeAt).contains(lowerQuery);
+    const Product& p = m_products.at(i);
+    return p.name().toLower().contains(lowerQuery) || (p.sku() && p.sku()->toLower().contains(lowerQuery));
+}
+
+bool ProductCatalogue::barcodeMatches(qsizetype i, const QString& lowerQuery) const {
+    if (!m_products.at(i).barcode()) return false;
+    const Key& key = m_search[size_t(i)];
+    return QStringView(key.text).sliced(key.barcodeAt).contains(lowerQuery);
+}
+
+QCoro::Task<std::shared_ptr<const ProductCatalogue>> buildCatalogue(QList<Product> products) {
+    QFuture<std::shared_ptr<const ProductCatalogue>> future = QtConcurrent::run(
+        [products = std::move(products)] { return std::make_shared<const ProductCatalogue>(products); });
+    std::shared_ptr<const ProductCatalogue> catalogue = co_await future;
+    co_return catalogue;
 }
 
 namespace {
@@ -305,17 +520,54 @@ FilteredInventory filterInventory(std::shared_ptr<const ProductCatalogue> catalo
     return FilteredInventory(std::move(catalogue), std::move(rows));
 }
 
+namespace {
+
+// The catalogue and order last built, so that a list changed in a few rows (a change from elsewhere,
+// a posting) reuses what did not change instead of lowering and sorting every product again.
+std::weak_ptr<const ProductCatalogue> g_lastCatalogue;
+struct LastOrder {
+    std::weak_ptr<const ProductCatalogue> catalogue;
+    InventorySortField field = InventorySortField::name;
+    bool ascending = true;
+    std::weak_ptr<const std::vector<qsizetype>> order;
+};
+LastOrder g_lastOrder;
+
+// Same products at the same places with the same sort keys: the old order still holds.
+bool sameSortKeys(const ProductCatalogue& a, const ProductCatalogue& b, InventorySortField field) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Product& x = a.at(i);
+        const Product& y = b.at(i);
+        if (x.id() != y.id() || lessBy(field, x, y) || lessBy(field, y, x)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const vx::Provider<std::shared_ptr<const ProductCatalogue>> inventoryCatalogueProvider{
     "inventoryCatalogue", [](vx::Ref& ref) {
         const ProductListState list = ref.watch(inventoryProvider);
-        return std::make_shared<const ProductCatalogue>(list.valueOr({}));
+        const auto previous = g_lastCatalogue.lock();
+        auto catalogue = std::make_shared<const ProductCatalogue>(list.valueOr({}), previous.get());
+        g_lastCatalogue = catalogue;
+        return std::shared_ptr<const ProductCatalogue>(std::move(catalogue));
     }};
 
 const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> sortedInventoryProvider{
     "sortedInventory", [](vx::Ref& ref) {
         const auto catalogue = ref.watch(inventoryCatalogueProvider);
-        return std::make_shared<const std::vector<qsizetype>>(sortedOrder(
-            *catalogue, ref.watch(inventorySortFieldProvider), ref.watch(inventorySortAscProvider)));
+        const InventorySortField field = ref.watch(inventorySortFieldProvider);
+        const bool ascending = ref.watch(inventorySortAscProvider);
+        const auto lastCatalogue = g_lastOrder.catalogue.lock();
+        if (auto lastOrder = g_lastOrder.order.lock();
+            lastOrder && lastCatalogue && g_lastOrder.field == field && g_lastOrder.ascending == ascending &&
+            sameSortKeys(*lastCatalogue, *catalogue, field))
+            return lastOrder;
+        auto order = std::make_shared<const std::vector<qsizetype>>(sortedOrder(*catalogue, field, ascending));
+        g_lastOrder = LastOrder{catalogue, field, ascending, order};
+        return std::shared_ptr<const std::vector<qsizetype>>(std::move(order));
     }};
 
 const vx::Provider<FilteredInventoryState> filteredInventoryProvider{

@@ -3,14 +3,15 @@
 // What the application knows about the products of the selected warehouse: the product list
 // (inventoryProvider), the company's categories, the product screen's search, category filter and
 // sort with the filtered list built from them, and the sets of category ids used by retail products
-// and by dishes. The lists follow the backend's change channels and are rebuilt by whoever changes
-// stock or products (invalidate inventoryProvider).
+// and by dishes. The product list follows the backend's row changes, re-reading only the rows that
+// changed, and the local products table, loading again only when a write there changed what it shows.
 //
 // Filtering is cheap per keystroke: the list is lower-cased once per load and sorted once per sort
 // change; a new search only walks the sorted index and hands the screen row numbers, not copies.
 
 #include "app/task_runner.h"
 #include "data/inventory_repository.h"
+#include "data/realtime/realtime_client.h"
 #include "models/category.h"
 #include "models/product.h"
 #include "state/async_value.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -44,6 +46,15 @@ extern const vx::Provider<TableChangeSource> tableChangeSourceProvider;
 // A source that follows nothing (a scope without a backend).
 TableChangeSource noTableChanges();
 
+// Follows the row changes of one backend table slice: onChange gets each change as the backend
+// reports it (the new row, or the key of a deleted one), onJoined each (re)join of the channel, after
+// which changes may have been missed. Closing the subscription stops it. By default a realtime
+// channel of the company's rows; none in a scope without a realtime service.
+using RowChangeSource = std::function<vx::Subscription(
+    const QString& companyId, const QString& table, std::function<void(const PostgresChange&)> onChange,
+    std::function<void()> onJoined)>;
+extern const vx::Provider<RowChangeSource> rowChangeSourceProvider;
+
 // Follows one local table: calls onChange after every committed write to it (a posting, a cache
 // refresh, a quick creation); closing the subscription stops it. By default a database watch.
 using LocalTableChanges = std::function<vx::Subscription(const QString& table, std::function<void()> onChange)>;
@@ -57,27 +68,51 @@ class InventoryNotifier : public vx::Notifier<ProductListState> {
 public:
     InventoryNotifier(std::optional<QString> companyId, std::optional<QString> warehouseId,
                       std::shared_ptr<InventoryRepository> repository, TableChangeSource changes,
-                      LocalTableChanges localChanges = {});
+                      LocalTableChanges localChanges = {}, RowChangeSource rowChanges = {});
     ~InventoryNotifier() override;
 
     // Loads the list again; a list already shown stays shown meanwhile.
     QCoro::Task<> _loadProducts();
 
+    // How long row changes are gathered before they are read as one request.
+    static constexpr int kRowChangeDebounceMs = 50;
+    // More changed rows than this in one gathering are read as rows newer than the list's newest.
+    static constexpr int kMaxRowsByKey = 200;
+
 private:
     void _setupRealtimeSubscription();
     void loadInBackground();
+    void rowChanged(const PostgresChange& change);
+    void localChanged();
+    QCoro::Task<> refreshChanged();
+    QCoro::Task<> reloadIfLocalDiffers();
+    QCoro::Task<> rememberLocalSummary();
+    // Puts re-read products into the shown list: replaced in place, new ones appended, those of
+    // another warehouse (moved away) and the removed ids taken out.
+    void applyRows(const QList<Product>& rows, const QSet<QString>& removed);
+    QString newestUpdate() const;
 
     std::optional<QString> m_companyId;
     std::optional<QString> m_warehouseId;
     std::shared_ptr<InventoryRepository> m_repository;
     TableChangeSource m_changes;
+    RowChangeSource m_rowChanges;
     vx::Subscription _subscription;
     vx::Subscription m_localSubscription;
+    QSet<QString> m_changedIds;
+    QSet<QString> m_removedIds;
+    bool m_sinceNewest = false;  // a (re)join or a large burst: read rows newer than the list's newest
+    bool m_refreshing = false;
+    bool m_followsLocal = false;
+    int m_loadsRunning = 0;
+    QTimer* m_debounce = nullptr;
+    std::optional<InventoryRepository::LocalSummary> m_localSummary;  // the local rows as last loaded
     TaskRunner m_tasks;  // the tasks this object starts
 };
 
-// Depends on the session's company and warehouse, the backend's products table and the local
-// products table: any of them changing reloads the list; no writer refreshes it by hand.
+// Depends on the session's company and warehouse (a change builds a new list), the backend's products
+// (a changed row is re-read and replaced in the list) and the local products table (a write that
+// changes its rows' count, stock or newest update reloads the list); no writer refreshes it by hand.
 extern const vx::NotifierProvider<InventoryNotifier> inventoryProvider;
 
 using CategoryListState = vx::AsyncValue<QList<Category>>;
@@ -117,20 +152,33 @@ inline const vx::StateProvider<InventorySortField> inventorySortFieldProvider{
 inline const vx::StateProvider<bool> inventorySortAscProvider{"inventorySortAsc",
                                                               [](vx::Ref&) { return true; }};
 
-// The product list with each product's lower-cased search texts, built once per load.
+// The product list with each product's lower-cased search texts, built once per load (off the UI
+// thread where the list is large). The product screen and the goods receipt search the same type.
 class ProductCatalogue {
 public:
-    explicit ProductCatalogue(QList<Product> products);
+    // `previous`, when given, lends the keys of products that kept their place and texts.
+    explicit ProductCatalogue(QList<Product> products, const ProductCatalogue* previous = nullptr);
     qsizetype size() const { return m_products.size(); }
     const Product& at(qsizetype i) const { return m_products.at(i); }
     const QList<Product>& products() const { return m_products; }
     // Name, SKU or barcode contains the (already lower-cased) query.
     bool matches(qsizetype i, const QString& lowerQuery) const;
+    // Name or SKU contains it; the barcode contains it (none never does).
+    bool nameOrSkuMatches(qsizetype i, const QString& lowerQuery) const;
+    bool barcodeMatches(qsizetype i, const QString& lowerQuery) const;
 
 private:
+    struct Key {
+        QString text;  // name, sku and barcode, lower case, "\n"-joined
+        qsizetype skuAt = 0;
+        qsizetype barcodeAt = 0;
+    };
     QList<Product> m_products;
-    std::vector<QString> m_search;  // name, sku and barcode of each product, lower case, "\n"-joined
+    std::vector<Key> m_search;
 };
+
+// Builds a catalogue on a pool thread.
+QCoro::Task<std::shared_ptr<const ProductCatalogue>> buildCatalogue(QList<Product> products);
 
 // The row order of a catalogue under one sort key and direction.
 std::vector<qsizetype> sortedOrder(const ProductCatalogue& catalogue, InventorySortField field,

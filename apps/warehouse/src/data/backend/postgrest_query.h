@@ -117,6 +117,7 @@ public:
     QCoro::Task<QJsonArray> fetchAll() const;
 
     const QString& table() const { return m_table; }
+    SupabaseClient* client() const { return m_client; }
     std::optional<qint64> limitValue() const;
     std::optional<qint64> offsetValue() const;
 

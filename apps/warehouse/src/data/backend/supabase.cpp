@@ -221,6 +221,25 @@ QCoro::Task<QJsonArray> SupabaseClient::runAll(PostgrestQuery query) {
     co_return all;
 }
 
+KeyPager::KeyPager(PostgrestQuery query, QString key, int pageSize)
+    : m_query(std::move(query)), m_key(std::move(key)), m_pageSize(pageSize) {}
+
+QCoro::Task<std::optional<QJsonArray>> KeyPager::next() {
+    if (m_done) co_return std::nullopt;
+    PostgrestQuery page = m_query;
+    if (!page.client()) throw std::logic_error("query without a backend client");
+    const int size = m_pageSize > 0 ? m_pageSize : page.client()->pageSize();
+    if (m_last) page.gt(m_key, m_last->toVariant());
+    page.order(m_key).limit(size);
+    const QJsonArray rows = (co_await page.execute()).toArray();
+    if (rows.size() < size) m_done = true;
+    if (rows.isEmpty()) co_return std::nullopt;
+    const QJsonValue last = rows.last().toObject().value(m_key);
+    if (last.isNull() || last.isUndefined()) throw std::runtime_error("a page row without its key");
+    m_last = last;
+    co_return rows;
+}
+
 std::unique_ptr<SupabaseClient> createSupabaseClient(const AppConfig& config) {
     if (config.backendUrl.isEmpty() || config.backendKey.isEmpty())
         throw std::runtime_error("backend URL and public key are not configured");

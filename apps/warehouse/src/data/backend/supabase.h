@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QNetworkAccessManager;
@@ -111,6 +112,26 @@ private:
     Transport m_transport;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<RefusalListeners> m_refusals = std::make_shared<RefusalListeners>();
+};
+
+// A whole-table read page by page in key order, each page the rows after the last key seen (never
+// by offset, so a row inserted or removed meanwhile neither shifts a page nor repeats one, and each
+// page costs the same). The query carries its filters and no order; the key column must be unique.
+//
+//   KeyPager pages(client.from("products").select().eq("company_id", id));
+//   while (std::optional<QJsonArray> page = co_await pages.next()) { ... }
+class KeyPager {
+public:
+    explicit KeyPager(PostgrestQuery query, QString key = QStringLiteral("id"), int pageSize = 0);
+    // The next page, or none once the rows are exhausted. Throws BackendError.
+    QCoro::Task<std::optional<QJsonArray>> next();
+
+private:
+    PostgrestQuery m_query;
+    QString m_key;
+    int m_pageSize;
+    std::optional<QJsonValue> m_last;
+    bool m_done = false;
 };
 
 // Throws BackendError from an answer that is an error (or no answer); returns the decoded JSON

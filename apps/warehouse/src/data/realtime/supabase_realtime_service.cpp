@@ -4,6 +4,7 @@
 #include "data/backend/supabase.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 #include <map>
@@ -133,9 +134,12 @@ QCoro::Task<QJsonArray> SupabaseRealtimeService::fetchTable(SupabaseClient* clie
             query.eq(QStringLiteral("warehouse_id"), key.warehouseId);
         }
     }
-    // Pages past the server's row cap must not overlap.
-    query.order(QStringLiteral("id"));
-    co_return co_await query.fetchAll();
+    // Page by key: rows changed while the pages come neither repeat nor go missing.
+    KeyPager pages(query);
+    QJsonArray all;
+    while (std::optional<QJsonArray> page = co_await pages.next())
+        for (const QJsonValue& row : *page) all.append(row);
+    co_return all;
 }
 
 namespace {
@@ -214,6 +218,38 @@ void SupabaseRealtimeService::open(const std::shared_ptr<detail::TableController
                 scheduleReconnect(k, m_reconnectDelayMs);
                 break;
         }
+    });
+}
+
+vx::Subscription SupabaseRealtimeService::listenToChanges(const TableKey& key,
+                                                          std::function<void(const PostgresChange&)> onChange,
+                                                          std::function<void()> onJoined) {
+    const QString name = QStringLiteral("changes_%1_%2").arg(key.key()).arg(++m_nextChangeChannel);
+    RealtimeChannel* channel = m_realtime->channel(name);
+    channel->setRejoinPolicy(RealtimeChannel::RejoinPolicy::Automatic);
+    channel->onPostgresChanges(PostgresChangeBinding{QStringLiteral("*"), QStringLiteral("public"), key.table,
+                                                     QStringLiteral("company_id=eq.") + key.companyId},
+                               std::move(onChange));
+    channel->subscribe([onJoined = std::move(onJoined), table = key.table](ChannelStatus status,
+                                                                            const QString& error) {
+        switch (status) {
+            case ChannelStatus::Subscribed:
+                qCInfo(lcRealtime).noquote() << "✅ Realtime connected to" << table;
+                if (onJoined) onJoined();
+                break;
+            case ChannelStatus::Closed:
+                qCInfo(lcRealtime).noquote() << "⚠️ Realtime disconnected from" << table;
+                break;
+            case ChannelStatus::ChannelError:
+            case ChannelStatus::TimedOut:
+                qCWarning(lcRealtime).noquote() << "❌ Realtime error on" << table + ':' << error;
+                break;
+        }
+    });
+    QPointer<RealtimeClient> client(m_realtime);
+    QPointer<RealtimeChannel> joined(channel);
+    return vx::Subscription([client, joined] {
+        if (client && joined) client->removeChannel(joined);
     });
 }
 

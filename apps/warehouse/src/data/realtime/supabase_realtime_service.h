@@ -87,6 +87,13 @@ public:
     TableStream subscribeToTable(const QString& companyId, const QString& table,
                                  const QString& warehouseId = {});
 
+    // The row changes of one table of the company, as the backend reports them, with no read of
+    // the table: for lists that re-read only what changed. onJoined hears every (re)join, after which
+    // changes may have been missed. The channel rejoins by itself after an error; closing the
+    // subscription leaves it.
+    vx::Subscription listenToChanges(const TableKey& key, std::function<void(const PostgresChange&)> onChange,
+                                     std::function<void()> onJoined = {});
+
     RealtimeClient& realtime() { return *m_realtime; }
     void setReconnectDelayMs(int ms) { m_reconnectDelayMs = ms; }
     void setFetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
@@ -114,6 +121,7 @@ private:
     QHash<QString, QTimer*> m_reconnectTimers;
     QHash<QString, int> m_rejoinTries;  // joins in a row that timed out or were refused without a reason
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    quint64 m_nextChangeChannel = 0;
 };
 
 // The run's realtime service; the composition root makes it over the run's backend client.

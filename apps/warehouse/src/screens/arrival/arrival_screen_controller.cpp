@@ -28,6 +28,7 @@ void ArrivalScreenController::attached(vx::ProviderContainer* container) {
     c.invalidate(arrivalAllProductsProvider);
     const auto catalogue = [this](const auto&) { refreshCatalogue(); };
     m_subscriptions.push_back(c.listen(arrivalAllProductsProvider, catalogue));
+    m_subscriptions.push_back(c.listen(arrivalCatalogueProvider, catalogue));
     m_subscriptions.push_back(c.listen(arrivalProductsSearchProvider, catalogue));
     m_subscriptions.push_back(c.listen(arrivalSearchQueryProvider, [this](const QString& query) {
         m_searchQuery = query;
@@ -88,7 +89,11 @@ void ArrivalScreenController::setWide(bool wide) {
 void ArrivalScreenController::refreshCatalogue() {
     if (!m_container) return;
     const auto all = m_container->read(arrivalAllProductsProvider);
-    m_catalogueStatus = all.hasError() ? Failed : all.hasValue() ? Ready : Loading;
+    // Ready once the search keys are built too, off the UI thread, after the list has come.
+    const auto searchable = m_container->read(arrivalCatalogueProvider);
+    const bool built = searchable.hasValue() && *searchable.valueOrNull() &&
+                       (*searchable.valueOrNull())->size() == all.valueOr({}).size();
+    m_catalogueStatus = all.hasError() ? Failed : all.hasValue() && built ? Ready : Loading;
     m_catalogueError = all.hasError() ? QStringLiteral("Ошибка загрузки: ") + all.errorMessage() : QString();
     m_allProducts = all.valueOr({});
     m_products.setProducts(m_container->read(arrivalProductsSearchProvider), m_symbol);

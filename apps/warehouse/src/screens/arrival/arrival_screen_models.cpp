@@ -28,7 +28,7 @@ QString lineSubtitle(const ArrivalItem& item) {
     return {};
 }
 
-void ArrivalProductModel::setProducts(QList<Product> products, QString symbol) {
+void ArrivalProductModel::setProducts(FilteredInventory products, QString symbol) {
     beginResetModel();
     m_products = std::move(products);
     m_symbol = std::move(symbol);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "providers/inventory_provider.h"
+
 // The rows the goods receipt screen shows: the catalogue's product tiles and the invoice's lines.
 
 #include "models/arrival.h"
@@ -33,15 +35,15 @@ public:
     };
 
     explicit ArrivalProductModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    void setProducts(QList<Product> products, QString symbol);
-    const QList<Product>& products() const { return m_products; }
+    void setProducts(FilteredInventory products, QString symbol);
+    const FilteredInventory& products() const { return m_products; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    QList<Product> m_products;
+    FilteredInventory m_products;
     QString m_symbol;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The product cards of the product screen: one row per product of the filtered list. A new list
-// replaces the rows in one reset; card texts are made only for the rows a view asks for, so a search
+// replaces the rows in one reset, unless it holds the same products in the same order, when only
+// the changed cards are reported; card texts are made only for the rows a view asks for, so a search
 // costs the view nothing in proportion to the catalogue.
 
 #include "providers/inventory_provider.h"
