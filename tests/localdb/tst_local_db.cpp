@@ -315,7 +315,9 @@ private slots:
         QTest::addColumn<QString>("values");  // the VALUES of an insert into the columns below
         QTest::addColumn<QString>("select");
         const QString all = productSelectSql();
-        const QString some = QStringLiteral("SELECT updated_at, quantity, name, id, selling_price FROM products");
+        // created_at named too: left out, each read takes its own "now" as the default.
+        const QString some =
+            QStringLiteral("SELECT updated_at, quantity, created_at, name, id, selling_price FROM products");
         const QString full =
             "'p', 'c', 'w', 'k', 'Чай', 'S-1', '4870001', 'крепкий', 10.5, 15.0, 7, 'кг', 2, 40, 3, "
             "'2025-03-01T08:00:00+06:00', 'https://x/p.png', 1, 'b2c', 20.0, 'dish', "
