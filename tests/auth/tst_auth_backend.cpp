@@ -389,7 +389,7 @@ private slots:
         auto n = s->notifier();
         QVERIFY(await(n->loginByNameAndPassword(adminLogin, "4821")));
         n->selectWarehouse(velkaro::test::kDemoWarehouseId);
-        WarehouseRepository warehouses(s->client.get(), db.get());
+        WarehouseRepository warehouses(s->client.get(), db.get(), nullptr);
         QVERIFY(await(warehouses.seedWarehouses(kDemoCompanyId)));
         const Rows rows = await(db->getAll("SELECT is_active FROM warehouses WHERE organization_id = ?",
                                            {QString(kDemoCompanyId)}));

@@ -5,6 +5,8 @@
 
 #include "support/backend_env.h"
 #include "data/backend/supabase.h"
+#include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
 #include "data/warehouse_repository.h"
 #include "inventory/inventory_test_support.h"
 #include "src/pg.h"
@@ -59,6 +61,38 @@ class TestWarehousesBackend : public QObject {
         client->setSessionToken(QString::fromUtf8(m_env.tokenFor(company(), employeeId)));
         return client;
     }
+
+    // The repository of one device with its write queue; `sent()` waits until the queue has pushed
+    // what it holds, so the backend can be read.
+    struct Device {
+        SupabaseSync sync;
+        SyncOutbox outbox;
+        WarehouseRepository repo;
+        PowerSyncDb* db;
+        Device(SupabaseClient* client, PowerSyncDb* local, const QString& company)
+            : sync(client), outbox(local, &sync), repo(client, local, &outbox), db(local) {
+            outbox.setCompany(company);
+        }
+        ~Device() { settle(); }
+        void settle() {
+            QTest::qWait(1);
+            QTRY_VERIFY(!outbox.isFlushing());
+        }
+        void sent() {
+            settle();
+            run(outbox.flush());
+        }
+        int waiting() const {
+            return run(db->get("SELECT count(*) AS n FROM sync_outbox WHERE synced_at IS NULL AND rejected_at IS NULL"))
+                .value("n")
+                .toInt();
+        }
+        int refused() const {
+            return run(db->get("SELECT count(*) AS n FROM sync_outbox WHERE rejected_at IS NOT NULL"))
+                .value("n")
+                .toInt();
+        }
+    };
 
     // A warehouse on both sides (the backend has no is_active; the device keeps it, or not).
     void addWarehouse(LocalDb& local, const QString& wid, const QString& group, const QVariant& active) {
@@ -124,7 +158,8 @@ private slots:
         addProduct(local, off, "Старый товар", "999", "2025-03-01T12:00:00.000");
 
         auto client = clientFor(owner());
-        WarehouseRepository repo(client.get(), local.get());
+        Device device(client.get(), local.get(), company());
+        WarehouseRepository& repo = device.repo;
         repo.setClock([] { return QDateTime(QDate(2025, 4, 1), QTime(9, 30)); });
         const std::optional<Warehouse> created = run(repo.createWarehouse(
             company(), "Новый", QStringLiteral("ул. Токтогула, 1"), 42.87, 74.59, std::nullopt, group));
@@ -150,6 +185,8 @@ private slots:
         QCOMPARE(copies[1].value("is_public").toInt(), 0);
         QCOMPARE(copies[1].value("created_at").toString(), "2025-04-01T09:30:00.000000");
 
+        device.sent();
+        QCOMPARE(device.waiting(), 0);
         // The backend has the warehouse row and the same copies.
         QCOMPARE(pgText("SELECT group_id FROM warehouses WHERE id = $1", {created->id()}), group);
         QCOMPARE(pgText("SELECT address FROM warehouses WHERE id = $1", {created->id()}), "ул. Токтогула, 1");
@@ -169,7 +206,8 @@ private slots:
         addWarehouse(local, idle, group, 0);
         addProduct(local, idle, "Сахар", "1", "2025-03-01T10:00:00.000");
         auto client = clientFor(owner());
-        WarehouseRepository repo(client.get(), local.get());
+        Device device(client.get(), local.get(), company());
+        WarehouseRepository& repo = device.repo;
         const auto inGroup = run(repo.createWarehouse(company(), "В группе", {}, {}, {}, {}, group));
         const auto alone =
             run(repo.createWarehouse(company(), "Один", {}, {}, {}, QStringLiteral("2 этаж"), {}));
@@ -179,6 +217,7 @@ private slots:
                             {inGroup->id(), alone->id()})
                      .toInt(),
                  0);
+        device.sent();
         QCOMPARE(pgText("SELECT floor_info FROM warehouses WHERE id = $1", {alone->id()}), "2 этаж");
         QCOMPARE(pgText("SELECT group_id FROM warehouses WHERE id = $1", {alone->id()}), "<null>");
     }
@@ -186,10 +225,12 @@ private slots:
     void renameMoveAndRemoveRoundTrip() {
         LocalDb local;
         auto client = clientFor(owner());
-        WarehouseRepository repo(client.get(), local.get());
+        Device device(client.get(), local.get(), company());
+        WarehouseRepository& repo = device.repo;
         const auto a = run(repo.createWarehouseGroup(company(), "Группа А"));
         const auto b = run(repo.createWarehouseGroup(company(), "Группа Б"));
         QVERIFY(a && b);
+        device.sent();
         QCOMPARE(pgText("SELECT name FROM warehouse_groups WHERE id = $1", {a->id()}), "Группа А");
         QCOMPARE(pgText("SELECT company_id FROM warehouse_groups WHERE id = $1", {a->id()}), company());
 
@@ -206,11 +247,14 @@ private slots:
 
         run(repo.renameWarehouse(w->id(), "Склад №1"));
         QCOMPARE(local.value("SELECT name FROM warehouses WHERE id = ?", {w->id()}).toString(), "Склад №1");
+        device.sent();
         QCOMPARE(pgText("SELECT name FROM warehouses WHERE id = $1", {w->id()}), "Склад №1");
 
         run(repo.updateWarehouseGroup(w->id(), a->id(), company()));
+        device.sent();
         QCOMPARE(pgText("SELECT group_id FROM warehouses WHERE id = $1", {w->id()}), a->id());
         run(repo.updateWarehouseGroup(w->id(), b->id(), company()));
+        device.sent();
         QCOMPARE(pgText("SELECT group_id FROM warehouses WHERE id = $1", {w->id()}), b->id());
         // Its own product stays beside A's copy (even with the same barcode), and B's is added.
         const QStringList local1 = [&] {
@@ -226,20 +270,25 @@ private slots:
 
         run(repo.removeWarehouseFromGroup(w->id()));
         QVERIFY(local.value("SELECT group_id FROM warehouses WHERE id = ?", {w->id()}).isNull());
+        device.sent();
         QCOMPARE(pgText("SELECT group_id FROM warehouses WHERE id = $1", {w->id()}), "<null>");
         QCOMPARE(local.value("SELECT count(*) FROM products WHERE warehouse_id = ?", {w->id()}).toInt(), 3);
 
         run(repo.renameWarehouseGroup(a->id(), "Север"));
         QCOMPARE(local.value("SELECT name FROM warehouse_groups WHERE id = ?", {a->id()}).toString(),
                  "Север");
+        device.sent();
         QCOMPARE(pgText("SELECT name FROM warehouse_groups WHERE id = $1", {a->id()}), "Север");
+        QCOMPARE(device.waiting(), 0);
+        QCOMPARE(device.refused(), 0);
     }
 
     void aFailedLocalUpdateReachesTheCaller() {
         LocalDb local;
         local.exec("DROP TABLE warehouse_groups");
         auto client = clientFor(owner());
-        WarehouseRepository repo(client.get(), local.get());
+        Device device(client.get(), local.get(), company());
+        WarehouseRepository& repo = device.repo;
         QVERIFY_THROWS_EXCEPTION(std::exception, run(repo.renameWarehouseGroup(id("g-x"), "Новое")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Error creating warehouse group: "));
         QVERIFY(!run(repo.createWarehouseGroup(company(), "Не выйдет")));
@@ -270,13 +319,22 @@ private slots:
                    {gid, company()});
 
         auto client = clientFor(subject);
-        WarehouseRepository repo(client.get(), local.get());
-        if (!allowed) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SupabaseSync"));
+        Device device(client.get(), local.get(), company());
+        WarehouseRepository& repo = device.repo;
         const auto group = run(repo.createWarehouseGroup(company(), "Новая " + employee));
         QVERIFY(group);  // the local write always happens; the screen checks the right before it
-        // A refused update changes no row, which the backend does not call an error.
         run(repo.renameWarehouse(wid, "Стало"));
         run(repo.renameWarehouseGroup(gid, "Стало"));
+        device.sent();
+        // Refused writes stay on the device, marked, and block nothing; an ended session waits to retry.
+        if (allowed) {
+            QCOMPARE(device.waiting(), 0);
+            QCOMPARE(device.refused(), 0);
+        } else if (employee == "e-sales") {
+            QCOMPARE(device.refused(), 3);
+        } else {
+            QCOMPARE(device.waiting() + device.refused(), 3);
+        }
 
         QCOMPARE(pgColumn("SELECT name FROM warehouse_groups WHERE id = $1", {group->id()}).size(),
                  allowed ? 1 : 0);

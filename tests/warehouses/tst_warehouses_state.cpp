@@ -94,7 +94,7 @@ struct Scope {
             powerSyncDbProvider.overrideWithValue(local.get()),
             authRepositoryProvider.overrideWithValue(std::make_shared<AuthRepository>(&client, local.get())),
             warehouseRepositoryProvider.overrideWithValue(
-                std::make_shared<WarehouseRepository>(&client, local.get())),
+                std::make_shared<WarehouseRepository>(&client, local.get(), nullptr)),
             sharedPreferencesProvider.overrideWithValue(prefs.get()),
             secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&store)),
             testing::snackBarsOverride()});

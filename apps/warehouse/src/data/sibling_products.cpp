@@ -1,7 +1,6 @@
 #include "data/sibling_products.h"
 
 #include "data/product_rows.h"
-#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
@@ -51,8 +50,8 @@ Row zeroStockCopy(const Row& source, const QString& id, const QString& warehouse
     return copy;
 }
 
-QCoro::Task<int> writeCopies(PowerSyncDb& db, SupabaseSync* sync, QList<Row> copies,
-                             SyncOutbox* outbox = nullptr) {
+// The copies and their queue rows commit together.
+QCoro::Task<int> writeCopies(PowerSyncDb& db, QList<Row> copies, SyncOutbox* outbox) {
     if (copies.isEmpty()) co_return 0;
     const std::function<void(Transaction&)> insertAll = [copies, outbox](Transaction& tx) {
         for (const Row& row : copies) {
@@ -64,18 +63,12 @@ QCoro::Task<int> writeCopies(PowerSyncDb& db, SupabaseSync* sync, QList<Row> cop
         }
     };
     co_await db.writeTransaction(insertAll);
-    if (sync) {
-        QList<QVariantMap> backendRows;
-        for (const Row& row : copies) backendRows << backendProductRow(row);
-        const QString table = QStringLiteral("products");
-        co_await sync->upsertAll(table, backendRows);
-    }
     co_return int(copies.size());
 }
 
 }  // namespace
 
-QCoro::Task<int> copyGroupProductsInto(PowerSyncDb& db, SupabaseSync* sync, IdGenerator newId,
+QCoro::Task<int> copyGroupProductsInto(PowerSyncDb& db, SyncOutbox* outbox, IdGenerator newId,
                                        QString companyId, QString groupId, QString targetWarehouseId,
                                        QString timestamp) {
     const QStringList siblings = co_await activeSiblings(db, groupId, targetWarehouseId);
@@ -105,7 +98,7 @@ QCoro::Task<int> copyGroupProductsInto(PowerSyncDb& db, SupabaseSync* sync, IdGe
         seen.insert(key);
         copies << zeroStockCopy(row, newId(), targetWarehouseId, timestamp);
     }
-    const int copied = co_await writeCopies(db, sync, copies);
+    const int copied = co_await writeCopies(db, copies, outbox);
     co_return copied;
 }
 
@@ -121,7 +114,7 @@ QCoro::Task<int> copyProductIntoSiblings(PowerSyncDb& db, SyncOutbox* outbox, Id
     const QStringList siblings = co_await activeSiblings(db, groupId, warehouseId);
     QList<Row> copies;
     for (const QString& sibling : siblings) copies << zeroStockCopy(product, newId(), sibling, timestamp);
-    const int copied = co_await writeCopies(db, nullptr, copies, outbox);
+    const int copied = co_await writeCopies(db, copies, outbox);
     co_return copied;
 }
 

@@ -5,9 +5,9 @@
 // does not send it). A copy has a new id, quantity 0 and the given time; it keeps every other catalogue
 // column of its source (stock zone included), with 0 for a none price or stock limit, "normal" for a
 // none zone and 1 for a none storefront flag, and takes over none of the source's sales figures. The
-// copies are written locally in one transaction, so a failure leaves no warehouse half filled, then sent
-// to the backend once (after the rows they belong to), or queued in the write queue within that
-// transaction when one is given. Both throw a failed local read or write.
+// copies are written locally and queued in the write queue in one transaction, so a failure leaves no
+// warehouse half filled and every copy reaches the backend after the rows it belongs to. Both throw a
+// failed local read or write.
 
 #include "data/power_sync_db.h"
 
@@ -18,15 +18,14 @@
 
 namespace velkaro {
 
-class SupabaseSync;
 class SyncOutbox;
 
 using IdGenerator = std::function<QString()>;
 
 // Copies of the group's products into a warehouse that joins it: one per barcode, or per name where
 // the barcode is empty or none, the earliest created (ties by id). The target's own products are not
-// consulted, so copies stand beside them. Returns how many were copied. `sync` may be null.
-QCoro::Task<int> copyGroupProductsInto(PowerSyncDb& db, SupabaseSync* sync, IdGenerator newId,
+// consulted, so copies stand beside them. Returns how many were copied. `outbox` may be null (kept local).
+QCoro::Task<int> copyGroupProductsInto(PowerSyncDb& db, SyncOutbox* outbox, IdGenerator newId,
                                        QString companyId, QString groupId, QString targetWarehouseId,
                                        QString timestamp);
 

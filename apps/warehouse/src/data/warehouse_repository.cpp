@@ -3,7 +3,6 @@
 #include "common/error_text.h"
 #include "common/ids.h"
 #include "data/sibling_products.h"
-#include "data/sync/supabase_sync.h"
 #include "models/record_json.h"
 
 #include <QJsonArray>
@@ -18,9 +17,11 @@ Q_LOGGING_CATEGORY(lcWarehouseRepository, "velkaro.warehouses.repository")
 
 using json::variant;
 
-WarehouseRepository::WarehouseRepository(SupabaseClient* client, PowerSyncDb* db, UuidGenerator uuid)
+WarehouseRepository::WarehouseRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox,
+                                         UuidGenerator uuid)
     : m_client(client),
       m_db(db),
+      m_outbox(outbox),
       m_uuid(std::move(uuid)),
       m_now([] { return QDateTime::currentDateTime(); }) {
     if (!m_uuid) m_uuid = newUuid;
@@ -107,7 +108,6 @@ QCoro::Task<std::optional<Warehouse>> WarehouseRepository::createWarehouse(
             "INSERT INTO warehouses (id, organization_id, name, address, latitude, longitude, "
             "floor_info, group_id, is_active, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        co_await db().execute(sql, params);
         QVariantMap row;
         row.insert(QStringLiteral("id"), id);
         row.insert(QStringLiteral("organization_id"), companyId);
@@ -118,9 +118,7 @@ QCoro::Task<std::optional<Warehouse>> WarehouseRepository::createWarehouse(
         row.insert(QStringLiteral("floor_info"), variant(floorInfo));
         row.insert(QStringLiteral("group_id"), variant(groupId));
         row.insert(QStringLiteral("created_at"), now);
-        SupabaseSync sync(m_client);
-        const QString table = QStringLiteral("warehouses");
-        co_await sync.upsert(table, row);
+        co_await _write(sql, params, QStringLiteral("warehouses"), QStringLiteral("upsert"), row);
         if (groupId && !groupId->isEmpty()) co_await _copyProductsFromSiblings(companyId, *groupId, id, now);
         Warehouse::Data d;
         d.id = id;
@@ -148,15 +146,12 @@ QCoro::Task<std::optional<WarehouseGroup>> WarehouseRepository::createWarehouseG
         const QVariantList params{id, companyId, name, now};
         const QString sql = QStringLiteral(
             "INSERT INTO warehouse_groups (id, company_id, name, created_at) VALUES (?, ?, ?, ?)");
-        co_await db().execute(sql, params);
         QVariantMap row;
         row.insert(QStringLiteral("id"), id);
         row.insert(QStringLiteral("company_id"), companyId);
         row.insert(QStringLiteral("name"), name);
         row.insert(QStringLiteral("created_at"), now);
-        SupabaseSync sync(m_client);
-        const QString table = QStringLiteral("warehouse_groups");
-        co_await sync.upsert(table, row);
+        co_await _write(sql, params, QStringLiteral("warehouse_groups"), QStringLiteral("upsert"), row);
         WarehouseGroup::Data d;
         d.id = id;
         d.companyId = companyId;
@@ -172,12 +167,10 @@ QCoro::Task<std::optional<WarehouseGroup>> WarehouseRepository::createWarehouseG
 QCoro::Task<> WarehouseRepository::renameWarehouse(QString warehouseId, QString name) {
     const QVariantList params{name, nowText(), warehouseId};
     const QString sql = QStringLiteral("UPDATE warehouses SET name = ?, updated_at = ? WHERE id = ?");
-    co_await db().execute(sql, params);
     QVariantMap row;
+    row.insert(QStringLiteral("id"), warehouseId);
     row.insert(QStringLiteral("name"), name);
-    SupabaseSync sync(m_client);
-    const QString table = QStringLiteral("warehouses");
-    co_await sync.update(table, warehouseId, row);
+    co_await _write(sql, params, QStringLiteral("warehouses"), QStringLiteral("update"), row);
 }
 
 QCoro::Task<> WarehouseRepository::updateWarehouseGroup(QString warehouseId, std::optional<QString> groupId,
@@ -185,12 +178,10 @@ QCoro::Task<> WarehouseRepository::updateWarehouseGroup(QString warehouseId, std
     const QString now = nowText();
     const QVariantList params{variant(groupId), now, warehouseId};
     const QString sql = QStringLiteral("UPDATE warehouses SET group_id = ?, updated_at = ? WHERE id = ?");
-    co_await db().execute(sql, params);
     QVariantMap row;
+    row.insert(QStringLiteral("id"), warehouseId);
     row.insert(QStringLiteral("group_id"), variant(groupId));
-    SupabaseSync sync(m_client);
-    const QString table = QStringLiteral("warehouses");
-    co_await sync.update(table, warehouseId, row);
+    co_await _write(sql, params, QStringLiteral("warehouses"), QStringLiteral("update"), row);
     if (groupId && !groupId->isEmpty())
         co_await _copyProductsFromSiblings(companyId, *groupId, warehouseId, now);
 }
@@ -198,31 +189,37 @@ QCoro::Task<> WarehouseRepository::updateWarehouseGroup(QString warehouseId, std
 QCoro::Task<> WarehouseRepository::removeWarehouseFromGroup(QString warehouseId) {
     const QVariantList params{nowText(), warehouseId};
     const QString sql = QStringLiteral("UPDATE warehouses SET group_id = NULL, updated_at = ? WHERE id = ?");
-    co_await db().execute(sql, params);
     QVariantMap row;
+    row.insert(QStringLiteral("id"), warehouseId);
     row.insert(QStringLiteral("group_id"), QVariant());
-    SupabaseSync sync(m_client);
-    const QString table = QStringLiteral("warehouses");
-    co_await sync.update(table, warehouseId, row);
+    co_await _write(sql, params, QStringLiteral("warehouses"), QStringLiteral("update"), row);
 }
 
 QCoro::Task<> WarehouseRepository::renameWarehouseGroup(QString groupId, QString name) {
     const QVariantList params{name, groupId};
     const QString sql = QStringLiteral("UPDATE warehouse_groups SET name = ? WHERE id = ?");
-    co_await db().execute(sql, params);
     QVariantMap row;
+    row.insert(QStringLiteral("id"), groupId);
     row.insert(QStringLiteral("name"), name);
-    SupabaseSync sync(m_client);
-    const QString table = QStringLiteral("warehouse_groups");
-    co_await sync.update(table, groupId, row);
+    co_await _write(sql, params, QStringLiteral("warehouse_groups"), QStringLiteral("update"), row);
+}
+
+QCoro::Task<> WarehouseRepository::_write(QString sql, QVariantList params, QString table, QString operation,
+                                          QVariantMap row) {
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [sql, params, table, operation, row,
+                                                     outbox](Transaction& tx) {
+        tx.execute(sql, params);
+        if (outbox) outbox->enqueueIn(tx, table, operation, row);
+    };
+    co_await db().writeTransaction(write);
 }
 
 QCoro::Task<int> WarehouseRepository::_copyProductsFromSiblings(QString companyId, QString groupId,
                                                                 QString targetWarehouseId,
                                                                 QString timestamp) {
     try {
-        SupabaseSync sync(m_client);
-        const int copied = co_await copyGroupProductsInto(db(), &sync, m_uuid, companyId, groupId,
+        const int copied = co_await copyGroupProductsInto(db(), m_outbox, m_uuid, companyId, groupId,
                                                           targetWarehouseId, timestamp);
         if (copied > 0)
             qCInfo(lcWarehouseRepository).noquote()

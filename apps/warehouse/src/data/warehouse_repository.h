@@ -6,6 +6,7 @@
 
 #include "data/backend/supabase.h"
 #include "data/power_sync_db.h"
+#include "data/sync/sync_outbox.h"
 #include "models/warehouse.h"
 #include "models/warehouse_group.h"
 
@@ -29,8 +30,9 @@ class WarehouseRepository {
 public:
     using UuidGenerator = std::function<QString()>;
 
-    // `db` may be null: every write then fails as a failed local write.
-    WarehouseRepository(SupabaseClient* client, PowerSyncDb* db, UuidGenerator uuid = {});
+    // `db` may be null: every write then fails as a failed local write. Every change is written
+    // locally and queued for the backend in one transaction through `outbox` (null: it stays local).
+    WarehouseRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox, UuidGenerator uuid = {});
 
     // The new warehouse, or none when the local insert failed (logged).
     QCoro::Task<std::optional<Warehouse>> createWarehouse(
@@ -60,8 +62,12 @@ private:
     PowerSyncDb& db() const;
     QString nowText() const;
 
+    // The local statement and the queue row of one change, committed together.
+    QCoro::Task<> _write(QString sql, QVariantList params, QString table, QString operation, QVariantMap row);
+
     SupabaseClient* m_client;
     PowerSyncDb* m_db;
+    SyncOutbox* m_outbox;
     UuidGenerator m_uuid;
     std::function<QDateTime()> m_now;
 };

@@ -2,13 +2,15 @@
 
 #include "data/backend/supabase.h"
 #include "data/power_sync_db.h"
+#include "data/sync/sync_outbox.h"
 
 namespace velkaro {
 
 const vx::Provider<std::shared_ptr<WarehouseRepository>> warehouseRepositoryProvider{
     "warehouseRepository", [](vx::Ref& ref) {
         PowerSyncDb* db = optionalPowerSyncDb(ref);
-        return std::make_shared<WarehouseRepository>(ref.watch(supabaseClientProvider), db);
+        return std::make_shared<WarehouseRepository>(ref.watch(supabaseClientProvider), db,
+                                                     ref.watch(syncOutboxProvider));
     }};
 
 }  // namespace velkaro
