@@ -4,6 +4,7 @@
 // the backend cannot be reached.
 
 #include "support/backend_env.h"
+#include "support/pg_rows.h"
 #include "support/backend_session.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
@@ -27,7 +28,6 @@ using namespace velkaro;
 using inventory_test::LocalDb;
 using inventory_test::run;
 using velkaro::backend::PgConnection;
-using velkaro::backend::SqlParams;
 
 class TestInventoryRepository : public QObject {
     Q_OBJECT
@@ -43,18 +43,10 @@ class TestInventoryRepository : public QObject {
     QString w2() const { return id(QStringLiteral("w2")); }
 
     void sql(const QByteArray& text, const QStringList& params = {}) {
-        SqlParams p;
-        for (const QString& v : params)
-            p << (v.isNull() ? std::nullopt : std::optional<QByteArray>(v.toUtf8()));
-        auto r = m_pg->exec(text, p);
-        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QVERIFY(test::pgExec(*m_pg, text, params));
     }
     QString pgText(const QByteArray& text, const QStringList& params) {
-        SqlParams p;
-        for (const QString& v : params) p << v.toUtf8();
-        auto r = m_pg->exec(text, p);
-        if (!r.ok() || r.rows() == 0) return QStringLiteral("<none>");
-        return r.isNull(0, 0) ? QStringLiteral("<null>") : r.text(0, 0);
+        return test::pgText(*m_pg, text, params);
     }
     void addBackendProduct(const QString& pid, const QString& warehouse, const QString& name, int quantity,
                            const QString& unit = {}, const QString& type = {}) {

@@ -4,6 +4,7 @@
 // change the structure is refused by the backend.
 
 #include "support/backend_env.h"
+#include "support/pg_rows.h"
 #include "data/backend/supabase.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
@@ -20,7 +21,6 @@ using namespace velkaro;
 using inventory_test::LocalDb;
 using inventory_test::run;
 using velkaro::backend::PgConnection;
-using velkaro::backend::SqlParams;
 
 class TestWarehousesBackend : public QObject {
     Q_OBJECT
@@ -35,25 +35,13 @@ class TestWarehousesBackend : public QObject {
     QString owner() const { return QStringLiteral("owner-") + company(); }
 
     void sql(const QByteArray& text, const QStringList& params = {}) {
-        SqlParams p;
-        for (const QString& v : params)
-            p << (v.isNull() ? std::nullopt : std::optional<QByteArray>(v.toUtf8()));
-        auto r = m_pg->exec(text, p);
-        QVERIFY2(r.ok(), qPrintable(r.message()));
+        QVERIFY(test::pgExec(*m_pg, text, params));
     }
-    // The rows of one column as text ("<null>" for NULL).
     QStringList pgColumn(const QByteArray& text, const QStringList& params) {
-        SqlParams p;
-        for (const QString& v : params) p << v.toUtf8();
-        auto r = m_pg->exec(text, p);
-        QStringList out;
-        if (!r.ok()) return {QStringLiteral("<error> ") + r.message()};
-        for (int i = 0; i < r.rows(); ++i) out << (r.isNull(i, 0) ? QStringLiteral("<null>") : r.text(i, 0));
-        return out;
+        return test::pgColumn(*m_pg, text, params);
     }
     QString pgText(const QByteArray& text, const QStringList& params) {
-        const QStringList c = pgColumn(text, params);
-        return c.isEmpty() ? QStringLiteral("<none>") : c.first();
+        return test::pgText(*m_pg, text, params);
     }
 
     std::unique_ptr<SupabaseClient> clientFor(const QString& employeeId) {
