@@ -101,7 +101,7 @@ ColumnLayout {
                         text: panel.controller.startText
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: panel.controller.choosingEnd ? panel.onSurface : AppTheme.primary
+                        color: panel.controller.choosingEnd ? panel.onSurface : AppTheme.primaryText
                     }
                 }
             }
@@ -124,7 +124,7 @@ ColumnLayout {
                         text: panel.controller.endText
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: panel.controller.choosingEnd ? AppTheme.primary : panel.onSurface
+                        color: panel.controller.choosingEnd ? AppTheme.primaryText : panel.onSurface
                     }
                 }
             }
@@ -205,7 +205,7 @@ ColumnLayout {
                     color: dayCell.highlighted ? AppTheme.primary
                                                : dayCell.hovered ? panel.faded(panel.onSurface, 0.08) : AppTheme.transparent
                     border.width: dayCell.today && !dayCell.highlighted && dayCell.inMonth ? 1 : 0
-                    border.color: AppTheme.primary
+                    border.color: AppTheme.primaryText
                 }
                 contentItem: Label {
                     text: dayCell.inMonth ? dayCell.day : ""

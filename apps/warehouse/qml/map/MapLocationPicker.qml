@@ -24,7 +24,7 @@ Item {
 
     implicitHeight: compact ? mapBox.height + 10 + compactSearch.implicitHeight : mapBox.height
 
-    readonly property color accent: AppTheme.primary
+    readonly property color accent: AppTheme.primaryText
     readonly property color surface: AppTheme.current.surface
     readonly property color onSurface: AppTheme.foreground
 
@@ -65,7 +65,7 @@ Item {
             height: 44
             radius: 12
             color: AppTheme.current.surface
-            border.color: field.activeFocus ? AppTheme.primary : AppTheme.current.outline
+            border.color: field.activeFocus ? AppTheme.primaryText : AppTheme.current.outline
             border.width: field.activeFocus ? 1.5 : 1
 
             RowLayout {
@@ -89,7 +89,7 @@ Item {
                     visible: bar.picker.searching
                     width: 16
                     height: 16
-                    color: AppTheme.primary
+                    color: AppTheme.primaryText
                 }
                 ToolButton {
                     visible: !bar.picker.searching && field.text.length > 0
@@ -125,7 +125,7 @@ Item {
                     onClicked: bar.picker.selectSearchResult(row.index)
                     contentItem: RowLayout {
                         spacing: 10
-                        MapIcon { name: "place"; color: AppTheme.primary; size: 18 }
+                        MapIcon { name: "place"; color: AppTheme.primaryText; size: 18 }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 1
