@@ -26,7 +26,6 @@ Item {
 
     readonly property color accent: AppTheme.primaryText
     readonly property color surface: AppTheme.current.surface
-    readonly property color onSurface: AppTheme.foreground
 
     MapLocationPickerState {
         id: pickerState
@@ -224,7 +223,7 @@ Item {
                     height: 32
                     radius: 8
                     color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.9)
-                    MapIcon { anchors.centerIn: parent; name: zoomButton.modelData.icon; color: root.onSurface; size: 16 }
+                    MapIcon { anchors.centerIn: parent; name: zoomButton.modelData.icon; color: AppTheme.foreground; size: 16 }
                     MouseArea { anchors.fill: parent; onClicked: map.zoomBy(zoomButton.modelData.step) }
                 }
             }
@@ -286,7 +285,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 8
                 VXSpinner { width: 14; height: 14; color: root.accent; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: "Определяю адрес..."; font.pixelSize: 12; color: root.onSurface }
+                Label { text: "Определяю адрес..."; font.pixelSize: 12; color: AppTheme.foreground }
             }
         }
 
@@ -313,7 +312,7 @@ Item {
                     text: "Нажмите на карту, чтобы указать локацию склада"
                     wrapMode: Text.WordWrap
                     font.pixelSize: 12
-                    color: root.onSurface
+                    color: AppTheme.foreground
                 }
             }
         }
