@@ -58,6 +58,7 @@ private slots:
             {"error text", [](const ThemeData& t) { return t.errorText; }},
             {"success text", [](const ThemeData& t) { return t.successText; }},
             {"warning text", [](const ThemeData& t) { return t.warningText; }},
+            {"info text", [](const ThemeData& t) { return t.infoText; }},
         };
         for (const bool dark : {false, true}) {
             const char* look = dark ? "dark" : "light";

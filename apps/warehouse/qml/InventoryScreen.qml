@@ -123,7 +123,7 @@ Rectangle {
                 Layout.fillHeight: true
                 compact: root.narrow
                 icon: "box"
-                accent: AppTheme.warning
+                accent: AppTheme.warningText
                 label: "Закупочная"
                 amount: ctl.costTotalText
             }
@@ -133,7 +133,7 @@ Rectangle {
                 Layout.fillHeight: true
                 compact: root.narrow
                 icon: "barcode"
-                accent: AppTheme.info
+                accent: AppTheme.infoText
                 label: "Продажная"
                 amount: ctl.sellingTotalText
             }
@@ -143,7 +143,7 @@ Rectangle {
                 Layout.fillHeight: true
                 compact: root.narrow
                 icon: "flame"
-                accent: AppTheme.success
+                accent: AppTheme.successText
                 label: "Потенц. прибыль"
                 amount: ctl.profitTotalText
                 note: ctl.totalMarginText
@@ -182,7 +182,7 @@ Rectangle {
         Label {
             visible: ctl.categoriesStatus === InventoryScreenController.Failed
             text: ctl.categoriesError
-            color: AppTheme.current.error
+            color: AppTheme.errorText
             font: AppTypography.bodyMedium.font
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -221,9 +221,9 @@ Rectangle {
                     font: AppTypography.labelLarge.font
                     color: AppTheme.current.onSurface
                 }
-                Label { text: ctl.categoryBarCost; font: AppTypography.bodySmall.font; color: AppTheme.warning }
-                Label { text: ctl.categoryBarSelling; font: AppTypography.bodySmall.font; color: AppTheme.info }
-                Label { text: ctl.categoryBarProfit; font: AppTypography.bodySmall.font; color: AppTheme.success }
+                Label { text: ctl.categoryBarCost; font: AppTypography.bodySmall.font; color: AppTheme.warningText }
+                Label { text: ctl.categoryBarSelling; font: AppTypography.bodySmall.font; color: AppTheme.infoText }
+                Label { text: ctl.categoryBarProfit; font: AppTypography.bodySmall.font; color: AppTheme.successText }
             }
         }
 
@@ -262,7 +262,7 @@ Rectangle {
                 contentItem: InventoryIcon {
                     name: ctl.sortAscending ? "arrow_up" : "arrow_down"
                     size: 20
-                    color: AppTheme.primary
+                    color: AppTheme.primaryText
                 }
             }
         }
@@ -276,7 +276,7 @@ Rectangle {
         Label {
             visible: ctl.listStatus === InventoryScreenController.Failed
             text: ctl.listError
-            color: AppTheme.current.error
+            color: AppTheme.errorText
             font: AppTypography.bodyMedium.font
             wrapMode: Text.Wrap
             Layout.fillWidth: true

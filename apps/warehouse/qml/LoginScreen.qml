@@ -236,7 +236,7 @@ Rectangle {
                     spacing: 10
                     LoginIcon {
                         name: "error"
-                        color: AppTheme.error
+                        color: AppTheme.errorText
                     }
                     Label {
                         objectName: "errorText"
@@ -244,7 +244,7 @@ Rectangle {
                         text: ctl.error
                         wrapMode: Text.Wrap
                         font: AppTypography.bodyMedium.font
-                        color: AppTheme.error
+                        color: AppTheme.errorText
                     }
                 }
             }

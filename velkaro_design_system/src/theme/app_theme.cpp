@@ -25,7 +25,8 @@ ThemePalette ThemePalette::light() {
             QColor(0x4F46E5),
             QColor(0xB91C1C),
             QColor(0x047857),
-            QColor(0xB45309)};
+            QColor(0xB45309),
+            QColor(0x1D4ED8)};
 }
 
 ThemePalette ThemePalette::darkPalette() {
@@ -40,7 +41,8 @@ ThemePalette ThemePalette::darkPalette() {
             QColor(0x818CF8),
             QColor(0xF87171),
             QColor(0x34D399),
-            QColor(0xFBBF24)};
+            QColor(0xFBBF24),
+            QColor(0x60A5FA)};
 }
 
 AppTheme* AppTheme::instance() {
@@ -95,6 +97,7 @@ ThemeData AppTheme::_buildTheme(const ThemePalette& p) {
     t.errorText = p.errorText;
     t.successText = p.successText;
     t.warningText = p.warningText;
+    t.infoText = p.infoText;
     t.fontFamily = QString::fromLatin1(baseFontFamily);
 
     t.appBarBackground = p.surface;

@@ -23,6 +23,7 @@ struct ThemePalette {
     QColor errorText;
     QColor successText;
     QColor warningText;
+    QColor infoText;
 
     static ThemePalette light();
     static ThemePalette darkPalette();
@@ -55,6 +56,7 @@ class ThemeData {
     Q_PROPERTY(QColor errorText MEMBER errorText)
     Q_PROPERTY(QColor successText MEMBER successText)
     Q_PROPERTY(QColor warningText MEMBER warningText)
+    Q_PROPERTY(QColor infoText MEMBER infoText)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily)
     // App bar.
     Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground)
@@ -120,7 +122,7 @@ public:
     QColor surface, onSurface, surfaceContainerHighest, outline, scaffoldBackground;
     QColor secondaryText, mutedText;
     QColor primaryOnTint;
-    QColor primaryText, errorText, successText, warningText;
+    QColor primaryText, errorText, successText, warningText, infoText;
     QString fontFamily;
     QColor appBarBackground, appBarForeground;
     qreal appBarElevation = 0;
@@ -173,6 +175,7 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor errorText READ errorText NOTIFY darkChanged)
     Q_PROPERTY(QColor successText READ successText NOTIFY darkChanged)
     Q_PROPERTY(QColor warningText READ warningText NOTIFY darkChanged)
+    Q_PROPERTY(QColor infoText READ infoText NOTIFY darkChanged)
     Q_PROPERTY(QColor secondary READ secondary CONSTANT)
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor buttonGradientStart READ buttonGradientStart CONSTANT)
@@ -257,6 +260,7 @@ public:
     QColor errorText() const { return current().errorText; }
     QColor successText() const { return current().successText; }
     QColor warningText() const { return current().warningText; }
+    QColor infoText() const { return current().infoText; }
 
 signals:
     void darkChanged();

@@ -44,13 +44,13 @@ Item {
                     implicitHeight: 38
                     radius: 10
                     color: AppTheme.transparent
-                    border.color: AppTheme.primary
+                    border.color: AppTheme.primaryText
                     border.width: 1
                 }
                 contentItem: Row {
                     spacing: 6
-                    ArrivalIcon { name: "plus"; size: 18; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
-                    Label { text: "Новый товар"; color: AppTheme.primary; font: AppTypography.labelLarge.font
+                    ArrivalIcon { name: "plus"; size: 18; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: "Новый товар"; color: AppTheme.primaryText; font: AppTypography.labelLarge.font
                             anchors.verticalCenter: parent.verticalCenter }
                 }
             }
@@ -132,7 +132,7 @@ Item {
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 font: AppTypography.labelMedium.font
-                                color: segment.current ? AppTheme.primary : AppTheme.current.mutedText
+                                color: segment.current ? AppTheme.primaryText : AppTheme.current.mutedText
                             }
                         }
                     }
@@ -192,7 +192,7 @@ Item {
                 width: parent.width - 32
                 visible: pane.ctl.catalogueStatus === ArrivalScreenController.Failed
                 text: pane.ctl.catalogueError
-                color: AppTheme.current.error
+                color: AppTheme.errorText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
             }
@@ -223,12 +223,12 @@ Item {
                         implicitHeight: 40
                         radius: 10
                         color: AppTheme.transparent
-                        border.color: AppTheme.primary
+                        border.color: AppTheme.primaryText
                     }
                     contentItem: Row {
                         spacing: 6
-                        ArrivalIcon { name: "plus"; size: 18; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
-                        Label { text: "Создать новый товар"; color: AppTheme.primary; font: AppTypography.labelLarge.font
+                        ArrivalIcon { name: "plus"; size: 18; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+                        Label { text: "Создать новый товар"; color: AppTheme.primaryText; font: AppTypography.labelLarge.font
                                 anchors.verticalCenter: parent.verticalCenter }
                     }
                 }

@@ -25,7 +25,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            ArrivalIcon { name: "receipt"; size: 22; color: AppTheme.primary }
+            ArrivalIcon { name: "receipt"; size: 22; color: AppTheme.primaryText }
             Label {
                 text: "Накладная"
                 font: pane.compact ? AppTypography.labelLarge.font : AppTypography.headlineSmall.font
@@ -37,7 +37,7 @@ Item {
                 implicitHeight: 22
                 radius: 11
                 color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-                Label { id: badge; anchors.centerIn: parent; text: pane.ctl.lineBadge; color: AppTheme.primary
+                Label { id: badge; anchors.centerIn: parent; text: pane.ctl.lineBadge; color: AppTheme.primaryText
                         font: AppTypography.labelSmall.font }
             }
             Item { Layout.fillWidth: true }
@@ -47,7 +47,7 @@ Item {
                 flat: true
                 text: "Очистить"
                 font.capitalization: Font.MixedCase
-                Material.foreground: AppTheme.error
+                Material.foreground: AppTheme.errorText
                 onClicked: pane.ctl.clearInvoice()
             }
         }
@@ -88,7 +88,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "comment"
                 size: 20
-                color: comment.text.length > 0 ? AppTheme.primary : AppTheme.current.mutedText
+                color: comment.text.length > 0 ? AppTheme.primaryText : AppTheme.current.mutedText
             }
             Connections {
                 target: pane.ctl

@@ -90,7 +90,7 @@ AbstractButton {
             id: costLabel
             text: root.costText
             font: AppTypography.bodySmall.font
-            color: AppTheme.primary
+            color: AppTheme.primaryText
         }
     }
 }

@@ -96,7 +96,7 @@ Popup {
         property bool compact: false
         spacing: 8
         Layout.topMargin: compact ? 16 : 20
-        ArrivalIcon { id: mark; size: 16; color: AppTheme.primary }
+        ArrivalIcon { id: mark; size: 16; color: AppTheme.primaryText }
         Label { id: label; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppTheme.current.onSurface }
     }
 
@@ -131,7 +131,7 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 40; height: 40; radius: 10
                 color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-                ArrivalIcon { anchors.centerIn: parent; name: source.iconName; size: 22; color: AppTheme.primary }
+                ArrivalIcon { anchors.centerIn: parent; name: source.iconName; size: 22; color: AppTheme.primaryText }
             }
             Label { anchors.horizontalCenter: parent.horizontalCenter; text: source.label
                     font: AppTypography.labelMedium.font; color: AppTheme.current.onSurface }
@@ -144,8 +144,8 @@ Popup {
         flat: true
         contentItem: Row {
             spacing: 6
-            ArrivalIcon { name: action.iconName; size: 16; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
-            Label { text: action.text; color: AppTheme.primary; font: AppTypography.labelMedium.font
+            ArrivalIcon { name: action.iconName; size: 16; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: action.text; color: AppTheme.primaryText; font: AppTypography.labelMedium.font
                     anchors.verticalCenter: parent.verticalCenter }
         }
     }
@@ -279,9 +279,9 @@ Popup {
                         width: 22; height: 22
                         readonly property string state_: dlg.form ? dlg.form.barcodeState : "open"
                         BusyIndicator { anchors.fill: parent; visible: parent.state_ === "checking"; running: visible; padding: 0 }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "unique"; name: "ok"; size: 22; color: AppTheme.success }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "duplicate"; name: "error"; size: 22; color: AppTheme.error }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "notChecked"; name: "warning"; size: 22; color: AppTheme.warning }
+                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "unique"; name: "ok"; size: 22; color: AppTheme.successText }
+                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "duplicate"; name: "error"; size: 22; color: AppTheme.errorText }
+                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "notChecked"; name: "warning"; size: 22; color: AppTheme.warningText }
                     }
                 }
                 RowLayout {
@@ -298,14 +298,14 @@ Popup {
                 RowLayout {
                     visible: dlg.form !== null && dlg.form.barcodeState === "duplicate"
                     spacing: 6
-                    ArrivalIcon { name: "warning"; size: 16; color: AppTheme.error }
-                    Label { text: "Этот штрихкод уже существует"; color: AppTheme.error; font: AppTypography.bodySmall.font }
+                    ArrivalIcon { name: "warning"; size: 16; color: AppTheme.errorText }
+                    Label { text: "Этот штрихкод уже существует"; color: AppTheme.errorText; font: AppTypography.bodySmall.font }
                 }
                 RowLayout {
                     visible: dlg.form !== null && dlg.form.barcodeState === "notChecked"
                     spacing: 6
-                    ArrivalIcon { name: "warning"; size: 16; color: AppTheme.warning }
-                    Label { text: "Не удалось проверить штрихкод"; color: AppTheme.warning; font: AppTypography.bodySmall.font }
+                    ArrivalIcon { name: "warning"; size: 16; color: AppTheme.warningText }
+                    Label { text: "Не удалось проверить штрихкод"; color: AppTheme.warningText; font: AppTypography.bodySmall.font }
                 }
 
                 // Main information
@@ -365,7 +365,7 @@ Popup {
                         contentItem: Item {
                             implicitWidth: 24; implicitHeight: 24
                             ArrivalIcon { anchors.centerIn: parent; name: dlg.newCategoryOpen ? "close" : "plus"
-                                          size: 20; color: AppTheme.primary }
+                                          size: 20; color: AppTheme.primaryText }
                         }
                     }
                     ColumnLayout {
@@ -498,7 +498,7 @@ Popup {
                         anchors.leftMargin: 12
                         anchors.rightMargin: 4
                         spacing: 10
-                        ArrivalIcon { name: "delivery"; size: 22; color: storefront.checked ? AppTheme.primary : AppTheme.current.mutedText }
+                        ArrivalIcon { name: "delivery"; size: 22; color: storefront.checked ? AppTheme.primaryText : AppTheme.current.mutedText }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0

@@ -16,7 +16,8 @@ Item {
     readonly property color placeholderColor: Qt.rgba(AppTheme.current.surfaceContainerHighest.r,
                                                       AppTheme.current.surfaceContainerHighest.g,
                                                       AppTheme.current.surfaceContainerHighest.b, 0.3)
-    readonly property color onSurface: AppTheme.current.onSurface
+    // Not "onSurface": a name of "on" and a capital is taken for a signal handler and reads as no colour.
+    readonly property color ink: AppTheme.current.onSurface
 
     Rectangle {
         objectName: "missingPlaceholder"
@@ -31,7 +32,7 @@ Item {
             anchors.centerIn: parent
             name: "image"
             size: view.placeholderIconSize(root.width)
-            color: Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, 0.2)
+            color: Qt.rgba(root.ink.r, root.ink.g, root.ink.b, 0.2)
         }
     }
 
@@ -59,7 +60,7 @@ Item {
             height: 20
             strokeWidth: 2
             running: parent.visible
-            color: Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, 0.3)
+            color: Qt.rgba(root.ink.r, root.ink.g, root.ink.b, 0.3)
         }
     }
 

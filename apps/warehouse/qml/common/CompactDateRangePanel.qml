@@ -15,7 +15,8 @@ ColumnLayout {
     signal closeRequested()
     signal applyRequested()
 
-    readonly property color onSurface: AppTheme.current.onSurface
+    // Not "onSurface": a name of "on" and a capital is taken for a signal handler and reads as no colour.
+    readonly property color ink: AppTheme.current.onSurface
     // Changes whenever the highlighted day can move: with the range and with the end being chosen.
     readonly property string highlightKey: controller.startText + "|" + controller.endText + "|" + controller.choosingEnd
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -29,7 +30,7 @@ ColumnLayout {
             text: "Выберите период"
             font: AppTypography.headlineSmall.font
             lineHeight: AppTypography.headlineSmall.height
-            color: panel.onSurface
+            color: panel.ink
         }
         AbstractButton {
             id: closeButton
@@ -38,11 +39,11 @@ ColumnLayout {
             implicitHeight: 32
             onClicked: panel.closeRequested()
             contentItem: Item {
-                VXIcon { anchors.centerIn: parent; name: "close"; size: 20; color: panel.onSurface }
+                VXIcon { anchors.centerIn: parent; name: "close"; size: 20; color: panel.ink }
             }
             background: Rectangle {
                 radius: 16
-                color: closeButton.hovered ? panel.faded(panel.onSurface, 0.08) : AppTheme.transparent
+                color: closeButton.hovered ? panel.faded(panel.ink, 0.08) : AppTheme.transparent
             }
         }
     }
@@ -62,14 +63,14 @@ ColumnLayout {
                 onClicked: panel.controller.applyPreset(chip.index)
                 background: Rectangle {
                     radius: 6
-                    color: chip.down ? panel.faded(panel.onSurface, 0.08) : AppTheme.transparent
+                    color: chip.down ? panel.faded(panel.ink, 0.08) : AppTheme.transparent
                     border.width: 1
                     border.color: AppTheme.current.outline
                 }
                 contentItem: Label {
                     text: chip.modelData
                     font.pixelSize: 12
-                    color: panel.faded(panel.onSurface, 0.7)
+                    color: panel.faded(panel.ink, 0.7)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -96,16 +97,16 @@ ColumnLayout {
                 onClicked: panel.controller.choosingEnd = false
                 contentItem: Column {
                     spacing: 2
-                    Label { text: "От"; font.pixelSize: 10; color: panel.faded(panel.onSurface, 0.5) }
+                    Label { text: "От"; font.pixelSize: 10; color: panel.faded(panel.ink, 0.5) }
                     Label {
                         text: panel.controller.startText
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: panel.controller.choosingEnd ? panel.onSurface : AppTheme.primary
+                        color: panel.controller.choosingEnd ? panel.ink : AppTheme.primaryText
                     }
                 }
             }
-            VXIcon { name: "arrow_forward"; size: 18; color: panel.faded(panel.onSurface, 0.5) }
+            VXIcon { name: "arrow_forward"; size: 18; color: panel.faded(panel.ink, 0.5) }
             AbstractButton {
                 objectName: "dateRangeEnd"
                 Layout.fillWidth: true
@@ -117,14 +118,14 @@ ColumnLayout {
                         anchors.right: parent.right
                         text: "До"
                         font.pixelSize: 10
-                        color: panel.faded(panel.onSurface, 0.5)
+                        color: panel.faded(panel.ink, 0.5)
                     }
                     Label {
                         anchors.right: parent.right
                         text: panel.controller.endText
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: panel.controller.choosingEnd ? AppTheme.primary : panel.onSurface
+                        color: panel.controller.choosingEnd ? AppTheme.primaryText : panel.ink
                     }
                 }
             }
@@ -145,7 +146,7 @@ ColumnLayout {
                 text: panel.controller.shownMonthTitle
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: panel.onSurface
+                color: panel.ink
             }
             Repeater {
                 model: [{ icon: "chevron_left", next: false }, { icon: "chevron_right", next: true }]
@@ -159,7 +160,7 @@ ColumnLayout {
                     onClicked: arrow.modelData.next ? panel.controller.showNextMonth()
                                                     : panel.controller.showPreviousMonth()
                     contentItem: Item {
-                        VXIcon { anchors.centerIn: parent; name: arrow.modelData.icon; size: 20; color: panel.onSurface }
+                        VXIcon { anchors.centerIn: parent; name: arrow.modelData.icon; size: 20; color: panel.ink }
                     }
                 }
             }
@@ -172,7 +173,7 @@ ColumnLayout {
                 required property string shortName
                 text: shortName
                 font.pixelSize: 12
-                color: panel.faded(panel.onSurface, 0.5)
+                color: panel.faded(panel.ink, 0.5)
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -203,9 +204,9 @@ ColumnLayout {
                     height: width
                     radius: width / 2
                     color: dayCell.highlighted ? AppTheme.primary
-                                               : dayCell.hovered ? panel.faded(panel.onSurface, 0.08) : AppTheme.transparent
+                                               : dayCell.hovered ? panel.faded(panel.ink, 0.08) : AppTheme.transparent
                     border.width: dayCell.today && !dayCell.highlighted && dayCell.inMonth ? 1 : 0
-                    border.color: AppTheme.primary
+                    border.color: AppTheme.primaryText
                 }
                 contentItem: Label {
                     text: dayCell.inMonth ? dayCell.day : ""
@@ -213,7 +214,7 @@ ColumnLayout {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: dayCell.highlighted ? AppTheme.onAccent
-                                               : panel.faded(panel.onSurface, dayCell.selectable ? 1 : 0.3)
+                                               : panel.faded(panel.ink, dayCell.selectable ? 1 : 0.3)
                 }
             }
         }

@@ -82,7 +82,7 @@ Popup {
             RowLayout {
                 spacing: 8
                 Layout.fillWidth: true
-                InventoryIcon { name: "edit"; size: 22; color: AppTheme.primary }
+                InventoryIcon { name: "edit"; size: 22; color: AppTheme.primaryText }
                 Label {
                     text: "Редактировать товар"
                     font: AppTypography.headlineSmall.font
@@ -97,7 +97,7 @@ Popup {
                     ToolTip.visible: hovered
                     ToolTip.text: "Удалить товар"
                     onClicked: confirmDelete.open()
-                    contentItem: InventoryIcon { name: "delete"; size: 22; color: AppTheme.error }
+                    contentItem: InventoryIcon { name: "delete"; size: 22; color: AppTheme.errorText }
                 }
                 RoundButton {
                     flat: true
@@ -145,7 +145,7 @@ Popup {
                             Layout.alignment: Qt.AlignHCenter
                             name: "add_photo"
                             size: 40
-                            color: AppTheme.primary
+                            color: AppTheme.primaryText
                         }
                         Label {
                             Layout.alignment: Qt.AlignHCenter
@@ -294,7 +294,7 @@ Popup {
                 visible: sheet.editor !== null && sheet.editor.hasPhoto
                 text: "Удалить фото"
                 flat: true
-                Material.foreground: AppTheme.error
+                Material.foreground: AppTheme.errorText
                 onClicked: { sheet.editor.removePhoto(); chooser.close() }
             }
         }
@@ -333,7 +333,7 @@ Popup {
             Button {
                 text: "Удалить"
                 flat: true
-                Material.foreground: AppTheme.error
+                Material.foreground: AppTheme.errorText
                 DialogButtonBox.buttonRole: Dialog.AcceptRole
             }
         }

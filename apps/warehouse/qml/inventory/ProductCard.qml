@@ -106,7 +106,7 @@ VXCard {
                         width: Math.min(implicitWidth, 148)
                         text: root.categoryName
                         font: AppTypography.labelSmall.font
-                        color: AppTheme.primary
+                        color: AppTheme.primaryText
                         elide: Text.ElideRight
                     }
                 }
@@ -132,12 +132,12 @@ VXCard {
                 Label {
                     text: root.marginText
                     font: AppTypography.labelSmall.font
-                    color: root.marginGood ? AppTheme.success : root.muted
+                    color: root.marginGood ? AppTheme.successText : root.muted
                 }
                 InventoryIcon {
                     name: "flame"
                     size: 14
-                    color: root.sellingFast ? AppTheme.warning : root.muted
+                    color: root.sellingFast ? AppTheme.warningText : root.muted
                 }
                 Label {
                     text: root.soldText

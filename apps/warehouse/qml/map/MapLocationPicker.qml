@@ -24,9 +24,8 @@ Item {
 
     implicitHeight: compact ? mapBox.height + 10 + compactSearch.implicitHeight : mapBox.height
 
-    readonly property color accent: AppTheme.primary
+    readonly property color accent: AppTheme.primaryText
     readonly property color surface: AppTheme.current.surface
-    readonly property color onSurface: AppTheme.foreground
 
     MapLocationPickerState {
         id: pickerState
@@ -65,7 +64,7 @@ Item {
             height: 44
             radius: 12
             color: AppTheme.current.surface
-            border.color: field.activeFocus ? AppTheme.primary : AppTheme.current.outline
+            border.color: field.activeFocus ? AppTheme.primaryText : AppTheme.current.outline
             border.width: field.activeFocus ? 1.5 : 1
 
             RowLayout {
@@ -89,7 +88,7 @@ Item {
                     visible: bar.picker.searching
                     width: 16
                     height: 16
-                    color: AppTheme.primary
+                    color: AppTheme.primaryText
                 }
                 ToolButton {
                     visible: !bar.picker.searching && field.text.length > 0
@@ -125,7 +124,7 @@ Item {
                     onClicked: bar.picker.selectSearchResult(row.index)
                     contentItem: RowLayout {
                         spacing: 10
-                        MapIcon { name: "place"; color: AppTheme.primary; size: 18 }
+                        MapIcon { name: "place"; color: AppTheme.primaryText; size: 18 }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 1
@@ -224,7 +223,7 @@ Item {
                     height: 32
                     radius: 8
                     color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.9)
-                    MapIcon { anchors.centerIn: parent; name: zoomButton.modelData.icon; color: root.onSurface; size: 16 }
+                    MapIcon { anchors.centerIn: parent; name: zoomButton.modelData.icon; color: AppTheme.foreground; size: 16 }
                     MouseArea { anchors.fill: parent; onClicked: map.zoomBy(zoomButton.modelData.step) }
                 }
             }
@@ -286,7 +285,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 8
                 VXSpinner { width: 14; height: 14; color: root.accent; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: "Определяю адрес..."; font.pixelSize: 12; color: root.onSurface }
+                Label { text: "Определяю адрес..."; font.pixelSize: 12; color: AppTheme.foreground }
             }
         }
 
@@ -313,7 +312,7 @@ Item {
                     text: "Нажмите на карту, чтобы указать локацию склада"
                     wrapMode: Text.WordWrap
                     font.pixelSize: 12
-                    color: root.onSurface
+                    color: AppTheme.foreground
                 }
             }
         }

@@ -9,7 +9,7 @@ Item {
     property int badgeCount: 0
 
     readonly property bool selected: item.selected === true
-    readonly property color accent: AppTheme.primary
+    readonly property color accent: AppTheme.primaryText
     readonly property color tint: selected ? accent : AppTheme.current.secondaryText
 
     signal activated()

@@ -9,7 +9,7 @@ Item {
     property string label
     property bool selected: false
 
-    readonly property color accent: AppTheme.primary
+    readonly property color accent: AppTheme.primaryText
     readonly property color tint: selected ? accent : AppTheme.current.onSurface
 
     signal activated()

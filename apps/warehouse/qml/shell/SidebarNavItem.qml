@@ -13,7 +13,7 @@ Item {
     property color faint: AppTheme.current.mutedText
 
     readonly property bool selected: item.selected === true
-    readonly property color tint: selected ? AppTheme.primary : faint
+    readonly property color tint: selected ? AppTheme.primaryText : faint
 
     signal activated()
 
@@ -47,7 +47,7 @@ Item {
             width: 202 - 12 - 20 - 12 - 8
             elide: Text.ElideRight
             text: root.item.label || ""
-            color: root.selected ? AppTheme.primary : root.faint
+            color: root.selected ? AppTheme.primaryText : root.faint
             font.family: AppTheme.current.fontFamily
             font.pixelSize: 14
             font.weight: root.selected ? Font.DemiBold : Font.Normal

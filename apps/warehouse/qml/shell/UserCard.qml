@@ -28,7 +28,7 @@ Rectangle {
         NavIcon {
             anchors.centerIn: parent
             name: "person"
-            color: AppTheme.primary
+            color: AppTheme.primaryText
             size: 20
         }
     }

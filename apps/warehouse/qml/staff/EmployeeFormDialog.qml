@@ -73,7 +73,7 @@ Popup {
                 StaffIcon {
                     name: sheet.form && !sheet.form.isNew ? "edit" : "person_add"
                     size: 24
-                    color: sheet.accent
+                    color: AppTheme.primaryText
                 }
                 Label {
                     Layout.fillWidth: true
@@ -113,8 +113,8 @@ Popup {
                     onClicked: sheet.form.generateLogin()
                     contentItem: RowLayout {
                         spacing: 6
-                        StaffIcon { name: "refresh"; size: 18; color: sheet.accent }
-                        Label { text: "Сгенерировать"; color: sheet.accent; font.weight: Font.Medium }
+                        StaffIcon { name: "refresh"; size: 18; color: AppTheme.primaryText }
+                        Label { text: "Сгенерировать"; color: AppTheme.primaryText; font.weight: Font.Medium }
                     }
                 }
                 Button {
@@ -123,8 +123,8 @@ Popup {
                     onClicked: sheet.form.copyLogin()
                     contentItem: RowLayout {
                         spacing: 6
-                        StaffIcon { name: "content_copy"; size: 18; color: sheet.accent }
-                        Label { text: "Копировать"; color: sheet.accent; font.weight: Font.Medium }
+                        StaffIcon { name: "content_copy"; size: 18; color: AppTheme.primaryText }
+                        Label { text: "Копировать"; color: AppTheme.primaryText; font.weight: Font.Medium }
                     }
                 }
             }
@@ -138,7 +138,7 @@ Popup {
             Label {
                 visible: sheet.form && sheet.form.rolesStatus === EmployeeFormController.Failed
                 text: "Ошибка загрузки ролей"
-                color: AppTheme.error
+                color: AppTheme.errorText
             }
             ComboBox {
                 objectName: "employeeRoleBox"
@@ -159,7 +159,7 @@ Popup {
             Label {
                 visible: sheet.form && sheet.form.warehousesStatus === EmployeeFormController.Failed
                 text: "Ошибка загрузки складов"
-                color: AppTheme.error
+                color: AppTheme.errorText
             }
             Label {
                 visible: sheet.form && sheet.form.warehousesStatus === EmployeeFormController.Ready
@@ -210,7 +210,7 @@ Popup {
                     visible: sheet.form && !sheet.form.isNew
                     flat: true
                     text: "Удалить"
-                    Material.foreground: AppTheme.error
+                    Material.foreground: AppTheme.errorText
                     onClicked: confirmDelete.open()
                 }
                 Item { Layout.fillWidth: true }

@@ -108,7 +108,7 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            StaffIcon { name: "people"; size: 26; color: dialog.accent }
+            StaffIcon { name: "people"; size: 26; color: AppTheme.primaryText }
             Label {
                 Layout.fillWidth: true
                 text: "Управление"
@@ -215,7 +215,7 @@ Popup {
                         text: ctl.employeesError
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
-                        color: AppTheme.error
+                        color: AppTheme.errorText
                     }
                     Placeholder {
                         anchors.centerIn: parent
@@ -289,7 +289,7 @@ Popup {
                                         text: "Выкл"
                                         font.pixelSize: 11
                                         font.weight: Font.DemiBold
-                                        color: AppTheme.error
+                                        color: AppTheme.errorText
                                     }
                                 }
                                 RoundButton {
@@ -350,7 +350,7 @@ Popup {
                         text: ctl.rolesError
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
-                        color: AppTheme.error
+                        color: AppTheme.errorText
                     }
                     Placeholder {
                         anchors.centerIn: parent

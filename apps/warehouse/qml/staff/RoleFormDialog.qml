@@ -70,7 +70,7 @@ Popup {
 
             RowLayout {
                 spacing: 10
-                StaffIcon { name: "admin_panel_settings"; size: 24; color: sheet.accent }
+                StaffIcon { name: "admin_panel_settings"; size: 24; color: AppTheme.primaryText }
                 Label {
                     Layout.fillWidth: true
                     text: sheet.form ? sheet.form.title : ""
@@ -111,8 +111,8 @@ Popup {
                     onClicked: sheet.form.generatePin()
                     contentItem: RowLayout {
                         spacing: 6
-                        StaffIcon { name: "casino"; size: 18; color: sheet.accent }
-                        Label { text: "Сгенерировать PIN"; color: sheet.accent; font.weight: Font.Medium }
+                        StaffIcon { name: "casino"; size: 18; color: AppTheme.primaryText }
+                        Label { text: "Сгенерировать PIN"; color: AppTheme.primaryText; font.weight: Font.Medium }
                     }
                 }
             }
@@ -171,7 +171,7 @@ Popup {
                         Layout.rightMargin: 8
                         name: permissionRow.modelData.icon
                         size: 20
-                        color: permissionRow.modelData.checked ? sheet.accent : AppTheme.current.mutedText
+                        color: permissionRow.modelData.checked ? AppTheme.primaryText : AppTheme.current.mutedText
                         opacity: permissionRow.modelData.checked ? 1 : 0.5
                     }
                 }
@@ -188,7 +188,7 @@ Popup {
                     visible: sheet.form && sheet.form.canDelete
                     flat: true
                     text: "Удалить"
-                    Material.foreground: AppTheme.error
+                    Material.foreground: AppTheme.errorText
                     onClicked: confirmDelete.open()
                 }
                 Item { Layout.fillWidth: true }

@@ -38,7 +38,7 @@ Dialog {
             objectName: "confirmDeleteButton"
             text: "Удалить"
             flat: true
-            Material.foreground: AppTheme.error
+            Material.foreground: AppTheme.errorText
             DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
     }

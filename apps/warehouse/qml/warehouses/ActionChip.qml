@@ -8,7 +8,7 @@ Rectangle {
 
     property string label
     property string iconName
-    property color tint: AppTheme.primary
+    property color tint: AppTheme.primaryText
 
     signal tapped()
 

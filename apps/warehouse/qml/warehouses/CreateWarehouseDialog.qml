@@ -51,7 +51,7 @@ Dialog {
             Layout.margins: 16
             Layout.leftMargin: 20
             spacing: 10
-            WarehouseIcon { name: "store"; color: AppTheme.primary; size: 22 }
+            WarehouseIcon { name: "store"; color: AppTheme.primaryText; size: 22 }
             Label {
                 Layout.fillWidth: true
                 text: "Новый склад"
@@ -128,13 +128,13 @@ Dialog {
                                 WarehouseIcon {
                                     visible: choice.modelData.create
                                     name: "add"
-                                    color: AppTheme.primary
+                                    color: AppTheme.primaryText
                                     size: 16
                                 }
                                 Label {
                                     Layout.fillWidth: true
                                     text: choice.modelData.label
-                                    color: choice.modelData.create ? AppTheme.primary : AppTheme.current.onSurface
+                                    color: choice.modelData.create ? AppTheme.primaryText : AppTheme.current.onSurface
                                 }
                             }
                         }
@@ -170,7 +170,7 @@ Dialog {
                         text: root.form.gpsText
                         font.pixelSize: 12
                         font.family: "monospace"
-                        color: AppTheme.primary
+                        color: AppTheme.primaryText
                     }
                 }
 

@@ -18,7 +18,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        WarehouseIcon { name: "folder"; color: AppTheme.primary; size: 16 }
+        WarehouseIcon { name: "folder"; color: AppTheme.primaryText; size: 16 }
         Label {
             text: root.title
             font.pixelSize: 12
@@ -37,7 +37,7 @@ ColumnLayout {
                 text: root.count
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                color: AppTheme.primary
+                color: AppTheme.primaryText
             }
         }
         Item { Layout.fillWidth: true }

@@ -127,7 +127,7 @@ Rectangle {
                     text: ctl.companyTitle + " • " + ctl.employeeName
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: AppTheme.primary
+                    color: AppTheme.primaryText
                 }
             }
 
@@ -152,7 +152,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: ctl.listError
-                color: AppTheme.error
+                color: AppTheme.errorText
             }
             ColumnLayout {
                 objectName: "emptyState"
@@ -258,12 +258,12 @@ Rectangle {
                         Layout.preferredWidth: 1
                         implicitHeight: 48
                         flat: true
-                        Material.foreground: modelData.main ? AppTheme.primary : AppTheme.current.onSurface
+                        Material.foreground: modelData.main ? AppTheme.primaryText : AppTheme.current.onSurface
                         background: Rectangle {
                             radius: 12
                             color: action.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06)
                                                   : AppTheme.transparent
-                            border.color: action.modelData.main ? AppTheme.primary : AppTheme.current.outline
+                            border.color: action.modelData.main ? AppTheme.primaryText : AppTheme.current.outline
                         }
                         contentItem: Item {
                             Row {
@@ -273,13 +273,13 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     name: action.modelData.icon
                                     size: 18
-                                    color: action.modelData.main ? AppTheme.primary : AppTheme.current.onSurface
+                                    color: action.modelData.main ? AppTheme.primaryText : AppTheme.current.onSurface
                                 }
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: action.modelData.label
                                     font.weight: Font.DemiBold
-                                    color: action.modelData.main ? AppTheme.primary : AppTheme.current.onSurface
+                                    color: action.modelData.main ? AppTheme.primaryText : AppTheme.current.onSurface
                                 }
                             }
                         }
@@ -295,7 +295,7 @@ Rectangle {
                     visible: ctl.canEdit
                     label: "Склад"
                     iconName: "add"
-                    tint: AppTheme.primary
+                    tint: AppTheme.primaryText
                     onTapped: root.act("create")
                 }
                 ActionChip {

@@ -57,7 +57,7 @@ Rectangle {
             implicitHeight: 40
             radius: 10
             color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-            WarehouseIcon { anchors.centerIn: parent; name: "store"; color: AppTheme.primary; size: 20 }
+            WarehouseIcon { anchors.centerIn: parent; name: "store"; color: AppTheme.primaryText; size: 20 }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -104,7 +104,7 @@ Rectangle {
         WarehouseIcon {
             name: "arrow_forward"
             size: 18
-            color: root.hovered ? AppTheme.primary : AppTheme.current.mutedText
+            color: root.hovered ? AppTheme.primaryText : AppTheme.current.mutedText
         }
     }
 }
