@@ -261,9 +261,11 @@ private slots:
         vx::Subscription inventory = m_container->listen(inventoryProvider, [](const auto&) {});
         QTRY_COMPARE(inventoryStock(), 2);
         m_screen->scanOrSearch("4600000001");
+        QTRY_COMPARE(m_screen->lineCount(), 1);  // before the catalogue is in, the scan asks the database
         m_screen->setComment("накладная 7");
-        m_screen->post(true);  // F2 while held: the repeat must not post again
-        QVERIFY(m_screen->posting());
+        // F2 while held: the repeats must not post again (the first may already be done when a fast
+        // local write lets the posting finish at once).
+        m_screen->post(true);
         m_screen->post(true);
         m_screen->post(false);
         QTRY_VERIFY(!m_screen->posting());
@@ -286,6 +288,7 @@ private slots:
             m_db->execute("CREATE TRIGGER refuse BEFORE INSERT ON arrival_items "
                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         m_screen->scanOrSearch("4600000001");
+        QTRY_COMPARE(m_screen->lineCount(), 1);
         m_screen->setComment("накладная 8");
         QSignalSpy failed(m_screen.get(), &ArrivalScreenController::postFailed);
         QSignalSpy posted(m_screen.get(), &ArrivalScreenController::posted);
