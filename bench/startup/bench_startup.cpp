@@ -1,9 +1,9 @@
-// Time from process start to the first frame on screen: the velkaro program with its module against an
+// Time from process start to the sign-in form on screen: the velkaro program with its module against an
 // empty Qt Quick window, alternating runs in the same environment. Prints medians and their ratio.
 // The program is configured for a backend (VELKARO_BACKEND_URL and VELKARO_BACKEND_KEY, as scripts/bench
-// sets them) and starts with no stored session, in a throwaway home and database, so the frame timed is
-// its sign-in form, not the error screen of a missing configuration; the last frame is kept as
-// start_frame.png next to the program for a look.
+// sets them) and starts with no stored session, in a throwaway home and database. It counts as there
+// once it has reported both its first frame and its sign-in form (a log line of its own, asked for by
+// logging rules), so neither a blank frame nor an error screen is timed; then it is stopped.
 //   bench_startup [runs]   (default 7; uses $DISPLAY, else the offscreen platform)
 
 #include <QCoreApplication>
@@ -19,10 +19,12 @@
 
 namespace {
 
-const QByteArray kMarker = "first frame on screen";
+const QByteArray kFirstFrame = "first frame on screen";
+const QByteArray kSignInForm = "sign-in form shown";
 
-// Milliseconds to the marker on standard error, or -1.
-double TimeToFirstFrame(const QString& program, const QProcessEnvironment& environment) {
+// Milliseconds until every marker has appeared on standard error, or -1.
+double TimeToMarkers(const QString& program, const QProcessEnvironment& environment,
+                     const QList<QByteArray>& markers) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -34,12 +36,13 @@ double TimeToFirstFrame(const QString& program, const QProcessEnvironment& envir
     while (elapsed < 0 && clock.elapsed() < 30000) {
         const bool more = process.waitForReadyRead(20);
         seen += process.readAllStandardError();
-        if (seen.contains(kMarker))
+        if (std::all_of(markers.begin(), markers.end(), [&](const QByteArray& m) { return seen.contains(m); }))
             elapsed = clock.nsecsElapsed() / 1e6;
         else if (!more && process.state() == QProcess::NotRunning)
             break;
     }
-    if (!process.waitForFinished(10000)) {
+    // The empty window quits by itself; the program is stopped at its form.
+    if (!process.waitForFinished(elapsed < 0 ? 10000 : 2000)) {
         process.kill();
         process.waitForFinished();
     }
@@ -63,10 +66,7 @@ int main(int argc, char** argv) {
     if (!environment.contains("DISPLAY") && !environment.contains("WAYLAND_DISPLAY") &&
         !environment.contains("QT_QPA_PLATFORM"))
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("QT_LOGGING_RULES", "velkaro.host.startup.info=true");
-    // The program quits by itself right after its first frame, through its screenshot hook.
-    environment.insert("VELKARO_SCREENSHOT", scratch.filePath("frame.png"));
-    environment.insert("VELKARO_SCREENSHOT_DELAY_MS", "1");
+    environment.insert("QT_LOGGING_RULES", "velkaro.host.startup.info=true\nvelkaro.auth.form.info=true");
     if (!environment.contains("VELKARO_BACKEND_URL") || !environment.contains("VELKARO_BACKEND_KEY")) {
         std::fprintf(stderr, "bench_startup: set VELKARO_BACKEND_URL and VELKARO_BACKEND_KEY (scripts/bench does)\n");
         return 2;
@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
 
     std::vector<double> program, floor;
     for (int i = 0; i < runs; ++i) {
-        const double empty = TimeToFirstFrame(bin.filePath("bench_startup_empty_window"), environment);
-        const double velkaro = TimeToFirstFrame(bin.filePath("velkaro"), environment);
+        const double empty = TimeToMarkers(bin.filePath("bench_startup_empty_window"), environment, {kFirstFrame});
+        const double velkaro = TimeToMarkers(bin.filePath("velkaro"), environment, {kFirstFrame, kSignInForm});
         if (empty < 0 || velkaro < 0) {
-            std::fprintf(stderr, "run %d: a program did not report its first frame\n", i + 1);
+            std::fprintf(stderr, "run %d: a program did not report its first frame or its sign-in form\n", i + 1);
             return 1;
         }
         floor.push_back(empty);
@@ -92,10 +92,8 @@ int main(int argc, char** argv) {
     }
     const double p = Median(program), f = Median(floor);
     std::printf(
-        "startup to first frame (median of %d): velkaro %.1f ms, empty Qt Quick window %.1f ms, ratio %.2f\n",
+        "startup to the sign-in form (median of %d): velkaro %.1f ms, empty Qt Quick window %.1f ms, ratio %.2f\n",
         runs, p, f, f > 0 ? p / f : 0.0);
-    QFile::remove(bin.filePath("start_frame.png"));
-    QFile::copy(scratch.filePath("frame.png"), bin.filePath("start_frame.png"));
     std::printf("ROW\tstart to the sign-in form (bench/startup)\tempty Qt Quick window %.1f ms\t%.1f ms\t%.2f×\t≤ 1.5×\t%s\n",
                 f, p, f > 0 ? p / f : 0.0, f > 0 && p <= 1.5 * f ? "yes" : "NO");
     return 0;

@@ -187,6 +187,37 @@ private slots:
         compareGroups(ids, expected);
     }
 
+    // Rows replaced in place (a change from elsewhere) are put back where a full sort puts them,
+    // ties included, for every key and direction, while their search keys follow the new texts.
+    void patchedOrderIsTheFullSort() {
+        QList<Product> before;
+        for (int i = 0; i < 40; ++i)
+            before << product(QStringLiteral("p%1").arg(i), [i](auto& d) {
+                d.name = QStringLiteral("Товар %1").arg(i % 7);  // ties in name
+                d.sellingPrice = (i * 13) % 11;
+                d.quantity = (i * 5) % 9;
+            });
+        QList<Product> after = before;
+        const std::vector<qsizetype> rows{0, 3, 17, 39};
+        for (qsizetype i : rows) {
+            Product::Data d = after[i].data();
+            d.name = QStringLiteral("Сыр %1").arg(i % 3);
+            d.sellingPrice = double(i % 4);
+            d.quantity = -double(i);
+            after[i] = Product(d);
+        }
+        const auto old = std::make_shared<const ProductCatalogue>(before);
+        const auto patched = std::make_shared<const ProductCatalogue>(old, after, rows);
+        QVERIFY(patched->patchedFrom(old));
+        QVERIFY(patched->matches(17, QStringLiteral("сыр")));
+        QVERIFY(!patched->matches(16, QStringLiteral("сыр")));
+        const ProductCatalogue whole(after);
+        for (const auto field : {InventorySortField::name, InventorySortField::sellingPrice, InventorySortField::quantity})
+            for (const bool ascending : {true, false})
+                QCOMPARE(patchedOrder(*patched, sortedOrder(*old, field, ascending), rows, field, ascending),
+                         sortedOrder(whole, field, ascending));
+    }
+
     void filterRules_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("category");

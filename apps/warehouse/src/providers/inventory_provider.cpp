@@ -74,6 +74,16 @@ const vx::Provider<LocalTableChanges> localTableChangesProvider{
 
 namespace {
 
+// Rows a change from elsewhere replaced in place, from one shown list to the next, so the catalogue
+// and order built for the first are patched rather than rebuilt. It holds both lists, so their
+// addresses name them until the catalogue takes it.
+struct InPlaceChange {
+    QList<Product> before;
+    QList<Product> after;
+    std::vector<qsizetype> rows;  // ascending
+};
+std::optional<InPlaceChange> g_inPlaceChange;
+
 // The local change source, or none when the scope has no local database.
 LocalTableChanges localChanges(vx::Ref& ref) {
     try {
@@ -265,31 +275,53 @@ QCoro::Task<> InventoryNotifier::refreshChanged() {
 
 void InventoryNotifier::applyRows(const QList<Product>& rows, const QSet<QString>& removed) {
     if (rows.isEmpty() && removed.isEmpty()) return;
-    QList<Product> list = state().valueOr({});
+    const QList<Product> before = state().valueOr({});
+    QList<Product> list = before;
+    // A few rows are found by a walk of the list; many through an index of it.
+    const bool indexed = rows.size() > 16;
     QHash<QString, qsizetype> at;
-    at.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i) at.insert(list.at(i).id(), i);
+    if (indexed) {
+        at.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i) at.insert(list.at(i).id(), i);
+    }
+    const auto find = [&](const QString& id) -> qsizetype {
+        if (indexed) return at.value(id, -1);
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list.at(i).id() == id) return i;
+        return -1;
+    };
     QSet<QString> drop = removed;
-    bool changed = false;
+    std::vector<qsizetype> replaced;
+    bool appended = false;
     for (const Product& p : rows) {
         if (m_warehouseId && p.warehouseId() != *m_warehouseId) {
             drop.insert(p.id());
             continue;
         }
-        if (const auto it = at.constFind(p.id()); it != at.constEnd()) {
-            list[*it] = p;
+        if (const qsizetype i = find(p.id()); i >= 0) {
+            list[i] = p;
+            replaced.push_back(i);
         } else {
-            at.insert(p.id(), list.size());
+            if (indexed) at.insert(p.id(), list.size());
             list.append(p);
+            appended = true;
         }
-        changed = true;
     }
+    bool dropped = false;
     if (!drop.isEmpty()) {
-        const qsizetype before = list.size();
+        const qsizetype size = list.size();
         list.removeIf([&drop](const Product& p) { return drop.contains(p.id()); });
-        changed = changed || list.size() != before;
+        dropped = list.size() != size;
     }
-    if (changed) setState(ProductListState::data(std::move(list)));
+    if (replaced.empty() && !appended && !dropped) return;
+    if (!appended && !dropped) {
+        std::sort(replaced.begin(), replaced.end());
+        replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
+        g_inPlaceChange = InPlaceChange{before, list, std::move(replaced)};
+    } else {
+        g_inPlaceChange.reset();
+    }
+    setState(ProductListState::data(std::move(list)));
 }
 
 void InventoryNotifier::localChanged() {
@@ -413,16 +445,27 @@ ProductCatalogue::ProductCatalogue(QList<Product> products, const ProductCatalog
                 continue;
             }
         }
-        Key key;
-        key.text = p.name().toLower();
-        key.text += QLatin1Char('\n');
-        key.skuAt = key.text.size();
-        if (p.sku()) key.text += p.sku()->toLower();
-        key.text += QLatin1Char('\n');
-        key.barcodeAt = key.text.size();
-        if (p.barcode()) key.text += p.barcode()->toLower();
-        m_search.push_back(std::move(key));
+        m_search.push_back(keyOf(p));
     }
+}
+
+ProductCatalogue::ProductCatalogue(std::shared_ptr<const ProductCatalogue> previous, QList<Product> products,
+                                   std::vector<qsizetype> rows)
+    : m_products(std::move(products)), m_search(previous->m_search), m_patchedRows(std::move(rows)) {
+    for (qsizetype i : m_patchedRows) m_search[size_t(i)] = keyOf(m_products.at(i));
+    m_patchedFrom = previous;
+}
+
+ProductCatalogue::Key ProductCatalogue::keyOf(const Product& p) {
+    Key key;
+    key.text = p.name().toLower();
+    key.text += QLatin1Char('\n');
+    key.skuAt = key.text.size();
+    if (p.sku()) key.text += p.sku()->toLower();
+    key.text += QLatin1Char('\n');
+    key.barcodeAt = key.text.size();
+    if (p.barcode()) key.text += p.barcode()->toLower();
+    return key;
 }
 
 bool ProductCatalogue::matches(qsizetype i, const QString& lowerQuery) const {
@@ -484,15 +527,42 @@ bool lessBy(InventorySortField field, const Product& a, const Product& b) {
     return false;
 }
 
+namespace {
+
+// Display order: the sort key in the chosen direction, equal keys by their place in the list, so that
+// an order patched for a few changed rows is the order a full sort would give.
+auto displayBefore(const ProductCatalogue& catalogue, InventorySortField field, bool ascending) {
+    return [&catalogue, field, ascending](qsizetype x, qsizetype y) {
+        const Product& a = catalogue.at(x);
+        const Product& b = catalogue.at(y);
+        if (ascending ? lessBy(field, a, b) : lessBy(field, b, a)) return true;
+        if (ascending ? lessBy(field, b, a) : lessBy(field, a, b)) return false;
+        return x < y;
+    };
+}
+
+}  // namespace
+
 std::vector<qsizetype> sortedOrder(const ProductCatalogue& catalogue, InventorySortField field,
                                    bool ascending) {
     std::vector<qsizetype> order(size_t(catalogue.size()));
     for (qsizetype i = 0; i < catalogue.size(); ++i) order[size_t(i)] = i;
-    std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-        return ascending ? lessBy(field, catalogue.at(x), catalogue.at(y))
-                         : lessBy(field, catalogue.at(y), catalogue.at(x));
-    });
+    std::sort(order.begin(), order.end(), displayBefore(catalogue, field, ascending));
     return order;
+}
+
+std::vector<qsizetype> patchedOrder(const ProductCatalogue& catalogue, const std::vector<qsizetype>& order,
+                                    const std::vector<qsizetype>& rows, InventorySortField field,
+                                    bool ascending) {
+    std::vector<char> moved(size_t(catalogue.size()), 0);
+    for (qsizetype i : rows) moved[size_t(i)] = 1;
+    std::vector<qsizetype> out;
+    out.reserve(order.size());
+    for (qsizetype i : order)
+        if (!moved[size_t(i)]) out.push_back(i);
+    const auto before = displayBefore(catalogue, field, ascending);
+    for (qsizetype i : rows) out.insert(std::lower_bound(out.begin(), out.end(), i, before), i);
+    return out;
 }
 
 QList<Product> FilteredInventory::toList() const {
@@ -549,8 +619,17 @@ bool sameSortKeys(const ProductCatalogue& a, const ProductCatalogue& b, Inventor
 const vx::Provider<std::shared_ptr<const ProductCatalogue>> inventoryCatalogueProvider{
     "inventoryCatalogue", [](vx::Ref& ref) {
         const ProductListState list = ref.watch(inventoryProvider);
-        const auto previous = g_lastCatalogue.lock();
-        auto catalogue = std::make_shared<const ProductCatalogue>(list.valueOr({}), previous.get());
+        auto previous = g_lastCatalogue.lock();
+        QList<Product> products = list.valueOr({});
+        std::shared_ptr<const ProductCatalogue> catalogue;
+        const std::optional<InPlaceChange> change = std::exchange(g_inPlaceChange, std::nullopt);
+        if (previous && change && change->before.constData() == previous->products().constData() &&
+            change->before.size() == previous->size() && change->after.constData() == products.constData() &&
+            change->after.size() == products.size())
+            catalogue = std::make_shared<const ProductCatalogue>(std::move(previous), std::move(products),
+                                                                 change->rows);
+        else
+            catalogue = std::make_shared<const ProductCatalogue>(std::move(products), previous.get());
         g_lastCatalogue = catalogue;
         return std::shared_ptr<const ProductCatalogue>(std::move(catalogue));
     }};
@@ -561,10 +640,27 @@ const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> sortedInventor
         const InventorySortField field = ref.watch(inventorySortFieldProvider);
         const bool ascending = ref.watch(inventorySortAscProvider);
         const auto lastCatalogue = g_lastOrder.catalogue.lock();
-        if (auto lastOrder = g_lastOrder.order.lock();
-            lastOrder && lastCatalogue && g_lastOrder.field == field && g_lastOrder.ascending == ascending &&
-            sameSortKeys(*lastCatalogue, *catalogue, field))
-            return lastOrder;
+        auto lastOrder = g_lastOrder.order.lock();
+        if (lastOrder && lastCatalogue && g_lastOrder.field == field && g_lastOrder.ascending == ascending) {
+            if (catalogue->patchedFrom(lastCatalogue)) {
+                // A few rows replaced in place: only they may have moved.
+                bool keysKept = true;
+                for (qsizetype i : catalogue->patchedRows()) {
+                    const Product& was = lastCatalogue->at(i);
+                    const Product& now = catalogue->at(i);
+                    if (lessBy(field, was, now) || lessBy(field, now, was)) keysKept = false;
+                }
+                if (!keysKept)
+                    lastOrder = std::make_shared<const std::vector<qsizetype>>(
+                        patchedOrder(*catalogue, *lastOrder, catalogue->patchedRows(), field, ascending));
+                g_lastOrder = LastOrder{catalogue, field, ascending, lastOrder};
+                return lastOrder;
+            }
+            if (sameSortKeys(*lastCatalogue, *catalogue, field)) {
+                g_lastOrder.catalogue = catalogue;
+                return lastOrder;
+            }
+        }
         auto order = std::make_shared<const std::vector<qsizetype>>(sortedOrder(*catalogue, field, ascending));
         g_lastOrder = LastOrder{catalogue, field, ascending, order};
         return std::shared_ptr<const std::vector<qsizetype>>(std::move(order));

@@ -158,6 +158,9 @@ class ProductCatalogue {
 public:
     // `previous`, when given, lends the keys of products that kept their place and texts.
     explicit ProductCatalogue(QList<Product> products, const ProductCatalogue* previous = nullptr);
+    // `previous` with the products at `rows` (ascending) replaced in place by those of `products`.
+    ProductCatalogue(std::shared_ptr<const ProductCatalogue> previous, QList<Product> products,
+                     std::vector<qsizetype> rows);
     qsizetype size() const { return m_products.size(); }
     const Product& at(qsizetype i) const { return m_products.at(i); }
     const QList<Product>& products() const { return m_products; }
@@ -166,6 +169,11 @@ public:
     // Name or SKU contains it; the barcode contains it (none never does).
     bool nameOrSkuMatches(qsizetype i, const QString& lowerQuery) const;
     bool barcodeMatches(qsizetype i, const QString& lowerQuery) const;
+    // Whether this one was patched from `other`, and the rows replaced (none when built whole).
+    bool patchedFrom(const std::shared_ptr<const ProductCatalogue>& other) const {
+        return !m_patchedRows.empty() && !m_patchedFrom.owner_before(other) && !other.owner_before(m_patchedFrom);
+    }
+    const std::vector<qsizetype>& patchedRows() const { return m_patchedRows; }
 
 private:
     struct Key {
@@ -173,8 +181,12 @@ private:
         qsizetype skuAt = 0;
         qsizetype barcodeAt = 0;
     };
+    static Key keyOf(const Product& p);
+
     QList<Product> m_products;
     std::vector<Key> m_search;
+    std::weak_ptr<const ProductCatalogue> m_patchedFrom;  // weak: patches do not keep a chain alive
+    std::vector<qsizetype> m_patchedRows;
 };
 
 // Builds a catalogue on a pool thread.
@@ -183,6 +195,11 @@ QCoro::Task<std::shared_ptr<const ProductCatalogue>> buildCatalogue(QList<Produc
 // The row order of a catalogue under one sort key and direction.
 std::vector<qsizetype> sortedOrder(const ProductCatalogue& catalogue, InventorySortField field,
                                    bool ascending);
+// `order` of the catalogue this one was patched from, with the replaced `rows` (ascending) put at
+// their places again: what sortedOrder would give.
+std::vector<qsizetype> patchedOrder(const ProductCatalogue& catalogue, const std::vector<qsizetype>& order,
+                                    const std::vector<qsizetype>& rows, InventorySortField field,
+                                    bool ascending);
 // True when a comes before b in ascending order of the sort key.
 bool lessBy(InventorySortField field, const Product& a, const Product& b);
 

@@ -3,6 +3,7 @@
 #include "services/biometrics/biometric_service.h"
 #include "utils/snack_bar.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <stdexcept>
@@ -10,6 +11,9 @@
 namespace velkaro::auth {
 
 namespace {
+
+// Off unless asked for: the start-up benchmark stops when the form is up.
+Q_LOGGING_CATEGORY(lcLoginForm, "velkaro.auth.form", QtWarningMsg)
 
 // The device's answers, handed to the screen's runner; an error is a failure with its text.
 struct Checked {
@@ -68,6 +72,7 @@ void LoginScreenController::componentComplete() {
     ScreenController::componentComplete();
     // After the first frame: the owner's input takes the keyboard focus and the device is asked once.
     QTimer::singleShot(0, this, [this] {
+        qCInfo(lcLoginForm) << "sign-in form shown";
         emit focusRequested(QStringLiteral("ownerLogin"));
         if (m_container) checkBiometrics();
     });
