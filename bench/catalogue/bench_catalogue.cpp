@@ -432,7 +432,7 @@ int main(int argc, char** argv) {
     // Each keystroke of the goods receipt's catalogue search.
     std::vector<double> receiptKeys;
     {
-        auto arrivals = std::make_shared<ArrivalRepository>(db.get(), nullptr, nullptr);
+        auto arrivals = std::make_shared<ArrivalRepository>(db.get(), nullptr);
         vx::ProviderContainer container(std::vector<vx::Override>{
             powerSyncDbProvider.overrideWithValue(db.get()), arrivalRepositoryProvider.overrideWithValue(arrivals),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"company", QString("e1"), "w1"})});

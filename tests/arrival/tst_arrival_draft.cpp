@@ -90,7 +90,7 @@ private slots:
             m_db->execute("INSERT INTO products (id, company_id, warehouse_id, name, quantity, cost_price, "
                           "selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', 5, 10.0, 20.0), "
                           "('p2', 'c1', 'w1', 'Хлеб', 0, NULL, 8.0)"));
-        m_repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr);
+        m_repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr);
         m_messages = std::make_shared<Messages>();
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             arrivalRepositoryProvider.overrideWithValue(m_repo),

@@ -88,7 +88,7 @@ private slots:
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
         run(db().execute(QString::fromLatin1(kSyncOutboxDdl)));
         m_outbox = std::make_unique<SyncOutbox>(m_db.get(), &m_sync);
-        m_repo = std::make_unique<ArrivalRepository>(m_db.get(), m_outbox.get(), &m_sync);
+        m_repo = std::make_unique<ArrivalRepository>(m_db.get(), m_outbox.get());
         insertProduct("p1", "w1", "Молоко", "111", 5);
         insertProduct("p2", "w1", "Хлеб", "222", 0);
     }

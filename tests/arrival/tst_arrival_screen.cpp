@@ -78,7 +78,7 @@ private slots:
                      QString("46000000%1").arg(i, 2, 10, QChar('0'))});
         };
         run(m_db->writeTransaction(seed));
-        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr);
+        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr);
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),

@@ -130,7 +130,7 @@ private slots:
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),
             arrivalRepositoryProvider.overrideWithValue(
-                std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr)),
+                std::make_shared<ArrivalRepository>(m_db.get(), nullptr)),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"}),
             inventoryRepositoryProvider.overrideWithValue(
                 std::make_shared<InventoryRepository>(nullptr, m_db.get())),

@@ -41,7 +41,7 @@ private slots:
         run(m_db->execute(
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity) VALUES "
             "('p1', 'c1', 'w1', 'Молоко', '4600001', 5), ('p2', 'c1', 'w2', 'Сыр', '4600002', 1)"));
-        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr, nullptr);
+        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr);
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             arrivalRepositoryProvider.overrideWithValue(repo),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"})});

@@ -182,7 +182,7 @@ private slots:
         device.local.exec("INSERT INTO warehouses (id, organization_id, group_id, name) VALUES "
                           "(?, ?, 'g', 'Главный'), (?, ?, 'g', 'Второй')",
                           {warehouse, company(), sibling, company()});
-        ArrivalRepository arrivals(device.local.get(), &device.outbox, &device.sync);
+        ArrivalRepository arrivals(device.local.get(), &device.outbox);
 
         m_offline = true;
         Product::Data d;

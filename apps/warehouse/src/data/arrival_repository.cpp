@@ -5,7 +5,6 @@
 #include "data/power_sync_db.h"
 #include "data/product_rows.h"
 #include "data/sibling_products.h"
-#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
@@ -27,8 +26,8 @@ const QString kInsertItem = QStringLiteral(
 
 }  // namespace
 
-ArrivalRepository::ArrivalRepository(PowerSyncDb* db, SyncOutbox* outbox, SupabaseSync* sync)
-    : m_db(db), m_outbox(outbox), m_sync(sync), m_now([] { return QDateTime::currentDateTime(); }) {}
+ArrivalRepository::ArrivalRepository(PowerSyncDb* db, SyncOutbox* outbox)
+    : m_db(db), m_outbox(outbox), m_now([] { return QDateTime::currentDateTime(); }) {}
 
 QString ArrivalRepository::nowText() const {
     return json::formatDateTime(m_now());
@@ -216,8 +215,7 @@ QCoro::Task<> ArrivalRepository::_autoCreateInSiblingWarehouses(Product product,
 
 const vx::Provider<std::shared_ptr<ArrivalRepository>> arrivalRepositoryProvider{
     "arrivalRepository", [](vx::Ref& ref) {
-        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider),
-                                                   ref.watch(supabaseSyncProvider));
+        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider));
     }};
 
 }  // namespace velkaro

@@ -27,7 +27,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcArrivals)
 
 class PowerSyncDb;
 class SyncOutbox;
-class SupabaseSync;
 
 // A posting that cannot be made; the message is for the user's error line.
 class ArrivalError : public std::runtime_error {
@@ -37,7 +36,7 @@ public:
 
 class ArrivalRepository {
 public:
-    ArrivalRepository(PowerSyncDb* db, SyncOutbox* outbox, SupabaseSync* sync);
+    ArrivalRepository(PowerSyncDb* db, SyncOutbox* outbox);
 
     // Every product of the company (of that warehouse, when given), ordered by name; an empty list on
     // any error.
@@ -73,7 +72,6 @@ private:
 
     PowerSyncDb* m_db;
     SyncOutbox* m_outbox;
-    SupabaseSync* m_sync;
     std::function<QDateTime()> m_now;
 };
 
