@@ -86,10 +86,12 @@ QJsonObject warehouseJson(const DemoWarehouse& w) {
 }
 
 QJsonObject employeeRow(const char* id, const char* name, const char* login, const QJsonValue& role,
-                        bool active) {
-    return {
+                        bool active, const QJsonObject& more = {}) {
+    QJsonObject row{
         {"id", id},        {"company_id", kCompanyId}, {"name", QString::fromUtf8(name)}, {"pin_code", login},
         {"role_id", role}, {"is_active", active},      {"salary_type", "monthly"}};
+    for (auto it = more.begin(); it != more.end(); ++it) row.insert(it.key(), it.value());
+    return row;
 }
 
 QJsonObject roleRow(const char* id, const char* name, const char* permissions, bool system = false) {
@@ -157,10 +159,20 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
 }
 
 QJsonArray demoEmployees() {
-    return {employeeRow("e-5", "Эрмек Токтогулов", "QK7M-2XWP", "r-manager", true),
+    return {employeeRow("e-6", "Эльмира Садыкова", "", "r-kitchen", true, {{"phone", "+996 700 45-12-09"}}),
+            employeeRow("e-5", "Эрмек Токтогулов", "QK7M-2XWP", "r-manager", true,
+                        {{"phone", "+996 555 30-11-72"}, {"allowed_warehouses", "w-1,w-2"}}),
             employeeRow("e-4", "Нурлан Осмонов", "H3ZP-9R4T", "r-cashier", false),
             employeeRow("e-3", "Мария Ким", "B8NW-TT62", "r-deleted", true),
-            employeeRow("e-2", "Айгуль Бекова", "DEMO-CASH", "r-cashier", true),
+            employeeRow("e-2", "Айгуль Бекова", "DEMO-CASH", "r-cashier", true,
+                        {{"phone", "+996 770 12-34-56"},
+                         {"allowed_warehouses", "w-1"},
+                         {"inn", "21203199500123"},
+                         {"passport_number", "ID 1234567"},
+                         {"passport_issued_by", "МКК 50-01"},
+                         {"passport_issued_date", "14.03.2019"},
+                         {"salary_type", "percent_sales"},
+                         {"salary_amount", 12.5}}),
             employeeRow("e-1", "Азамат Джумабаев", "AZ4M-7KQE", QJsonValue(), true)};
 }
 

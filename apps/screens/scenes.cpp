@@ -3,6 +3,8 @@
 #include "data/arrival_repository.h"
 #include "providers/arrival_provider.h"
 #include "providers/quick_create_requests_provider.h"
+#include "screens/employees/edit_employee_controller.h"
+#include "screens/employees/employees_screen_controller.h"
 #include "stage.h"
 
 #include <QUrl>
@@ -128,6 +130,43 @@ std::function<QCoro::Task<>(Stage&)> staffForm(QString which) {
     };
 }
 
+// ---- staff screen ----
+
+QCoro::Task<employees::EmployeesScreenController*> employeesScreen(Stage& stage) {
+    auto* ctl = qobject_cast<employees::EmployeesScreenController*>(stage.findClass("EmployeesScreenController"));
+    if (!ctl) throw std::runtime_error("the staff screen has no controller");
+    const std::function<bool()> loaded = [ctl] {
+        return ctl->listStatus() != employees::EmployeesScreenController::Loading;
+    };
+    const QString what = QStringLiteral("the staff list");
+    co_await Stage::waitFor(loaded, what);
+    co_return ctl;
+}
+
+QCoro::Task<> employeesNotFound(Stage& stage) {
+    employees::EmployeesScreenController* ctl = co_await employeesScreen(stage);
+    const QString typed = QStringLiteral("Зарина");
+    Stage::set(stage.find(QStringLiteral("searchField")), "text", typed);
+    ctl->setSearch(typed);
+}
+
+QCoro::Task<> employeesNew(Stage& stage) {
+    employees::EmployeesScreenController* ctl = co_await employeesScreen(stage);
+    ctl->add();
+    co_await stage.waitForObject("employeeNameField");
+}
+
+// The editor over an employee, as the profile opens it.
+QCoro::Task<> employeesEdit(Stage& stage) {
+    employees::EmployeesScreenController* ctl = co_await employeesScreen(stage);
+    const std::optional<Employee> employee = ctl->employee(QStringLiteral("e-2"));
+    if (!employee) throw std::runtime_error("the demo employee e-2 is missing");
+    auto* editor = new employees::EditEmployeeController(&stage.root().container(), employee, ctl);
+    Stage::call(stage.find(QStringLiteral("editEmployeeSheet")), "openFor",
+                {QVariant::fromValue<QObject*>(editor)});
+    co_await stage.waitForObject("employeeNameField");
+}
+
 // ---- products ----
 
 QCoro::Task<> inventoryEdit(Stage& stage) {
@@ -235,7 +274,8 @@ struct ListOf {
 };
 const ListOf kLists[] = {{"InventoryScreenController", "listStatus", "listError"},
                          {"ArrivalScreenController", "catalogueStatus", "catalogueError"},
-                         {"SelectWarehouseController", "listStatus", "listError"}};
+                         {"SelectWarehouseController", "listStatus", "listError"},
+                         {"EmployeesScreenController", "listStatus", "listError"}};
 
 }  // namespace
 
@@ -342,6 +382,15 @@ const QList<Scene>& scenes() {
          staffForm(QStringLiteral("newRole")),
          {}},
         {"staff-role", "role form", "/select-warehouse", {}, staffForm(QStringLiteral("role")), {}},
+        {"employees-empty", "staff screen of a company without staff", "/employees", noStaff, {}, {}},
+        {"employees-not-found",
+         "staff screen with a search that finds nobody",
+         "/employees",
+         {},
+         employeesNotFound,
+         {}},
+        {"employees-new", "employee editor, new employee", "/employees", {}, employeesNew, {}},
+        {"employees-edit", "employee editor, an employee", "/employees", {}, employeesEdit, {}},
         {"inventory-empty",
          "products of a warehouse without products",
          "/inventory",

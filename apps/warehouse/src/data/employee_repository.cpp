@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcStaff, "velkaro.staff")
 namespace {
 
 QJsonValue joinedIds(const std::optional<QStringList>& ids) {
+    if (ids && ids->isEmpty()) throw std::invalid_argument("an empty list of allowed warehouses reads as all");
     return ids ? QJsonValue(ids->join(QLatin1Char(','))) : QJsonValue(QJsonValue::Null);
 }
 
@@ -98,7 +99,7 @@ QCoro::Task<Employee> EmployeeRepository::createEmployee(QString companyId, NewE
 QCoro::Task<> EmployeeRepository::updateEmployee(EmployeeChanges c) {
     QJsonObject row;
     row.insert(QStringLiteral("name"), c.name);
-    row.insert(QStringLiteral("pin_code"), c.pinCode);
+    if (c.pinCode) row.insert(QStringLiteral("pin_code"), *c.pinCode);
     if (c.clearRole) {
         row.insert(QStringLiteral("role_id"), QJsonValue::Null);
         row.insert(QStringLiteral("role"), QStringLiteral("cashier"));

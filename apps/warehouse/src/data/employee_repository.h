@@ -27,7 +27,7 @@ struct NewEmployee {
     QString name;
     QString pinCode;  // the sign-in login
     std::optional<QString> roleId;
-    std::optional<QStringList> allowedWarehouses;  // none: all warehouses
+    std::optional<QStringList> allowedWarehouses;  // none: all warehouses; never an empty list
     std::optional<QString> phone;
     std::optional<QString> inn;
     std::optional<QString> passportNumber;
@@ -38,12 +38,13 @@ struct NewEmployee {
     bool salaryAutoDeduct = false;
 };
 
-// A change of one employee: name, login and the active flag are always written; the rest only when
-// given, a clear flag writing null whatever value is given.
+// A change of one employee: name and the active flag are always written, the login whenever given (a
+// form that never showed the stored login leaves it out); the rest only when given, a clear flag
+// writing null whatever value is given.
 struct EmployeeChanges {
     QString id;
     QString name;
-    QString pinCode;
+    std::optional<QString> pinCode;
     std::optional<QString> roleId;
     bool clearRole = false;
     std::optional<QStringList> allowedWarehouses;
@@ -79,6 +80,8 @@ public:
     // By name from Z to A; an empty list when the read or any row fails.
     QCoro::Task<QList<Employee>> getEmployees(QString companyId);
     // The stored row; throws BackendError (or std::exception) when it cannot be written or read back.
+    // An empty list of allowed warehouses is refused here and by updateEmployee: stored, it would read
+    // back as all warehouses.
     QCoro::Task<Employee> createEmployee(QString companyId, NewEmployee values);
     QCoro::Task<> updateEmployee(EmployeeChanges changes);
     QCoro::Task<> deleteEmployee(QString id);

@@ -168,6 +168,9 @@ const vx::StreamProvider<QList<Role>> rolesListProvider{
     },
     true};
 
+const vx::Provider<QList<Warehouse>> employeeWarehouseChoicesProvider{
+    "employeeWarehouseChoices", [](vx::Ref& ref) { return ref.watch(authProvider).availableWarehouses; }};
+
 namespace {
 
 QCoro::Task<bool> askRolePinSet(SupabaseClient* client, QString roleId) {

@@ -7,6 +7,7 @@
 #include "data/employee_repository.h"
 #include "models/employee.h"
 #include "models/role.h"
+#include "models/warehouse.h"
 #include "providers/inventory_provider.h"
 #include "state/async_value.h"
 #include "state/provider.h"
@@ -62,6 +63,9 @@ QList<Role> sortRolesByName(QList<Role> roles);
 
 // Auto-disposed; without a company one empty list.
 extern const vx::StreamProvider<QList<Role>> rolesListProvider;
+
+// The warehouses the employee editor offers for an employee's access: those of the signed-in session.
+extern const vx::Provider<QList<Warehouse>> employeeWarehouseChoicesProvider;
 
 // Whether a role of the company has a PIN; the PIN itself never leaves the backend. Auto-disposed.
 extern const vx::Family<vx::FutureProvider<bool>, QString> rolePinSetProvider;

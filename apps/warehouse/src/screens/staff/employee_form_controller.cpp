@@ -17,7 +17,12 @@ namespace velkaro::staff {
 
 EmployeeFormController::EmployeeFormController(vx::ProviderContainer* container,
                                                std::optional<Employee> employee, QObject* parent)
-    : ScreenController(parent), m_employee(std::move(employee)) {
+    : ScreenController(parent),
+      m_employee(std::move(employee)),
+      m_save({QStringLiteral("Укажите имя и логин"), QStringLiteral("Этот логин уже используется"),
+              // No answer from the check: nothing is written and the form stays as it is.
+              QString(), QStringLiteral("Не удалось сохранить сотрудника. Попробуйте еще раз.")},
+             [this] { emit changed(); }, [this] { emit finished(); }) {
     if (m_employee) {
         m_name = m_employee->name();
         m_login = m_employee->pinCode();
@@ -66,12 +71,6 @@ void EmployeeFormController::setLogin(const QString& login) {
 void EmployeeFormController::setActive(bool active) {
     if (m_active == active) return;
     m_active = active;
-    emit changed();
-}
-
-void EmployeeFormController::setBusy(bool busy) {
-    if (m_busy == busy) return;
-    m_busy = busy;
     emit changed();
 }
 
@@ -157,97 +156,45 @@ QString EmployeeFormController::deleteQuestion() const {
 }
 
 void EmployeeFormController::dismiss() {
-    m_open = false;
+    m_save.dismiss();
 }
-
-namespace {
-
-// No answer from the login check is no "free": nullopt.
-QCoro::Task<std::optional<bool>> loginTaken(QCoro::Task<bool> check) {
-    try {
-        co_return co_await check;
-    } catch (const std::exception& e) {
-        qCWarning(lcStaff).noquote() << "login check failed: " << e.what();
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<bool> created(QCoro::Task<std::optional<Employee>> create) {
-    co_return (co_await create).has_value();
-}
-
-}  // namespace
 
 void EmployeeFormController::save() {
-    if (!m_container || m_busy) return;
-    const QString name = m_name.trimmed();
-    const QString login = m_login.trimmed();
-    if (name.isEmpty() || login.isEmpty()) {
-        showErrorSnackBar(m_container, QStringLiteral("Укажите имя и логин"));
-        return;
-    }
-    // A new employee, another role, or switching an employee back on hands out access.
-    const bool grants =
-        !m_employee || m_employee->roleId() != m_roleId || (!m_employee->isActive() && m_active);
-    if (grants && !m_container->read(staffRightsProvider).mayGrantRole(chosenRole())) {
-        showErrorSnackBar(m_container, kNeedsFullAccess);
-        return;
-    }
-    const std::optional<QString> excludeId =
-        m_employee ? std::optional<QString>(m_employee->id()) : std::nullopt;
-    setBusy(true);
-    tasks().run(loginTaken(m_container->notifier(employeeListProvider)->isPinCodeTaken(login, excludeId)),
-                [this, name, login](std::optional<bool> taken) { loginChecked(taken, name, login); });
-}
-
-void EmployeeFormController::loginChecked(std::optional<bool> taken, QString name, QString login) {
-    // No answer: nothing is written and the form stays as it is.
-    if (!taken || *taken) {
-        setBusy(false);
-        if (taken && m_open) showErrorSnackBar(m_container, QStringLiteral("Этот логин уже используется"));
-        return;
-    }
-    EmployeeListNotifier* list = m_container->notifier(employeeListProvider);
+    if (!m_container || busy()) return;
+    EmployeeSaveRequest request;
+    request.original = m_employee;
+    request.chosenRole = chosenRole();
     const std::optional<QStringList> allowed = m_allowed.isEmpty() ? std::nullopt : std::optional(m_allowed);
     if (!m_employee) {
         NewEmployee values;
-        values.name = name;
-        values.pinCode = login;
+        values.name = m_name.trimmed();
+        values.pinCode = m_login.trimmed();
         values.roleId = m_roleId;
         values.allowedWarehouses = allowed;
-        tasks().run(created(list->createEmployee(values)), [this](bool ok) { written(ok); });
-        return;
+        request.write = values;
+    } else {
+        EmployeeChanges changes;
+        changes.id = m_employee->id();
+        changes.name = m_name.trimmed();
+        changes.pinCode = m_login.trimmed();
+        changes.roleId = m_roleId;
+        changes.clearRole = !m_roleId;
+        changes.allowedWarehouses = allowed;
+        changes.clearAllowedWarehouses = m_allowed.isEmpty();
+        changes.isActive = m_active;
+        request.write = changes;
     }
-    EmployeeChanges changes;
-    changes.id = m_employee->id();
-    changes.name = name;
-    changes.pinCode = login;
-    changes.roleId = m_roleId;
-    changes.clearRole = !m_roleId;
-    changes.allowedWarehouses = allowed;
-    changes.clearAllowedWarehouses = m_allowed.isEmpty();
-    changes.isActive = m_active;
-    tasks().run(list->updateEmployee(changes), [this](bool ok) { written(ok); });
-}
-
-void EmployeeFormController::written(bool ok) {
-    setBusy(false);
-    if (!m_open) return;
-    if (ok)
-        emit finished();
-    else if (m_container->notifier(employeeListProvider)->lastWriteHitTakenLogin())
-        // Taken in another company: the check before the write sees only this company's logins.
-        showErrorSnackBar(m_container, QStringLiteral("Этот логин уже используется"));
-    else
-        showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить сотрудника. Попробуйте еще раз."));
+    m_save.start(m_container, tasks(), std::move(request));
 }
 
 void EmployeeFormController::confirmDelete() {
-    if (!m_container || !m_employee || m_busy) return;
-    setBusy(true);
+    if (!m_container || !m_employee || busy()) return;
+    m_deleting = true;
+    emit changed();
     tasks().run(m_container->notifier(employeeListProvider)->deleteEmployee(m_employee->id()), [this](bool) {
-        setBusy(false);
-        if (m_open) emit finished();
+        m_deleting = false;
+        emit changed();
+        if (m_save.isOpen()) emit finished();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "models/employee.h"
 #include "models/role.h"
 #include "models/warehouse.h"
+#include "screens/staff/employee_save.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -66,7 +67,7 @@ public:
     const QStringList& allowedWarehouses() const { return m_allowed; }
     bool active() const { return m_active; }
     void setActive(bool active);
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_save.busy() || m_deleting; }
     QString deleteQuestion() const;
 
     Q_INVOKABLE void selectRole(int index);
@@ -91,9 +92,6 @@ protected:
 
 private:
     std::optional<Role> chosenRole() const;
-    void setBusy(bool busy);
-    void loginChecked(std::optional<bool> taken, QString name, QString login);
-    void written(bool ok);
 
     std::optional<Employee> m_employee;
     std::vector<vx::Subscription> m_subscriptions;
@@ -101,8 +99,8 @@ private:
     std::optional<QString> m_roleId;
     QStringList m_allowed;
     bool m_active = true;
-    bool m_busy = false;
-    bool m_open = true;
+    EmployeeSave m_save;
+    bool m_deleting = false;
     int m_rolesStatus = Loading;
     QList<Role> m_roles;
     int m_warehousesStatus = Loading;

@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// One employee of the staff screen: initials, name with the access badge, the login and warehouse
+// lines and a chevron; a tap anywhere on it runs `opened`.
+VXCard {
+    id: card
+
+    required property var employee
+    signal opened()
+
+    readonly property int kind: employee.badgeKind
+    readonly property color badgeColor: kind === EmployeesScreenController.BadgeClosed ? AppTheme.errorText
+                                      : kind === EmployeesScreenController.BadgeOwner ? "#F59E0B"
+                                      : AppTheme.current.onSurface
+    readonly property color badgeTint: kind === EmployeesScreenController.BadgeClosed
+                                       ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12)
+                                       : kind === EmployeesScreenController.BadgeOwner ? Qt.rgba(0.96, 0.62, 0.04, 0.14)
+                                       : Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
+
+    padding: 16
+    tapAction: () => card.opened()
+
+    RowLayout {
+        spacing: 12
+
+        Rectangle {
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            radius: 22
+            color: AppTheme.current.surfaceContainerHighest
+            Label {
+                anchors.centerIn: parent
+                text: card.employee.initials
+                color: AppTheme.primaryText
+                font.pixelSize: 16
+                font.weight: Font.Bold
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            // The name shrinks first; the badge follows it directly and gives way only past 60 %.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: Math.max(nameLabel.implicitHeight, badge.implicitHeight)
+                Label {
+                    id: nameLabel
+                    objectName: "employeeName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width - badge.width - 8)
+                    text: card.employee.name
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: AppTheme.current.onSurface
+                }
+                Rectangle {
+                    id: badge
+                    objectName: "employeeBadge"
+                    x: nameLabel.width + 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(badgeText.implicitWidth + 16, Math.max(80, parent.width * 0.6))
+                    implicitHeight: badgeText.implicitHeight + 6
+                    height: implicitHeight
+                    radius: 8
+                    color: card.badgeTint
+                    Label {
+                        id: badgeText
+                        x: 8
+                        width: parent.width - 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.employee.badge
+                        elide: Text.ElideRight
+                        color: card.badgeColor
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: 12
+                Row {
+                    spacing: 4
+                    EmployeesIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: card.employee.loginSet ? "lock" : "lock_open"
+                        size: 14
+                        color: AppTheme.current.mutedText
+                    }
+                    Label {
+                        objectName: "employeeLoginLine"
+                        text: card.employee.loginLine
+                        font: AppTypography.bodySmall.font
+                        color: AppTheme.current.mutedText
+                    }
+                }
+                Row {
+                    spacing: 4
+                    EmployeesIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "warehouse"
+                        size: 14
+                        color: AppTheme.current.mutedText
+                    }
+                    Label {
+                        objectName: "employeeWarehousesLine"
+                        text: card.employee.warehousesLine
+                        font: AppTypography.bodySmall.font
+                        color: AppTheme.current.mutedText
+                    }
+                }
+            }
+        }
+
+        EmployeesIcon {
+            name: "chevron_right"
+            size: 20
+            color: AppTheme.current.mutedText
+        }
+    }
+}
