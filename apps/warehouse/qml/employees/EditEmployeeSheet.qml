@@ -301,28 +301,31 @@ Popup {
                         }
                     }
                 }
-                Switch {
-                    id: autoSwitch
-                    objectName: "autoDeductSwitch"
+                RowLayout {
                     Layout.fillWidth: true
-                    checked: sheet.editor ? sheet.editor.autoDeduct : false
-                    onToggled: sheet.editor.autoDeduct = checked
-                    contentItem: ColumnLayout {
+                    spacing: 8
+                    ColumnLayout {
+                        Layout.fillWidth: true
                         spacing: 0
                         Label {
-                            leftPadding: autoSwitch.indicator.width + 8
+                            Layout.fillWidth: true
                             text: "Автоматически начислять"
                             color: AppTheme.current.onSurface
                             font: AppTypography.bodyMedium.font
+                            wrapMode: Text.Wrap
                         }
                         Label {
                             Layout.fillWidth: true
-                            leftPadding: autoSwitch.indicator.width + 8
                             text: "Система будет сама считать ЗП по графику"
                             color: AppTheme.current.mutedText
                             font: AppTypography.bodySmall.font
                             wrapMode: Text.Wrap
                         }
+                    }
+                    Switch {
+                        objectName: "autoDeductSwitch"
+                        checked: sheet.editor ? sheet.editor.autoDeduct : false
+                        onToggled: sheet.editor.autoDeduct = checked
                     }
                 }
 
@@ -383,31 +386,36 @@ Popup {
                     readonly property color tone: on ? AppTheme.successText : AppTheme.errorText
                     visible: sheet.editor !== null && sheet.editor.isEditing
                     Layout.fillWidth: true
-                    implicitHeight: activeSwitch.implicitHeight + 12
+                    implicitHeight: statusRow.implicitHeight + 12
                     radius: 12
                     color: Qt.rgba(statusBox.tone.r, statusBox.tone.g, statusBox.tone.b, 0.1)
-                    Switch {
-                        id: activeSwitch
-                        objectName: "activeSwitch"
-                        x: 6
+                    RowLayout {
+                        id: statusRow
+                        x: 14
                         y: 6
-                        width: parent.width - 12
-                        checked: statusBox.on
-                        onToggled: sheet.editor.active = checked
-                        contentItem: ColumnLayout {
+                        width: parent.width - 20
+                        spacing: 8
+                        ColumnLayout {
+                            Layout.fillWidth: true
                             spacing: 0
                             Label {
-                                leftPadding: activeSwitch.indicator.width + 8
+                                Layout.fillWidth: true
                                 text: "Профиль активен"
                                 color: statusBox.tone
                                 font: AppTypography.labelLarge.font
                             }
                             Label {
-                                leftPadding: activeSwitch.indicator.width + 8
+                                Layout.fillWidth: true
                                 text: statusBox.on ? "Сотрудник имеет доступ к системе" : "Доступ к системе закрыт"
                                 color: AppTheme.current.mutedText
                                 font: AppTypography.bodySmall.font
+                                wrapMode: Text.Wrap
                             }
+                        }
+                        Switch {
+                            objectName: "activeSwitch"
+                            checked: statusBox.on
+                            onToggled: sheet.editor.active = checked
                         }
                     }
                 }
