@@ -16,8 +16,9 @@ Popup {
     property EditEmployeeController editor: null
     // Below 600 the two buttons share the row equally.
     readonly property bool narrowWindow: parent ? parent.width < 600 : true
-    readonly property real keyboardMargin: Qt.inputMethod.visible
-                                           ? Qt.inputMethod.keyboardRectangle.height + 12 : 24
+    // The content stays above an on-screen keyboard.
+    readonly property var inputMethod: Qt.inputMethod
+    readonly property real keyboardMargin: inputMethod.visible ? inputMethod.keyboardRectangle.height + 12 : 24
 
     function openFor(controller) {
         if (!controller) return

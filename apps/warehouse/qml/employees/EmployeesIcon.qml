@@ -41,7 +41,8 @@ Item {
         transformOrigin: Item.TopLeft
         layer.enabled: true
         // Drawn at the shown size, not at the 24-pixel grid, so large icons stay sharp.
-        layer.textureSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
+        layer.textureSize.width: Math.ceil(root.size * 2)
+        layer.textureSize.height: Math.ceil(root.size * 2)
         layer.samples: 4
         layer.smooth: true
 

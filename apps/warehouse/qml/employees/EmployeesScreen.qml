@@ -163,25 +163,22 @@ Rectangle {
         anchors.rightMargin: root.pad
         anchors.bottomMargin: root.pad
         implicitHeight: 52
-        implicitWidth: addRow.implicitWidth + 40
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        leftPadding: 20
+        rightPadding: 20
         onClicked: ctl.add()
         background: Rectangle {
             radius: 16
             color: addButton.down ? Qt.darker(AppTheme.primary, 1.15)
                                   : addButton.hovered ? Qt.lighter(AppTheme.primary, 1.08) : AppTheme.primary
-            layer.enabled: true
         }
-        contentItem: Item {
-            RowLayout {
-                id: addRow
-                anchors.centerIn: parent
-                spacing: 10
-                EmployeesIcon { name: "person_add"; size: 22; color: AppTheme.onAccent }
-                Label {
-                    text: "Добавить"
-                    color: AppTheme.onAccent
-                    font: AppTypography.labelLarge.font
-                }
+        contentItem: RowLayout {
+            spacing: 10
+            EmployeesIcon { name: "person_add"; size: 22; color: AppTheme.onAccent }
+            Label {
+                text: "Добавить"
+                color: AppTheme.onAccent
+                font: AppTypography.labelLarge.font
             }
         }
     }
