@@ -126,6 +126,12 @@ class TestEmployeesBackend : public QObject {
         return values.value("id").toString();
     }
     Employee employeeOf(const QString& id) { return Employee::fromJson(row("employees", id)); }
+    // The employee as the live list holds him now.
+    static std::optional<Employee> listed(EmployeeListNotifier* list, const QString& id) {
+        for (const Employee& e : list->state().valueOr({}))
+            if (e.id() == id) return e;
+        return std::nullopt;
+    }
 
 private slots:
     void initTestCase() {
@@ -281,6 +287,9 @@ private slots:
         QVERIFY(stored.value("allowed_warehouses").isNull());
         QCOMPARE(stored.value("is_active").toBool(), true);
 
+        const std::optional<Employee> made = listed(s->list(), stored.value("id").toString());
+        QVERIFY(made && made->phone() == QString(""));
+
         // Saved unchanged: his own login is free, the rate stays, the empty texts become null.
         const QString id = stored.value("id").toString();
         EditEmployeeController edit(s->container.get(), employeeOf(id));
@@ -294,9 +303,8 @@ private slots:
         for (const char* key : {"phone", "inn", "passport_number", "passport_issued_by", "passport_issued_date"})
             QVERIFY2(stored.value(key).isNull(), key);
         // The list was refreshed before the change completed.
-        bool listed = false;
-        for (const Employee& e : s->list()->state().value()) listed |= e.id() == id;
-        QVERIFY(listed);
+        const std::optional<Employee> after = listed(s->list(), id);
+        QVERIFY(after && !after->phone());
     }
 
     // A login held in another company passes the check (it tells only of the own company) but not the
