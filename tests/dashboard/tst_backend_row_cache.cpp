@@ -42,6 +42,7 @@ private slots:
     }
     void missingKey() {
         QFETCH(RowCacheSpec::Missing, missing);
+        QFETCH(QVariant, notes);
         LocalDb local;
         local.exec("INSERT INTO sales (id, status, notes) VALUES ('s1', 'pending', 'местная')");
         const QJsonArray rows{QJsonObject{{"id", "s1"}, {"status", "completed"}},
@@ -50,7 +51,7 @@ private slots:
             run(cacheBackendRows(*local.get(), spec("sales", {"id", "status", "notes"}, missing), rows));
         QCOMPARE(r.written, 2);
         QCOMPARE(local.value("SELECT status FROM sales WHERE id = 's1'").toString(), "completed");
-        QCOMPARE(local.value("SELECT notes FROM sales WHERE id = 's1'"), QFETCH(QVariant, notes));
+        QCOMPARE(local.value("SELECT notes FROM sales WHERE id = 's1'"), notes);
         QVERIFY(local.value("SELECT notes FROM sales WHERE id = 's2'").isNull());
     }
 
@@ -109,12 +110,13 @@ private slots:
     }
     void times() {
         QFETCH(QString, backend);
-        QCOMPARE(localTimeText(backend), QFETCH(QString, local));
-        LocalDb local;
+        QFETCH(QString, local);
+        QCOMPARE(localTimeText(backend), local);
+        LocalDb db;
         const QJsonArray rows{QJsonObject{{"id", "s1"}, {"created_at", backend}, {"notes", backend}}};
-        run(cacheBackendRows(*local.get(), spec("sales", {"id", "created_at", "notes"}), rows));
-        QCOMPARE(local.value("SELECT created_at FROM sales").toString(), QFETCH(QString, local));
-        QCOMPARE(local.value("SELECT notes FROM sales").toString(), backend);  // only times are converted
+        run(cacheBackendRows(*db.get(), spec("sales", {"id", "created_at", "notes"}), rows));
+        QCOMPARE(db.value("SELECT created_at FROM sales").toString(), local);
+        QCOMPARE(db.value("SELECT notes FROM sales").toString(), backend);  // only times are converted
     }
 };
 

@@ -245,7 +245,9 @@ private slots:
     }
 
     void employeesAreAskedWithoutSecrets() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("DashboardSync")));
         SupabaseClient capture{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        capture.setSessionToken(QString::fromUtf8(m_env.serviceToken()));
         QByteArrayList targets;
         capture.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             targets << request.url.toEncoded();
@@ -282,7 +284,9 @@ private slots:
 
     void overlappingPullsShareTheirRequests() {
         int requests = 0;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("DashboardSync")));
         SupabaseClient counted{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        counted.setSessionToken(QString::fromUtf8(m_env.serviceToken()));
         counted.setPageSize(2);
         counted.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             ++requests;

@@ -150,14 +150,18 @@ private slots:
     void presets() {
         QFETCH(QDateTime, now);
         QFETCH(DatePreset, preset);
+        QFETCH(QString, range);
+        QFETCH(QString, previous);
+        QFETCH(QString, caption);
+        QFETCH(QString, bounds);
         LocalDb local;
         vx::ProviderContainer c(overrides(local, now));
         c.setState(datePresetProvider, preset);
-        QCOMPARE(day(c.read(dateRangeProvider)), QFETCH(QString, range));
-        QCOMPARE(day(c.read(prevPeriodProvider)), QFETCH(QString, previous));
-        QCOMPARE(c.read(compareLabelProvider), QFETCH(QString, caption));
-        const PeriodBounds bounds = periodBounds(c.read(dateRangeProvider));
-        QCOMPARE(bounds.start + u'|' + bounds.end, QFETCH(QString, bounds));
+        QCOMPARE(day(c.read(dateRangeProvider)), range);
+        QCOMPARE(day(c.read(prevPeriodProvider)), previous);
+        QCOMPARE(c.read(compareLabelProvider), caption);
+        const PeriodBounds b = periodBounds(c.read(dateRangeProvider));
+        QCOMPARE(b.start + u'|' + b.end, bounds);
     }
 
     void pickedCustomRange() {
@@ -205,11 +209,11 @@ private slots:
                    "('b', 'co-1', 'w2', 'completed', '2026-12-13T11:00:00.000'), "
                    "('c', 'co-2', 'w1', 'completed', '2026-12-13T12:00:00.000')");
         vx::ProviderContainer c(overrides(local, QDateTime(QDate(2026, 12, 13), QTime(12, 0))));
+        m_requests = 0;
         QList<vx::AsyncValue<int>> seen;
         auto sub = c.listen(salesCountProvider, [&](const vx::AsyncValue<int>& v) { seen << v; });
         const auto settle = [&] { return QTest::qWaitFor([&] { return settled(c); }, 5000); };
         const auto pulls = [&] { return m_requests / DashboardRepository::pulledTables().size(); };
-        m_requests = 0;
 
         // The first figure pulls once, and shows nothing before the pull has ended.
         QVERIFY(c.read(salesCountProvider).isLoading());
@@ -283,20 +287,23 @@ private slots:
         QFETCH(std::optional<QString>, selected);
         QFETCH(QStringList, available);
         QFETCH(QStringList, listed);
+        QFETCH(bool, loading);
+        QFETCH(std::optional<QString>, dashboardChoice);
+        QFETCH(QString, expected);
         AuthState session;
         session.selectedWarehouseId = selected;
         for (const QString& id : available) session.availableWarehouses << warehouse(id, "Склад " + id);
-        session.isLoading = QFETCH(bool, loading);
+        session.isLoading = loading;
         vx::AsyncValue<std::optional<Warehouse>> current = vx::AsyncValue<std::optional<Warehouse>>::loading();
         if (listed != QStringList{"<loading>"}) {
             QList<Warehouse> list;
             for (const QString& id : listed) list << warehouse(id, "Склад " + id);
             current = vx::AsyncValue<std::optional<Warehouse>>::data(
-                currentWarehouseOf(list, QFETCH(std::optional<QString>, dashboardChoice)));
+                currentWarehouseOf(list, dashboardChoice));
         }
         const vx::AsyncValue<QString> name = dashboardWarehouseName(session, current);
         const QString shown = name.isLoading() ? QStringLiteral("<loading>") : name.value();
-        QCOMPARE(shown, QFETCH(QString, expected));
+        QCOMPARE(shown, expected);
     }
 
     void dateTexts() {
@@ -320,13 +327,14 @@ private slots:
     }
     void periodFiltersUseTheirIndexes() {
         QFETCH(QString, filter);
+        QFETCH(QString, index);
         LocalDb local;
         const QVariantList params{"co-1", "2026-12-01", "2026-12-14"};
         const Rows plan = local.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT * ") + filter,
                                      params.mid(0, filter.count(u'?')));
         QStringList details;
         for (const Row& step : plan) details << step.value(QStringLiteral("detail")).toString();
-        QVERIFY2(details.join(u'\n').contains(QStringLiteral("USING INDEX ") + QFETCH(QString, index)),
+        QVERIFY2(details.join(u'\n').contains(QStringLiteral("USING INDEX ") + index),
                  qPrintable(details.join(u'\n')));
     }
 };

@@ -105,13 +105,13 @@ std::optional<Prepared> prepareRow(const RowCacheSpec& spec, const QJsonObject& 
     }
     QStringList present;
     QVariantList params;
+    for (const QString& column : spec.cleared) {
+        present.append(column);
+        params.append(QVariant());
+    }
     for (const QString& column : spec.columns) {
         const Local rule = localRule(spec.table, column);
-        if (spec.cleared.contains(column)) {
-            present.append(column);
-            params.append(QVariant());
-            continue;
-        }
+        if (spec.cleared.contains(column)) continue;
         if (rule == Local::FlagFalseWhenNone) {
             present.append(column);
             params.append(row.value(column).toBool() ? 1 : 0);

@@ -33,7 +33,8 @@ struct RowCacheSpec {
     Missing missing = Missing::KeepLocal;
     // A time with an offset or "Z" in a *_at column is stored as local text without offset.
     bool localTimes = false;
-    // Written NULL whatever the backend sends: values that must never sit in the local file.
+    // Written NULL whatever the backend sends, listed in `columns` or not: values that must never sit
+    // in the local file.
     QStringList cleared;
 };
 
