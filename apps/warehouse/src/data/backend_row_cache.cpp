@@ -96,7 +96,7 @@ struct Prepared {
 };
 
 // The statement of one row, or none (with the reason) when the row cannot be written.
-std::optional<Prepared> prepareRow(const RowCacheSpec& spec, const QJsonObject& row,
+std::optional<Prepared> prepareRow(const RowCacheSpec& spec, const QList<Local>& rules, const QJsonObject& row,
                                    QHash<QString, QString>& statements, QString* reason) {
     const QJsonValue id = row.value(kId);
     if (!id.isString() || id.toString().isEmpty()) {
@@ -109,10 +109,10 @@ std::optional<Prepared> prepareRow(const RowCacheSpec& spec, const QJsonObject& 
         present.append(column);
         params.append(QVariant());
     }
-    for (const QString& column : spec.columns) {
-        const Local rule = localRule(spec.table, column);
-        if (spec.cleared.contains(column)) continue;
-        if (rule == Local::FlagFalseWhenNone) {
+    for (qsizetype c = 0; c < spec.columns.size(); ++c) {
+        const QString& column = spec.columns.at(c);
+        if (!spec.cleared.isEmpty() && spec.cleared.contains(column)) continue;
+        if (rules.at(c) == Local::FlagFalseWhenNone) {
             present.append(column);
             params.append(row.value(column).toBool() ? 1 : 0);
             continue;
@@ -172,9 +172,12 @@ CachedRows writeBackendRows(Transaction& tx, const RowCacheSpec& spec, const QJs
     CachedRows result;
     result.pending = pendingIds(tx, spec.table);
     QHash<QString, QString> statements;  // by the columns a row carries
+    QList<Local> rules;
+    rules.reserve(spec.columns.size());
+    for (const QString& column : spec.columns) rules.append(localRule(spec.table, column));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString reason;
-        const std::optional<Prepared> p = prepareRow(spec, rows.at(i).toObject(), statements, &reason);
+        const std::optional<Prepared> p = prepareRow(spec, rules, rows.at(i).toObject(), statements, &reason);
         if (!p) {
             result.skipped.append(reason);
             continue;
