@@ -18,9 +18,9 @@ using inventory_test::run;
 class TestBackendRowCache : public QObject {
     Q_OBJECT
 
-    static RowCacheSpec spec(const QString& table, QStringList columns,
-                             RowCacheSpec::Missing missing = RowCacheSpec::Missing::WriteNull) {
-        RowCacheSpec s;
+    static CacheTarget target(const QString& table, QStringList columns,
+                             CacheTarget::Missing missing = CacheTarget::Missing::WriteNull) {
+        CacheTarget s;
         s.table = table;
         s.columns = std::move(columns);
         s.missing = missing;
@@ -35,20 +35,20 @@ private slots:
     }
 
     void missingKey_data() {
-        QTest::addColumn<RowCacheSpec::Missing>("missing");
+        QTest::addColumn<CacheTarget::Missing>("missing");
         QTest::addColumn<QVariant>("notes");
-        QTest::newRow("written as NULL") << RowCacheSpec::Missing::WriteNull << QVariant();
-        QTest::newRow("kept locally") << RowCacheSpec::Missing::KeepLocal << QVariant(QStringLiteral("местная"));
+        QTest::newRow("written as NULL") << CacheTarget::Missing::WriteNull << QVariant();
+        QTest::newRow("kept locally") << CacheTarget::Missing::KeepLocal << QVariant(QStringLiteral("местная"));
     }
     void missingKey() {
-        QFETCH(RowCacheSpec::Missing, missing);
+        QFETCH(CacheTarget::Missing, missing);
         QFETCH(QVariant, notes);
         LocalDb local;
         local.exec("INSERT INTO sales (id, status, notes) VALUES ('s1', 'pending', 'местная')");
         const QJsonArray rows{QJsonObject{{"id", "s1"}, {"status", "completed"}},
                               QJsonObject{{"id", "s2"}, {"status", "completed"}}};
         const CachedRows r =
-            run(cacheBackendRows(*local.get(), spec("sales", {"id", "status", "notes"}, missing), rows));
+            run(cacheBackendRows(*local.get(), target("sales", {"id", "status", "notes"}, missing), rows));
         QCOMPARE(r.written, 2);
         QCOMPARE(local.value("SELECT status FROM sales WHERE id = 's1'").toString(), "completed");
         QCOMPARE(local.value("SELECT notes FROM sales WHERE id = 's1'"), notes);
@@ -63,7 +63,7 @@ private slots:
             QJsonObject{{"id", "t3"}, {"sender_photos", "c.jpg"}},
         };
         const CachedRows r = run(cacheBackendRows(
-            *local.get(), spec("transfers", {"id", "sender_photos", "receiver_photos"}), rows));
+            *local.get(), target("transfers", {"id", "sender_photos", "receiver_photos"}), rows));
         QCOMPARE(r.written, 3);
         QVERIFY(r.skipped.isEmpty());
         const Rows stored = local.rows("SELECT sender_photos, receiver_photos FROM transfers ORDER BY id");
@@ -85,7 +85,7 @@ private slots:
                               QJsonObject{{"notes", "без id"}},
                               QJsonObject{{"id", "s3"}, {"notes", "плохая"}},
                               QJsonObject{{"id", "s4"}, {"notes", "последняя"}}};
-        const CachedRows r = run(cacheBackendRows(*local.get(), spec("sales", {"id", "notes"}), rows));
+        const CachedRows r = run(cacheBackendRows(*local.get(), target("sales", {"id", "notes"}), rows));
         QCOMPARE(r.written, 2);
         QCOMPARE(r.skipped.size(), 2);
         QVERIFY2(r.skipped.join(u'\n').contains("refused"), qPrintable(r.skipped.join(u'\n')));
@@ -93,7 +93,7 @@ private slots:
         // A table that cannot be written at all fails as a whole.
         local.exec("DROP TABLE arrivals");
         QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 run(cacheBackendRows(*local.get(), spec("arrivals", {"id"}),
+                                 run(cacheBackendRows(*local.get(), target("arrivals", {"id"}),
                                                       QJsonArray{QJsonObject{{"id", "a1"}}})));
     }
 
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(localTimeText(backend), local);
         LocalDb db;
         const QJsonArray rows{QJsonObject{{"id", "s1"}, {"created_at", backend}, {"notes", backend}}};
-        run(cacheBackendRows(*db.get(), spec("sales", {"id", "created_at", "notes"}), rows));
+        run(cacheBackendRows(*db.get(), target("sales", {"id", "created_at", "notes"}), rows));
         QCOMPARE(db.value("SELECT created_at FROM sales").toString(), local);
         QCOMPARE(db.value("SELECT notes FROM sales").toString(), backend);  // only times are converted
     }

@@ -49,21 +49,21 @@ QString placeholders(qsizetype n) {
 }
 
 // The statement that writes one row carrying `present` of the table's columns.
-QString cacheStatement(const RowCacheSpec& spec, const QStringList& present) {
-    const bool keep = spec.existing == RowCacheSpec::Existing::Keep;
+QString cacheStatement(const CacheTarget& target, const QStringList& present) {
+    const bool keep = target.existing == CacheTarget::Existing::Keep;
     const QString insert = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
-                               .arg(keep ? QStringLiteral("OR IGNORE ") : QString(), spec.table,
+                               .arg(keep ? QStringLiteral("OR IGNORE ") : QString(), target.table,
                                     present.join(QStringLiteral(", ")), placeholders(present.size()));
     if (keep) return insert;
     QStringList sets;
     for (const QString& column : present) {
         if (column == kId) continue;
-        switch (localRule(spec.table, column)) {
+        switch (localRule(target.table, column)) {
             case Local::InsertOnly:
                 continue;
             case Local::KeepWhenNone:
                 sets.append(column + QStringLiteral(" = COALESCE(excluded.") + column + QStringLiteral(", ") +
-                            spec.table + QLatin1Char('.') + column + QLatin1Char(')'));
+                            target.table + QLatin1Char('.') + column + QLatin1Char(')'));
                 continue;
             default:
                 sets.append(column + QStringLiteral(" = excluded.") + column);
@@ -96,7 +96,7 @@ struct Prepared {
 };
 
 // The statement of one row, or none (with the reason) when the row cannot be written.
-std::optional<Prepared> prepareRow(const RowCacheSpec& spec, const QList<Local>& rules, const QJsonObject& row,
+std::optional<Prepared> prepareRow(const CacheTarget& target, const QList<Local>& rules, const QJsonObject& row,
                                    QHash<QString, QString>& statements, QString* reason) {
     const QJsonValue id = row.value(kId);
     if (!id.isString() || id.toString().isEmpty()) {
@@ -105,28 +105,28 @@ std::optional<Prepared> prepareRow(const RowCacheSpec& spec, const QList<Local>&
     }
     QStringList present;
     QVariantList params;
-    for (const QString& column : spec.cleared) {
+    for (const QString& column : target.cleared) {
         present.append(column);
         params.append(QVariant());
     }
-    for (qsizetype c = 0; c < spec.columns.size(); ++c) {
-        const QString& column = spec.columns.at(c);
-        if (!spec.cleared.isEmpty() && spec.cleared.contains(column)) continue;
+    for (qsizetype c = 0; c < target.columns.size(); ++c) {
+        const QString& column = target.columns.at(c);
+        if (!target.cleared.isEmpty() && target.cleared.contains(column)) continue;
         if (rules.at(c) == Local::FlagFalseWhenNone) {
             present.append(column);
             params.append(row.value(column).toBool() ? 1 : 0);
             continue;
         }
-        if (!row.contains(column) && spec.missing == RowCacheSpec::Missing::KeepLocal) continue;
-        QVariant value = localCellValue(spec.table, column, row.value(column));
-        if (spec.localTimes && isTimeColumn(column) && value.typeId() == QMetaType::QString)
+        if (!row.contains(column) && target.missing == CacheTarget::Missing::KeepLocal) continue;
+        QVariant value = localCellValue(target.table, column, row.value(column));
+        if (target.localTimes && isTimeColumn(column) && value.typeId() == QMetaType::QString)
             value = localTimeText(value.toString());
         present.append(column);
         params.append(std::move(value));
     }
     const QString key = present.join(QLatin1Char(','));
     auto it = statements.find(key);
-    if (it == statements.end()) it = statements.insert(key, cacheStatement(spec, present));
+    if (it == statements.end()) it = statements.insert(key, cacheStatement(target, present));
     return Prepared{id.toString(), *it, std::move(params)};
 }
 
@@ -168,16 +168,16 @@ QString localTimeText(const QString& text) {
     return local.isValid() ? json::formatDateTime(local) : text;
 }
 
-CachedRows writeBackendRows(Transaction& tx, const RowCacheSpec& spec, const QJsonArray& rows) {
+CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows) {
     CachedRows result;
-    result.pending = pendingIds(tx, spec.table);
+    result.pending = pendingIds(tx, target.table);
     QHash<QString, QString> statements;  // by the columns a row carries
     QList<Local> rules;
-    rules.reserve(spec.columns.size());
-    for (const QString& column : spec.columns) rules.append(localRule(spec.table, column));
+    rules.reserve(target.columns.size());
+    for (const QString& column : target.columns) rules.append(localRule(target.table, column));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString reason;
-        const std::optional<Prepared> p = prepareRow(spec, rules, rows.at(i).toObject(), statements, &reason);
+        const std::optional<Prepared> p = prepareRow(target, rules, rows.at(i).toObject(), statements, &reason);
         if (!p) {
             result.skipped.append(reason);
             continue;
@@ -189,12 +189,12 @@ CachedRows writeBackendRows(Transaction& tx, const RowCacheSpec& spec, const QJs
     return result;
 }
 
-QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, RowCacheSpec spec, QJsonArray rows) {
+QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, CacheTarget target, QJsonArray rows) {
     if (rows.isEmpty()) co_return CachedRows();
     // Named function objects: a lambda built inside the awaited expression is destroyed twice by the
     // compiler we build with. The statements are built on the database worker, not the UI thread.
-    const std::function<CachedRows(Transaction&)> all = [spec, rows](Transaction& tx) {
-        return writeBackendRows(tx, spec, rows);
+    const std::function<CachedRows(Transaction&)> all = [target, rows](Transaction& tx) {
+        return writeBackendRows(tx, target, rows);
     };
     std::exception_ptr failure;
     try {
@@ -208,8 +208,8 @@ QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, RowCacheSpec spec, QJs
     QString firstError;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QJsonArray one{rows.at(i)};
-        const std::function<CachedRows(Transaction&)> single = [spec, one](Transaction& tx) {
-            return writeBackendRows(tx, spec, one);
+        const std::function<CachedRows(Transaction&)> single = [target, one](Transaction& tx) {
+            return writeBackendRows(tx, target, one);
         };
         try {
             const CachedRows r = co_await db.writeTransaction(single);

@@ -22,7 +22,8 @@
 
 namespace velkaro {
 
-struct RowCacheSpec {
+// The local table backend rows go to, the columns written and how they meet the local rows.
+struct CacheTarget {
     QString table;
     QStringList columns;  // "id" among them
     // A row that exists locally: kept whole, or updated with the columns written.
@@ -51,11 +52,11 @@ QString localTimeText(const QString& text);
 
 // Writes the rows inside the caller's transaction. A row without a text id is not written (it is
 // named in `skipped`); any statement that fails fails the transaction.
-CachedRows writeBackendRows(Transaction& tx, const RowCacheSpec& spec, const QJsonArray& rows);
+CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows);
 
 // Writes the rows in one transaction. When that fails, they are written again one transaction per
 // row and a row that still fails is skipped (named in `skipped`), so one bad row never costs the
 // others. Throws only when the table cannot be written at all.
-QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, RowCacheSpec spec, QJsonArray rows);
+QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, CacheTarget target, QJsonArray rows);
 
 }  // namespace velkaro

@@ -63,15 +63,15 @@ const QStringList& employeeSecrets() {
     return columns;
 }
 
-RowCacheSpec pullSpec(const QString& table) {
-    RowCacheSpec spec;
-    spec.table = table;
-    spec.columns = DashboardRepository::pulledColumns(table);
-    spec.existing = RowCacheSpec::Existing::Merge;
-    spec.missing = RowCacheSpec::Missing::WriteNull;
-    spec.localTimes = true;
-    if (table == QLatin1String("employees")) spec.cleared = employeeSecrets();
-    return spec;
+CacheTarget pullTarget(const QString& table) {
+    CacheTarget target;
+    target.table = table;
+    target.columns = DashboardRepository::pulledColumns(table);
+    target.existing = CacheTarget::Existing::Merge;
+    target.missing = CacheTarget::Missing::WriteNull;
+    target.localTimes = true;
+    if (table == QLatin1String("employees")) target.cleared = employeeSecrets();
+    return target;
 }
 
 }  // namespace
@@ -188,9 +188,9 @@ QCoro::Task<> DashboardRepository::pull(QString companyId) {
             PostgrestQuery query = m_client->from(step.table);
             query.select(step.select).eq(step.filter, companyId);
             KeyPager pages(query);
-            const RowCacheSpec spec = pullSpec(step.table);
+            const CacheTarget target = pullTarget(step.table);
             while (std::optional<QJsonArray> page = co_await pages.next()) {
-                const CachedRows written = co_await cacheBackendRows(*m_db, spec, std::move(*page));
+                const CachedRows written = co_await cacheBackendRows(*m_db, target, std::move(*page));
                 for (const QString& reason : written.skipped)
                     qCWarning(lcDashboard).noquote()
                         << QStringLiteral("[DashboardSync] ⚠️ Skipped a row of ") + step.logName +

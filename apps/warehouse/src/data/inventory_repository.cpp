@@ -119,11 +119,11 @@ QVariantList categoryInsertParams(const QVariantMap& map, const QVariant& create
 
 // Writes a page of backend rows; for products, also reads the local rows of those whose change waits in
 // the outbox (left as they are by the writer, or absent when deleted here).
-PendingProducts writeBatch(Transaction& tx, const RowCacheSpec& spec, const QJsonArray& rows) {
-    const CachedRows cached = writeBackendRows(tx, spec, rows);
+PendingProducts writeBatch(Transaction& tx, const CacheTarget& target, const QJsonArray& rows) {
+    const CachedRows cached = writeBackendRows(tx, target, rows);
     if (!cached.skipped.isEmpty()) throw std::runtime_error(cached.skipped.first().toStdString());
     PendingProducts pending;
-    if (spec.table != kProducts || cached.pending.isEmpty()) return pending;
+    if (target.table != kProducts || cached.pending.isEmpty()) return pending;
     pending.ids = cached.pending;
     const Rows local = tx.getAll(productSelectSql() + QStringLiteral(
                                      " WHERE id IN (SELECT json_extract(payload, '$.id') FROM sync_outbox "
@@ -210,14 +210,14 @@ SupabaseClient& InventoryRepository::backend() {
 QCoro::Task<PendingProducts> InventoryRepository::cacheRows(QString table, QStringList columns,
                                                             QJsonArray rows, Conflict mode) {
     if (rows.isEmpty()) co_return PendingProducts();
-    RowCacheSpec spec;
-    spec.table = table;
-    spec.columns = columns;
-    spec.existing = mode == Conflict::Ignore ? RowCacheSpec::Existing::Keep : RowCacheSpec::Existing::Merge;
+    CacheTarget target;
+    target.table = table;
+    target.columns = columns;
+    target.existing = mode == Conflict::Ignore ? CacheTarget::Existing::Keep : CacheTarget::Existing::Merge;
     // A named function object: a lambda built inside the awaited expression is destroyed twice by the
     // compiler we build with. The statements are built on the database worker, not the UI thread.
-    const std::function<PendingProducts(Transaction&)> write = [spec, rows = std::move(rows)](Transaction& tx) {
-        return writeBatch(tx, spec, rows);
+    const std::function<PendingProducts(Transaction&)> write = [target, rows = std::move(rows)](Transaction& tx) {
+        return writeBatch(tx, target, rows);
     };
     PendingProducts pending = co_await db().writeTransaction(write);
     co_return pending;
