@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "data/backend/supabase.h"
+#include "data/backend_row_cache.h"
 #include "data/product_rows.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
@@ -37,69 +38,10 @@ namespace {
 const QString kProducts = QStringLiteral("products");
 const QString kCategories = QStringLiteral("categories");
 const QString kId = QStringLiteral("id");
-// Written locally by restaurant mode; copied from the backend only when it carries a value.
-const QString kProductType = QStringLiteral("product_type");
 
 QString nowText() {
     return json::formatDateTime(QDateTime::currentDateTime());
 }
-
-// A backend value as the database layer binds it. Lists and maps (role permissions) are kept as
-// their JSON text, which the database could not bind otherwise.
-QVariant bindable(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::Null:
-        case QJsonValue::Undefined:
-            return QVariant();
-        case QJsonValue::Bool:
-            return v.toBool();
-        case QJsonValue::Double: {
-            const QVariant n = v.toVariant();
-            return n;
-        }
-        case QJsonValue::String:
-            return v.toString();
-        case QJsonValue::Array:
-            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Object:
-            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return QVariant();
-}
-
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    marks.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) marks.append(QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
-
-// The statement that writes one backend row carrying `present` of the table's columns.
-QString cacheStatement(const QString& table, const QStringList& present, bool ignore) {
-    const QString insert = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
-                               .arg(ignore ? QStringLiteral("OR IGNORE ") : QString(), table,
-                                    present.join(QStringLiteral(", ")), placeholders(present.size()));
-    if (ignore) return insert;
-    QStringList sets;
-    for (const QString& column : present) {
-        if (column == kId) continue;
-        if (table == kProducts && (column == kProductType || column == QLatin1String("unit"))) {
-            // Set on this device; a backend row without a value does not clear it.
-            sets.append(column + QStringLiteral(" = COALESCE(excluded.") + column +
-                        QStringLiteral(", products.") + column + QLatin1Char(')'));
-        } else {
-            sets.append(column + QStringLiteral(" = excluded.") + column);
-        }
-    }
-    if (sets.isEmpty()) return insert + QStringLiteral(" ON CONFLICT(id) DO NOTHING");
-    return insert + QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
-}
-
-struct Statement {
-    QString id;  // the row's
-    QString sql;
-    QVariantList params;
-};
 
 // The six tables of the seeding, in order. Built outside the coroutine: braced lists inside a
 // coroutine frame are miscompiled by the compiler we build with.
@@ -175,63 +117,18 @@ QVariantList categoryInsertParams(const QVariantMap& map, const QVariant& create
     return params;
 }
 
-// The statements that write backend rows into a local table, one per row.
-QList<Statement> cacheBatch(const QString& table, const QStringList& columns, const QJsonArray& rows,
-                            bool ignore) {
-    QHash<QString, QString> statements;  // by the columns a row carries
-    QList<Statement> batch;
-    batch.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QJsonObject row = rows.at(i).toObject();
-        if (!row.value(kId).isString()) throw std::runtime_error("a row without an id");
-        QStringList present;
-        QVariantList params;
-        for (const QString& column : columns) {
-            if (table == QLatin1String("roles") && column == QLatin1String("is_system")) {
-                present.append(column);
-                params.append(row.value(column).toBool() ? 1 : 0);
-                continue;
-            }
-            // A column the backend does not send keeps the local value; a new row gets null.
-            if (!row.contains(column)) continue;
-            if (table == kProducts && column == kProductType) continue;  // below
-            present.append(column);
-            params.append(bindable(row.value(column)));
-        }
-        if (table == kProducts && row.contains(kProductType) && !row.value(kProductType).isNull()) {
-            present.append(kProductType);
-            params.append(bindable(row.value(kProductType)));
-        }
-        const QString key = present.join(QLatin1Char(','));
-        auto it = statements.find(key);
-        if (it == statements.end()) it = statements.insert(key, cacheStatement(table, present, ignore));
-        Statement statement;
-        statement.id = row.value(kId).toString();
-        statement.sql = *it;
-        statement.params = std::move(params);
-        batch.append(std::move(statement));
-    }
-    return batch;
-}
-
-// Runs the statements. For products, a row whose change still waits in the outbox is left as it is
-// locally (not written, not brought back when deleted); those rows are given back.
-PendingProducts writeBatch(Transaction& tx, const QList<Statement>& batch, bool products) {
+// Writes a page of backend rows; for products, also reads the local rows of those whose change waits in
+// the outbox (left as they are by the writer, or absent when deleted here).
+PendingProducts writeBatch(Transaction& tx, const CacheTarget& target, const QJsonArray& rows) {
+    const CachedRows cached = writeBackendRows(tx, target, rows);
+    if (!cached.skipped.isEmpty()) throw std::runtime_error(cached.skipped.first().toStdString());
     PendingProducts pending;
-    if (products) {
-        // One read of the queue for the whole batch; rows of other tables are never products.
-        const Rows ids = tx.getAll(QStringLiteral(
-            "SELECT DISTINCT json_extract(payload, '$.id') AS id FROM sync_outbox "
-            "WHERE synced_at IS NULL AND table_name = 'products'"));
-        for (const Row& row : ids) pending.ids.insert(row.value(kId).toString());
-    }
-    for (const Statement& s : batch)
-        if (pending.ids.isEmpty() || !pending.ids.contains(s.id)) tx.execute(s.sql, s.params);
-    if (pending.ids.isEmpty()) return pending;
-    const Rows rows = tx.getAll(productSelectSql() + QStringLiteral(
-                                    " WHERE id IN (SELECT json_extract(payload, '$.id') FROM sync_outbox "
-                                    "WHERE synced_at IS NULL AND table_name = 'products')"));
-    for (const Row& row : rows) pending.local.insert(row.value(kId).toString(), row);
+    if (target.table != kProducts || cached.pending.isEmpty()) return pending;
+    pending.ids = cached.pending;
+    const Rows local = tx.getAll(productSelectSql() + QStringLiteral(
+                                     " WHERE id IN (SELECT json_extract(payload, '$.id') FROM sync_outbox "
+                                     "WHERE synced_at IS NULL AND table_name = 'products')"));
+    for (const Row& row : local) pending.local.insert(row.value(kId).toString(), row);
     return pending;
 }
 
@@ -313,13 +210,14 @@ SupabaseClient& InventoryRepository::backend() {
 QCoro::Task<PendingProducts> InventoryRepository::cacheRows(QString table, QStringList columns,
                                                             QJsonArray rows, Conflict mode) {
     if (rows.isEmpty()) co_return PendingProducts();
-    const bool products = table == kProducts;
-    const bool ignore = mode == Conflict::Ignore;
+    CacheTarget target;
+    target.table = table;
+    target.columns = columns;
+    target.existing = mode == Conflict::Ignore ? CacheTarget::Existing::Keep : CacheTarget::Existing::Merge;
     // A named function object: a lambda built inside the awaited expression is destroyed twice by the
     // compiler we build with. The statements are built on the database worker, not the UI thread.
-    const std::function<PendingProducts(Transaction&)> write = [table, columns, rows = std::move(rows),
-                                                                ignore, products](Transaction& tx) {
-        return writeBatch(tx, cacheBatch(table, columns, rows, ignore), products);
+    const std::function<PendingProducts(Transaction&)> write = [target, rows = std::move(rows)](Transaction& tx) {
+        return writeBatch(tx, target, rows);
     };
     PendingProducts pending = co_await db().writeTransaction(write);
     co_return pending;

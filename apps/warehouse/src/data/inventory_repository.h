@@ -85,8 +85,9 @@ public:
 private:
     PowerSyncDb& db();
     SupabaseClient& backend();
-    // Writes backend rows into a local table in one transaction. `mode` decides what happens to a row
-    // that exists locally: kept whole (Ignore) or updated with the columns the backend row carries.
+    // Writes backend rows into a local table in one transaction, through the shared backend-row writer
+    // (data/backend_row_cache.h). `mode` decides what happens to a row that exists locally: kept whole
+    // (Ignore) or updated with the columns the backend row carries. A row without an id fails the page.
     enum class Conflict { Ignore, Merge };
     // For products, also gives the products whose change waits in the write queue (left as they are).
     QCoro::Task<PendingProducts> cacheRows(QString table, QStringList columns, QJsonArray rows,

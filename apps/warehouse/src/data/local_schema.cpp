@@ -116,6 +116,14 @@ const char* const kIndexes[][3] = {
     {"idx_products_warehouse_name", "products", "warehouse_id, name"},
     {"idx_products_warehouse_barcode", "products", "warehouse_id, barcode"},
     {"idx_products_company", "products", "company_id"},
+    // The dashboard's and the journal's period filters.
+    {"idx_arrivals_company_created", "arrivals", "company_id, created_at"},
+    {"idx_transfers_company_created", "transfers", "company_id, created_at"},
+    {"idx_audits_company_created", "audits", "company_id, created_at"},
+    {"idx_write_offs_company_created", "write_offs", "company_id, created_at"},
+    {"idx_employee_expenses_company_created", "employee_expenses", "company_id, created_at"},
+    {"idx_employee_expenses_employee_created", "employee_expenses", "employee_id, created_at"},
+    {"idx_products_company_warehouse", "products", "company_id, warehouse_id"},
 };
 
 QList<DeclaredTable> buildTables() {

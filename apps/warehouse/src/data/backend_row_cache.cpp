@@ -1,0 +1,229 @@
+#include "data/backend_row_cache.h"
+
+#include "common/error_text.h"
+#include "models/record_json.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace velkaro {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+
+// How this device keeps a column the backend also has.
+enum class Local { None, KeepWhenNone, InsertOnly, FlagFalseWhenNone, JsonList };
+
+Local localRule(const QString& table, const QString& column) {
+    struct Rule {
+        const char* table;
+        const char* column;
+        Local rule;
+    };
+    static const Rule rules[] = {
+        // Set here (restaurant mode, the unit field); older backends send none.
+        {"products", "unit", Local::KeepWhenNone},
+        {"products", "product_type", Local::KeepWhenNone},
+        // Stock that moved while an audit ran, counted on the device that runs it.
+        {"audit_items", "movements_during_audit", Local::InsertOnly},
+        {"roles", "is_system", Local::FlagFalseWhenNone},
+        {"roles", "permissions", Local::JsonList},
+    };
+    for (const Rule& r : rules)
+        if (table == QLatin1String(r.table) && column == QLatin1String(r.column)) return r.rule;
+    return Local::None;
+}
+
+QString placeholders(qsizetype n) {
+    QStringList marks;
+    marks.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) marks.append(QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+// The statement that writes one row carrying `present` of the table's columns.
+QString cacheStatement(const CacheTarget& target, const QStringList& present) {
+    const bool keep = target.existing == CacheTarget::Existing::Keep;
+    const QString insert = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
+                               .arg(keep ? QStringLiteral("OR IGNORE ") : QString(), target.table,
+                                    present.join(QStringLiteral(", ")), placeholders(present.size()));
+    if (keep) return insert;
+    QStringList sets;
+    for (const QString& column : present) {
+        if (column == kId) continue;
+        switch (localRule(target.table, column)) {
+            case Local::InsertOnly:
+                continue;
+            case Local::KeepWhenNone:
+                sets.append(column + QStringLiteral(" = COALESCE(excluded.") + column + QStringLiteral(", ") +
+                            target.table + QLatin1Char('.') + column + QLatin1Char(')'));
+                continue;
+            default:
+                sets.append(column + QStringLiteral(" = excluded.") + column);
+        }
+    }
+    if (sets.isEmpty()) return insert + QStringLiteral(" ON CONFLICT(id) DO NOTHING");
+    return insert + QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+}
+
+bool isTimeColumn(const QString& column) {
+    return column.endsWith(QLatin1String("_at"));
+}
+
+// The ids of the table whose change still waits in the write queue.
+QSet<QString> pendingIds(Transaction& tx, const QString& table) {
+    QSet<QString> ids;
+    if (!tx.getOptional(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sync_outbox'")))
+        return ids;
+    const Rows rows = tx.getAll(QStringLiteral("SELECT DISTINCT json_extract(payload, '$.id') AS id FROM sync_outbox "
+                                               "WHERE synced_at IS NULL AND table_name = ?"),
+                                {table});
+    for (const Row& row : rows) ids.insert(row.value(kId).toString());
+    return ids;
+}
+
+struct Prepared {
+    QString id;
+    QString sql;
+    QVariantList params;
+};
+
+// The statement of one row, or none (with the reason) when the row cannot be written.
+std::optional<Prepared> prepareRow(const CacheTarget& target, const QList<Local>& rules, const QJsonObject& row,
+                                   QHash<QString, QString>& statements, QString* reason) {
+    const QJsonValue id = row.value(kId);
+    if (!id.isString() || id.toString().isEmpty()) {
+        *reason = QStringLiteral("a row without an id");
+        return std::nullopt;
+    }
+    QStringList present;
+    QVariantList params;
+    for (const QString& column : target.cleared) {
+        present.append(column);
+        params.append(QVariant());
+    }
+    for (qsizetype c = 0; c < target.columns.size(); ++c) {
+        const QString& column = target.columns.at(c);
+        if (!target.cleared.isEmpty() && target.cleared.contains(column)) continue;
+        if (rules.at(c) == Local::FlagFalseWhenNone) {
+            present.append(column);
+            params.append(row.value(column).toBool() ? 1 : 0);
+            continue;
+        }
+        if (!row.contains(column) && target.missing == CacheTarget::Missing::KeepLocal) continue;
+        QVariant value = localCellValue(target.table, column, row.value(column));
+        if (target.localTimes && isTimeColumn(column) && value.typeId() == QMetaType::QString)
+            value = localTimeText(value.toString());
+        present.append(column);
+        params.append(std::move(value));
+    }
+    const QString key = present.join(QLatin1Char(','));
+    auto it = statements.find(key);
+    if (it == statements.end()) it = statements.insert(key, cacheStatement(target, present));
+    return Prepared{id.toString(), *it, std::move(params)};
+}
+
+}  // namespace
+
+QVariant localCellValue(const QString& table, const QString& column, const QJsonValue& value) {
+    switch (value.type()) {
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            return QVariant();
+        case QJsonValue::Bool:
+            return value.toBool();
+        case QJsonValue::Double:
+            return value.toVariant();
+        case QJsonValue::String:
+            return value.toString();
+        case QJsonValue::Array: {
+            const QJsonArray items = value.toArray();
+            bool texts = localRule(table, column) != Local::JsonList;
+            for (qsizetype i = 0; texts && i < items.size(); ++i) texts = items.at(i).isString();
+            if (texts) {
+                QStringList parts;
+                for (qsizetype i = 0; i < items.size(); ++i) parts.append(items.at(i).toString());
+                return parts.join(QLatin1Char(','));
+            }
+            return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
+        }
+        case QJsonValue::Object:
+            return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QVariant();
+}
+
+QString localTimeText(const QString& text) {
+    static const QRegularExpression zoned(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?\\s*(Z|z|[+-]\\d{2}(:?\\d{2})?)$"));
+    if (!zoned.match(text).hasMatch()) return text;
+    const QDateTime local = json::parseDateTime(text);
+    return local.isValid() ? json::formatDateTime(local) : text;
+}
+
+CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows) {
+    CachedRows result;
+    result.pending = pendingIds(tx, target.table);
+    QHash<QString, QString> statements;  // by the columns a row carries
+    QList<Local> rules;
+    rules.reserve(target.columns.size());
+    for (const QString& column : target.columns) rules.append(localRule(target.table, column));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QString reason;
+        const std::optional<Prepared> p = prepareRow(target, rules, rows.at(i).toObject(), statements, &reason);
+        if (!p) {
+            result.skipped.append(reason);
+            continue;
+        }
+        if (result.pending.contains(p->id)) continue;
+        tx.execute(p->sql, p->params);
+        ++result.written;
+    }
+    return result;
+}
+
+QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, CacheTarget target, QJsonArray rows) {
+    if (rows.isEmpty()) co_return CachedRows();
+    // Named function objects: a lambda built inside the awaited expression is destroyed twice by the
+    // compiler we build with. The statements are built on the database worker, not the UI thread.
+    const std::function<CachedRows(Transaction&)> all = [target, rows](Transaction& tx) {
+        return writeBackendRows(tx, target, rows);
+    };
+    std::exception_ptr failure;
+    try {
+        CachedRows written = co_await db.writeTransaction(all);
+        co_return written;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    // Something in the page failed: each row on its own, so only the rows that fail are lost.
+    CachedRows result;
+    QString firstError;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonArray one{rows.at(i)};
+        const std::function<CachedRows(Transaction&)> single = [target, one](Transaction& tx) {
+            return writeBackendRows(tx, target, one);
+        };
+        try {
+            const CachedRows r = co_await db.writeTransaction(single);
+            result.pending = r.pending;
+            result.written += r.written;
+            result.skipped += r.skipped;
+        } catch (const std::exception& e) {
+            const QString id = rows.at(i).toObject().value(kId).toString();
+            if (firstError.isEmpty()) firstError = errorText(e);
+            result.skipped.append(QStringLiteral("row ") + id + QStringLiteral(": ") + errorText(e));
+        }
+    }
+    if (result.written == 0 && !firstError.isEmpty()) std::rethrow_exception(failure);
+    co_return result;
+}
+
+}  // namespace velkaro

@@ -1,0 +1,62 @@
+#pragma once
+
+// Copies backend rows into the local table of the same name without destroying local data:
+// - only the named columns are written (INSERT … ON CONFLICT(id) DO UPDATE SET those), so a column the
+//   copy does not carry keeps its local value;
+// - a row whose change still waits in the write queue (sync_outbox) is left as it is, whole;
+// - columns kept on this device keep their value: products' unit and product_type when the backend
+//   row has none, audit lines' movements_during_audit always (it is counted only here);
+// - a list or map value is stored in the local text form: a list of texts comma-joined (photos,
+//   allowed warehouses), anything else as compact JSON (roles' permissions have always been JSON).
+// Used by the sign-in seeding, the product lists and the dashboard's pull.
+
+#include "data/power_sync_db.h"
+
+#include <qcorotask.h>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace velkaro {
+
+// The local table backend rows go to, the columns written and how they meet the local rows.
+struct CacheTarget {
+    QString table;
+    QStringList columns;  // "id" among them
+    // A row that exists locally: kept whole, or updated with the columns written.
+    enum class Existing { Keep, Merge };
+    Existing existing = Existing::Merge;
+    // A column the backend row lacks: left as it is locally (a new row gets NULL), or written NULL.
+    enum class Missing { KeepLocal, WriteNull };
+    Missing missing = Missing::KeepLocal;
+    // A time with an offset or "Z" in a *_at column is stored as local text without offset.
+    bool localTimes = false;
+    // Written NULL whatever the backend sends, listed in `columns` or not: values that must never sit
+    // in the local file.
+    QStringList cleared;
+};
+
+struct CachedRows {
+    QSet<QString> pending;  // ids of the table whose change waits in the write queue (left as they are)
+    qsizetype written = 0;
+    QStringList skipped;    // a reason per row that was not written
+};
+
+// A backend value as the local table keeps it (see above). `column` chooses the list form.
+QVariant localCellValue(const QString& table, const QString& column, const QJsonValue& value);
+// An ISO-8601 time with an offset or "Z" as local text without offset; any other text as it is.
+QString localTimeText(const QString& text);
+
+// Writes the rows inside the caller's transaction. A row without a text id is not written (it is
+// named in `skipped`); any statement that fails fails the transaction.
+CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows);
+
+// Writes the rows in one transaction. When that fails, they are written again one transaction per
+// row and a row that still fails is skipped (named in `skipped`), so one bad row never costs the
+// others. Throws only when the table cannot be written at all.
+QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, CacheTarget target, QJsonArray rows);
+
+}  // namespace velkaro

@@ -1,0 +1,124 @@
+// The shared writer of backend rows over a real local database: what a key the row lacks does, list
+// and map values in their local text form with the rest of the page written, a row SQLite refuses
+// skipped without costing the others, and times with an offset stored as local text.
+
+#include "data/backend_row_cache.h"
+#include "inventory/inventory_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+#include <ctime>
+
+using namespace velkaro;
+using inventory_test::LocalDb;
+using inventory_test::run;
+
+class TestBackendRowCache : public QObject {
+    Q_OBJECT
+
+    static CacheTarget target(const QString& table, QStringList columns,
+                             CacheTarget::Missing missing = CacheTarget::Missing::WriteNull) {
+        CacheTarget s;
+        s.table = table;
+        s.columns = std::move(columns);
+        s.missing = missing;
+        s.localTimes = true;
+        return s;
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("TZ", "Asia/Bishkek");  // UTC+6, no daylight saving
+        tzset();
+    }
+
+    void missingKey_data() {
+        QTest::addColumn<CacheTarget::Missing>("missing");
+        QTest::addColumn<QVariant>("notes");
+        QTest::newRow("written as NULL") << CacheTarget::Missing::WriteNull << QVariant();
+        QTest::newRow("kept locally") << CacheTarget::Missing::KeepLocal << QVariant(QStringLiteral("местная"));
+    }
+    void missingKey() {
+        QFETCH(CacheTarget::Missing, missing);
+        QFETCH(QVariant, notes);
+        LocalDb local;
+        local.exec("INSERT INTO sales (id, status, notes) VALUES ('s1', 'pending', 'местная')");
+        const QJsonArray rows{QJsonObject{{"id", "s1"}, {"status", "completed"}},
+                              QJsonObject{{"id", "s2"}, {"status", "completed"}}};
+        const CachedRows r =
+            run(cacheBackendRows(*local.get(), target("sales", {"id", "status", "notes"}, missing), rows));
+        QCOMPARE(r.written, 2);
+        QCOMPARE(local.value("SELECT status FROM sales WHERE id = 's1'").toString(), "completed");
+        QCOMPARE(local.value("SELECT notes FROM sales WHERE id = 's1'"), notes);
+        QVERIFY(local.value("SELECT notes FROM sales WHERE id = 's2'").isNull());
+    }
+
+    void listsAndMapsKeepTheTableGoing() {
+        LocalDb local;
+        const QJsonArray rows{
+            QJsonObject{{"id", "t1"}, {"sender_photos", QJsonArray{"a.jpg", "b.jpg"}}},
+            QJsonObject{{"id", "t2"}, {"sender_photos", QJsonArray{1, 2}}, {"receiver_photos", QJsonObject{{"k", "v"}}}},
+            QJsonObject{{"id", "t3"}, {"sender_photos", "c.jpg"}},
+        };
+        const CachedRows r = run(cacheBackendRows(
+            *local.get(), target("transfers", {"id", "sender_photos", "receiver_photos"}), rows));
+        QCOMPARE(r.written, 3);
+        QVERIFY(r.skipped.isEmpty());
+        const Rows stored = local.rows("SELECT sender_photos, receiver_photos FROM transfers ORDER BY id");
+        QCOMPARE(stored[0].value("sender_photos").toString(), "a.jpg,b.jpg");
+        QCOMPARE(stored[1].value("sender_photos").toString(), "[1,2]");
+        QCOMPARE(stored[1].value("receiver_photos").toString(), R"({"k":"v"})");
+        QCOMPARE(stored[2].value("sender_photos").toString(), "c.jpg");
+        // Roles' permissions have always been kept as JSON text.
+        QCOMPARE(localCellValue("roles", "permissions", QJsonArray{"sales", "inventory"}).toString(),
+                 R"(["sales","inventory"])");
+    }
+
+    void badRowsAreSkipped() {
+        LocalDb local;
+        // A row this database refuses, as a constraint would.
+        local.exec("CREATE TRIGGER refuse BEFORE INSERT ON sales WHEN NEW.notes = 'плохая' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const QJsonArray rows{QJsonObject{{"id", "s1"}, {"notes", "первая"}},
+                              QJsonObject{{"notes", "без id"}},
+                              QJsonObject{{"id", "s3"}, {"notes", "плохая"}},
+                              QJsonObject{{"id", "s4"}, {"notes", "последняя"}}};
+        const CachedRows r = run(cacheBackendRows(*local.get(), target("sales", {"id", "notes"}), rows));
+        QCOMPARE(r.written, 2);
+        QCOMPARE(r.skipped.size(), 2);
+        QVERIFY2(r.skipped.join(u'\n').contains("refused"), qPrintable(r.skipped.join(u'\n')));
+        QCOMPARE(local.value("SELECT group_concat(id) FROM (SELECT id FROM sales ORDER BY id)").toString(), "s1,s4");
+        // A table that cannot be written at all fails as a whole.
+        local.exec("DROP TABLE arrivals");
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 run(cacheBackendRows(*local.get(), target("arrivals", {"id"}),
+                                                      QJsonArray{QJsonObject{{"id", "a1"}}})));
+    }
+
+    void times_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("UTC") << "2026-03-05T04:00:00Z" << "2026-03-05T10:00:00.000000";
+        QTest::newRow("offset, fraction") << "2026-03-05T20:30:00.123456+00:00" << "2026-03-06T02:30:00.123000";
+        QTest::newRow("local offset") << "2026-03-05T10:00:00+06:00" << "2026-03-05T10:00:00.000000";
+        QTest::newRow("short offset") << "2026-03-05 01:00:00-03" << "2026-03-05T10:00:00.000000";
+        QTest::newRow("no offset, kept") << "2026-03-05T10:00:00.5" << "2026-03-05T10:00:00.5";
+        QTest::newRow("a date, kept") << "2026-03-05" << "2026-03-05";
+        QTest::newRow("not a time, kept") << "вчера" << "вчера";
+    }
+    void times() {
+        QFETCH(QString, backend);
+        QFETCH(QString, local);
+        QCOMPARE(localTimeText(backend), local);
+        LocalDb db;
+        const QJsonArray rows{QJsonObject{{"id", "s1"}, {"created_at", backend}, {"notes", backend}}};
+        run(cacheBackendRows(*db.get(), target("sales", {"id", "created_at", "notes"}), rows));
+        QCOMPARE(db.value("SELECT created_at FROM sales").toString(), local);
+        QCOMPARE(db.value("SELECT notes FROM sales").toString(), backend);  // only times are converted
+    }
+};
+
+QTEST_MAIN(TestBackendRowCache)
+#include "tst_backend_row_cache.moc"
