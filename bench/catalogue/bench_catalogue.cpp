@@ -1,7 +1,8 @@
 // The product list of one warehouse with 50 000 products, each figure against a floor measured in the
 // same run:
 //  - the online load with the product screen's list attached (backend read page by page, cache write,
-//    records, search keys, sort, the card model), against raw sqlite3 reading the same rows;
+//    records, search keys, sort, the card model), against raw sqlite3 reading the same rows, and
+//    against the same backend pages read alone (what the backend itself takes);
 //  - the offline load (the local fallback), against the same raw read;
 //  - a keystroke on the product screen (filter the sorted list, hand it to the card model), against
 //    raw SQL finding the same rows case-insensitively (Cyrillic folded as the screen folds it);
@@ -247,7 +248,18 @@ Online runOnline(int count) {
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const QByteArray w8 = warehouse.toUtf8(), c8 = company.toUtf8();
 
-    std::vector<double> loads, floors;
+    // The same pages read from the backend alone, nothing done with them: the floor the backend sets.
+    const auto readPagesAlone = [&] {
+        QElapsedTimer t;
+        t.start();
+        PostgrestQuery q = client.from(QStringLiteral("products"));
+        q.select().eq(QStringLiteral("company_id"), company).eq(QStringLiteral("warehouse_id"), warehouse);
+        KeyPager pages(q);
+        while (run(pages.next())) {
+        }
+        return t.nsecsElapsed() / 1e6;
+    };
+    std::vector<double> loads, floors, transfers;
     inventory::ProductListModel model;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
@@ -276,24 +288,12 @@ Online runOnline(int count) {
         QElapsedTimer settle;
         settle.start();
         waitFor([&settle] { return settle.elapsed() >= 300; });
+        transfers.push_back(readPagesAlone());
     }
     out.load = medianMs(loads);
     out.floor = medianMs(floors);
     out.peakMb = std::max(out.peakMb, peakMemoryMb());
-    {
-        QElapsedTimer t;
-        t.start();
-        PostgrestQuery q = client.from(QStringLiteral("products"));
-        q.select().eq(QStringLiteral("company_id"), company).eq(QStringLiteral("warehouse_id"), warehouse);
-        KeyPager pages(q);
-        qsizetype n = 0;
-        while (true) {
-            std::optional<QJsonArray> page = run(pages.next());
-            if (!page) break;
-            n += page->size();
-        }
-        out.transfer = t.nsecsElapsed() / 1e6;
-    }
+    out.transfer = medianMs(transfers);
 
     // One product changed elsewhere: the change arrives as the realtime channel reports it.
     // Shared: the list's notifier may close its subscription after this function has returned.
@@ -370,40 +370,28 @@ int main(int argc, char** argv) {
     InventoryRepository repository(nullptr, db.get());  // no backend: the local read, as offline
     const char* loadSql = "SELECT * FROM products WHERE company_id = ? AND warehouse_id = ? ORDER BY name";
 
-    std::vector<double> loads, rawLoads;
+    std::vector<double> loads, rawLoads, readSteps, keySteps, sortSteps;
     std::shared_ptr<const ProductCatalogue> catalogue;
     std::vector<qsizetype> order;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
         t.start();
         QList<Product> products = run(repository.getProducts(QStringLiteral("company"), QStringLiteral("w1")));
+        const double read = t.nsecsElapsed() / 1e6;
         catalogue = run(buildCatalogue(std::move(products)));
+        const double keyed = t.nsecsElapsed() / 1e6;
         order = sortedOrder(*catalogue, InventorySortField::name, true);
         loads.push_back(t.nsecsElapsed() / 1e6);
+        readSteps.push_back(read);
+        keySteps.push_back(keyed - read);
+        sortSteps.push_back(loads.back() - keyed);
         double f = 0;
         rawRead(raw, loadSql, {"company", "w1"}, &f);
         rawLoads.push_back(f);
     }
-    // Where a load's time goes.
-    {
-        QElapsedTimer t;
-        t.start();
-        const QString sql = productSelectSql() + QStringLiteral(" WHERE company_id = ? AND warehouse_id = ? ORDER BY name");
-        const QVariantList params{QStringLiteral("company"), QStringLiteral("w1")};
-        const std::function<QList<Product>(SqliteConnection&)> read = [sql, params](SqliteConnection& c) {
-            return readProducts(c, sql, params);
-        };
-        QList<Product> products = run(db->read(read));
-        const double records = t.nsecsElapsed() / 1e6;
-        t.restart();
-        ProductCatalogue index(products);
-        const double indexing = t.nsecsElapsed() / 1e6;
-        t.restart();
-        const auto sorted = sortedOrder(index, InventorySortField::name, true);
-        const double sorting = t.nsecsElapsed() / 1e6;
-        std::printf("offline load breakdown: read into records %.1f ms, search keys %.1f ms, sort %.1f ms\n",
-                    records, indexing, sorting);
-    }
+    // Where a load's time goes (medians of the rounds above).
+    std::printf("offline load steps: read into records %.1f ms, search keys %.1f ms, sort %.1f ms\n",
+                medianMs(readSteps), medianMs(keySteps), medianMs(sortSteps));
 
     // Each keystroke of a search on the product screen: filter the sorted list, hand it to the cards.
     inventory::ProductListModel model;
@@ -473,6 +461,8 @@ int main(int argc, char** argv) {
     if (online.load >= 0) {
         row("catalogue load, online, list shown (bench/catalogue)", ms(online.floor) + " raw sqlite3",
             ms(online.load), timesText(online.load / online.floor), "≤ 2×", online.load <= 2 * online.floor);
+        row("catalogue load, online, list shown, against the backend alone", ms(online.transfer) + " backend pages alone",
+            ms(online.load), timesText(online.load / online.transfer), "≤ 2×", online.load <= 2 * online.transfer);
     }
     row("catalogue load, offline (bench/catalogue)", ms(rawLoad) + " raw sqlite3", ms(load), timesText(load / rawLoad),
         "≤ 2×", load <= 2 * rawLoad);

@@ -158,6 +158,51 @@ private slots:
             run(m_db->get("SELECT notes FROM arrivals WHERE id = ?", {secondId})).value("notes").isNull());
     }
 
+    // After a posting the catalogue reads only the posted products again and patches its rows, search
+    // keys and order in place; any other write to the products reads the catalogue whole.
+    void postingPatchesOnlyItsRowsOfTheCatalogue() {
+        run(m_db->writeTransaction([](Transaction& tx) {
+            for (int i = 0; i < 30; ++i)
+                tx.execute("INSERT INTO products (id, company_id, warehouse_id, name, quantity, updated_at) "
+                           "VALUES (?, 'c1', 'w1', ?, ?, '2025-01-01T00:00:00.000000')",
+                           {QStringLiteral("x%1").arg(i), QStringLiteral("Товар %1").arg(i % 7), i % 5});
+        }));
+        // A scope with the database, so the catalogue follows the local products table.
+        vx::ProviderContainer c(std::vector<vx::Override>{
+            powerSyncDbProvider.overrideWithValue(m_db.get()), arrivalRepositoryProvider.overrideWithValue(m_repo),
+            arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"})});
+        c.setState(arrivalSortProvider, ArrivalSortType::stockDesc);
+        const auto search = c.listen(arrivalProductsSearchProvider, [](const FilteredInventory&) {});
+        const auto catalogue = [&c] { return c.read(arrivalCatalogueProvider).valueOrNull().value_or(nullptr); };
+        auto& draft = *c.notifier(currentArrivalProvider);
+        const auto rowOf = [](const ProductCatalogue& c, const QString& id) {
+            for (qsizetype i = 0; i < c.size(); ++i)
+                if (c.at(i).id() == id) return i;
+            return qsizetype(-1);
+        };
+        QTRY_VERIFY(catalogue() && catalogue()->size() == 32);
+        const auto before = catalogue();
+        const qsizetype milk = rowOf(*before, "p1");
+
+        draft.addItem(product("p1", "Молоко", 10.0, 5), 4);
+        QVERIFY(run(draft.saveArrival(c)));
+        QTRY_VERIFY(catalogue() && catalogue()->at(milk).quantity() == 9);
+        const auto after = catalogue();
+        QVERIFY(after->patchedFrom(before));
+        QCOMPARE(after->patchedRows(), std::vector<qsizetype>{milk});
+        QCOMPARE(after->size(), 32);
+        QVERIFY(after->nameOrSkuMatches(milk, "молоко"));
+        QCOMPARE(*c.read(arrivalSortedOrderProvider), arrivalOrder(*after, ArrivalSortType::stockDesc));
+        QCOMPARE(c.read(arrivalProductsSearchProvider).at(0).id(), QStringLiteral("p1"));
+
+        // A write from elsewhere: the whole catalogue is read and built again.
+        run(m_db->execute("UPDATE products SET quantity = 50, updated_at = '2026-01-01T00:00:00.000000' "
+                          "WHERE id = 'x3'"));
+        QTRY_VERIFY(catalogue() && catalogue()->at(rowOf(*catalogue(), "x3")).quantity() == 50);
+        QVERIFY(!catalogue()->patchedFrom(after));
+        QCOMPARE(c.read(arrivalProductsSearchProvider).at(0).id(), QStringLiteral("x3"));
+    }
+
     void failedPostingKeepsTheDraft() {
         run(
             m_db->execute("CREATE TRIGGER refuse BEFORE INSERT ON arrival_items "

@@ -267,6 +267,43 @@ private slots:
         QCOMPARE(ids, expected);
     }
 
+    // A search key holds name, SKU and barcode lowered as QString::toLower lowers them, for every
+    // letter of the common alphabets and beyond (a letter whose lower case is longer included), and
+    // a query still meets each field on its own.
+    void searchKeysLowerEveryLetterAsTextDoes() {
+        QList<Product> products;
+        QStringList queries;
+        for (char16_t u = 0x20; u < 0x530; ++u) {
+            const QChar c(u);
+            if (c.isSurrogate() || u == u'\n') continue;
+            const QString name = QStringLiteral("Ab") + c + QStringLiteral("Я");
+            products << product(QString::number(u), [&](auto& d) {
+                d.name = name;
+                d.sku = QStringLiteral("SKU") + c;
+                d.barcode = QStringLiteral("Ё") + c;
+            });
+            queries << name.toLower();
+        }
+        products << product("dotted", [](auto& d) {
+            d.name = QStringLiteral("İzmir Чай");  // İ lowers to two code units
+            d.sku = QStringLiteral("TR-1");
+            d.barcode = QStringLiteral("90");
+        });
+        const ProductCatalogue catalogue(products);
+        for (qsizetype i = 0; i < queries.size(); ++i) {
+            QVERIFY2(catalogue.nameOrSkuMatches(i, queries[i]), qPrintable(products[i].id()));
+            const Product& p = products[i];
+            QVERIFY(catalogue.nameOrSkuMatches(i, p.sku()->toLower()));
+            QVERIFY(catalogue.barcodeMatches(i, p.barcode()->toLower()));
+            QVERIFY(!catalogue.barcodeMatches(i, p.sku()->toLower()));
+        }
+        const qsizetype dotted = products.size() - 1;
+        QVERIFY(catalogue.nameOrSkuMatches(dotted, QStringLiteral("İzmir чай").toLower()));
+        QVERIFY(catalogue.nameOrSkuMatches(dotted, QStringLiteral("tr-1")));
+        QVERIFY(catalogue.barcodeMatches(dotted, QStringLiteral("90")));
+        QVERIFY(!catalogue.barcodeMatches(dotted, QStringLiteral("tr")));
+    }
+
     void filteredListFollowsInputs() {
         // The database worker is kept busy, so the first read cannot be done before the list is looked at.
         auto busy = m_local->get()->writeTransaction([](Transaction&) { QThread::msleep(200); });

@@ -1,4 +1,5 @@
 #include "models/company.h"
+#include "models/client.h"
 #include "models/employee.h"
 #include "models/record_json.h"
 #include "models/role.h"
@@ -333,6 +334,13 @@ private slots:
         const QDateTime before = QDateTime::currentDateTime();
         const Role role = Role::fromJson(QJsonObject{{"id", "r"}, {"company_id", "c"}, {"name", "n"}});
         QVERIFY(role.createdAt() >= before && role.createdAt() <= QDateTime::currentDateTime());
+        // Staff and clients too, each record keeping the one moment it was read at.
+        const Employee e = Employee::fromJson(QJsonObject{{"id", "e"}, {"company_id", "c"}, {"name", "n"}});
+        const Client k = Client::fromJson(QJsonObject{{"id", "k"}, {"company_id", "c"}, {"name", "n"}});
+        for (const QDateTime& at : {e.createdAt(), e.updatedAt(), k.createdAt(), k.updatedAt()})
+            QVERIFY(at >= before && at <= QDateTime::currentDateTime());
+        QCOMPARE(Employee::fromJson(e.toJson()).createdAt(), e.createdAt());
+        QCOMPARE(Client::fromJson(k.toJson()).updatedAt(), k.updatedAt());
         const WarehouseGroup g = WarehouseGroup::fromJson(
             backendRow(R"({"id":"g","company_id":"c","name":"Сеть","created_at":"2025-02-02T09:00:00"})"));
         QCOMPARE(g.toJson().value("created_at").toString(), QStringLiteral("2025-02-02T09:00:00.000000"));

@@ -168,6 +168,9 @@ std::variant<RestService::Outcome, ApiError> RestService::execute(const AuthCont
         o.rows = r.value(0, 1).toLongLong();
         o.body = r.isNull(0, 2) ? QByteArray() : r.value(0, 2);
         o.first = r.isNull(0, 3) ? QByteArray() : r.value(0, 3);
+        if (sql.firstFromRows && o.rows == 1 && o.body.size() >= 2 && o.body.startsWith('[') &&
+            o.body.endsWith(']'))
+            o.first = o.body.sliced(1, o.body.size() - 2);
         o.inserted = r.value(0, 4) == "t";
     }
     if (check) {

@@ -332,10 +332,10 @@ Sql SqlBuilder::read(const Table& table, const ReadRange& range, bool count) {
     const QString total = count ? "(SELECT count(*) FROM " + from + whereSql + ')' : QStringLiteral("NULL");
     const QString sql = "SELECT " + total +
                         ", count(\"pgrst_r\"), coalesce(json_agg(\"pgrst_r\"), '[]')::text, "
-                        "(json_agg(\"pgrst_r\") -> 0)::text, NULL FROM (SELECT " +
+                        "NULL, NULL FROM (SELECT " +
                         list + " FROM " + from + whereSql + orderBy(table, a, QString()) +
                         paging(QString(), &range) + ") \"pgrst_r\"";
-    return Sql{sql.toUtf8(), m_params};
+    return Sql{sql.toUtf8(), m_params, true};
 }
 
 Sql SqlBuilder::wrapWrite(const QString& ctes, const Table& table, bool representation, bool insertedFlag) {
@@ -356,10 +356,10 @@ Sql SqlBuilder::wrapWrite(const QString& ctes, const Table& table, bool represen
     checkPaths();
     sql +=
         "SELECT NULL, count(\"pgrst_r\"), coalesce(json_agg(\"pgrst_r\"), '[]')::text, "
-        "(json_agg(\"pgrst_r\") -> 0)::text, " +
+        "NULL, " +
         inserted + " FROM (SELECT " + list + " FROM \"pgrst_source\" AS " + a +
         (inner.isEmpty() ? QString() : " WHERE " + inner) + ") \"pgrst_r\"";
-    return Sql{sql.toUtf8(), m_params};
+    return Sql{sql.toUtf8(), m_params, true};
 }
 
 Sql SqlBuilder::insert(const Table& table, const QList<InsertGroup>& groups, OnConflict conflict,
@@ -480,10 +480,10 @@ Sql SqlBuilder::rpc(const RpcCall& call, const Table* resultTable, const ReadRan
     const QString total = count ? "(SELECT count(*) FROM " + source + whereSql + ')' : QStringLiteral("NULL");
     const QString sql = "SELECT " + total +
                         ", count(\"pgrst_r\"), coalesce(json_agg(\"pgrst_r\"), '[]')::text, "
-                        "(json_agg(\"pgrst_r\") -> 0)::text, NULL FROM (SELECT " +
+                        "NULL, NULL FROM (SELECT " +
                         list + " FROM " + source + whereSql + orderBy(*resultTable, a, QString()) +
                         paging(QString(), &range) + ") \"pgrst_r\"";
-    return Sql{sql.toUtf8(), m_params};
+    return Sql{sql.toUtf8(), m_params, true};
 }
 
 }  // namespace velkaro::backend

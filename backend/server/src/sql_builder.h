@@ -11,10 +11,14 @@ namespace velkaro::backend {
 struct Sql {
     QByteArray text;
     SqlParams params;
+    // The first row is taken from the array of rows (a one-row answer is "[" row "]") rather than
+    // computed in SQL, which would parse the whole array again for every page.
+    bool firstFromRows = false;
 };
 
 // Every statement built here answers one row: total (or NULL), rows in the page, the rows as a JSON
-// array, the first row as a JSON object (or NULL), and for inserts whether any row was new.
+// array, the first row as a JSON object (or NULL, see Sql::firstFromRows), and for inserts whether
+// any row was new.
 struct ReadRange {
     std::optional<qint64> limit;
     qint64 offset = 0;

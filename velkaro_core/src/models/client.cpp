@@ -16,8 +16,10 @@ Client Client::fromJson(const QVariantMap& json) {
     d.purchasesCount = integerOr(json, QStringLiteral("purchases_count"), 0);
     d.notes = optText(json, QStringLiteral("notes"));
     d.isActive = flag(json, QStringLiteral("is_active"));
-    d.createdAt = dateTimeOrNow(json, QStringLiteral("created_at"));
-    d.updatedAt = dateTimeOrNow(json, QStringLiteral("updated_at"));
+    if (auto at = json::optLazyDateTime(json.value(QStringLiteral("created_at")), QStringLiteral("created_at")))
+        d.createdAt = std::move(*at);  // else the moment it was read
+    if (auto at = json::optLazyDateTime(json.value(QStringLiteral("updated_at")), QStringLiteral("updated_at")))
+        d.updatedAt = std::move(*at);  // else the moment it was read
     return Client(std::move(d));
 }
 
@@ -34,8 +36,8 @@ QJsonObject Client::toJson() const {
             {QStringLiteral("purchases_count"), d.purchasesCount},
             {QStringLiteral("notes"), value(d.notes)},
             {QStringLiteral("is_active"), d.isActive},
-            {QStringLiteral("created_at"), value(d.createdAt)},
-            {QStringLiteral("updated_at"), value(d.updatedAt)}};
+            {QStringLiteral("created_at"), value(d.createdAt.toDateTime())},
+            {QStringLiteral("updated_at"), value(d.updatedAt.toDateTime())}};
 }
 
 }  // namespace velkaro

@@ -41,8 +41,8 @@ public:
         int purchasesCount = 0;
         std::optional<QString> notes;
         bool isActive = false;
-        QDateTime createdAt = QDateTime::currentDateTime();
-        QDateTime updatedAt = QDateTime::currentDateTime();
+        json::LazyDateTime createdAt;  // now
+        json::LazyDateTime updatedAt;
     };
 
     Client() = default;
@@ -64,8 +64,8 @@ public:
     int purchasesCount() const { return d.purchasesCount; }
     const std::optional<QString>& notes() const { return d.notes; }
     bool isActive() const { return d.isActive; }
-    const QDateTime& createdAt() const { return d.createdAt; }
-    const QDateTime& updatedAt() const { return d.updatedAt; }
+    QDateTime createdAt() const { return d.createdAt.toDateTime(); }
+    QDateTime updatedAt() const { return d.updatedAt.toDateTime(); }
     const Data& data() const { return d; }
 
     // Partial equality: debts and totals do not count.

@@ -71,8 +71,10 @@ Employee Employee::fromJson(const QVariantMap& json) {
     d.salaryType = salaryTypeFromString(json::textOrEmpty(json, QStringLiteral("salary_type")));
     d.salaryAmount = json::realOr(json, QStringLiteral("salary_amount"), 0.0);
     d.salaryAutoDeduct = json::flag(json, QStringLiteral("salary_auto_deduct"));
-    d.createdAt = json::dateTimeOrNow(json, QStringLiteral("created_at"));
-    d.updatedAt = json::dateTimeOrNow(json, QStringLiteral("updated_at"));
+    if (auto at = json::optLazyDateTime(json.value(QStringLiteral("created_at")), QStringLiteral("created_at")))
+        d.createdAt = std::move(*at);  // else the moment it was read
+    if (auto at = json::optLazyDateTime(json.value(QStringLiteral("updated_at")), QStringLiteral("updated_at")))
+        d.updatedAt = std::move(*at);  // else the moment it was read
     return Employee(std::move(d));
 }
 
@@ -95,8 +97,8 @@ QJsonObject Employee::toJson() const {
             {QStringLiteral("salary_type"), salaryTypeToString(d.salaryType)},
             {QStringLiteral("salary_amount"), d.salaryAmount},
             {QStringLiteral("salary_auto_deduct"), d.salaryAutoDeduct},
-            {QStringLiteral("created_at"), json::value(d.createdAt)},
-            {QStringLiteral("updated_at"), json::value(d.updatedAt)}};
+            {QStringLiteral("created_at"), json::value(d.createdAt.toDateTime())},
+            {QStringLiteral("updated_at"), json::value(d.updatedAt.toDateTime())}};
 }
 
 QVariant Employee::roleIdValue() const {

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "record_json.h"
+
 namespace velkaro {
 
 // How a salary is counted; stored by its text.
@@ -58,8 +60,8 @@ public:
         SalaryType salaryType = SalaryType::monthly;
         double salaryAmount = 0.0;
         bool salaryAutoDeduct = false;
-        QDateTime createdAt = QDateTime::currentDateTime();
-        QDateTime updatedAt = QDateTime::currentDateTime();
+        json::LazyDateTime createdAt;  // now
+        json::LazyDateTime updatedAt;
     };
 
     Employee() = default;
@@ -89,8 +91,8 @@ public:
     SalaryType salaryType() const { return d.salaryType; }
     double salaryAmount() const { return d.salaryAmount; }
     bool salaryAutoDeduct() const { return d.salaryAutoDeduct; }
-    const QDateTime& createdAt() const { return d.createdAt; }
-    const QDateTime& updatedAt() const { return d.updatedAt; }
+    QDateTime createdAt() const { return d.createdAt.toDateTime(); }
+    QDateTime updatedAt() const { return d.updatedAt.toDateTime(); }
     const Data& data() const { return d; }
 
     friend bool operator==(const Employee& a, const Employee& b) {

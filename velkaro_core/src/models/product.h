@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 #include "record_json.h"
@@ -28,6 +29,14 @@ class ProductFields {
 public:
     virtual ~ProductFields() = default;
     virtual QVariant value(ProductField field) const = 0;
+
+    // Typed readings, by default of value() through the json:: readings. A source that holds typed
+    // values reads them directly, with the same results and the same RecordTypeError.
+    virtual bool isNone(ProductField field) const;
+    virtual std::optional<QString> text(ProductField field) const;
+    virtual std::optional<double> real(ProductField field) const;
+    virtual std::optional<int> integer(ProductField field) const;
+    virtual std::optional<json::LazyDateTime> dateTime(ProductField field) const;
 };
 
 // Where a product's stock stands, from worst to most.
@@ -93,8 +102,17 @@ public:
         int soldLast30Days = 0;
     };
 
-    Product() = default;
-    explicit Product(Data data) : d(std::move(data)) {}
+    // The data is shared between copies: a list of many products copies, moves and compares cheaply.
+    Product() : d(std::make_shared<const Data>()) {}
+    explicit Product(Data data) : d(std::make_shared<const Data>(std::move(data))) {}
+    Product(const Product&) = default;
+    Product& operator=(const Product&) = default;
+    // A moved-from product keeps its data, so it stays readable.
+    Product(Product&& other) noexcept : d(other.d) {}
+    Product& operator=(Product&& other) noexcept {
+        d = other.d;
+        return *this;
+    }
 
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
     static Product fromJson(const QVariantMap& row);
@@ -120,58 +138,60 @@ public:
     // Percentage of the selling price left after the cost; none without a cost or a price.
     std::optional<double> margin() const;
 
-    const QString& id() const { return d.id; }
-    const QString& companyId() const { return d.companyId; }
-    const QString& name() const { return d.name; }
-    const std::optional<QString>& sku() const { return d.sku; }
-    const std::optional<QString>& barcode() const { return d.barcode; }
-    const std::optional<QString>& description() const { return d.description; }
-    const QString& categoryId() const { return d.categoryId; }
-    double sellingPrice() const { return d.sellingPrice; }
-    const std::optional<double>& costPrice() const { return d.costPrice; }
-    const std::optional<double>& b2cPrice() const { return d.b2cPrice; }
-    int quantity() const { return d.quantity; }
-    int minStock() const { return d.minStock; }
-    const QString& unit() const { return d.unit; }
-    const QString& warehouseId() const { return d.warehouseId; }
-    const std::optional<QString>& imageUrl() const { return d.imageUrl; }
-    bool isPublic() const { return d.isPublic; }
-    const std::optional<QString>& b2cDescription() const { return d.b2cDescription; }
-    const QString& productType() const { return d.productType; }
-    QDateTime createdAt() const { return d.createdAt.toDateTime(); }
-    QDateTime updatedAt() const { return d.updatedAt.toDateTime(); }
-    const std::optional<int>& criticalMin() const { return d.criticalMin; }
-    const std::optional<int>& maxStock() const { return d.maxStock; }
+    const QString& id() const { return d->id; }
+    const QString& companyId() const { return d->companyId; }
+    const QString& name() const { return d->name; }
+    const std::optional<QString>& sku() const { return d->sku; }
+    const std::optional<QString>& barcode() const { return d->barcode; }
+    const std::optional<QString>& description() const { return d->description; }
+    const QString& categoryId() const { return d->categoryId; }
+    double sellingPrice() const { return d->sellingPrice; }
+    const std::optional<double>& costPrice() const { return d->costPrice; }
+    const std::optional<double>& b2cPrice() const { return d->b2cPrice; }
+    int quantity() const { return d->quantity; }
+    int minStock() const { return d->minStock; }
+    const QString& unit() const { return d->unit; }
+    const QString& warehouseId() const { return d->warehouseId; }
+    const std::optional<QString>& imageUrl() const { return d->imageUrl; }
+    bool isPublic() const { return d->isPublic; }
+    const std::optional<QString>& b2cDescription() const { return d->b2cDescription; }
+    const QString& productType() const { return d->productType; }
+    QDateTime createdAt() const { return d->createdAt.toDateTime(); }
+    QDateTime updatedAt() const { return d->updatedAt.toDateTime(); }
+    const std::optional<int>& criticalMin() const { return d->criticalMin; }
+    const std::optional<int>& maxStock() const { return d->maxStock; }
     std::optional<QDateTime> lastSoldAt() const {
-        return d.lastSoldAt ? std::optional<QDateTime>(d.lastSoldAt->toDateTime()) : std::nullopt;
+        return d->lastSoldAt ? std::optional<QDateTime>(d->lastSoldAt->toDateTime()) : std::nullopt;
     }
-    int soldLast30Days() const { return d.soldLast30Days; }
-    const Data& data() const { return d; }
+    int soldLast30Days() const { return d->soldLast30Days; }
+    const Data& data() const { return *d; }
 
     // Partial equality (id, company, sku, barcode): never use it to tell whether a shown list changed.
     friend bool operator==(const Product& a, const Product& b) {
-        return a.d.id == b.d.id && a.d.companyId == b.d.companyId && a.d.sku == b.d.sku &&
-               a.d.barcode == b.d.barcode;
+        return a.d->id == b.d->id && a.d->companyId == b.d->companyId && a.d->sku == b.d->sku &&
+               a.d->barcode == b.d->barcode;
     }
     friend size_t qHash(const Product& p, size_t seed = 0) {
-        return qHashOptional(p.d.barcode, qHashOptional(p.d.sku, qHashMulti(seed, p.d.id, p.d.companyId)));
+        return qHashOptional(p.d->barcode, qHashOptional(p.d->sku, qHashMulti(seed, p.d->id, p.d->companyId)));
     }
 
 private:
-    QVariant skuValue() const { return json::variant(d.sku); }
-    QVariant barcodeValue() const { return json::variant(d.barcode); }
-    QVariant descriptionValue() const { return json::variant(d.description); }
-    QVariant costPriceValue() const { return json::variant(d.costPrice); }
-    QVariant b2cPriceValue() const { return json::variant(d.b2cPrice); }
-    QVariant imageUrlValue() const { return json::variant(d.imageUrl); }
-    QVariant b2cDescriptionValue() const { return json::variant(d.b2cDescription); }
-    QVariant criticalMinValue() const { return json::variant(d.criticalMin); }
-    QVariant maxStockValue() const { return json::variant(d.maxStock); }
+    QVariant skuValue() const { return json::variant(d->sku); }
+    QVariant barcodeValue() const { return json::variant(d->barcode); }
+    QVariant descriptionValue() const { return json::variant(d->description); }
+    QVariant costPriceValue() const { return json::variant(d->costPrice); }
+    QVariant b2cPriceValue() const { return json::variant(d->b2cPrice); }
+    QVariant imageUrlValue() const { return json::variant(d->imageUrl); }
+    QVariant b2cDescriptionValue() const { return json::variant(d->b2cDescription); }
+    QVariant criticalMinValue() const { return json::variant(d->criticalMin); }
+    QVariant maxStockValue() const { return json::variant(d->maxStock); }
     QVariant lastSoldAtValue() const { return json::variant(lastSoldAt()); }
     QVariant marginValue() const { return json::variant(margin()); }
     QString stockZoneText() const { return stockZoneName(stockZone()); }
 
-    Data d;
+    std::shared_ptr<const Data> d;
 };
 
 }  // namespace velkaro
+
+Q_DECLARE_TYPEINFO(velkaro::Product, Q_RELOCATABLE_TYPE);

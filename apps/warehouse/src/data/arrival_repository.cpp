@@ -57,6 +57,29 @@ QCoro::Task<QList<Product>> ArrivalRepository::searchProducts(QString companyId,
     co_return products;
 }
 
+QCoro::Task<QList<Product>> ArrivalRepository::productsById(QString companyId, std::optional<QString> warehouseId,
+                                                             QStringList ids) {
+    if (ids.isEmpty()) co_return QList<Product>();
+    QStringList marks;
+    QVariantList params;
+    for (const QString& id : ids) {
+        marks << QStringLiteral("?");
+        params << id;
+    }
+    QString sql = productSelectSql() + QStringLiteral(" WHERE id IN (") + marks.join(QLatin1Char(',')) +
+                  QStringLiteral(") AND company_id = ?");
+    params << companyId;
+    if (warehouseId) {
+        sql += QStringLiteral(" AND warehouse_id = ?");
+        params << *warehouseId;
+    }
+    const std::function<QList<Product>(SqliteConnection&)> read = [sql, params](SqliteConnection& c) {
+        return readProducts(c, sql, params);
+    };
+    QList<Product> products = co_await m_db->read(read);
+    co_return products;
+}
+
 QCoro::Task<std::optional<Product>> ArrivalRepository::findByBarcode(QString code, QString companyId,
                                                                      std::optional<QString> warehouseId) {
     QString sql = productSelectSql() + QStringLiteral(" WHERE barcode = ? AND company_id = ?");

@@ -47,6 +47,11 @@ public:
     // write fails; nothing is kept then.
     QCoro::Task<Arrival> createArrival(Arrival arrival);
 
+    // The products of the company (of that warehouse, when given) among these ids, in no set order.
+    // Throws the database's error.
+    QCoro::Task<QList<Product>> productsById(QString companyId, std::optional<QString> warehouseId,
+                                             QStringList ids);
+
     // The first product of the catalogue (by name) whose barcode is exactly the code; none when there
     // is none or the lookup fails.
     QCoro::Task<std::optional<Product>> findByBarcode(QString code, QString companyId,

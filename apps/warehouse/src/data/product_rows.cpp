@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <array>
+#include <limits>
 
 namespace velkaro {
 
@@ -24,7 +25,9 @@ const QStringList& productColumns() {
 
 namespace {
 
-// The current row of a statement, each product field at the column of its name (found once).
+// The current row of a statement, each product field at the column of its name (found once). The
+// typed readings take SQLite's own values without a QVariant; a value of another kind goes through
+// value() and the json:: readings, which raise the same RecordTypeError as a row map would.
 class StatementFields : public ProductFields {
 public:
     explicit StatementFields(sqlite3_stmt* stmt) : m_stmt(stmt) {
@@ -40,28 +43,86 @@ public:
     QVariant value(ProductField field) const override {
         const int c = m_column[size_t(field)];
         if (c < 0) return QVariant();
-        if (repeats(field) && sqlite3_column_type(m_stmt, c) == SQLITE_TEXT) return shared(field, c);
+        if (repeatedText(field) && sqlite3_column_type(m_stmt, c) == SQLITE_TEXT) return shared(field, c);
         return sqliteColumnValue(m_stmt, c);
+    }
+    bool isNone(ProductField field) const override { return type(field) == SQLITE_NULL; }
+    std::optional<QString> text(ProductField field) const override {
+        switch (type(field)) {
+            case SQLITE_NULL:
+                return std::nullopt;
+            case SQLITE_TEXT: {
+                const int c = m_column[size_t(field)];
+                if (repeatedText(field)) return shared(field, c);
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)),
+                                         sqlite3_column_bytes(m_stmt, c));
+            }
+            default:
+                return ProductFields::text(field);
+        }
+    }
+    std::optional<double> real(ProductField field) const override {
+        switch (type(field)) {
+            case SQLITE_NULL:
+                return std::nullopt;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(m_stmt, m_column[size_t(field)]);
+            default:
+                return ProductFields::real(field);
+        }
+    }
+    std::optional<int> integer(ProductField field) const override {
+        switch (type(field)) {
+            case SQLITE_NULL:
+                return std::nullopt;
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(m_stmt, m_column[size_t(field)]);
+                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+                return ProductFields::integer(field);  // out of range: raises
+            }
+            default:
+                return ProductFields::integer(field);
+        }
+    }
+    std::optional<json::LazyDateTime> dateTime(ProductField field) const override {
+        if (type(field) != SQLITE_TEXT || !repeatedTime(field)) return ProductFields::dateTime(field);
+        const int c = m_column[size_t(field)];
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        const int size = sqlite3_column_bytes(m_stmt, c);
+        QHash<QByteArray, QString>& seen = m_seen[size_t(field)];
+        const auto it = seen.constFind(QByteArray::fromRawData(bytes, size));
+        if (it != seen.constEnd()) return json::LazyDateTime::fromCheckedText(*it);
+        const QString text = QString::fromUtf8(bytes, size);
+        std::optional<json::LazyDateTime> value = json::optLazyDateTime(text, productFieldName(field));  // raises
+        if (seen.size() < kMaxShared) seen.insert(QByteArray(bytes, size), text);
+        return value;
     }
 
 private:
+    int type(ProductField field) const {
+        const int c = m_column[size_t(field)];
+        return c < 0 ? SQLITE_NULL : sqlite3_column_type(m_stmt, c);
+    }
     // Columns whose few distinct values repeat down a list (a company, a warehouse, a category, a unit,
-    // import times): each distinct text is decoded once and shared by every row holding it.
-    static bool repeats(ProductField f) {
+    // import times): each distinct text is decoded (a time also checked) once and shared by every row
+    // holding it.
+    static bool repeatedText(ProductField f) {
         switch (f) {
             case ProductField::company_id:
             case ProductField::warehouse_id:
             case ProductField::category_id:
             case ProductField::unit:
             case ProductField::product_type:
-            case ProductField::created_at:
-            case ProductField::updated_at:
                 return true;
             default:
                 return false;
         }
     }
-    QVariant shared(ProductField field, int c) const {
+    static bool repeatedTime(ProductField f) {
+        return f == ProductField::created_at || f == ProductField::updated_at;
+    }
+    QString shared(ProductField field, int c) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
         const int size = sqlite3_column_bytes(m_stmt, c);
         QHash<QByteArray, QString>& seen = m_seen[size_t(field)];
@@ -75,6 +136,7 @@ private:
 
     sqlite3_stmt* m_stmt;
     std::array<int, kProductFieldCount> m_column;
+    // Per field: distinct texts already decoded (for a time, only those that parsed).
     mutable std::array<QHash<QByteArray, QString>, kProductFieldCount> m_seen;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,172 @@ namespace {
 // The warehouse alone, so the comment is emptied only when it really changes.
 const vx::Provider<QString> arrivalWarehouseIdProvider{
     "arrivalWarehouseId", [](vx::Ref& ref) { return ref.watch(arrivalSessionProvider).warehouseId; }};
+
+// The local products' count, total stock and newest update as one text, as the local table's
+// summary gives them (a number as SQLite's value reads).
+QString summaryText(const QVariant& count, const QVariant& stock, const QVariant& newest) {
+    return QStringLiteral("%1|%2|%3").arg(count.toString(), stock.toString(), newest.toString());
+}
+
+// The same summary of a list of products.
+QString localProductsSummary(const QList<Product>& products) {
+    double stock = 0;
+    QString newest;
+    for (const Product& p : products) {
+        stock += p.quantity();
+        const QString t = p.data().updatedAt.text();
+        if (t > newest) newest = t;
+    }
+    return summaryText(QVariant(qint64(products.size())), QVariant(stock),
+                       products.isEmpty() ? QVariant() : QVariant(newest));
+}
+
+// The receipt catalogue of one session as last read, with the catalogue and order built from it,
+// and the products a posting of this session is changing: the read that follows a posting takes only
+// those rows and patches the list, its search keys and its order in place. A patch stands only when
+// the patched list sums up as the local table does; else the whole catalogue is read again.
+class ArrivalProductsStore {
+public:
+    // Before a posting's write: its products are the rows to read again after it.
+    void expect(const QList<ArrivalItem>& items) {
+        for (const ArrivalItem& item : items) m_expected.insert(item.productId());
+    }
+
+    static QCoro::Task<QList<Product>> load(std::shared_ptr<ArrivalProductsStore> store,
+                                            std::shared_ptr<ArrivalRepository> repository,
+                                            ArrivalSession session, QString summary) {
+        const quint64 generation = ++store->m_generation;
+        const std::optional<QString> warehouse =
+            session.warehouseId.isEmpty() ? std::nullopt : std::optional(session.warehouseId);
+        if (store->m_loaded && !store->m_expected.isEmpty() && store->m_expected.size() <= kMaxPatchedRows &&
+            !summary.isEmpty()) {
+            const QStringList ids(store->m_expected.begin(), store->m_expected.end());
+            std::optional<QList<Product>> rows;
+            try {
+                rows = co_await repository->productsById(session.companyId, warehouse, ids);
+            } catch (const std::exception& e) {
+                qCDebug(lcArrivals).noquote() << "receipt catalogue rows unreadable, read whole:" << errorText(e);
+            }
+            if (rows && generation == store->m_generation) {
+                if (std::optional<QList<Product>> patched = store->patch(*rows, summary)) {
+                    for (const QString& id : ids) store->m_expected.remove(id);
+                    co_return *patched;
+                }
+            }
+        }
+        QList<Product> all = co_await repository->searchProducts(session.companyId, warehouse);
+        if (generation == store->m_generation) {
+            store->m_last = all;
+            store->m_loaded = true;
+            store->m_expected.clear();
+            store->m_patch.reset();
+        }
+        co_return all;
+    }
+
+    // The catalogue of `products`: the last one for the same list, patched from the last one when
+    // `products` is the list last patched from its products, else none (to be built whole).
+    std::shared_ptr<const ProductCatalogue> patchedCatalogue(const QList<Product>& products) {
+        const auto previous = m_catalogue.lock();
+        if (previous && previous->products().constData() == products.constData() &&
+            previous->size() == products.size())
+            return previous;  // the same list
+        if (!previous || !m_patch || products.constData() != m_patch->after.constData() ||
+            previous->products().constData() != m_patch->before.constData())
+            return nullptr;
+        auto catalogue = std::make_shared<const ProductCatalogue>(previous, products, m_patch->rows);
+        m_catalogue = catalogue;
+        return catalogue;
+    }
+    void builtCatalogue(const std::shared_ptr<const ProductCatalogue>& catalogue) { m_catalogue = catalogue; }
+
+    // The order of a catalogue under a sort: the last order with the patched rows put in place when
+    // the catalogue was patched from the last one ordered under the same sort, else a full sort.
+    std::shared_ptr<const std::vector<qsizetype>> order(const std::shared_ptr<const ProductCatalogue>& catalogue,
+                                                        ArrivalSortType sort) {
+        const auto lastCatalogue = m_ordered.lock();
+        std::shared_ptr<const std::vector<qsizetype>> order;
+        if (m_order && lastCatalogue == catalogue && m_orderSort == sort) return m_order;
+        if (m_order && lastCatalogue && m_orderSort == sort && catalogue->patchedFrom(lastCatalogue)) {
+            const auto [field, ascending] = sortKey(sort);
+            order = std::make_shared<const std::vector<qsizetype>>(
+                patchedOrder(*catalogue, *m_order, catalogue->patchedRows(), field, ascending));
+        } else {
+            order = std::make_shared<const std::vector<qsizetype>>(arrivalOrder(*catalogue, sort));
+        }
+        m_ordered = catalogue;
+        m_orderSort = sort;
+        m_order = order;
+        return order;
+    }
+
+    static std::pair<InventorySortField, bool> sortKey(ArrivalSortType sort) {
+        switch (sort) {
+            case ArrivalSortType::name:
+                return {InventorySortField::name, true};
+            case ArrivalSortType::costPriceAsc:
+                return {InventorySortField::costPrice, true};
+            case ArrivalSortType::costPriceDesc:
+                return {InventorySortField::costPrice, false};
+            case ArrivalSortType::stockAsc:
+                return {InventorySortField::quantity, true};
+            case ArrivalSortType::stockDesc:
+                return {InventorySortField::quantity, false};
+        }
+        return {InventorySortField::name, true};
+    }
+
+private:
+    // More products than this on one posting are read with the whole catalogue.
+    static constexpr qsizetype kMaxPatchedRows = 500;
+
+    // The last list with `rows` replaced by id, when each is in it under the same name (so the
+    // list's name order holds) and the result sums up to `summary`; none otherwise.
+    std::optional<QList<Product>> patch(const QList<Product>& rows, const QString& summary) {
+        QHash<QString, qsizetype> at;
+        at.reserve(m_last.size());
+        for (qsizetype i = 0; i < m_last.size(); ++i) at.insert(m_last.at(i).id(), i);
+        QList<Product> list = m_last;
+        std::vector<qsizetype> replaced;
+        for (const Product& p : rows) {
+            const qsizetype i = at.value(p.id(), -1);
+            if (i < 0 || list.at(i).name() != p.name()) return std::nullopt;
+            list[i] = p;
+            replaced.push_back(i);
+        }
+        if (localProductsSummary(list) != summary) return std::nullopt;
+        std::sort(replaced.begin(), replaced.end());
+        replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
+        m_patch = Patch{m_last, list, std::move(replaced)};
+        m_last = list;
+        return list;
+    }
+
+    struct Patch {
+        QList<Product> before;  // held, so the addresses name the lists
+        QList<Product> after;
+        std::vector<qsizetype> rows;  // ascending
+    };
+    QList<Product> m_last;
+    bool m_loaded = false;
+    QSet<QString> m_expected;
+    quint64 m_generation = 0;
+    std::optional<Patch> m_patch;
+    std::weak_ptr<const ProductCatalogue> m_catalogue;
+    std::weak_ptr<const ProductCatalogue> m_ordered;
+    ArrivalSortType m_orderSort = ArrivalSortType::name;
+    std::shared_ptr<const std::vector<qsizetype>> m_order;
+};
+
+// One store per session and repository, alive while the receipt's catalogue is.
+const vx::Provider<std::shared_ptr<ArrivalProductsStore>> arrivalProductsStoreProvider{
+    "arrivalProductsStore",
+    [](vx::Ref& ref) {
+        ref.watch(arrivalSessionProvider);
+        ref.watch(arrivalRepositoryProvider);
+        return std::make_shared<ArrivalProductsStore>();
+    },
+    /*autoDispose=*/true};
 
 }  // namespace
 
@@ -105,6 +272,9 @@ QCoro::Task<bool> CurrentArrivalNotifier::saveArrival(vx::ProviderContainer& con
     posted.status = ArrivalStatus::completed;
     posted.notes = json::nonEmpty(comment);
     const Arrival posting = draft.copyWith(posted);
+    // The catalogue, when shown, reads only these products again after the posting.
+    if (container.exists(arrivalProductsStoreProvider))
+        container.read(arrivalProductsStoreProvider)->expect(posting.items());
     QString error;
     try {
         co_await m_repository->createArrival(posting);
@@ -228,9 +398,8 @@ const vx::StreamProvider<QString> arrivalLocalProductsProvider{
         }
         watchQueryInto<QString>(ref, std::move(sink), sql, params, [](const Rows& rows) {
             const Row row = rows.value(0);
-            return QStringLiteral("%1|%2|%3")
-                .arg(row.value(QStringLiteral("n")).toString(), row.value(QStringLiteral("stock")).toString(),
-                     row.value(QStringLiteral("newest")).toString());
+            return summaryText(row.value(QStringLiteral("n")), row.value(QStringLiteral("stock")),
+                               row.value(QStringLiteral("newest")));
         });
     },
     /*autoDispose=*/true};
@@ -242,11 +411,11 @@ const vx::FutureProvider<QList<Product>> arrivalAllProductsProvider{
     [](vx::Ref& ref) -> QCoro::Task<QList<Product>> {
         const auto repository = ref.watch(arrivalRepositoryProvider);
         const ArrivalSession session = ref.watch(arrivalSessionProvider);
-        ref.watch(arrivalLocalProductsProvider);  // read again after each change of the local rows
+        // Read again after each change of the local rows (only a posting's own rows after a posting).
+        const QString summary = ref.watch(arrivalLocalProductsProvider).valueOr(QString());
+        const auto store = ref.watch(arrivalProductsStoreProvider);
         if (session.companyId.isEmpty()) return []() -> QCoro::Task<QList<Product>> { co_return {}; }();
-        return repository->searchProducts(session.companyId, session.warehouseId.isEmpty()
-                                                                 ? std::nullopt
-                                                                 : std::optional(session.warehouseId));
+        return ArrivalProductsStore::load(store, repository, session, summary);
     },
     /*autoDispose=*/true};
 
@@ -264,31 +433,9 @@ const vx::StateProvider<QDateTime> scannerFocusRequestProvider{
     "scannerFocusRequest", [](vx::Ref&) { return QDateTime::currentDateTime(); }};
 
 std::vector<qsizetype> arrivalOrder(const ProductCatalogue& catalogue, ArrivalSortType sort) {
-    std::vector<qsizetype> order(size_t(catalogue.size()));
-    for (qsizetype i = 0; i < catalogue.size(); ++i) order[size_t(i)] = i;
-    const auto by = [&](auto less) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qsizetype a, qsizetype b) { return less(catalogue.at(a), catalogue.at(b)); });
-    };
-    const auto cost = [](const Product& p) { return p.costPrice().value_or(0.0); };
-    switch (sort) {
-        case ArrivalSortType::name:
-            by([](const Product& a, const Product& b) { return a.name() < b.name(); });
-            break;
-        case ArrivalSortType::costPriceAsc:
-            by([&](const Product& a, const Product& b) { return cost(a) < cost(b); });
-            break;
-        case ArrivalSortType::costPriceDesc:
-            by([&](const Product& a, const Product& b) { return cost(a) > cost(b); });
-            break;
-        case ArrivalSortType::stockAsc:
-            by([](const Product& a, const Product& b) { return a.quantity() < b.quantity(); });
-            break;
-        case ArrivalSortType::stockDesc:
-            by([](const Product& a, const Product& b) { return a.quantity() > b.quantity(); });
-            break;
-    }
-    return order;
+    // The display order with equal keys in list order is the stable sort's.
+    const auto [field, ascending] = ArrivalProductsStore::sortKey(sort);
+    return sortedOrder(catalogue, field, ascending);
 }
 
 FilteredInventory searchArrivalCatalogue(std::shared_ptr<const ProductCatalogue> catalogue,
@@ -309,7 +456,17 @@ const vx::FutureProvider<std::shared_ptr<const ProductCatalogue>> arrivalCatalog
     "arrivalCatalogue",
     [](vx::Ref& ref) -> QCoro::Task<std::shared_ptr<const ProductCatalogue>> {
         const auto all = ref.watch(arrivalAllProductsProvider).valueOrNull().value_or(QList<Product>{});
-        return buildCatalogue(all);
+        const auto store = ref.watch(arrivalProductsStoreProvider);
+        if (auto patched = store->patchedCatalogue(all))
+            return [](std::shared_ptr<const ProductCatalogue> c) -> QCoro::Task<std::shared_ptr<const ProductCatalogue>> {
+                co_return c;
+            }(std::move(patched));
+        return [](std::shared_ptr<ArrivalProductsStore> store,
+                  QList<Product> all) -> QCoro::Task<std::shared_ptr<const ProductCatalogue>> {
+            std::shared_ptr<const ProductCatalogue> catalogue = co_await buildCatalogue(std::move(all));
+            store->builtCatalogue(catalogue);
+            co_return catalogue;
+        }(store, all);
     },
     /*autoDispose=*/true};
 
@@ -317,7 +474,7 @@ const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> arrivalSortedO
     "arrivalSortedOrder", [](vx::Ref& ref) {
         const auto catalogue = ref.watch(arrivalCatalogueProvider).valueOrNull();
         if (!catalogue || !*catalogue) return std::make_shared<const std::vector<qsizetype>>();
-        return std::make_shared<const std::vector<qsizetype>>(arrivalOrder(**catalogue, ref.watch(arrivalSortProvider)));
+        return ref.watch(arrivalProductsStoreProvider)->order(*catalogue, ref.watch(arrivalSortProvider));
     }};
 
 const vx::Provider<FilteredInventory> arrivalProductsSearchProvider{

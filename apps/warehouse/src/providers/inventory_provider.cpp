@@ -456,7 +456,48 @@ ProductCatalogue::ProductCatalogue(std::shared_ptr<const ProductCatalogue> previ
     m_patchedFrom = previous;
 }
 
+namespace {
+
+// Lowers a text of ASCII and modern Russian-alphabet letters in place, as QString::toLower would
+// (one code unit each, no special casing there); false, leaving the text as it was, when it holds
+// any other character.
+bool lowerCommonLetters(QString& text) {
+    const char16_t* begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = begin + text.size();
+    for (const char16_t* c = begin; c != end; ++c)
+        if (!(*c < 0x80 || (*c >= 0x400 && *c < 0x460))) return false;
+    for (QChar& c : text) {  // detaches once, in place when unshared
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(char16_t(u + 0x20));
+        else if (u >= 0x410 && u < 0x430)  // А..Я
+            c = QChar(char16_t(u + 0x20));
+        else if (u >= 0x400 && u < 0x410)  // Ѐ..Џ (Ё among them)
+            c = QChar(char16_t(u + 0x50));
+    }
+    return true;
+}
+
+}  // namespace
+
 ProductCatalogue::Key ProductCatalogue::keyOf(const Product& p) {
+    // One text, lowered in place: one allocation per product rather than one per field.
+    const QString& sku = p.sku() ? *p.sku() : QString();
+    const QString& barcode = p.barcode() ? *p.barcode() : QString();
+    QString joined;
+    joined.reserve(p.name().size() + sku.size() + barcode.size() + 2);
+    joined += p.name();
+    joined += QLatin1Char('\n');
+    const qsizetype skuAt = joined.size();
+    joined += sku;
+    joined += QLatin1Char('\n');
+    const qsizetype barcodeAt = joined.size();
+    joined += barcode;
+    if (lowerCommonLetters(joined)) return Key{std::move(joined), skuAt, barcodeAt};
+    const qsizetype size = joined.size();
+    QString lower = std::move(joined).toLower();
+    // A letter whose lower case is longer (or shorter) shifts the fields: each is lowered on its own then.
+    if (lower.size() == size) return Key{std::move(lower), skuAt, barcodeAt};
     Key key;
     key.text = p.name().toLower();
     key.text += QLatin1Char('\n');
@@ -547,7 +588,10 @@ std::vector<qsizetype> sortedOrder(const ProductCatalogue& catalogue, InventoryS
                                    bool ascending) {
     std::vector<qsizetype> order(size_t(catalogue.size()));
     for (qsizetype i = 0; i < catalogue.size(); ++i) order[size_t(i)] = i;
-    std::sort(order.begin(), order.end(), displayBefore(catalogue, field, ascending));
+    const auto before = displayBefore(catalogue, field, ascending);
+    // A list read in this order already (the load orders by name) needs one pass, not a sort.
+    if (std::is_sorted(order.begin(), order.end(), before)) return order;
+    std::sort(order.begin(), order.end(), before);
     return order;
 }
 

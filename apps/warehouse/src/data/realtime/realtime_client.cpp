@@ -251,17 +251,25 @@ RealtimeClient::RealtimeClient(QUrl realtimeUrl, QString apiKey, TokenProvider a
     m_reconnect.setSingleShot(true);
     connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::sendHeartbeat);
     connect(&m_reconnect, &QTimer::timeout, this, [this] {
-        if (m_wanted && m_socket.state() == QAbstractSocket::UnconnectedState) connectSocket();
+        if (m_wanted && socketIdle()) connectSocket();
     });
-    connect(&m_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
-    connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
-    connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
 }
 
 RealtimeClient::~RealtimeClient() {
     m_wanted = false;
-    m_socket.disconnect(this);
-    m_socket.abort();
+    if (!m_socket) return;
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+QWebSocket& RealtimeClient::socket() {
+    if (!m_socket) {
+        m_socket = std::make_unique<QWebSocket>();
+        connect(m_socket.get(), &QWebSocket::connected, this, &RealtimeClient::onConnected);
+        connect(m_socket.get(), &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
+        connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
+    }
+    return *m_socket;
 }
 
 RealtimeChannel* RealtimeClient::channel(const QString& name) {
@@ -284,7 +292,7 @@ void RealtimeClient::removeChannel(RealtimeChannel* channel) {
 
 void RealtimeClient::connectSocket() {
     m_wanted = true;
-    if (m_socket.state() != QAbstractSocket::UnconnectedState) return;
+    if (!socketIdle()) return;
     m_reconnect.stop();
     QUrl url = m_url;
     url.setPath(url.path() + QStringLiteral("/websocket"));
@@ -292,21 +300,21 @@ void RealtimeClient::connectSocket() {
     query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(QUrl::toPercentEncoding(m_apiKey)));
     query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("2.0.0"));
     url.setQuery(query);
-    m_socket.open(url);
+    socket().open(url);
 }
 
 void RealtimeClient::disconnectSocket() {
     m_wanted = false;
     m_reconnect.stop();
     m_heartbeat.stop();
-    if (m_socket.state() != QAbstractSocket::UnconnectedState) m_socket.close();
+    if (!socketIdle()) m_socket->close();
 }
 
 bool RealtimeClient::push(const QJsonValue& joinRef, const QString& ref, const QString& topic,
                           const QString& event, const QJsonObject& payload) {
     if (!isConnected()) return false;
     const QJsonArray frame{joinRef, ref, topic, event, payload};
-    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
     return true;
 }
 
@@ -345,7 +353,7 @@ void RealtimeClient::sendHeartbeat() {
         // The previous heartbeat was never answered: the connection is dead; start over.
         qCDebug(lcRealtimeSocket) << "heartbeat timeout";
         m_pendingHeartbeat.clear();
-        m_socket.close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("heartbeat timeout"));
+        m_socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("heartbeat timeout"));
         return;
     }
     m_pendingHeartbeat = nextRef();

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWebSocket>
 
+#include <memory>
+
 #include <functional>
 #include <vector>
 
@@ -126,7 +128,7 @@ public:
     void removeChannel(RealtimeChannel* channel);
     QList<RealtimeChannel*> channels() const;
 
-    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool isConnected() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
     void connectSocket();
     void disconnectSocket();
 
@@ -157,7 +159,10 @@ private:
     QUrl m_url;
     QString m_apiKey;
     TokenProvider m_accessToken;
-    QWebSocket m_socket;
+    // Made at the first connection: a socket sets up TLS when made, which start-up need not wait for.
+    std::unique_ptr<QWebSocket> m_socket;
+    QWebSocket& socket();
+    bool socketIdle() const { return !m_socket || m_socket->state() == QAbstractSocket::UnconnectedState; }
     QTimer m_heartbeat;
     QTimer m_reconnect;
     QList<int> m_reconnectDelays{1000, 2000, 5000, 10000};

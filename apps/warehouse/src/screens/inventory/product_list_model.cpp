@@ -15,6 +15,7 @@ namespace {
 bool sameCard(const Product& a, const Product& b) {
     const Product::Data& x = a.data();
     const Product::Data& y = b.data();
+    if (&x == &y) return true;  // copies of one record
     return x.id == y.id && x.name == y.name && x.sku == y.sku && x.barcode == y.barcode &&
            x.categoryId == y.categoryId && x.sellingPrice == y.sellingPrice && x.costPrice == y.costPrice &&
            x.quantity == y.quantity && x.minStock == y.minStock && x.unit == y.unit &&
