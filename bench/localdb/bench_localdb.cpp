@@ -12,6 +12,7 @@
 #include "models/record_json.h"
 #include "common/ids.h"
 
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <QCoreApplication>
@@ -419,6 +420,8 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // A posting's debug line would measure the console.
+    QLoggingCategory::setFilterRules(QStringLiteral("velkaro.sales.debug=false"));
     const int count = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
     QTemporaryDir dir;
     const QString oursPath = dir.filePath(QStringLiteral("ours.db"));
@@ -457,34 +460,43 @@ int main(int argc, char** argv) {
         oursRate = count * 1e9 / double(t.nsecsElapsed());
     }
 
-    // The repository's posting against the same statements by hand, each on its own file.
-    const int saleCount = std::max(10, count / 2);
-    double repoRawRate = 0;
+    // The repository's posting against the same statements by hand, each on its own file, in
+    // alternating rounds so that a change of the machine's load meets both sides alike.
+    constexpr int kRounds = 10;
+    const int perRound = std::max(2, count / 2 / kRounds);
+    const int saleCount = perRound * kRounds;
+    qint64 repoRawNs = 0, repoNs = 0;
+    std::vector<double> roundRatios;
     {
         repo::Raw raw(repoRawPath);
-        for (int n = 0; n < 5; ++n) raw.post();  // warm-up, as below
-        QElapsedTimer t;
-        t.start();
-        for (int n = 0; n < saleCount; ++n) raw.post();
-        repoRawRate = saleCount * 1e9 / double(t.nsecsElapsed());
-    }
-    double repoRate = 0;
-    {
         auto repoDb = runTask(PowerSyncDb::open(repoPath));
         QThread idle;  // never started: the queue's flushes stay queued
         auto outbox = std::make_unique<SyncOutbox>(repoDb.get(), nullptr);
         outbox->moveToThread(&idle);
         SalesRepository sales(repoDb.get(), outbox.get());
         const NewSale sale = repo::sale();
-        for (int n = 0; n < 5; ++n) runTask(sales.createSale(sale));
-        QElapsedTimer t;
-        t.start();
-        for (int n = 0; n < saleCount; ++n) runTask(sales.createSale(sale));
-        repoRate = saleCount * 1e9 / double(t.nsecsElapsed());
+        for (int n = 0; n < 5; ++n) {  // warm-up
+            raw.post();
+            runTask(sales.createSale(sale));
+        }
+        for (int r = 0; r < kRounds; ++r) {
+            QElapsedTimer t;
+            t.start();
+            for (int n = 0; n < perRound; ++n) raw.post();
+            const qint64 rawRound = t.nsecsElapsed();
+            t.restart();
+            for (int n = 0; n < perRound; ++n) runTask(sales.createSale(sale));
+            const qint64 oursRound = t.nsecsElapsed();
+            repoRawNs += rawRound;
+            repoNs += oursRound;
+            roundRatios.push_back(double(oursRound) / double(rawRound));
+        }
         const Row queued = runTask(repoDb->get(QStringLiteral("SELECT count(*) AS n FROM sync_outbox")));
         if (queued.value(QStringLiteral("n")).toInt() < kLines * 2 + 2)
             std::fprintf(stderr, "repository: queue rows missing\n");
     }
+    const double repoRawRate = saleCount * 1e9 / double(repoRawNs);
+    const double repoRate = saleCount * 1e9 / double(repoNs);
 
     // Watch delay: from the awaited commit of a sale to the watch's fresh result.
     std::vector<double> fromCommit, fromCall;
@@ -518,11 +530,13 @@ int main(int argc, char** argv) {
     std::printf("  powerSyncDb.writeTransaction: %8.1f transactions/s\n", oursRate);
     std::printf("  ratio raw/ours:              %8.2f\n", rawRate / oursRate);
     const double repoRatio = repoRawRate / repoRate;
-    std::printf("SalesRepository::createSale (%d product lines and a client, queue rows included), %d sales\n",
-                kLines, saleCount);
+    std::printf("SalesRepository::createSale (%d product lines and a client, queue rows included), %d sales "
+                "in %d alternating rounds\n",
+                kLines, saleCount, kRounds);
     std::printf("  raw sqlite3, same statements: %8.1f sales/s\n", repoRawRate);
     std::printf("  SalesRepository::createSale:  %8.1f sales/s\n", repoRate);
-    std::printf("  ratio raw/ours:              %8.2f\n", repoRatio);
+    std::printf("  ratio raw/ours:              %8.2f (median of the rounds %.2f)\n", repoRatio,
+                median(roundRatios));
     std::printf("ROW\tsale posting, %d lines (bench/localdb)\traw sqlite3 %.0f sales/s\t%.0f sales/s\t%.2f×\t≤ 1.3×\t%s\n",
                 kLines, repoRawRate, repoRate, repoRatio, repoRatio <= 1.3 ? "yes" : "no");
     std::printf("watch delay (median of %zu, coalescing window %d ms)\n", fromCommit.size(),

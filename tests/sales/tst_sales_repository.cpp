@@ -378,6 +378,9 @@ private slots:
         const QString id = run(m_repo->createSale(sale));
         QCOMPARE(count("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {id}), 2);
         QCOMPARE(stock("P1"), 4);
+        // Part paid without a client: only the sale shows it; no client is touched.
+        QCOMPARE(row("SELECT received_amount FROM sales WHERE id = ?", {id}).first().toDouble(), 1000.0);
+        QCOMPARE(client(), QStringLiteral("2 / 1000 / 0"));
         QCOMPARE(queue(), (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "products:update"}));
         QCOMPARE(payloadOf(queued("products").first()).value("id").toString(), QStringLiteral("P1"));
     }
