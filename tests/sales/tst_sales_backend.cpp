@@ -116,6 +116,23 @@ private slots:
         m_db.reset();
     }
 
+    void backendDocumentTablesMatchTheLocalOnes() {
+        // The queue sends local rows as they are: every local column must exist on the backend.
+        for (const DeclaredTable& t : declaredTables()) {
+            static const QStringList documents{"sales",     "sale_items",  "transfers",
+                                               "transfer_items", "write_offs", "write_off_items"};
+            if (!documents.contains(t.name)) continue;
+            QStringList local{"id"};
+            for (const DeclaredColumn& c : t.columns) local << c.name;
+            local.sort();
+            QCOMPARE(pgColumn(*m_pg,
+                              "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' "
+                              "AND table_name = $1 ORDER BY column_name COLLATE \"C\"",
+                              {t.name}),
+                     local);
+        }
+    }
+
     void postedSaleArrivesWhole() {
         NewSale sale;
         sale.clientId = id("C1");

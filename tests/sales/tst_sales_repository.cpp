@@ -408,6 +408,47 @@ private slots:
         QCOMPARE(payloadOf(products[2]).value("id").toString(), QStringLiteral("D2"));
     }
 
+    void documentTablesHoldTheirColumns_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("sales") << "sales"
+                               << QStringList{"id", "company_id", "employee_id", "client_id", "client_name",
+                                              "warehouse_id", "total_amount", "discount_amount", "received_amount",
+                                              "payment_method", "status", "notes", "sale_type", "created_at",
+                                              "updated_at"};
+        QTest::newRow("sale_items") << "sale_items"
+                                    << QStringList{"id", "sale_id", "product_id", "product_name", "quantity",
+                                                   "selling_price", "cost_price", "discount_amount", "item_type",
+                                                   "executor_id", "executor_name", "created_at"};
+        QTest::newRow("transfers")
+            << "transfers"
+            << QStringList{"id", "company_id", "from_warehouse_id", "to_warehouse_id", "from_warehouse_name",
+                           "to_warehouse_name", "sender_employee_id", "sender_employee_name", "receiver_employee_id",
+                           "receiver_employee_name", "status", "total_amount", "sender_notes", "receiver_notes",
+                           "sender_photos", "receiver_photos", "pricing_mode", "created_at", "updated_at"};
+        QTest::newRow("transfer_items")
+            << "transfer_items"
+            << QStringList{"id", "transfer_id", "product_id", "product_name", "product_sku", "product_barcode",
+                           "quantity_sent", "quantity_received", "cost_price", "created_at"};
+        QTest::newRow("write_offs") << "write_offs"
+                                    << QStringList{"id", "company_id", "warehouse_id", "employee_id", "employee_name",
+                                                   "total_cost", "items_count", "status", "created_at"};
+        QTest::newRow("write_off_items")
+            << "write_off_items"
+            << QStringList{"id", "write_off_id", "product_id", "product_name", "quantity", "cost_price", "reason",
+                           "comment", "created_at"};
+    }
+    void documentTablesHoldTheirColumns() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QStringList present;
+        for (const Row& r : run(db().getAll("SELECT name FROM pragma_table_info(?)", {table})))
+            present << r.value("name").toString();
+        present.sort();
+        columns.sort();
+        QCOMPARE(present, columns);
+    }
+
     void pendingOrderCreatedCompletedAndCancelled() {
         const QString order = pendingOrder({product("P1", 2, 150), product("D1", 2, 300)});
         const Row sale = row("SELECT * FROM sales WHERE id = ?", {order});
