@@ -4,13 +4,13 @@
 // statements; and the delay from a committed write to a watch's fresh result.
 //   bench_localdb [transactions]
 
-#include "localdb/run_task.h"
+#include "common/ids.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/sales_repository.h"
 #include "data/sync/sync_outbox.h"
+#include "localdb/run_task.h"
 #include "models/record_json.h"
-#include "common/ids.h"
 
 #include <QLoggingCategory>
 #include <QThread>
@@ -530,15 +530,18 @@ int main(int argc, char** argv) {
     std::printf("  powerSyncDb.writeTransaction: %8.1f transactions/s\n", oursRate);
     std::printf("  ratio raw/ours:              %8.2f\n", rawRate / oursRate);
     const double repoRatio = repoRawRate / repoRate;
-    std::printf("SalesRepository::createSale (%d product lines and a client, queue rows included), %d sales "
-                "in %d alternating rounds\n",
-                kLines, saleCount, kRounds);
+    std::printf(
+        "SalesRepository::createSale (%d product lines and a client, queue rows included), %d sales "
+        "in %d alternating rounds\n",
+        kLines, saleCount, kRounds);
     std::printf("  raw sqlite3, same statements: %8.1f sales/s\n", repoRawRate);
     std::printf("  SalesRepository::createSale:  %8.1f sales/s\n", repoRate);
     std::printf("  ratio raw/ours:              %8.2f (median of the rounds %.2f)\n", repoRatio,
                 median(roundRatios));
-    std::printf("ROW\tsale posting, %d lines (bench/localdb)\traw sqlite3 %.0f sales/s\t%.0f sales/s\t%.2f×\t≤ 1.3×\t%s\n",
-                kLines, repoRawRate, repoRate, repoRatio, repoRatio <= 1.3 ? "yes" : "no");
+    std::printf(
+        "ROW\tsale posting, %d lines (bench/localdb)\traw sqlite3 %.0f sales/s\t%.0f sales/s\t%.2f×\t≤ "
+        "1.3×\t%s\n",
+        kLines, repoRawRate, repoRate, repoRatio, repoRatio <= 1.3 ? "yes" : "no");
     std::printf("watch delay (median of %zu, coalescing window %d ms)\n", fromCommit.size(),
                 PowerSyncDb::kWatchCoalesceMs);
     std::printf("  committed write -> callback: %8.2f ms\n", median(fromCommit));

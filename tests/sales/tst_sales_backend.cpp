@@ -3,14 +3,14 @@
 // products' stock and the client's counters.
 
 #include "backend_client/await_task.h"
-#include "support/backend_env.h"
-#include "support/pg_rows.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/sales_repository.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
+#include "support/backend_env.h"
+#include "support/pg_rows.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,7 +67,8 @@ class TestSalesBackend : public QObject {
         for (const QString& p : params) local << (p.isNull() ? QVariant() : QVariant(p));
         testing::await(m_db->execute(sql, local));
         QString pgSql = sql;
-        for (int i = 1; pgSql.contains('?'); ++i) pgSql.replace(pgSql.indexOf('?'), 1, "$" + QString::number(i));
+        for (int i = 1; pgSql.contains('?'); ++i)
+            pgSql.replace(pgSql.indexOf('?'), 1, "$" + QString::number(i));
         return pgExec(*m_pg, pgSql.toUtf8(), params);
     }
 
@@ -93,13 +94,17 @@ private slots:
             "INSERT INTO products (id, company_id, warehouse_id, name, quantity, selling_price, cost_price, "
             "sold_last_30_days, product_type) VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?)";
         QVERIFY(both(insertProduct, {id("P1"), company(), warehouse(), "Чай", "5", "150", "90", QString()}));
-        QVERIFY(both(insertProduct, {id("D1"), company(), warehouse(), "Плов", "0", "300", QString(), "dish"}));
-        QVERIFY(both(insertProduct, {id("I1"), company(), warehouse(), "Рис", "10", "0", "40", "ingredient"}));
-        QVERIFY(both("INSERT INTO recipes (id, dish_id, ingredient_id, quantity_required) VALUES (?, ?, ?, 0.25)",
-                     {id("r1"), id("D1"), id("I1")}));
-        QVERIFY(both("INSERT INTO clients (id, company_id, name, purchases_count, total_spent, debt) "
-                     "VALUES (?, ?, 'Айбек', 2, 1000, 0)",
-                     {id("C1"), company()}));
+        QVERIFY(
+            both(insertProduct, {id("D1"), company(), warehouse(), "Плов", "0", "300", QString(), "dish"}));
+        QVERIFY(
+            both(insertProduct, {id("I1"), company(), warehouse(), "Рис", "10", "0", "40", "ingredient"}));
+        QVERIFY(
+            both("INSERT INTO recipes (id, dish_id, ingredient_id, quantity_required) VALUES (?, ?, ?, 0.25)",
+                 {id("r1"), id("D1"), id("I1")}));
+        QVERIFY(
+            both("INSERT INTO clients (id, company_id, name, purchases_count, total_spent, debt) "
+                 "VALUES (?, ?, 'Айбек', 2, 1000, 0)",
+                 {id("C1"), company()}));
 
         m_client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
         m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(company(), "owner-" + company())));
@@ -119,17 +124,18 @@ private slots:
     void backendDocumentTablesMatchTheLocalOnes() {
         // The queue sends local rows as they are: every local column must exist on the backend.
         for (const DeclaredTable& t : declaredTables()) {
-            static const QStringList documents{"sales",     "sale_items",  "transfers",
+            static const QStringList documents{"sales",          "sale_items", "transfers",
                                                "transfer_items", "write_offs", "write_off_items"};
             if (!documents.contains(t.name)) continue;
             QStringList local{"id"};
             for (const DeclaredColumn& c : t.columns) local << c.name;
             local.sort();
-            QCOMPARE(pgColumn(*m_pg,
-                              "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' "
-                              "AND table_name = $1 ORDER BY column_name COLLATE \"C\"",
-                              {t.name}),
-                     local);
+            QCOMPARE(
+                pgColumn(*m_pg,
+                         "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' "
+                         "AND table_name = $1 ORDER BY column_name COLLATE \"C\"",
+                         {t.name}),
+                local);
         }
     }
 
@@ -150,30 +156,36 @@ private slots:
 
         QTRY_VERIFY2_WITH_TIMEOUT(pendingCount() == 0, qPrintable(lastErrors()), 20000);
         QCOMPARE(lastErrors(), QString());
-        QCOMPARE(pgText(*m_pg, "SELECT concat_ws(' ', status, total_amount, received_amount, discount_amount, "
-                               "coalesce(employee_id, '<null>'), client_id) FROM sales WHERE id = $1",
+        QCOMPARE(pgText(*m_pg,
+                        "SELECT concat_ws(' ', status, total_amount, received_amount, discount_amount, "
+                        "coalesce(employee_id, '<null>'), client_id) FROM sales WHERE id = $1",
                         {saleId}),
                  QString("completed 1260 1000 140 <null> %1").arg(id("C1")));
-        QCOMPARE(pgColumn(*m_pg, "SELECT product_id FROM sale_items WHERE sale_id = $1 ORDER BY product_id", {saleId}),
+        QCOMPARE(pgColumn(*m_pg, "SELECT product_id FROM sale_items WHERE sale_id = $1 ORDER BY product_id",
+                          {saleId}),
                  (QStringList{id("D1"), id("P1"), id("S1")}));
         QCOMPARE(pgText(*m_pg,
                         "SELECT concat_ws(' ', w.status, w.total_cost, w.items_count, w.employee_name, "
                         "coalesce(w.employee_id, '<null>')) FROM write_offs w WHERE w.company_id = $1",
                         {company()}),
                  QStringLiteral("production_usage 40 1 Кассир <null>"));
-        QCOMPARE(pgText(*m_pg,
-                        "SELECT concat_ws(' ', i.product_id, i.quantity, i.cost_price, i.reason) "
-                        "FROM write_off_items i JOIN write_offs w ON w.id = i.write_off_id WHERE w.company_id = $1",
-                        {company()}),
-                 QString("%1 1 40 production_usage").arg(id("I1")));
+        QCOMPARE(
+            pgText(
+                *m_pg,
+                "SELECT concat_ws(' ', i.product_id, i.quantity, i.cost_price, i.reason) "
+                "FROM write_off_items i JOIN write_offs w ON w.id = i.write_off_id WHERE w.company_id = $1",
+                {company()}),
+            QString("%1 1 40 production_usage").arg(id("I1")));
         QCOMPARE(pgColumn(*m_pg,
                           "SELECT concat_ws(' ', name, quantity, sold_last_30_days) FROM products "
                           "WHERE company_id = $1 ORDER BY name",
                           {company()}),
                  (QStringList{"Плов 0 2", "Рис 10 2", "Чай 3 2"}));
-        QCOMPARE(pgText(*m_pg, "SELECT concat_ws(' ', purchases_count, total_spent, debt) FROM clients WHERE id = $1",
-                        {id("C1")}),
-                 QStringLiteral("3 2260 260"));
+        QCOMPARE(
+            pgText(*m_pg,
+                   "SELECT concat_ws(' ', purchases_count, total_spent, debt) FROM clients WHERE id = $1",
+                   {id("C1")}),
+            QStringLiteral("3 2260 260"));
     }
 
     void completedTableOrderArrives() {
@@ -187,20 +199,25 @@ private slots:
              .warehouseId = warehouse()}));
         QTRY_VERIFY2_WITH_TIMEOUT(pendingCount() == 0, qPrintable(lastErrors()), 20000);
         QCOMPARE(pgText(*m_pg, "SELECT status FROM sales WHERE id = $1", {order}), QStringLiteral("pending"));
-        QCOMPARE(pgText(*m_pg, "SELECT count(*) FROM sale_items WHERE sale_id = $1", {order}), QStringLiteral("2"));
+        QCOMPARE(pgText(*m_pg, "SELECT count(*) FROM sale_items WHERE sale_id = $1", {order}),
+                 QStringLiteral("2"));
 
         testing::await(m_repo->completePendingSale("card", order, 450));
         QTRY_VERIFY2_WITH_TIMEOUT(pendingCount() == 0, qPrintable(lastErrors()), 20000);
         QCOMPARE(lastErrors(), QString());
-        QCOMPARE(pgText(*m_pg, "SELECT concat_ws(' ', status, payment_method, received_amount) FROM sales "
-                               "WHERE id = $1",
+        QCOMPARE(pgText(*m_pg,
+                        "SELECT concat_ws(' ', status, payment_method, received_amount) FROM sales "
+                        "WHERE id = $1",
                         {order}),
                  QStringLiteral("completed card 450"));
-        QCOMPARE(pgText(*m_pg, "SELECT count(*) FROM write_off_items WHERE comment LIKE $1", {"%" + order + "%"}),
-                 QStringLiteral("1"));
-        QCOMPARE(pgText(*m_pg, "SELECT quantity FROM products WHERE id = $1", {id("P1")}), QStringLiteral("2"));
+        QCOMPARE(
+            pgText(*m_pg, "SELECT count(*) FROM write_off_items WHERE comment LIKE $1", {"%" + order + "%"}),
+            QStringLiteral("1"));
+        QCOMPARE(pgText(*m_pg, "SELECT quantity FROM products WHERE id = $1", {id("P1")}),
+                 QStringLiteral("2"));
         // A table order leaves the client alone.
-        QCOMPARE(pgText(*m_pg, "SELECT purchases_count FROM clients WHERE id = $1", {id("C1")}), QStringLiteral("3"));
+        QCOMPARE(pgText(*m_pg, "SELECT purchases_count FROM clients WHERE id = $1", {id("C1")}),
+                 QStringLiteral("3"));
     }
 };
 

@@ -1,13 +1,13 @@
 // The store of sales on a real SQLite file: a posting's rows, stock, ingredient write-off, client
 // counters and queue rows; its refusals and failures keeping nothing; table orders and their guard.
 
-#include "localdb/run_task.h"
 #include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/sales_repository.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
+#include "localdb/run_task.h"
 #include "models/record_json.h"
 
 #include <QJsonDocument>
@@ -76,7 +76,9 @@ class TestSalesRepository : public QObject {
         return run(db().get(sql, params)).first().toLongLong();
     }
     Row row(const QString& sql, const QVariantList& params = {}) { return run(db().get(sql, params)); }
-    int stock(const QString& id) { return row("SELECT quantity FROM products WHERE id = ?", {id}).value("quantity").toInt(); }
+    int stock(const QString& id) {
+        return row("SELECT quantity FROM products WHERE id = ?", {id}).value("quantity").toInt();
+    }
     // Queue rows in order as "table:operation".
     QStringList queue() {
         QStringList out;
@@ -186,7 +188,8 @@ private slots:
         for (auto it = expectedSale.begin(); it != expectedSale.end(); ++it)
             QVERIFY2(sale.value(it.key()) == it.value(), qPrintable(it.key()));
 
-        const Rows items = run(db().getAll("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {id}));
+        const Rows items =
+            run(db().getAll("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid", {id}));
         QCOMPARE(items.size(), 3);
         QCOMPARE(items[0].value("product_id").toString(), QStringLiteral("P1"));
         QCOMPARE(items[0].value("quantity").toInt(), 2);
@@ -224,10 +227,10 @@ private slots:
 
         QCOMPARE(client(), QStringLiteral("3 / 2260 / 260"));
 
-        QCOMPARE(queue(), (QStringList{"write_offs:upsert", "write_off_items:upsert", "sales:upsert",
-                                       "sale_items:upsert", "sale_items:upsert", "sale_items:upsert",
-                                       "products:update", "products:update", "products:update",
-                                       "clients:update"}));
+        QCOMPARE(queue(),
+                 (QStringList{"write_offs:upsert", "write_off_items:upsert", "sales:upsert",
+                              "sale_items:upsert", "sale_items:upsert", "sale_items:upsert",
+                              "products:update", "products:update", "products:update", "clients:update"}));
         const QVariantMap salePayload = payloadOf(queued("sales").first());
         QCOMPARE(salePayload.size(), 15);
         QVERIFY(salePayload.contains("employee_id") && salePayload.value("employee_id").isNull());
@@ -236,15 +239,19 @@ private slots:
         QCOMPARE(payloadOf(queued("write_offs").first()).size(), 9);
         QCOMPARE(payloadOf(queued("write_off_items").first()).size(), 9);
         const Rows products = queued("products");
-        QCOMPARE(payloadOf(products[0]), (QVariantMap{{"id", "P1"}, {"quantity", 3}, {"sold_last_30_days", 9},
-                                                      {"updated_at", m_now}}));
-        QCOMPARE(payloadOf(products[1]), (QVariantMap{{"id", "I1"}, {"quantity", 10}, {"sold_last_30_days", 2},
-                                                      {"updated_at", m_now}}));
+        QCOMPARE(
+            payloadOf(products[0]),
+            (QVariantMap{{"id", "P1"}, {"quantity", 3}, {"sold_last_30_days", 9}, {"updated_at", m_now}}));
+        QCOMPARE(
+            payloadOf(products[1]),
+            (QVariantMap{{"id", "I1"}, {"quantity", 10}, {"sold_last_30_days", 2}, {"updated_at", m_now}}));
         QCOMPARE(payloadOf(products[2]),
                  (QVariantMap{{"id", "D1"}, {"sold_last_30_days", 3}, {"updated_at", m_now}}));
-        QCOMPARE(payloadOf(queued("clients").first()),
-                 (QVariantMap{{"id", "C1"}, {"purchases_count", 3}, {"total_spent", 2260},
-                              {"debt", 260}, {"updated_at", m_now}}));
+        QCOMPARE(payloadOf(queued("clients").first()), (QVariantMap{{"id", "C1"},
+                                                                    {"purchases_count", 3},
+                                                                    {"total_spent", 2260},
+                                                                    {"debt", 260},
+                                                                    {"updated_at", m_now}}));
     }
 
     void refusedBeforeAnythingIsWritten_data() {
@@ -254,7 +261,8 @@ private slots:
         NewSale noItems = fixtureSale();
         noItems.items.clear();
         noItems.companyId.clear();  // the checks go in order: items first
-        QTest::newRow("no items") << "" << noItems << "Invalid argument(s): Sale must contain at least one item";
+        QTest::newRow("no items") << "" << noItems
+                                  << "Invalid argument(s): Sale must contain at least one item";
         NewSale noCompany = fixtureSale();
         noCompany.companyId.clear();
         noCompany.warehouseId.clear();
@@ -268,15 +276,16 @@ private slots:
             << "" << tooMany << "Bad state: Недостаточно товара «Чай» на складе: доступно 5, запрошено 6";
         NewSale manyDishes = fixtureSale();
         manyDishes.items[1].quantity = 48;
-        QTest::newRow("ingredient short")
-            << "" << manyDishes
-            << "Bad state: Недостаточно ингредиента «Рис» для приготовления «Плов»: доступно 10.0, требуется 12.0";
+        QTest::newRow("ingredient short") << "" << manyDishes
+                                          << "Bad state: Недостаточно ингредиента «Рис» для приготовления "
+                                             "«Плов»: доступно 10.0, требуется 12.0";
         NewSale threePortions = fixtureSale();
         threePortions.items = {product("P1", 1, 150), product("D2", 3, 200)};
         // A later line's shortage stops the lines before it too.
         QTest::newRow("ingredient short, one decimal")
             << "UPDATE products SET quantity = 1 WHERE id = 'I1'" << threePortions
-            << "Bad state: Недостаточно ингредиента «Рис» для приготовления «Шурпа»: доступно 1.0, требуется 1.5";
+            << "Bad state: Недостаточно ингредиента «Рис» для приготовления «Шурпа»: доступно 1.0, требуется "
+               "1.5";
         QTest::newRow("recipe without quantity")
             << "UPDATE recipes SET quantity_required = NULL WHERE id = 'r1'" << fixtureSale()
             << "Bad state: В рецепте блюда «Плов» не указано количество ингредиента «Рис»";
@@ -295,11 +304,15 @@ private slots:
 
     void failureHalfWayKeepsNothing() {
         // The client's update is the last write: everything before it must go too.
-        exec("CREATE TRIGGER refuse_client BEFORE UPDATE ON clients BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+        exec(
+            "CREATE TRIGGER refuse_client BEFORE UPDATE ON clients BEGIN SELECT RAISE(ABORT, 'disk says "
+            "no'); END");
         QCOMPARE(failure(m_repo->createSale(fixtureSale())), QStringLiteral("disk says no"));
         verifyUntouched();
         exec("DROP TRIGGER refuse_client");
-        exec("CREATE TRIGGER refuse_line BEFORE INSERT ON write_off_items BEGIN SELECT RAISE(ABORT, 'full'); END");
+        exec(
+            "CREATE TRIGGER refuse_line BEFORE INSERT ON write_off_items BEGIN SELECT RAISE(ABORT, 'full'); "
+            "END");
         QCOMPARE(failure(m_repo->createSale(fixtureSale())), QStringLiteral("full"));
         verifyUntouched();
         exec("DROP TRIGGER refuse_line");
@@ -318,7 +331,8 @@ private slots:
         const QString a = failure(std::move(first));
         const QString b = failure(std::move(second));
         QCOMPARE(a, QString());
-        QCOMPARE(b, QStringLiteral("Bad state: Недостаточно товара «Чай» на складе: доступно 0, запрошено 1"));
+        QCOMPARE(b,
+                 QStringLiteral("Bad state: Недостаточно товара «Чай» на складе: доступно 0, запрошено 1"));
         QCOMPARE(count("SELECT COUNT(*) FROM sales"), 1);
         QCOMPARE(stock("P1"), 0);
     }
@@ -363,12 +377,14 @@ private slots:
         sale.totalAmount = 800;
         sale.receivedAmount.reset();
         const QString id = run(m_repo->createSale(sale));
-        QCOMPARE(row("SELECT employee_id FROM sales WHERE id = ?", {id}).first().toString(), QStringLiteral("e1"));
+        QCOMPARE(row("SELECT employee_id FROM sales WHERE id = ?", {id}).first().toString(),
+                 QStringLiteral("e1"));
         QCOMPARE(row("SELECT executor_id FROM sale_items WHERE sale_id = ? LIMIT 1", {id}).first().toString(),
                  QStringLiteral("e1"));
         QCOMPARE(count("SELECT COUNT(*) FROM products WHERE updated_at IS NOT NULL"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM write_offs"), 0);
-        QCOMPARE(queue(), (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "clients:update"}));
+        QCOMPARE(queue(),
+                 (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "clients:update"}));
     }
 
     void missingProductRowIsSoldWithoutStock() {
@@ -381,7 +397,8 @@ private slots:
         // Part paid without a client: only the sale shows it; no client is touched.
         QCOMPARE(row("SELECT received_amount FROM sales WHERE id = ?", {id}).first().toDouble(), 1000.0);
         QCOMPARE(client(), QStringLiteral("2 / 1000 / 0"));
-        QCOMPARE(queue(), (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "products:update"}));
+        QCOMPARE(queue(),
+                 (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "products:update"}));
         QCOMPARE(payloadOf(queued("products").first()).value("id").toString(), QStringLiteral("P1"));
     }
 
@@ -398,9 +415,10 @@ private slots:
         QCOMPARE(wo.value("items_count").toInt(), 2);
         QCOMPARE(wo.value("total_cost").toDouble(), 80.0);
         QCOMPARE(count("SELECT COUNT(*) FROM write_off_items WHERE product_id = 'I1'"), 2);
-        QCOMPARE(queue(), (QStringList{"write_offs:upsert", "write_off_items:upsert", "write_off_items:upsert",
-                                       "sales:upsert", "sale_items:upsert", "sale_items:upsert",
-                                       "products:update", "products:update", "products:update"}));
+        QCOMPARE(queue(),
+                 (QStringList{"write_offs:upsert", "write_off_items:upsert", "write_off_items:upsert",
+                              "sales:upsert", "sale_items:upsert", "sale_items:upsert", "products:update",
+                              "products:update", "products:update"}));
         const Rows products = queued("products");
         QCOMPARE(payloadOf(products[0]).value("id").toString(), QStringLiteral("I1"));
         QCOMPARE(payloadOf(products[0]).value("sold_last_30_days").toInt(), 3);
@@ -411,32 +429,50 @@ private slots:
     void documentTablesHoldTheirColumns_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("sales") << "sales"
-                               << QStringList{"id", "company_id", "employee_id", "client_id", "client_name",
-                                              "warehouse_id", "total_amount", "discount_amount", "received_amount",
-                                              "payment_method", "status", "notes", "sale_type", "created_at",
-                                              "updated_at"};
+        QTest::newRow("sales")
+            << "sales"
+            << QStringList{
+                   "id",           "company_id",   "employee_id",     "client_id",       "client_name",
+                   "warehouse_id", "total_amount", "discount_amount", "received_amount", "payment_method",
+                   "status",       "notes",        "sale_type",       "created_at",      "updated_at"};
         QTest::newRow("sale_items") << "sale_items"
-                                    << QStringList{"id", "sale_id", "product_id", "product_name", "quantity",
-                                                   "selling_price", "cost_price", "discount_amount", "item_type",
-                                                   "executor_id", "executor_name", "created_at"};
-        QTest::newRow("transfers")
-            << "transfers"
-            << QStringList{"id", "company_id", "from_warehouse_id", "to_warehouse_id", "from_warehouse_name",
-                           "to_warehouse_name", "sender_employee_id", "sender_employee_name", "receiver_employee_id",
-                           "receiver_employee_name", "status", "total_amount", "sender_notes", "receiver_notes",
-                           "sender_photos", "receiver_photos", "pricing_mode", "created_at", "updated_at"};
+                                    << QStringList{"id",           "sale_id",         "product_id",
+                                                   "product_name", "quantity",        "selling_price",
+                                                   "cost_price",   "discount_amount", "item_type",
+                                                   "executor_id",  "executor_name",   "created_at"};
+        QTest::newRow("transfers") << "transfers"
+                                   << QStringList{"id",
+                                                  "company_id",
+                                                  "from_warehouse_id",
+                                                  "to_warehouse_id",
+                                                  "from_warehouse_name",
+                                                  "to_warehouse_name",
+                                                  "sender_employee_id",
+                                                  "sender_employee_name",
+                                                  "receiver_employee_id",
+                                                  "receiver_employee_name",
+                                                  "status",
+                                                  "total_amount",
+                                                  "sender_notes",
+                                                  "receiver_notes",
+                                                  "sender_photos",
+                                                  "receiver_photos",
+                                                  "pricing_mode",
+                                                  "created_at",
+                                                  "updated_at"};
         QTest::newRow("transfer_items")
             << "transfer_items"
-            << QStringList{"id", "transfer_id", "product_id", "product_name", "product_sku", "product_barcode",
-                           "quantity_sent", "quantity_received", "cost_price", "created_at"};
+            << QStringList{"id",          "transfer_id",     "product_id",    "product_name",
+                           "product_sku", "product_barcode", "quantity_sent", "quantity_received",
+                           "cost_price",  "created_at"};
         QTest::newRow("write_offs") << "write_offs"
-                                    << QStringList{"id", "company_id", "warehouse_id", "employee_id", "employee_name",
-                                                   "total_cost", "items_count", "status", "created_at"};
+                                    << QStringList{"id",          "company_id",    "warehouse_id",
+                                                   "employee_id", "employee_name", "total_cost",
+                                                   "items_count", "status",        "created_at"};
         QTest::newRow("write_off_items")
             << "write_off_items"
-            << QStringList{"id", "write_off_id", "product_id", "product_name", "quantity", "cost_price", "reason",
-                           "comment", "created_at"};
+            << QStringList{"id",         "write_off_id", "product_id", "product_name", "quantity",
+                           "cost_price", "reason",       "comment",    "created_at"};
     }
     void documentTablesHoldTheirColumns() {
         QFETCH(QString, table);
@@ -480,16 +516,20 @@ private slots:
         QCOMPARE(row("SELECT comment FROM write_off_items").first().toString(),
                  "Списание сырья при продаже блюд (Чек: " + order + ")");
         QCOMPARE(client(), QStringLiteral("2 / 1000 / 0"));
-        QCOMPARE(queue().mid(3), (QStringList{"products:update", "products:update", "products:update",
-                                              "write_offs:upsert", "write_off_items:upsert", "sales:update"}));
-        QCOMPARE(payloadOf(queued("sales").last()),
-                 (QVariantMap{{"id", order}, {"status", "completed"}, {"payment_method", "card"},
-                              {"received_amount", 1200}, {"updated_at", m_now}}));
+        QCOMPARE(queue().mid(3),
+                 (QStringList{"products:update", "products:update", "products:update", "write_offs:upsert",
+                              "write_off_items:upsert", "sales:update"}));
+        QCOMPARE(payloadOf(queued("sales").last()), (QVariantMap{{"id", order},
+                                                                 {"status", "completed"},
+                                                                 {"payment_method", "card"},
+                                                                 {"received_amount", 1200},
+                                                                 {"updated_at", m_now}}));
 
         const QString other = pendingOrder({product("P1", 1, 150)});
         const qsizetype before = queue().size();
         run(m_repo->cancelPendingSale(other));
-        QCOMPARE(row("SELECT status FROM sales WHERE id = ?", {other}).first().toString(), QStringLiteral("cancelled"));
+        QCOMPARE(row("SELECT status FROM sales WHERE id = ?", {other}).first().toString(),
+                 QStringLiteral("cancelled"));
         QCOMPARE(stock("P1"), 3);
         QCOMPARE(queue().mid(before), QStringList{"sales:update"});
         QCOMPARE(payloadOf(queued("sales").last()),
@@ -512,7 +552,8 @@ private slots:
             QTest::addRow("%s cancelled", op)
                 << "cancelled" << complete << "cancelled"
                 << QString("Bad state: Sale t1 cannot be %1: its status is cancelled").arg(done);
-            QTest::addRow("%s unknown", op) << "" << complete << "" << "Invalid argument(s): Sale t1 not found";
+            QTest::addRow("%s unknown", op) << "" << complete << ""
+                                            << "Invalid argument(s): Sale t1 not found";
         }
     }
     void onlyOpenOrdersChange() {
@@ -521,11 +562,13 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, error);
         if (!status.isEmpty()) {
-            exec("INSERT INTO sales (id, company_id, warehouse_id, status, updated_at) VALUES "
-                 "('t1', 'co1', 'w1', ?, 'before')",
-                 {status});
-            exec("INSERT INTO sale_items (id, sale_id, product_id, quantity, item_type) VALUES "
-                 "('l1', 't1', 'P1', 2, 'product')");
+            exec(
+                "INSERT INTO sales (id, company_id, warehouse_id, status, updated_at) VALUES "
+                "('t1', 'co1', 'w1', ?, 'before')",
+                {status});
+            exec(
+                "INSERT INTO sale_items (id, sale_id, product_id, quantity, item_type) VALUES "
+                "('l1', 't1', 'P1', 2, 'product')");
         }
         const QString text = complete ? failure(m_repo->completePendingSale("cash", "t1", 300))
                                       : failure(m_repo->cancelPendingSale("t1"));
@@ -536,16 +579,18 @@ private slots:
         QCOMPARE(stock("P1"), changed && complete ? 3 : 5);
         QCOMPARE(count("SELECT COUNT(*) FROM sync_outbox"), changed ? (complete ? 2 : 1) : 0);
         if (!changed && !status.isEmpty())
-            QCOMPARE(row("SELECT updated_at FROM sales WHERE id = 't1'").first().toString(), QStringLiteral("before"));
+            QCOMPARE(row("SELECT updated_at FROM sales WHERE id = 't1'").first().toString(),
+                     QStringLiteral("before"));
     }
 
     void shortIngredientKeepsTheOrderPending() {
         const QString order = pendingOrder({product("P1", 1, 150), product("D1", 48, 300)});
         const qsizetype before = queue().size();
         QCOMPARE(failure(m_repo->completePendingSale("cash", order, 1200)),
-                 QStringLiteral(
-                     "Bad state: Недостаточно ингредиента «Рис» для приготовления «Плов»: доступно 10.0, требуется 12.0"));
-        QCOMPARE(row("SELECT status FROM sales WHERE id = ?", {order}).first().toString(), QStringLiteral("pending"));
+                 QStringLiteral("Bad state: Недостаточно ингредиента «Рис» для приготовления «Плов»: "
+                                "доступно 10.0, требуется 12.0"));
+        QCOMPARE(row("SELECT status FROM sales WHERE id = ?", {order}).first().toString(),
+                 QStringLiteral("pending"));
         QCOMPARE(stock("P1"), 5);
         QCOMPARE(stock("I1"), 10);
         QCOMPARE(count("SELECT COUNT(*) FROM write_offs"), 0);

@@ -48,7 +48,8 @@ const QString kSaleColumns = QStringLiteral(
     "id, company_id, employee_id, warehouse_id, total_amount, discount_amount, payment_method, status, "
     "notes, client_id, client_name, received_amount, sale_type, created_at, updated_at");
 const QString kInsertSale =
-    QStringLiteral("INSERT INTO sales (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kSaleColumns);
+    QStringLiteral("INSERT INTO sales (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .arg(kSaleColumns);
 const QString kInsertItem = QStringLiteral(
     "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, cost_price, "
     "discount_amount, item_type, executor_id, executor_name, created_at) "
@@ -192,10 +193,11 @@ ProductTypes checkStock(Transaction& tx, const QList<SaleItemData>& items) {
         } else {
             const qint64 stock = column(*product, "quantity").toLongLong();
             if (stock < item.quantity)
-                throw SaleStateError(QStringLiteral("Недостаточно товара «%1» на складе: доступно %2, запрошено %3")
-                                         .arg(name)
-                                         .arg(stock)
-                                         .arg(item.quantity));
+                throw SaleStateError(
+                    QStringLiteral("Недостаточно товара «%1» на складе: доступно %2, запрошено %3")
+                        .arg(name)
+                        .arg(stock)
+                        .arg(item.quantity));
         }
     }
     return types;
@@ -270,8 +272,8 @@ void writeOffIngredients(Transaction& tx, SyncOutbox* outbox, const Posting& p,
     QList<QVariantMap> lines;
     for (const WriteOffEntry& e : entries) {
         const QString lineId = newUuid();
-        tx.execute(kInsertWriteOffItem, {lineId, writeOffId, e.productId, e.productName, e.quantity, e.costPrice,
-                                         kProductionUsage, comment, p.now});
+        tx.execute(kInsertWriteOffItem, {lineId, writeOffId, e.productId, e.productName, e.quantity,
+                                         e.costPrice, kProductionUsage, comment, p.now});
         lines.append({{"id", lineId},
                       {"write_off_id", writeOffId},
                       {"product_id", e.productId},
@@ -304,9 +306,9 @@ QVariantMap itemRow(const SaleItemData& item, const QString& saleId, const QStri
 }
 
 void insertItem(Transaction& tx, const QVariantMap& row) {
-    static const char* const kOrder[] = {"id",           "sale_id",         "product_id", "product_name",
-                                         "quantity",     "selling_price",   "cost_price", "discount_amount",
-                                         "item_type",    "executor_id",     "executor_name", "created_at"};
+    static const char* const kOrder[] = {"id",        "sale_id",       "product_id",    "product_name",
+                                         "quantity",  "selling_price", "cost_price",    "discount_amount",
+                                         "item_type", "executor_id",   "executor_name", "created_at"};
     QVariantList params;
     params.reserve(12);
     for (const char* key : kOrder) params.append(column(row, key));
@@ -332,8 +334,9 @@ Row openSale(Transaction& tx, const QString& saleId, const QString& action) {
     if (!sale) throw SaleArgumentError(QStringLiteral("Sale %1 not found").arg(saleId));
     const QVariant status = column(*sale, "status");
     if (status.isNull() || (status.toString() != kPending && status.toString() != kReady))
-        throw SaleStateError(QStringLiteral("Sale %1 cannot be %2: its status is %3")
-                                 .arg(saleId, action, status.isNull() ? QStringLiteral("empty") : status.toString()));
+        throw SaleStateError(
+            QStringLiteral("Sale %1 cannot be %2: its status is %3")
+                .arg(saleId, action, status.isNull() ? QStringLiteral("empty") : status.toString()));
     return *sale;
 }
 
@@ -389,7 +392,8 @@ QCoro::Task<QString> SalesRepository::createSale(NewSale sale) {
 
         std::optional<Row> client;
         if (sale.clientId)
-            client = tx.getOptional(kUpdateClient, {due, std::max(due - received, 0.0), p.now, *sale.clientId});
+            client =
+                tx.getOptional(kUpdateClient, {due, std::max(due - received, 0.0), p.now, *sale.clientId});
 
         if (!outbox) return;
         outbox->enqueueIn(tx, kSales, kUpsert, saleRow);
@@ -451,7 +455,8 @@ QCoro::Task<QString> SalesRepository::createPendingSale(NewPendingSale order) {
     co_return id;
 }
 
-QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QString saleId, double receivedAmount) {
+QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QString saleId,
+                                                   double receivedAmount) {
     const QString now = nowText();
     SyncOutbox* outbox = m_outbox;
     auto complete = [paymentMethod, saleId, receivedAmount, now, outbox](Transaction& tx) {
@@ -460,8 +465,8 @@ QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QStrin
         for (const Row& row : tx.getAll(kSaleLines, {saleId})) lines.append(storedLine(row));
         const ProductTypes types = checkStock(tx, lines);
 
-        const Posting p{saleId, text(sale, "company_id"), text(sale, "warehouse_id"), column(sale, "employee_id"),
-                        now};
+        const Posting p{saleId, text(sale, "company_id"), text(sale, "warehouse_id"),
+                        column(sale, "employee_id"), now};
         tx.execute(kCompleteSale, {kCompleted, paymentMethod, receivedAmount, now, saleId});
         ProductPayloads payloads;
         QList<WriteOffEntry> writeOff;
@@ -491,7 +496,8 @@ QCoro::Task<> SalesRepository::cancelPendingSale(QString saleId) {
         openSale(tx, saleId, QStringLiteral("cancelled"));
         tx.execute(kCancelSale, {kCancelled, now, saleId});
         if (outbox)
-            outbox->enqueueIn(tx, kSales, kUpdate, {{"id", saleId}, {"status", kCancelled}, {"updated_at", now}});
+            outbox->enqueueIn(tx, kSales, kUpdate,
+                              {{"id", saleId}, {"status", kCancelled}, {"updated_at", now}});
     };
     try {
         co_await m_db->writeTransaction(cancel);

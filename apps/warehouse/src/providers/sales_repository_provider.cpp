@@ -7,7 +7,8 @@ namespace velkaro {
 
 const vx::Provider<std::shared_ptr<SalesRepository>> salesRepositoryProvider{
     "salesRepository", [](vx::Ref& ref) {
-        return std::make_shared<SalesRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider));
+        return std::make_shared<SalesRepository>(ref.watch(powerSyncDbProvider),
+                                                 ref.watch(syncOutboxProvider));
     }};
 
 }  // namespace velkaro
