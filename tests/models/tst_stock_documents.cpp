@@ -1,6 +1,7 @@
 #include "models/arrival.h"
 #include "models/audit.h"
 #include "models/transfer.h"
+#include "models/write_off.h"
 #include "record_test_util.h"
 
 #include <QJsonArray>
@@ -288,6 +289,25 @@ private slots:
         QCOMPARE(byEmployee.toJson().value("employee_id").toString(), QStringLiteral("e1"));
         QCOMPARE(draft.copyWith({.notes = QStringLiteral("комментарий")}),
                  draft);  // notes are not part of equality
+    }
+
+    void writeOffReasonsInPickerOrder() {
+        const QList<std::pair<QString, QString>> expected{{"damage", "Брак"},
+                                                          {"expired", "Истечение срока"},
+                                                          {"spoilage", "Порча"},
+                                                          {"loss", "Утеря"},
+                                                          {"other", "Прочее"}};
+        QCOMPARE(allWriteOffReasons().size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const WriteOffReason r = allWriteOffReasons().at(i);
+            QCOMPARE(writeOffReasonName(r), expected[i].first);
+            QCOMPARE(writeOffReasonLabel(r), expected[i].second);
+            QCOMPARE(writeOffReasonFromName(expected[i].first), std::optional<WriteOffReason>(r));
+            QVERIFY(!writeOffReasonIcon(r).isEmpty());
+        }
+        // The sale's ingredient write-off and stray texts are no reason a user picked.
+        for (const QString& other : {QString("production_usage"), QString("Damage"), QString()})
+            QCOMPARE(writeOffReasonFromName(other), std::nullopt);
     }
 };
 
