@@ -7,6 +7,7 @@
 #include "data/power_sync_db.h"
 
 #include <qcorotask.h>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QString>
 
@@ -34,6 +35,9 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
 // Rows the stand-in backend answers with, by name from Z to A as the backend does for employees.
 QJsonArray demoEmployees();
 QJsonArray demoRoles();
+// The customers' service requests, newest first, with times relative to `now` and the name of their
+// service embedded as the backend gives it.
+QJsonArray demoServiceRequests(const QDateTime& now);
 
 // A product photo drawn here (no sample files): a square picture in the given colour.
 bool drawDemoPhoto(const QString& path, const QString& letter, unsigned rgb);

@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// One request: its status icon, service, age and status chip; the address, the description and the
+// customer's phone; for an active request "Отменить" and the move its status offers.
+Rectangle {
+    id: root
+
+    required property var request
+    required property color workColor
+
+    signal moveRequested(string status)
+    signal completeRequested()
+    signal phoneTapped()
+
+    readonly property bool active: request.active
+    readonly property bool busy: request.busy
+    readonly property color tone: {
+        switch (request.status) {
+        case "pending": return AppTheme.warningText
+        case "accepted": return AppTheme.infoText
+        case "in_progress": return workColor
+        case "completed": return AppTheme.primaryText
+        case "cancelled": return AppTheme.errorText
+        default: return AppTheme.current.mutedText
+        }
+    }
+    readonly property string icon: {
+        switch (request.status) {
+        case "pending": return "schedule"
+        case "accepted": return "check_circle_outline"
+        case "in_progress": return "engineering"
+        case "completed": return "check"
+        case "cancelled": return "cancel"
+        default: return "help"
+        }
+    }
+
+    implicitHeight: content.implicitHeight + 28
+    radius: 16
+    color: AppTheme.current.cardColor
+    border.width: active ? 1.5 : 1
+    border.color: active ? Qt.rgba(tone.r, tone.g, tone.b, 0.3)
+                         : Qt.rgba(AppTheme.current.outline.r, AppTheme.current.outline.g,
+                                   AppTheme.current.outline.b, 0.15)
+
+    ColumnLayout {
+        id: content
+        x: 14
+        y: 14
+        width: parent.width - 28
+        spacing: 8
+
+        RowLayout {
+            spacing: 10
+            Layout.fillWidth: true
+            Rectangle {
+                width: 40
+                height: 40
+                radius: 10
+                color: Qt.rgba(root.tone.r, root.tone.g, root.tone.b, 0.12)
+                // A finished request's check sits in a filled circle.
+                Rectangle {
+                    anchors.centerIn: parent
+                    visible: root.request.status === "completed"
+                    width: 22
+                    height: 22
+                    radius: 11
+                    color: root.tone
+                }
+                ServicesIcon {
+                    anchors.centerIn: parent
+                    name: root.icon
+                    size: root.request.status === "completed" ? 16 : 22
+                    color: root.request.status === "completed" ? AppTheme.current.cardColor : root.tone
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                spacing: 2
+                Label {
+                    objectName: "requestService"
+                    text: root.request.serviceName
+                    font.family: AppTypography.bodyLarge.font.family
+                    font.pixelSize: AppTypography.bodyLarge.font.pixelSize
+                    font.weight: Font.Bold
+                    color: AppTheme.current.onSurface
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                Label {
+                    objectName: "requestAge"
+                    text: root.request.age
+                    font: AppTypography.bodySmall.font
+                    color: AppTheme.current.mutedText
+                }
+            }
+            Rectangle {
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: statusLabel.implicitWidth + 16
+                implicitHeight: statusLabel.implicitHeight + 6
+                radius: 8
+                color: Qt.rgba(root.tone.r, root.tone.g, root.tone.b, 0.14)
+                Label {
+                    id: statusLabel
+                    objectName: "requestStatus"
+                    anchors.centerIn: parent
+                    text: root.request.statusLabel
+                    font: AppTypography.labelSmall.font
+                    color: root.tone
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: 6
+            Layout.fillWidth: true
+            ServicesIcon {
+                Layout.alignment: Qt.AlignTop
+                name: "pin"
+                size: 16
+                color: AppTheme.current.mutedText
+            }
+            Label {
+                text: root.request.address
+                font: AppTypography.bodyMedium.font
+                color: AppTheme.current.onSurface
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+
+        Label {
+            visible: root.request.description.length > 0
+            text: root.request.description
+            font: AppTypography.bodyMedium.font
+            color: AppTheme.current.mutedText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+
+        AbstractButton {
+            objectName: "requestPhone"
+            visible: root.request.phone.length > 0
+            onClicked: root.phoneTapped()
+            implicitWidth: phoneRow.implicitWidth
+            implicitHeight: phoneRow.implicitHeight + 4
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            contentItem: Item {
+                RowLayout {
+                    id: phoneRow
+                    spacing: 6
+                    ServicesIcon { name: "phone"; size: 16; color: AppTheme.primaryText }
+                    Label {
+                        text: root.request.phone
+                        font: AppTypography.bodyMedium.font
+                        color: AppTheme.primaryText
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            objectName: "requestActions"
+            visible: root.active
+            spacing: 8
+            Layout.fillWidth: true
+            Button {
+                objectName: "cancelRequestButton"
+                text: "Отменить"
+                flat: true
+                enabled: !root.busy
+                Material.foreground: AppTheme.errorText
+                onClicked: root.moveRequested("cancelled")
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "nextRequestButton"
+                text: root.request.nextLabel
+                enabled: !root.busy
+                highlighted: root.request.next === "complete"
+                flat: false
+                Material.background: root.request.next === "complete"
+                                     ? AppTheme.primary
+                                     : Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.14)
+                Material.foreground: root.request.next === "complete" ? AppTheme.onAccent : AppTheme.primaryText
+                onClicked: {
+                    if (root.request.next === "complete")
+                        root.completeRequested()
+                    else
+                        root.moveRequested(root.request.next)
+                }
+            }
+        }
+    }
+}
