@@ -25,9 +25,10 @@ struct DemoContent {
     bool warehouses = true;  // groups and warehouses
     bool products = true;    // the products (the categories are always there)
     bool staff = true;       // employees and roles
+    bool services = true;    // the service catalogue
 };
 
-// Writes the company's warehouses, categories and products. The photos are drawn into `photoDir`;
+// Writes the company's warehouses, categories, products and services. The photos are drawn into `photoDir`;
 // a product's photo address is `photoUrl(file name)`.
 QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir,
                                std::function<QString(const QString&)> photoUrl);

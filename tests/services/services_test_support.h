@@ -69,7 +69,7 @@ struct Device {
     }
     ~Device() {
         QTest::qWait(1);
-        QTest::qWaitFor([this] { return !outbox->isFlushing(); }, 10000);
+        (void)QTest::qWaitFor([this] { return !outbox->isFlushing(); }, 10000);
     }
 
     velkaro::Rows rows(const QString& sql, const QVariantList& params = {}) {
@@ -82,7 +82,7 @@ struct Device {
     int pending() { return value(QStringLiteral("SELECT count(*) FROM sync_outbox WHERE synced_at IS NULL")).toInt(); }
     void settle() {
         QTest::qWait(1);
-        QTest::qWaitFor([this] { return !outbox->isFlushing(); }, 10000);
+        (void)QTest::qWaitFor([this] { return !outbox->isFlushing(); }, 10000);
     }
 };
 

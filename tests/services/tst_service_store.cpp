@@ -113,8 +113,8 @@ private slots:
         QCOMPARE(names, (QStringList{"Ассистент", "Бритьё", "Вызов"}));
 
         auto c = services_test::scope(device, kCompany);
-        ServiceListNotifier* list = c->notifier(serviceListProvider);
         auto sub = c->listen(serviceListProvider, [](const ServiceListState&) {});
+        ServiceListNotifier* list = c->notifier(serviceListProvider);
         QTRY_VERIFY(c->read(serviceListProvider).kind() == ServiceListState::Kind::Data);
         QCOMPARE(c->read(serviceListProvider).value().size(), 3);
         run(device.db->execute("DROP TABLE services"));

@@ -9,9 +9,9 @@
 
 #include <stdexcept>
 
-Q_LOGGING_CATEGORY(lcServices, "velkaro.services")
-
 namespace velkaro {
+
+Q_LOGGING_CATEGORY(lcServices, "velkaro.services")
 
 namespace {
 

@@ -27,7 +27,9 @@ struct Upload {
 
 QCoro::Task<Upload> uploadPhoto(inventory::PhotoUploader upload, QString path) {
     try {
-        co_return Upload{co_await upload(path), std::nullopt};
+        // Named first: this compiler mishandles an awaited temporary inside an aggregate.
+        QString url = co_await upload(path);
+        co_return Upload{std::move(url), std::nullopt};
     } catch (const std::exception& e) {
         QString reason = errorText(e);
         reason.remove(QStringLiteral("Exception: Supabase upload error: "));
