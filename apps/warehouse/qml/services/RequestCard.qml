@@ -40,6 +40,35 @@ Rectangle {
         }
     }
 
+    // A flat button of the card: a filled or a text look, dimmed while the request waits for an answer.
+    component ActionButton: AbstractButton {
+        id: button
+        property color fill
+        property color ink
+        implicitWidth: label.implicitWidth + 32
+        implicitHeight: 38
+        opacity: enabled ? 1 : 0.5
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        background: Rectangle {
+            radius: 10
+            color: button.fill
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: button.ink
+                opacity: button.pressed ? 0.16 : button.hovered ? 0.08 : 0
+            }
+        }
+        contentItem: Label {
+            id: label
+            text: button.text
+            font: AppTypography.labelLarge.font
+            color: button.ink
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
     implicitHeight: content.implicitHeight + 28
     radius: 16
     color: AppTheme.current.cardColor
@@ -59,8 +88,9 @@ Rectangle {
             spacing: 10
             Layout.fillWidth: true
             Rectangle {
-                width: 40
-                height: 40
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                Layout.alignment: Qt.AlignTop
                 radius: 10
                 color: Qt.rgba(root.tone.r, root.tone.g, root.tone.b, 0.12)
                 // A finished request's check sits in a filled circle.
@@ -174,27 +204,26 @@ Rectangle {
             visible: root.active
             spacing: 8
             Layout.fillWidth: true
-            Button {
+            ActionButton {
                 objectName: "cancelRequestButton"
                 text: "Отменить"
-                flat: true
                 enabled: !root.busy
-                Material.foreground: AppTheme.errorText
+                fill: AppTheme.transparent
+                ink: AppTheme.errorText
                 onClicked: root.moveRequested("cancelled")
             }
             Item { Layout.fillWidth: true }
-            Button {
+            ActionButton {
+                id: nextButton
                 objectName: "nextRequestButton"
+                readonly property bool finishing: root.request.next === "complete"
                 text: root.request.nextLabel
                 enabled: !root.busy
-                highlighted: root.request.next === "complete"
-                flat: false
-                Material.background: root.request.next === "complete"
-                                     ? AppTheme.primary
-                                     : Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.14)
-                Material.foreground: root.request.next === "complete" ? AppTheme.onAccent : AppTheme.primaryText
+                fill: nextButton.finishing ? AppTheme.primary
+                                : Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.14)
+                ink: nextButton.finishing ? AppTheme.onAccent : AppTheme.primaryText
                 onClicked: {
-                    if (root.request.next === "complete")
+                    if (nextButton.finishing)
                         root.completeRequested()
                     else
                         root.moveRequested(root.request.next)

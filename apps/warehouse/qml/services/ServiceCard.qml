@@ -66,17 +66,21 @@ VXCard {
             }
             RowLayout {
                 spacing: 6
+                clip: true
                 Layout.fillWidth: true
+                // The category gives way (it elides) before "Неактивна" does.
                 Rectangle {
-                    implicitWidth: categoryLabel.implicitWidth + 12
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: Math.min(categoryLabel.implicitWidth + 12, 160)
+                    Layout.minimumWidth: 28
                     implicitHeight: categoryLabel.implicitHeight + 4
-                    Layout.maximumWidth: 160
                     radius: 6
                     color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10)
                     Label {
                         id: categoryLabel
-                        anchors.centerIn: parent
-                        width: Math.min(implicitWidth, 148)
+                        x: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 12
                         text: root.categoryText
                         font: AppTypography.labelSmall.font
                         color: AppTheme.primaryText
@@ -86,7 +90,7 @@ VXCard {
                 Rectangle {
                     objectName: "inactiveChip"
                     visible: root.inactive
-                    implicitWidth: inactiveLabel.implicitWidth + 12
+                    Layout.preferredWidth: inactiveLabel.implicitWidth + 12
                     implicitHeight: inactiveLabel.implicitHeight + 4
                     radius: 6
                     color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12)
@@ -98,7 +102,7 @@ VXCard {
                         color: AppTheme.errorText
                     }
                 }
-                Item { Layout.fillWidth: true }
+                Item { Layout.fillWidth: true; Layout.preferredWidth: 0 }
             }
             Label {
                 text: root.descriptionText

@@ -81,9 +81,16 @@ Rectangle {
             }
 
             TabButton {
+                id: catalogueButton
                 objectName: "catalogueTabButton"
-                text: "Каталог"
                 font: AppTypography.labelLarge.font
+                contentItem: Label {
+                    text: "Каталог"
+                    font: catalogueButton.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: catalogueButton.checked ? AppTheme.primaryText : AppTheme.current.mutedText
+                }
             }
             TabButton {
                 id: requestsButton
