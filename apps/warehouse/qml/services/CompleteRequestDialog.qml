@@ -64,7 +64,8 @@ Dialog {
         Button {
             text: "Отмена"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Material.foreground: AppTheme.primaryText
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         Button {
             objectName: "completeButton"

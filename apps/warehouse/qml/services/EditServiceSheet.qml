@@ -113,7 +113,11 @@ Popup {
                     border.width: 1
                     border.color: AppTheme.current.outline
                 }
-                contentItem: Item {
+                contentItem: Item {}
+
+                // The photo box's own children: an id may not sit in a deferred content item.
+                Item {
+                    anchors.fill: parent
                     CachedImageWidget {
                         anchors.fill: parent
                         visible: photoBox.web
@@ -125,7 +129,7 @@ Popup {
                         id: localPhoto
                         anchors.fill: parent
                         anchors.margins: 1
-                        visible: !photoBox.web && photoBox.source.length > 0 && status === Image.Ready
+                        visible: !photoBox.web && photoBox.source.length > 0 && localPhoto.status === Image.Ready
                         source: photoBox.web ? "" : photoBox.source
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true

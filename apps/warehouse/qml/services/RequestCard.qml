@@ -45,7 +45,8 @@ Rectangle {
         id: button
         property color fill
         property color ink
-        implicitWidth: label.implicitWidth + 32
+        leftPadding: 16
+        rightPadding: 16
         implicitHeight: 38
         opacity: enabled ? 1 : 0.5
         HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -60,7 +61,6 @@ Rectangle {
             }
         }
         contentItem: Label {
-            id: label
             text: button.text
             font: AppTypography.labelLarge.font
             color: button.ink
@@ -182,19 +182,16 @@ Rectangle {
             objectName: "requestPhone"
             visible: root.request.phone.length > 0
             onClicked: root.phoneTapped()
-            implicitWidth: phoneRow.implicitWidth
-            implicitHeight: phoneRow.implicitHeight + 4
+            topPadding: 2
+            bottomPadding: 2
             HoverHandler { cursorShape: Qt.PointingHandCursor }
-            contentItem: Item {
-                RowLayout {
-                    id: phoneRow
-                    spacing: 6
-                    ServicesIcon { name: "phone"; size: 16; color: AppTheme.primaryText }
-                    Label {
-                        text: root.request.phone
-                        font: AppTypography.bodyMedium.font
-                        color: AppTheme.primaryText
-                    }
+            contentItem: RowLayout {
+                spacing: 6
+                ServicesIcon { name: "phone"; size: 16; color: AppTheme.primaryText }
+                Label {
+                    text: root.request.phone
+                    font: AppTypography.bodyMedium.font
+                    color: AppTheme.primaryText
                 }
             }
         }

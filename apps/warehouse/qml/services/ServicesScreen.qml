@@ -97,10 +97,9 @@ Rectangle {
                 objectName: "requestsTabButton"
                 font: AppTypography.labelLarge.font
                 contentItem: Item {
-                    implicitWidth: requestsRow.implicitWidth
-                    implicitHeight: requestsRow.implicitHeight
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
                     Row {
-                        id: requestsRow
                         anchors.centerIn: parent
                         spacing: 6
                         Label {
@@ -114,11 +113,10 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: ctl.activeRequests > 0
                             height: 20
-                            width: Math.max(20, badgeText.implicitWidth + 10)
+                            width: Math.max(20, children[0].implicitWidth + 10)
                             radius: 10
                             color: AppTheme.primary
                             Label {
-                                id: badgeText
                                 anchors.centerIn: parent
                                 text: ctl.activeRequests
                                 font.family: AppTypography.labelSmall.font.family
@@ -229,23 +227,20 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: root.narrow ? 16 : 24
         implicitHeight: 52
-        implicitWidth: newServiceRow.implicitWidth + 36
+        leftPadding: 18
+        rightPadding: 18
         onClicked: ctl.openNewService()
         background: Rectangle {
             radius: 16
             color: newService.pressed ? AppTheme.primaryPressed : AppTheme.primary
         }
-        contentItem: Item {
-            RowLayout {
-                id: newServiceRow
-                anchors.centerIn: parent
-                spacing: 8
-                ServicesIcon { name: "plus"; size: 20; color: AppTheme.onAccent }
-                Label {
-                    text: "Новая услуга"
-                    font: AppTypography.labelLarge.font
-                    color: AppTheme.onAccent
-                }
+        contentItem: RowLayout {
+            spacing: 8
+            ServicesIcon { name: "plus"; size: 20; color: AppTheme.onAccent }
+            Label {
+                text: "Новая услуга"
+                font: AppTypography.labelLarge.font
+                color: AppTheme.onAccent
             }
         }
     }
