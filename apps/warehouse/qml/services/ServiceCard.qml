@@ -21,6 +21,12 @@ VXCard {
     padding: 12
     tapAction: () => root.opened()
 
+    TextMetrics {
+        id: categoryMetrics
+        font: AppTypography.labelSmall.font
+        text: root.categoryText
+    }
+
     RowLayout {
         spacing: 12
 
@@ -71,7 +77,9 @@ VXCard {
                 // The category gives way (it elides) before "Неактивна" does.
                 Rectangle {
                     Layout.fillWidth: true
-                    Layout.maximumWidth: Math.min(categoryLabel.implicitWidth + 12, 160)
+                    // From the text's own width: an elided label's implicit width follows its elision.
+                    Layout.preferredWidth: Math.min(Math.ceil(categoryMetrics.advanceWidth) + 14, 160)
+                    Layout.maximumWidth: Layout.preferredWidth
                     Layout.minimumWidth: 28
                     implicitHeight: categoryLabel.implicitHeight + 4
                     radius: 6
