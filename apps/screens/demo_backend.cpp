@@ -3,6 +3,7 @@
 #include "demo_data.h"
 
 #include <qcorotimer.h>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -50,6 +51,8 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
     if (path.endsWith(QLatin1String("/warehouse_store_categories")))
         co_return answer(options.kitchen ? QJsonArray{QJsonObject{{"store_category_id", "cafe"}}}
                                          : QJsonArray());
+    if (path.endsWith(QLatin1String("/service_requests")))
+        co_return answer(options.serviceRequests ? demoServiceRequests(QDateTime::currentDateTime()) : QJsonArray());
     if (path.endsWith(QLatin1String("/roles"))) co_return answer(options.staff ? demoRoles() : QJsonArray());
     // Other tables are read from the demo database, as when the backend cannot be reached.
     co_return offline();

@@ -15,6 +15,7 @@ struct DemoBackendOptions {
     bool staff = true;         // employees and roles; otherwise none
     bool signInHangs = false;  // a sign-in gets no answer while the picture is taken
     bool kitchen = false;      // the warehouses are cafés (kitchen mode)
+    bool serviceRequests = true;  // the customers' service requests; otherwise none
 };
 
 // A client whose requests the stand-in answers.

@@ -70,6 +70,24 @@ const DemoProduct kProducts[] = {
     {nullptr, "Пакет-майка большой", nullptr, nullptr, -1, 5, 3500, 100, 2000, 410, 0},
 };
 
+struct DemoService {
+    const char* id;
+    const char* name;
+    const char* category;
+    const char* description;
+    double price;
+    bool active;
+    unsigned photo;  // the photo's colour; 0: no photo
+};
+// Read from the local copy, as when the backend cannot be reached: by name, A to Z.
+const DemoService kServices[] = {
+    {"s-1", "Доставка по городу", "Доставка", "В пределах Бишкека, в течение дня", 200, true, 0x0EA5E9},
+    {"s-2", "Подарочная упаковка", "Упаковка", nullptr, 150, true, 0xEC4899},
+    {"s-3", "Сборка мебели", "Монтаж", "Шкафы, кровати и столы; цена за час работы", 1500.5, true, 0},
+    {"s-4", "Установка кондиционера", nullptr, "Выезд мастера и монтаж блока", 4500, false, 0x22C55E},
+    {"s-5", "Гравировка", "Подарки", "Надпись на посуде или брелоке", 350, true, 0},
+};
+
 QVariant text(const char* value) {
     return value ? QVariant(QString::fromUtf8(value)) : QVariant();
 }
@@ -118,7 +136,17 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
                 photos.insert(n, photoUrl(name));
         }
     }
-    const std::function<void(Transaction&)> write = [content, photos](Transaction& tx) {
+    QHash<QString, QString> servicePhotos;
+    if (content.services) {
+        QDir().mkpath(photoDir);
+        for (const DemoService& s : kServices) {
+            if (!s.photo) continue;
+            const QString name = QStringLiteral("%1.jpg").arg(QString::fromLatin1(s.id));
+            if (drawDemoPhoto(QDir(photoDir).filePath(name), QString::fromUtf8(s.name).left(1), s.photo))
+                servicePhotos.insert(QString::fromLatin1(s.id), photoUrl(name));
+        }
+    }
+    const std::function<void(Transaction&)> write = [content, photos, servicePhotos](Transaction& tx) {
         const QString company = QString::fromLatin1(kCompanyId);
         if (content.warehouses) {
             for (const DemoGroup& g : kGroups)
@@ -137,6 +165,16 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
             tx.execute(QStringLiteral(
                            "INSERT INTO categories (id, company_id, name, created_at) VALUES (?, ?, ?, ?)"),
                        {QString::fromLatin1(c.id), company, QString::fromUtf8(c.name), kCreated});
+        if (content.services)
+            for (const DemoService& s : kServices) {
+                const QString id = QString::fromLatin1(s.id);
+                tx.execute(QStringLiteral("INSERT INTO services (id, company_id, name, category, description, price, "
+                                          "duration_minutes, is_active, image_url, created_at, updated_at) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"),
+                           {id, company, QString::fromUtf8(s.name), text(s.category), text(s.description), s.price,
+                            s.active ? 1 : 0, servicePhotos.contains(id) ? QVariant(servicePhotos.value(id)) : QVariant(),
+                            kCreated, kCreated});
+            }
         if (!content.products) return;
         int n = 0;
         for (const DemoProduct& p : kProducts) {
@@ -181,6 +219,41 @@ QJsonArray demoRoles() {
             roleRow("r-cashier", "Кассир", "{sales,clients}"),
             roleRow("r-system", "Администратор", "{dashboard,sales,income,employees,settings}", true),
             roleRow("r-kitchen", "Кухня", "{inventory,kitchen_display}")};
+}
+
+QJsonArray demoServiceRequests(const QDateTime& now) {
+    struct Request {
+        const char* id;
+        const char* service;
+        const char* phone;
+        const char* address;
+        const char* description;
+        const char* status;
+        qint64 minutesAgo;
+    };
+    const Request requests[] = {
+        {"sr-1", "Доставка по городу", "+996 555 123 456", "мкр. Асанбай, 12, кв. 40", "Доставить к 18:00",
+         "pending", 25},
+        {"sr-2", "Сборка мебели", "+996 700 654 321", "ул. Токтогула, 98", nullptr, "accepted", 5 * 60},
+        {"sr-3", "Подарочная упаковка", nullptr, "ТЦ «Дордой Плаза», 2 этаж", "Два пакета, хрупкое", "in_progress",
+         30 * 60},
+        {"sr-4", "Гравировка", "+996 777 000 111", "ул. Ахунбаева, 7", "Надпись «С юбилеем!»", "completed",
+         3 * 24 * 60},
+        {"sr-5", "Доставка по городу", "+996 555 987 654", "", nullptr, "cancelled", 6 * 24 * 60},
+    };
+    QJsonArray rows;
+    for (const Request& r : requests)
+        rows.append(QJsonObject{
+            {"id", r.id},
+            {"company_id", kCompanyId},
+            {"service_id", "s-1"},
+            {"services", QJsonObject{{"name", QString::fromUtf8(r.service)}}},
+            {"customer_phone", r.phone ? QJsonValue(QString::fromUtf8(r.phone)) : QJsonValue()},
+            {"address", QString::fromUtf8(r.address)},
+            {"description", r.description ? QJsonValue(QString::fromUtf8(r.description)) : QJsonValue()},
+            {"status", r.status},
+            {"created_at", now.addSecs(-60 * r.minutesAgo).toString(Qt::ISODateWithMs)}});
+    return rows;
 }
 
 bool drawDemoPhoto(const QString& path, const QString& letter, unsigned rgb) {

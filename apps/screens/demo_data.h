@@ -7,6 +7,7 @@
 #include "data/power_sync_db.h"
 
 #include <qcorotask.h>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QString>
 
@@ -24,9 +25,10 @@ struct DemoContent {
     bool warehouses = true;  // groups and warehouses
     bool products = true;    // the products (the categories are always there)
     bool staff = true;       // employees and roles
+    bool services = true;    // the service catalogue
 };
 
-// Writes the company's warehouses, categories and products. The photos are drawn into `photoDir`;
+// Writes the company's warehouses, categories, products and services. The photos are drawn into `photoDir`;
 // a product's photo address is `photoUrl(file name)`.
 QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir,
                                std::function<QString(const QString&)> photoUrl);
@@ -34,6 +36,9 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
 // Rows the stand-in backend answers with, by name from Z to A as the backend does for employees.
 QJsonArray demoEmployees();
 QJsonArray demoRoles();
+// The customers' service requests, newest first, with times relative to `now` and the name of their
+// service embedded as the backend gives it.
+QJsonArray demoServiceRequests(const QDateTime& now);
 
 // A product photo drawn here (no sample files): a square picture in the given colour.
 bool drawDemoPhoto(const QString& path, const QString& letter, unsigned rgb);

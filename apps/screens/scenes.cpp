@@ -255,6 +255,60 @@ QCoro::Task<> receiptCrop(Stage& stage) {
     co_await stage.waitForObject("imageCropDialog");
 }
 
+// ---- services ----
+
+QCoro::Task<QObject*> servicesCatalogue(Stage& stage) {
+    QObject* ctl = stage.findClass("ServicesScreenController");
+    const std::function<bool()> ready = [ctl] { return ctl->property("catalogueStatus").toInt() != 0; };
+    const QString what = QStringLiteral("the service catalogue");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> servicesRequests(Stage& stage) {
+    QObject* ctl = co_await servicesCatalogue(stage);
+    Stage::call(ctl, "selectTab", {1});
+    QObject* requests = stage.findClass("ServiceRequestsTabController");
+    const std::function<bool()> ready = [requests] { return requests->property("status").toInt() != 0; };
+    const QString what = QStringLiteral("the service requests");
+    co_await Stage::waitFor(ready, what);
+}
+
+QCoro::Task<> servicesComplete(Stage& stage) {
+    co_await servicesRequests(stage);
+    // The request in progress offers "Завершить".
+    Stage::call(stage.find(QStringLiteral("completeRequestDialog")), "openFor", {QStringLiteral("sr-3")});
+}
+
+QCoro::Task<QObject*> servicesEditor(Stage& stage, int row) {
+    QObject* ctl = co_await servicesCatalogue(stage);
+    if (row < 0)
+        Stage::call(ctl, "openNewService");
+    else
+        Stage::call(ctl, "openService", {row});
+    QObject* sheet = co_await stage.waitForObject("editServiceSheet");
+    co_return sheet->property("editor").value<QObject*>();
+}
+
+QCoro::Task<> servicesNew(Stage& stage) {
+    co_await servicesEditor(stage, -1);
+}
+
+// The second service of the catalogue (A to Z) has a photo.
+QCoro::Task<> servicesEdit(Stage& stage) {
+    co_await servicesEditor(stage, 1);
+}
+
+QCoro::Task<> servicesPhoto(Stage& stage) {
+    QObject* editor = co_await servicesEditor(stage, -1);
+    if (!editor) throw std::runtime_error("the service editor did not open");
+    Stage::call(editor, "galleryPicked", {QUrl::fromLocalFile(pickedPhoto(stage))});
+    Stage::set(editor, "name", QStringLiteral("Чистка ковров"));
+    Stage::set(editor, "price", QStringLiteral("1500,5"));
+    Stage::set(editor, "category", QStringLiteral("Уборка"));
+    Stage::set(editor, "description", QStringLiteral("Выезд на дом, сушка включена"));
+}
+
 // ---- shell ----
 
 QCoro::Task<> shellCollapsed(Stage& stage) {
@@ -275,7 +329,9 @@ struct ListOf {
 const ListOf kLists[] = {{"InventoryScreenController", "listStatus", "listError"},
                          {"ArrivalScreenController", "catalogueStatus", "catalogueError"},
                          {"SelectWarehouseController", "listStatus", "listError"},
-                         {"EmployeesScreenController", "listStatus", "listError"}};
+                         {"EmployeesScreenController", "listStatus", "listError"},
+                         {"ServicesScreenController", "catalogueStatus", "catalogueError"},
+                         {"ServiceRequestsTabController", "status", "error"}};
 
 }  // namespace
 
@@ -408,6 +464,23 @@ const QList<Scene>& scenes() {
         {"income-create", "quick product creation for a scanned code", "/income", {}, receiptCreate, {}},
         {"income-photo", "quick product creation with a photo", "/income", {}, receiptPhoto, {}},
         {"income-crop", "photo crop dialog", "/income", {}, receiptCrop, {}},
+        {"services-empty",
+         "services of a company without services",
+         "/services",
+         [](DemoOptions& o) { o.content.services = false; },
+         {},
+         {}},
+        {"services-requests", "services, the requests tab", "/services", {}, servicesRequests, {}},
+        {"services-requests-empty",
+         "services, the requests tab without requests",
+         "/services",
+         [](DemoOptions& o) { o.backend.serviceRequests = false; },
+         servicesRequests,
+         {}},
+        {"services-new", "new service editor", "/services", {}, servicesNew, {}},
+        {"services-edit", "service editor of a service with a photo", "/services", {}, servicesEdit, {}},
+        {"services-photo", "new service editor with a picked photo", "/services", {}, servicesPhoto, {}},
+        {"services-complete", "completion of a service request", "/services", {}, servicesComplete, {}},
         {"shell-collapsed", "shell with the sidebar collapsed", "/dashboard", {}, shellCollapsed, {}},
         {"shell-kitchen",
          "shell of a café (kitchen mode)",

@@ -1,5 +1,5 @@
 -- Demo company for the local backend: two warehouses in one group, categories, products, clients,
--- payment methods, services, two roles and two employees.
+-- payment methods, services with customers' requests, two roles and two employees.
 --
 -- Demo sign-in (printed by scripts/run; lines starting with "-- login:" are read by it):
 -- login: employee "demo-admin", role PIN "4821" (Администратор, all sections)
@@ -95,5 +95,24 @@ INSERT INTO public.services (id, company_id, name, category, description, price,
      'Доставка', 'В пределах Бишкека', 200, 60, true, '2025-01-10T09:00:00.000', '2025-01-10T09:00:00.000'),
     ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000902', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'Подарочная упаковка',
      'Упаковка', NULL, 150, 10, true, '2025-01-10T09:00:00.000', '2025-01-10T09:00:00.000');
+
+-- Requests of customers of the marketplace, at times relative to the seeding.
+INSERT INTO public.service_requests (id, company_id, service_id, customer_name, customer_phone, address, description,
+                                     status, price_final, notes, created_at, completed_at)
+SELECT '6f1c2a7e-0d4b-4c1e-9a51-3d2f0000095' || r.n, '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001',
+       '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000' || r.service, r.customer, r.phone, r.address, r.description, r.status,
+       r.price, r.notes, to_char(localtimestamp - r.age, 'YYYY-MM-DD"T"HH24:MI:SS.MS'),
+       CASE WHEN r.status = 'completed' THEN to_char(localtimestamp - r.age + interval '3 hours',
+                                                     'YYYY-MM-DD"T"HH24:MI:SS.MS') END
+FROM (VALUES
+    ('1', '901', 'Айжан', '+996 555 123 456', 'мкр. Асанбай, 12, кв. 40', 'Доставить к 18:00', 'pending', NULL::float8,
+     NULL, interval '25 minutes'),
+    ('2', '902', 'Бакыт', '+996 700 654 321', 'ул. Токтогула, 98', NULL, 'accepted', NULL, NULL, interval '5 hours'),
+    ('3', '901', NULL, NULL, 'ТЦ «Дордой Плаза», 2 этаж', 'Два пакета, хрупкое', 'in_progress', NULL, NULL,
+     interval '30 hours'),
+    ('4', '902', 'Нуриза', '+996 777 000 111', 'ул. Ахунбаева, 7', NULL, 'completed', 180, 'Упаковали в крафт',
+     interval '3 days'),
+    ('5', '901', 'Эрлан', '+996 555 987 654', 'с. Чон-Арык', 'За городом', 'cancelled', NULL, NULL, interval '6 days'))
+    AS r(n, service, customer, phone, address, description, status, price, notes, age);
 
 COMMIT;

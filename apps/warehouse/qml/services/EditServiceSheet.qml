@@ -1,0 +1,265 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The service editor, rising from the bottom: photo, name, price, category and description. Its state
+// and every rule live in the EditServiceController it is opened with.
+Popup {
+    id: sheet
+    objectName: "editServiceSheet"
+
+    property EditServiceController editor: null
+
+    function openFor(controller) {
+        if (!controller) return
+        editor = controller
+        open()
+    }
+
+    parent: Overlay.overlay
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.foreground: AppTheme.foreground
+    modal: true
+    width: Math.min(parent ? parent.width : 600, 640)
+    height: Math.min(parent ? parent.height * 0.94 : 700, content.implicitHeight + 32)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: editor = null
+
+    background: Rectangle {
+        color: AppTheme.current.sheetBackground
+        radius: AppTheme.current.sheetTopRadius
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
+
+    Connections {
+        target: sheet.editor
+        function onFinished(result) { sheet.close() }
+    }
+
+    component FieldLabel: Label {
+        font: AppTypography.labelLarge.font
+        color: AppTheme.current.onSurface
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: content
+            x: 20
+            y: 8
+            width: parent.width - 40
+            spacing: 10
+            enabled: sheet.editor !== null
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 40
+                height: 4
+                radius: 2
+                color: AppTheme.current.outline
+            }
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Label {
+                    objectName: "editorTitle"
+                    text: sheet.editor ? sheet.editor.title : ""
+                    font: AppTypography.headlineSmall.font
+                    color: AppTheme.current.onSurface
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                }
+                RoundButton {
+                    flat: true
+                    onClicked: sheet.close()
+                    contentItem: ServicesIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
+                }
+            }
+
+            AbstractButton {
+                id: photoBox
+                objectName: "photoBox"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 140
+                Layout.preferredHeight: 140
+                onClicked: chooser.open()
+                readonly property string source: sheet.editor ? String(sheet.editor.photoSource) : ""
+                readonly property bool web: source.startsWith("http")
+
+                background: Rectangle {
+                    radius: 20
+                    color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06)
+                    border.width: 1
+                    border.color: AppTheme.current.outline
+                }
+                contentItem: Item {}
+
+                // The photo box's own children: an id may not sit in a deferred content item.
+                Item {
+                    anchors.fill: parent
+                    CachedImageWidget {
+                        anchors.fill: parent
+                        visible: photoBox.web
+                        imageUrl: photoBox.web ? photoBox.source : ""
+                        fit: CachedImageView.Contain
+                        cornerRadius: 20
+                    }
+                    Image {
+                        id: localPhoto
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        visible: !photoBox.web && photoBox.source.length > 0 && localPhoto.status === Image.Ready
+                        source: photoBox.web ? "" : photoBox.source
+                        fillMode: Image.PreserveAspectFit
+                        asynchronous: true
+                    }
+                    ServicesIcon {
+                        anchors.centerIn: parent
+                        visible: photoBox.source.length === 0 || (!photoBox.web && !localPhoto.visible)
+                        name: "add_photo"
+                        size: 40
+                        color: AppTheme.primaryText
+                    }
+                    Rectangle {
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.margins: 6
+                        width: 32
+                        height: 32
+                        radius: 16
+                        color: AppTheme.primary
+                        ServicesIcon { anchors.centerIn: parent; name: "camera"; size: 18; color: AppTheme.onAccent }
+                    }
+                }
+            }
+
+            FieldLabel { text: "Название услуги *" }
+            TextField {
+                objectName: "nameField"
+                Layout.fillWidth: true
+                text: sheet.editor ? sheet.editor.name : ""
+                onTextEdited: sheet.editor.name = text
+            }
+
+            FieldLabel { text: sheet.editor ? sheet.editor.priceLabel : "" }
+            NumberField {
+                objectName: "priceField"
+                Layout.fillWidth: true
+                placeholderText: "0"
+                kind: NumberValidator.Money
+                text: sheet.editor ? sheet.editor.price : ""
+                onTextEdited: sheet.editor.price = text
+            }
+
+            FieldLabel { text: "Категория" }
+            TextField {
+                objectName: "categoryField"
+                Layout.fillWidth: true
+                text: sheet.editor ? sheet.editor.category : ""
+                onTextEdited: sheet.editor.category = text
+            }
+
+            FieldLabel { text: "Описание" }
+            TextArea {
+                objectName: "descriptionField"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 72
+                wrapMode: TextEdit.Wrap
+                text: sheet.editor ? sheet.editor.description : ""
+                onTextChanged: if (sheet.editor && activeFocus) sheet.editor.description = text
+            }
+
+            RowLayout {
+                spacing: 12
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                VXButton {
+                    objectName: "cancelButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: "Отмена"
+                    variant: VXButtonVariant.Outlined
+                    enabled: sheet.editor !== null && !sheet.editor.busy
+                    action: () => sheet.close()
+                }
+                VXButton {
+                    objectName: "saveButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: "Сохранить"
+                    loading: sheet.editor ? sheet.editor.busy : false
+                    action: () => sheet.editor.save()
+                    SnackBarClearance { anchors.fill: parent }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: chooser
+        objectName: "photoChooser"
+        parent: Overlay.overlay
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+        Material.foreground: AppTheme.foreground
+        modal: true
+        width: Math.min(parent ? parent.width : 400, 480)
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height : 0
+        padding: 8
+        background: Rectangle {
+            color: AppTheme.current.sheetBackground
+            radius: AppTheme.current.sheetTopRadius
+        }
+        contentItem: ColumnLayout {
+            spacing: 0
+            ItemDelegate {
+                Layout.fillWidth: true
+                text: "Сделать фото (Камера)"
+                icon.width: 0
+                onClicked: { chooser.close(); sheet.editor.chooseCamera() }
+            }
+            ItemDelegate {
+                Layout.fillWidth: true
+                text: "Выбрать из Галереи"
+                onClicked: { chooser.close(); gallery.open() }
+            }
+            ItemDelegate {
+                objectName: "removePhotoChoice"
+                Layout.fillWidth: true
+                visible: sheet.editor !== null && sheet.editor.hasPhoto
+                text: "Удалить фото"
+                Material.foreground: AppTheme.errorText
+                onClicked: { sheet.editor.removePhoto(); chooser.close() }
+            }
+        }
+    }
+
+    FileDialog {
+        id: gallery
+        title: "Галерея"
+        nameFilters: ["Изображения (*.jpg *.jpeg *.png *.webp *.bmp)"]
+        onAccepted: if (sheet.editor) sheet.editor.galleryPicked(selectedFile)
+    }
+}
