@@ -36,6 +36,7 @@ namespace {
 
 const QString kProducts = QStringLiteral("products");
 const QString kCategories = QStringLiteral("categories");
+const QString kPaymentMethods = QStringLiteral("payment_methods");
 const QString kId = QStringLiteral("id");
 // Written locally by restaurant mode; copied from the backend only when it carries a value.
 const QString kProductType = QStringLiteral("product_type");
@@ -124,7 +125,7 @@ QList<SeedStep> seedSteps() {
          {"id", "company_id", "name", "phone", "email", "type", "total_spent", "debt", "purchases_count",
           "notes", "is_active", "created_at", "updated_at"},
          false},
-        {QStringLiteral("payment_methods"),
+        {kPaymentMethods,
          QStringLiteral("company_id"),
          {"id", "company_id", "name", "is_active", "qr_image_url", "created_at", "updated_at"},
          false},
@@ -214,20 +215,22 @@ QList<Statement> cacheBatch(const QString& table, const QStringList& columns, co
     return batch;
 }
 
-// Runs the statements. For products, a row whose change still waits in the outbox is left as it is
-// locally (not written, not brought back when deleted); those rows are given back.
-PendingProducts writeBatch(Transaction& tx, const QList<Statement>& batch, bool products) {
+// Runs the statements. For products and payment methods, a row whose change still waits in the
+// outbox is left as it is locally (not written, not brought back when deleted); the products among
+// them are given back.
+PendingProducts writeBatch(Transaction& tx, const QList<Statement>& batch, const QString& table) {
+    const bool products = table == kProducts;
     PendingProducts pending;
-    if (products) {
-        // One read of the queue for the whole batch; rows of other tables are never products.
-        const Rows ids = tx.getAll(QStringLiteral(
-            "SELECT DISTINCT json_extract(payload, '$.id') AS id FROM sync_outbox "
-            "WHERE synced_at IS NULL AND table_name = 'products'"));
+    if (products || table == kPaymentMethods) {
+        // One read of the queue for the whole batch.
+        const Rows ids = tx.getAll(QStringLiteral("SELECT DISTINCT json_extract(payload, '$.id') AS id FROM "
+                                                  "sync_outbox WHERE synced_at IS NULL AND table_name = ?"),
+                                   {table});
         for (const Row& row : ids) pending.ids.insert(row.value(kId).toString());
     }
     for (const Statement& s : batch)
         if (pending.ids.isEmpty() || !pending.ids.contains(s.id)) tx.execute(s.sql, s.params);
-    if (pending.ids.isEmpty()) return pending;
+    if (!products || pending.ids.isEmpty()) return pending;
     const Rows rows = tx.getAll(productSelectSql() + QStringLiteral(
                                     " WHERE id IN (SELECT json_extract(payload, '$.id') FROM sync_outbox "
                                     "WHERE synced_at IS NULL AND table_name = 'products')"));
@@ -313,13 +316,12 @@ SupabaseClient& InventoryRepository::backend() {
 QCoro::Task<PendingProducts> InventoryRepository::cacheRows(QString table, QStringList columns,
                                                             QJsonArray rows, Conflict mode) {
     if (rows.isEmpty()) co_return PendingProducts();
-    const bool products = table == kProducts;
     const bool ignore = mode == Conflict::Ignore;
     // A named function object: a lambda built inside the awaited expression is destroyed twice by the
     // compiler we build with. The statements are built on the database worker, not the UI thread.
     const std::function<PendingProducts(Transaction&)> write = [table, columns, rows = std::move(rows),
-                                                                ignore, products](Transaction& tx) {
-        return writeBatch(tx, cacheBatch(table, columns, rows, ignore), products);
+                                                                ignore](Transaction& tx) {
+        return writeBatch(tx, cacheBatch(table, columns, rows, ignore), table);
     };
     PendingProducts pending = co_await db().writeTransaction(write);
     co_return pending;
