@@ -2,12 +2,12 @@
 // follows the warehouse, the company, the client and the discount settings, and the keyboard wedge
 // on "/sales" adding to it.
 
-#include "support/run_task.h"
 #include "data/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/client_discount_settings_provider.h"
 #include "providers/preferences_provider.h"
+#include "support/run_task.h"
 #include "utils/barcode/barcode_router.h"
 
 #include <QTemporaryDir>
@@ -53,8 +53,8 @@ Company company(const QString& id) {
 }
 
 // The session as the test sets it.
-const vx::StateProvider<std::optional<QString>> testWarehouse{"testWarehouse",
-                                                             [](vx::Ref&) { return std::optional<QString>("w1"); }};
+const vx::StateProvider<std::optional<QString>> testWarehouse{
+    "testWarehouse", [](vx::Ref&) { return std::optional<QString>("w1"); }};
 const vx::StateProvider<std::optional<Company>> testCompany{
     "testCompany", [](vx::Ref&) { return std::optional<Company>(company("c1")); }};
 
@@ -104,8 +104,8 @@ class TestCart : public QObject {
 
 private slots:
     void init() {
-        m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs-%1.ini")
-                                                                         .arg(QDateTime::currentMSecsSinceEpoch())));
+        m_preferences = std::make_unique<Preferences>(
+            m_dir.filePath(QStringLiteral("prefs-%1.ini").arg(QDateTime::currentMSecsSinceEpoch())));
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             sharedPreferencesProvider.overrideWithValue(m_preferences.get()),
             selectedWarehouseIdProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testWarehouse); }),
@@ -120,31 +120,43 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("answers");
         QTest::addColumn<QString>("cart");
-        QTest::newRow("stock 0 is refused") << QStringList{"p milk 0"} << "F" << "";
+        QTest::newRow("stock 0 is refused") << QStringList{"p milk 0"} << "F"
+                                            << "";
         QTest::newRow("stock 3: the fourth is refused")
-            << QStringList{"p milk 3", "p milk 3", "p milk 3", "p milk 3"} << "TTTF" << "milk:3";
+            << QStringList{"p milk 3", "p milk 3", "p milk 3", "p milk 3"} << "TTTF"
+            << "milk:3";
         QTest::newRow("the stock given now counts for adding, the snapshot's for a quantity")
-            << QStringList{"p milk 5", "p milk 5", "p milk 2", "q milk 5", "q milk 6"} << "TTF" << "milk:5";
-        QTest::newRow("0 removes") << QStringList{"p milk 5", "p bread 5", "q milk 0"} << "TT" << "bread:1";
-        QTest::newRow("-1 removes") << QStringList{"p milk 5", "q milk -1"} << "T" << "";
+            << QStringList{"p milk 5", "p milk 5", "p milk 2", "q milk 5", "q milk 6"} << "TTF"
+            << "milk:5";
+        QTest::newRow("0 removes") << QStringList{"p milk 5", "p bread 5", "q milk 0"} << "TT"
+                                   << "bread:1";
+        QTest::newRow("-1 removes") << QStringList{"p milk 5", "q milk -1"} << "T"
+                                    << "";
         QTest::newRow("an unknown id changes nothing")
-            << QStringList{"p milk 5", "q salt 3", "x salt e1", "r salt"} << "T" << "milk:1";
+            << QStringList{"p milk 5", "q salt 3", "x salt e1", "r salt"} << "T"
+            << "milk:1";
         QTest::newRow("new lines go last, a grown line keeps its place")
-            << QStringList{"p milk 5", "p bread 5", "p milk 5"} << "TTT" << "milk:2 bread:1";
-        QTest::newRow("a service with one executor is one line")
-            << QStringList{"s cut e1", "s cut e1"} << "" << "cut/e1:2";
-        QTest::newRow("two executors are two lines")
-            << QStringList{"s cut e1", "s cut e2", "s cut e1"} << "" << "cut/e1:2 cut/e2:1";
-        QTest::newRow("no executor twice is one line") << QStringList{"s cut", "s cut"} << "" << "cut:2";
-        QTest::newRow("a service has no upper limit")
-            << QStringList{"s cut", "q cut 1000"} << "" << "cut:1000";
+            << QStringList{"p milk 5", "p bread 5", "p milk 5"} << "TTT"
+            << "milk:2 bread:1";
+        QTest::newRow("a service with one executor is one line") << QStringList{"s cut e1", "s cut e1"} << ""
+                                                                 << "cut/e1:2";
+        QTest::newRow("two executors are two lines") << QStringList{"s cut e1", "s cut e2", "s cut e1"} << ""
+                                                     << "cut/e1:2 cut/e2:1";
+        QTest::newRow("no executor twice is one line") << QStringList{"s cut", "s cut"} << ""
+                                                       << "cut:2";
+        QTest::newRow("a service has no upper limit") << QStringList{"s cut", "q cut 1000"} << ""
+                                                      << "cut:1000";
         QTest::newRow("remove takes every line of the service")
-            << QStringList{"s cut e1", "p milk 5", "s cut e2", "r cut"} << "T" << "milk:1";
+            << QStringList{"s cut e1", "p milk 5", "s cut e2", "r cut"} << "T"
+            << "milk:1";
         QTest::newRow("a quantity changes the first matching line")
-            << QStringList{"s cut e1", "s cut e2", "q cut 7"} << "" << "cut/e1:7 cut/e2:1";
+            << QStringList{"s cut e1", "s cut e2", "q cut 7"} << ""
+            << "cut/e1:7 cut/e2:1";
         QTest::newRow("an executor changes the first matching line, without merging")
-            << QStringList{"s cut e1", "s cut e2", "x cut e2"} << "" << "cut/e2:1 cut/e2:1";
-        QTest::newRow("the executor can be removed") << QStringList{"s cut e1", "x cut"} << "" << "cut:1";
+            << QStringList{"s cut e1", "s cut e2", "x cut e2"} << ""
+            << "cut/e2:1 cut/e2:1";
+        QTest::newRow("the executor can be removed") << QStringList{"s cut e1", "x cut"} << ""
+                                                     << "cut:1";
     }
     void operations() {
         QFETCH(QStringList, steps);
@@ -157,7 +169,8 @@ private slots:
             if (a[0] == u"p") {
                 answered += cartRef().addProduct(product(a[1], a[2].toInt())) ? u'T' : u'F';
             } else if (a[0] == u"s") {
-                const auto name = executor(2) ? std::optional(QStringLiteral("Мастер ") + a[2]) : std::nullopt;
+                const auto name =
+                    executor(2) ? std::optional(QStringLiteral("Мастер ") + a[2]) : std::nullopt;
                 QVERIFY(cartRef().addService(service(a[1]), executor(2), name));
             } else if (a[0] == u"q") {
                 cartRef().updateQuantity(a[1], a[2].toInt());
@@ -187,7 +200,8 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::newRow("10 %") << 1000.0 << DiscountType::percentage << 10.0 << 100.0;
         QTest::newRow("150 % is the whole base") << 1000.0 << DiscountType::percentage << 150.0 << 1000.0;
-        QTest::newRow("fixed 1200 is the whole base") << 1000.0 << DiscountType::fixedAmount << 1200.0 << 1000.0;
+        QTest::newRow("fixed 1200 is the whole base")
+            << 1000.0 << DiscountType::fixedAmount << 1200.0 << 1000.0;
         QTest::newRow("fixed 0") << 1000.0 << DiscountType::fixedAmount << 0.0 << 0.0;
         QTest::newRow("fixed -5") << 1000.0 << DiscountType::fixedAmount << -5.0 << 0.0;
         QTest::newRow("-10 %") << 1000.0 << DiscountType::percentage << -10.0 << 0.0;
@@ -293,16 +307,17 @@ private slots:
             c().setState(isDebtPaymentProvider, true);
         };
         const auto snapshot = [&] {
-            return QStringList{lines(),
-                               discount(),
-                               c().read(orderCommentProvider),
-                               c().read(orderPhotosProvider).join(u','),
-                               c().read(paymentMethodProvider),
-                               c().read(cashReceivedProvider) ? QString::number(*c().read(cashReceivedProvider))
-                                                              : QStringLiteral("none"),
-                               c().read(isDebtPaymentProvider) ? QStringLiteral("debt") : QStringLiteral("paid"),
-                               c().read(selectedClientProvider) ? c().read(selectedClientProvider)->id()
-                                                                : QStringLiteral("no client")};
+            return QStringList{
+                lines(),
+                discount(),
+                c().read(orderCommentProvider),
+                c().read(orderPhotosProvider).join(u','),
+                c().read(paymentMethodProvider),
+                c().read(cashReceivedProvider) ? QString::number(*c().read(cashReceivedProvider))
+                                               : QStringLiteral("none"),
+                c().read(isDebtPaymentProvider) ? QStringLiteral("debt") : QStringLiteral("paid"),
+                c().read(selectedClientProvider) ? c().read(selectedClientProvider)->id()
+                                                 : QStringLiteral("no client")};
         };
         const QStringList filled{"milk:1", "fixedAmount 50", "без пакета", "photo.jpg",
                                  "card",   "1000",           "debt",       "k1"};
@@ -329,19 +344,22 @@ private slots:
 
     void wedgeOnSalesAddsToTheCart() {
         auto inventory = std::make_shared<Inventory>();
-        inventory->list = {product("milk", 2, 80.0, "4600000000011"), product("bread", 0, 40.0, "4600000000028")};
+        inventory->list = {product("milk", 2, 80.0, "4600000000011"),
+                           product("bread", 0, 40.0, "4600000000028")};
         auto messages = std::make_shared<Messages>();
         barcode::BarcodeTargets targets = barcode::sectionTargets(c());
         targets.inventory = inventory;
         const auto scan = [&](const QString& code) {
-            runTask(barcode::routeBarcode(code, QStringLiteral("/sales"), targets, messages, [] { return true; }));
+            runTask(barcode::routeBarcode(code, QStringLiteral("/sales"), targets, messages,
+                                          [] { return true; }));
         };
         scan("4600000000011");
         scan("4600000000011");
         scan("4600000000011");  // the stock of 2 is in the cart
         scan("4600000000028");
-        QCOMPARE(messages->shown, (QStringList{"info \"milk\" добавлен в чек", "info \"milk\" добавлен в чек",
-                                               "error \"milk\" — нет в наличии", "error \"bread\" — нет в наличии"}));
+        QCOMPARE(messages->shown,
+                 (QStringList{"info \"milk\" добавлен в чек", "info \"milk\" добавлен в чек",
+                              "error \"milk\" — нет в наличии", "error \"bread\" — нет в наличии"}));
         QCOMPARE(lines(), "milk:2");
     }
 

@@ -2,10 +2,10 @@
 // place, the queue rows every change leaves for the backend, unreadable rows, and the provider's
 // company rule.
 
-#include "inventory/inventory_test_support.h"
 #include "data/payment_methods_repository.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
+#include "inventory/inventory_test_support.h"
 #include "providers/auth_provider.h"
 #include "providers/payment_methods_provider.h"
 
@@ -32,12 +32,16 @@ Company company(const QString& id) {
 
 QString describe(const PaymentMethodsState& state) {
     switch (state.kind()) {
-        case PaymentMethodsState::Kind::Loading: return QStringLiteral("loading");
-        case PaymentMethodsState::Kind::Error: return QStringLiteral("error");
-        case PaymentMethodsState::Kind::Data: break;
+        case PaymentMethodsState::Kind::Loading:
+            return QStringLiteral("loading");
+        case PaymentMethodsState::Kind::Error:
+            return QStringLiteral("error");
+        case PaymentMethodsState::Kind::Data:
+            break;
     }
     QStringList names;
-    for (const PaymentMethod& m : state.value()) names << m.name() + (m.isActive() ? QString() : QStringLiteral(" (off)"));
+    for (const PaymentMethod& m : state.value())
+        names << m.name() + (m.isActive() ? QString() : QStringLiteral(" (off)"));
     return names.join(QStringLiteral(", "));
 }
 
@@ -61,13 +65,16 @@ class TestPaymentMethods : public QObject {
     QString idOf(const QString& name) {
         return m_local->value("SELECT id FROM payment_methods WHERE name = ?", {name}).toString();
     }
-    Row row(const QString& id) { return m_local->rows("SELECT * FROM payment_methods WHERE id = ?", {id}).value(0); }
+    Row row(const QString& id) {
+        return m_local->rows("SELECT * FROM payment_methods WHERE id = ?", {id}).value(0);
+    }
     // "operation key=value ..." of the pending queue rows, oldest first.
     QStringList queue() {
         QStringList out;
         for (const Row& r : m_local->rows("SELECT operation, payload FROM sync_outbox WHERE table_name = "
                                           "'payment_methods' AND synced_at IS NULL ORDER BY seq")) {
-            const QJsonObject payload = QJsonDocument::fromJson(r.value("payload").toString().toUtf8()).object();
+            const QJsonObject payload =
+                QJsonDocument::fromJson(r.value("payload").toString().toUtf8()).object();
             QStringList keys = payload.keys();
             out << r.value("operation").toString() + u' ' + keys.join(u',');
         }
@@ -92,9 +99,10 @@ private slots:
     }
 
     void newMethodComesLastWithEqualTimes() {
-        m_local->exec("INSERT INTO payment_methods (id, company_id, name, is_active, created_at, updated_at) VALUES "
-                      "('m-old', 'c1', 'Мбанк', 1, '2025-01-05T10:00:00.000000', '2025-01-05T10:00:00.000000'), "
-                      "('m-other', 'c2', 'Чужой', 1, '2024-01-01T10:00:00.000000', '2024-01-01T10:00:00.000000')");
+        m_local->exec(
+            "INSERT INTO payment_methods (id, company_id, name, is_active, created_at, updated_at) VALUES "
+            "('m-old', 'c1', 'Мбанк', 1, '2025-01-05T10:00:00.000000', '2025-01-05T10:00:00.000000'), "
+            "('m-other', 'c2', 'Чужой', 1, '2024-01-01T10:00:00.000000', '2024-01-01T10:00:00.000000')");
         load();
         QCOMPARE(list(), "Мбанк");
         save(std::nullopt, true, "Элсом", "https://cdn.example/qr/elsom.png");
@@ -176,20 +184,28 @@ private slots:
     void unreadableRowsFailTheLoad_data() {
         QTest::addColumn<QString>("isActive");  // SQL
         QTest::addColumn<QString>("expected");
-        QTest::newRow("1 is active") << "1" << "Мбанк";
-        QTest::newRow("another integer is inactive") << "2" << "Мбанк (off)";
-        QTest::newRow("0 is inactive") << "0" << "Мбанк (off)";
-        QTest::newRow("NULL") << "NULL" << "error";
-        QTest::newRow("text") << "'yes'" << "error";
-        QTest::newRow("real") << "1.5" << "error";
+        QTest::newRow("1 is active") << "1"
+                                     << "Мбанк";
+        QTest::newRow("another integer is inactive") << "2"
+                                                     << "Мбанк (off)";
+        QTest::newRow("0 is inactive") << "0"
+                                       << "Мбанк (off)";
+        QTest::newRow("NULL") << "NULL"
+                              << "error";
+        QTest::newRow("text") << "'yes'"
+                              << "error";
+        QTest::newRow("real") << "1.5"
+                              << "error";
     }
     void unreadableRowsFailTheLoad() {
         QFETCH(QString, isActive);
         QFETCH(QString, expected);
         load();
         QCOMPARE(list(), "");
-        m_local->exec("INSERT INTO payment_methods (id, company_id, name, is_active, created_at) VALUES "
-                      "('m1', 'c1', 'Мбанк', " + isActive + ", '2025-01-01')");
+        m_local->exec(
+            "INSERT INTO payment_methods (id, company_id, name, is_active, created_at) VALUES "
+            "('m1', 'c1', 'Мбанк', " +
+            isActive + ", '2025-01-01')");
         load();
         QCOMPARE(list(), expected);
     }
@@ -199,15 +215,20 @@ private slots:
         SyncOutbox outbox(m_local->get(), &sync);
         PaymentMethodsRepository repository(m_local->get(), &outbox);
         const QString id = run(repository.createMethod("c1", "Мбанк", true, std::nullopt));
-        QVERIFY(run(repository.updateMethod(id, "MBank", false, QStringLiteral("https://cdn.example/qr.png"))));
+        QVERIFY(
+            run(repository.updateMethod(id, "MBank", false, QStringLiteral("https://cdn.example/qr.png"))));
         QVERIFY(run(repository.setActive(id, true)));
         QVERIFY(!run(repository.setActive("nope", true)));
-        QCOMPARE(queue(), (QStringList{"upsert company_id,created_at,id,is_active,name,qr_image_url,updated_at",
-                                       "update id,is_active,name,qr_image_url,updated_at"}));
+        QCOMPARE(queue(),
+                 (QStringList{"upsert company_id,created_at,id,is_active,name,qr_image_url,updated_at",
+                              "update id,is_active,name,qr_image_url,updated_at"}));
         // A switch joins the pending update, which keeps the edit's columns.
-        const QJsonObject update = QJsonDocument::fromJson(
-            m_local->value("SELECT payload FROM sync_outbox WHERE operation = 'update'").toString().toUtf8())
-                                       .object();
+        const QJsonObject update =
+            QJsonDocument::fromJson(
+                m_local->value("SELECT payload FROM sync_outbox WHERE operation = 'update'")
+                    .toString()
+                    .toUtf8())
+                .object();
         QCOMPARE(update.value("is_active"), QJsonValue(true));
         QCOMPARE(update.value("name"), QJsonValue("MBank"));
         QVERIFY(run(repository.deleteMethod(id)));
@@ -219,11 +240,13 @@ private slots:
     // Without a company the list is empty at once (no query could be answered synchronously, and this
     // repository has no database to ask); another company builds a fresh list, nothing else does.
     void providerFollowsTheCompany() {
-        m_local->exec("INSERT INTO payment_methods (id, company_id, name, is_active, created_at) VALUES "
-                      "('m1', 'c1', 'Мбанк', 1, '2025-01-01'), ('m2', 'c2', 'Элсом', 1, '2025-01-01')");
-        vx::ProviderContainer noDb({currentCompanyProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testCompany); }),
-                                    paymentMethodsRepositoryProvider.overrideWithValue(
-                                        std::make_shared<PaymentMethodsRepository>(nullptr, nullptr))});
+        m_local->exec(
+            "INSERT INTO payment_methods (id, company_id, name, is_active, created_at) VALUES "
+            "('m1', 'c1', 'Мбанк', 1, '2025-01-01'), ('m2', 'c2', 'Элсом', 1, '2025-01-01')");
+        vx::ProviderContainer noDb(
+            {currentCompanyProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testCompany); }),
+             paymentMethodsRepositoryProvider.overrideWithValue(
+                 std::make_shared<PaymentMethodsRepository>(nullptr, nullptr))});
         QCOMPARE(describe(noDb.read(paymentMethodsProvider)), "");
 
         vx::ProviderContainer container(

@@ -2,17 +2,17 @@
 // the backend through the write queue, and a sign-in's seeding leaves methods whose changes still
 // wait in the queue as they are locally.
 
-#include "support/backend_env.h"
-#include "support/backend_session.h"
-#include "support/pg_rows.h"
-#include "inventory/inventory_test_support.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "data/payment_methods_repository.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
+#include "inventory/inventory_test_support.h"
 #include "providers/payment_methods_provider.h"
 #include "src/pg.h"
+#include "support/backend_env.h"
+#include "support/backend_session.h"
+#include "support/pg_rows.h"
 
 #include <QTest>
 #include <QUuid>
@@ -33,8 +33,12 @@ class TestPaymentMethodsSync : public QObject {
 
     QString id(const QString& name) const { return name + QLatin1Char('-') + m_run; }
 
-    void sql(const QByteArray& text, const QStringList& params = {}) { QVERIFY(test::pgExec(*m_pg, text, params)); }
-    QString pgText(const QByteArray& text, const QStringList& params) { return test::pgText(*m_pg, text, params); }
+    void sql(const QByteArray& text, const QStringList& params = {}) {
+        QVERIFY(test::pgExec(*m_pg, text, params));
+    }
+    QString pgText(const QByteArray& text, const QStringList& params) {
+        return test::pgText(*m_pg, text, params);
+    }
     QStringList pgColumn(const QByteArray& text, const QStringList& params) {
         return test::pgColumn(*m_pg, text, params);
     }
@@ -53,7 +57,8 @@ class TestPaymentMethodsSync : public QObject {
         std::shared_ptr<PaymentMethodsRepository> repository;
         std::unique_ptr<PaymentMethodsNotifier> methods;
 
-        Device(const test::BackendEnv& env, const QString& companyId, const QString& employeeId) : company(companyId) {
+        Device(const test::BackendEnv& env, const QString& companyId, const QString& employeeId)
+            : company(companyId) {
             const QString token = QString::fromUtf8(test::sessionToken(env, companyId, employeeId));
             direct = std::make_unique<SupabaseClient>(QUrl(env.url), QString::fromUtf8(env.key));
             direct->setSessionToken(token);
@@ -82,7 +87,9 @@ class TestPaymentMethodsSync : public QObject {
             settle();
             run(outbox->flush());
         }
-        int pending() { return local.value("SELECT count(*) FROM sync_outbox WHERE synced_at IS NULL").toInt(); }
+        int pending() {
+            return local.value("SELECT count(*) FROM sync_outbox WHERE synced_at IS NULL").toInt();
+        }
         QStringList names() {
             run(methods->loadMethods(company));
             QStringList out;
@@ -93,7 +100,8 @@ class TestPaymentMethodsSync : public QObject {
         QString idOf(const QString& name) {
             return local.value("SELECT id FROM payment_methods WHERE name = ?", {name}).toString();
         }
-        void save(std::optional<QString> methodId, bool active, const QString& name, std::optional<QString> qr = {}) {
+        void save(std::optional<QString> methodId, bool active, const QString& name,
+                  std::optional<QString> qr = {}) {
             run(methods->saveMethod(company, std::move(methodId), active, name, std::move(qr)));
             settle();
         }
@@ -104,8 +112,10 @@ class TestPaymentMethodsSync : public QObject {
         const QString company = id(QString::fromLatin1(QTest::currentTestFunction()));
         [&] {
             sql("INSERT INTO companies (id, title, name) VALUES ($1, 'Тест', 'Тест')", {company});
-            sql("INSERT INTO payment_methods (id, company_id, name, is_active, qr_image_url, created_at, updated_at) "
-                "VALUES ($1, $2, 'Мбанк', true, NULL, '2025-01-01T10:00:00.000000', '2025-01-01T10:00:00.000000'), "
+            sql("INSERT INTO payment_methods (id, company_id, name, is_active, qr_image_url, created_at, "
+                "updated_at) "
+                "VALUES ($1, $2, 'Мбанк', true, NULL, '2025-01-01T10:00:00.000000', "
+                "'2025-01-01T10:00:00.000000'), "
                 "($3, $2, 'О!Деньги', true, 'https://cdn.example/qr/o.png', '2025-01-02T10:00:00.000000', "
                 "'2025-01-02T10:00:00.000000')",
                 {company + "-mbank", company, company + "-odengi"});
@@ -115,9 +125,10 @@ class TestPaymentMethodsSync : public QObject {
         return d;
     }
     QString backendRow(const QString& methodId) {
-        return pgText("SELECT name || '|' || is_active::text || '|' || coalesce(qr_image_url, '-') || '|' || "
-                      "created_at || '|' || updated_at FROM payment_methods WHERE id = $1",
-                      {methodId});
+        return pgText(
+            "SELECT name || '|' || is_active::text || '|' || coalesce(qr_image_url, '-') || '|' || "
+            "created_at || '|' || updated_at FROM payment_methods WHERE id = $1",
+            {methodId});
     }
 
 private slots:
@@ -154,8 +165,8 @@ private slots:
         QCOMPARE(d->pending(), 0);
         const QString updatedAt =
             d->local.value("SELECT updated_at FROM payment_methods WHERE id = ?", {methodId}).toString();
-        QCOMPARE(backendRow(methodId), "MBank QR|true|https://cdn.example/qr/mbank.png|2025-01-01T10:00:00.000000|" +
-                                           updatedAt);
+        QCOMPARE(backendRow(methodId),
+                 "MBank QR|true|https://cdn.example/qr/mbank.png|2025-01-01T10:00:00.000000|" + updatedAt);
     }
 
     // Made, changed and deleted while the backend cannot be reached; a sign-in's seeding in between
@@ -202,7 +213,8 @@ private slots:
         QCOMPARE(d->pending(), 0);
         // Only the flag is sent: the backend's time of change stays.
         QCOMPARE(backendRow(methodId),
-                 "О!Деньги|false|https://cdn.example/qr/o.png|2025-01-02T10:00:00.000000|2025-01-02T10:00:00.000000");
+                 "О!Деньги|false|https://cdn.example/qr/"
+                 "o.png|2025-01-02T10:00:00.000000|2025-01-02T10:00:00.000000");
         run(d->methods->toggleStatus(methodId, true));
         d->flush();
         QCOMPARE(pgText("SELECT is_active::text FROM payment_methods WHERE id = $1", {methodId}), "true");

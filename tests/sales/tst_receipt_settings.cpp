@@ -99,7 +99,8 @@ private slots:
     }
 
     void paperWidthChoosesTheLayout() {
-        for (const auto& [width, narrow] : QList<QPair<int, bool>>{{58, true}, {72, false}, {80, false}, {0, false}})
+        for (const auto& [width, narrow] :
+             QList<QPair<int, bool>>{{58, true}, {72, false}, {80, false}, {0, false}})
             QCOMPARE(ReceiptConfig{.paperWidth = width}.isNarrow(), narrow);
     }
 
@@ -107,9 +108,9 @@ private slots:
     // kept in memory only without a company.
     void configBelongsToTheCompany() {
         auto preferences = freshPreferences();
-        vx::ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences.get()),
-                                         currentCompanyProvider.overrideWith(
-                                             [](vx::Ref& ref) { return ref.watch(testCompany); })});
+        vx::ProviderContainer container(
+            {sharedPreferencesProvider.overrideWithValue(preferences.get()),
+             currentCompanyProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testCompany); })});
         ReceiptConfig narrow;
         narrow.paperWidth = 58;
         narrow.footerText = QStringLiteral("Рахмат! \"Ждём снова\"");
@@ -137,16 +138,17 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("codePage");
         QTest::newRow("nothing stored") << QVariantMap{} << QString() << false << 0 << 17;
-        QTest::newRow("a USB thermal printer")
-            << QVariantMap{{"velkaro_default_printer", "XP-58"}, {"velkaro_printer_is_thermal", true},
-                           {"velkaro_thermal_printer_type", 1}, {"velkaro_thermal_code_page", 59}}
-            << "XP-58" << true << 1 << 59;
-        QTest::newRow("a network printer") << QVariantMap{{"velkaro_thermal_printer_type", 2}} << QString()
-                                           << false << 2 << 17;
-        QTest::newRow("kind 7 is bluetooth") << QVariantMap{{"velkaro_thermal_printer_type", 7}} << QString()
-                                             << false << 0 << 17;
-        QTest::newRow("kind -1 is bluetooth") << QVariantMap{{"velkaro_thermal_printer_type", -1}} << QString()
-                                              << false << 0 << 17;
+        QTest::newRow("a USB thermal printer") << QVariantMap{{"velkaro_default_printer", "XP-58"},
+                                                              {"velkaro_printer_is_thermal", true},
+                                                              {"velkaro_thermal_printer_type", 1},
+                                                              {"velkaro_thermal_code_page", 59}}
+                                               << "XP-58" << true << 1 << 59;
+        QTest::newRow("a network printer")
+            << QVariantMap{{"velkaro_thermal_printer_type", 2}} << QString() << false << 2 << 17;
+        QTest::newRow("kind 7 is bluetooth")
+            << QVariantMap{{"velkaro_thermal_printer_type", 7}} << QString() << false << 0 << 17;
+        QTest::newRow("kind -1 is bluetooth")
+            << QVariantMap{{"velkaro_thermal_printer_type", -1}} << QString() << false << 0 << 17;
         QTest::newRow("a missing flag is false")
             << QVariantMap{{"velkaro_default_printer", "Office"}} << "Office" << false << 0 << 17;
         QTest::newRow("a code page beyond one byte is the default")
@@ -182,7 +184,8 @@ private slots:
         vx::ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences.get())});
         QCOMPARE(container.read(defaultPrinterConfigProvider).thermalType, ThermalPrinterKind::network);
 
-        container.notifier(defaultPrinterConfigProvider)->setDefaultPrinter(QStringLiteral("66:22:AA:01"), true);
+        container.notifier(defaultPrinterConfigProvider)
+            ->setDefaultPrinter(QStringLiteral("66:22:AA:01"), true);
         QCOMPARE(container.read(defaultPrinterConfigProvider),
                  (PrinterConfigData{QStringLiteral("66:22:AA:01"), true, ThermalPrinterKind::bluetooth, 59}));
         QCOMPARE(preferences->getString("velkaro_default_printer"), std::optional<QString>("66:22:AA:01"));
@@ -214,7 +217,8 @@ private slots:
         if (!out.isEmpty()) {
             QFile file(out);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            for (const auto& pair : kReceiptNumbers) file.write((receiptNumberForSale(pair.first) + u'\n').toUtf8());
+            for (const auto& pair : kReceiptNumbers)
+                file.write((receiptNumberForSale(pair.first) + u'\n').toUtf8());
             return;
         }
         const QString path = m_dir.filePath(QStringLiteral("numbers.txt"));
@@ -222,7 +226,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELKARO_RECEIPT_NUMBERS_OUT"), path);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("receiptNumbersAreTheSameInAnotherProcess")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("receiptNumbersAreTheSameInAnotherProcess")});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         QFile file(path);
@@ -259,13 +264,15 @@ private slots:
         QCOMPARE(paymentLabel(debt, chosen, paymentMethodsInUse(state)), label);
         // A failed load offers the built-ins as loading does.
         if (!loaded)
-            QCOMPARE(paymentLabel(debt, chosen, paymentMethodsInUse(PaymentMethodsState::error("disk I/O error"))),
-                     label);
+            QCOMPARE(
+                paymentLabel(debt, chosen, paymentMethodsInUse(PaymentMethodsState::error("disk I/O error"))),
+                label);
     }
 
     void onScreenPaymentLine() {
-        const QList<QPair<QString, QString>> cases{{"cash", "Наличные"}, {"card", "Карта"}, {"qr", "QR / Элсом"},
-                                                   {"debt", "В долг"},   {"Элсом", "Элсом"}, {"", ""}};
+        const QList<QPair<QString, QString>> cases{{"cash", "Наличные"}, {"card", "Карта"},
+                                                   {"qr", "QR / Элсом"}, {"debt", "В долг"},
+                                                   {"Элсом", "Элсом"},   {"", ""}};
         for (const auto& [label, shown] : cases) QCOMPARE(paymentDisplayLabel(label), shown);
     }
 

@@ -1,13 +1,13 @@
 // The sale state in the application's own composition root: a restored session's company and
 // warehouse reach the cart, the payment methods and the receipt settings as they do in the program.
 
-#include "support/test_root.h"
 #include "data/power_sync_db.h"
 #include "data/secure_store.h"
 #include "providers/auth_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/payment_methods_provider.h"
 #include "providers/receipt_settings_provider.h"
+#include "support/test_root.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,12 +27,10 @@ QString storedOwnerSession() {
                               {"updated_at", "2025-01-01T00:00:00.000"}};
     const QJsonArray warehouses{QJsonObject{{"id", "w-1"}, {"company_id", "c-1"}, {"name", "Склад"}},
                                 QJsonObject{{"id", "w-2"}, {"company_id", "c-1"}, {"name", "Магазин"}}};
-    const QJsonObject s{{"company", company},
-                        {"mode", "owner"},
-                        {"warehouses", warehouses},
-                        {"warehouseId", "w-1"},
-                        {"token", "t.o.k"},
-                        {"expiresAt", double(QDateTime::currentSecsSinceEpoch() + 3600)}};
+    const QJsonObject s{
+        {"company", company},       {"mode", "owner"},
+        {"warehouses", warehouses}, {"warehouseId", "w-1"},
+        {"token", "t.o.k"},         {"expiresAt", double(QDateTime::currentSecsSinceEpoch() + 3600)}};
     return QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact));
 }
 
@@ -48,7 +46,8 @@ private slots:
         runTask(c.read(powerSyncDbProvider)
                     ->execute(QStringLiteral("INSERT INTO payment_methods (id, company_id, name, is_active, "
                                              "created_at) VALUES ('m1', 'c-1', 'Элсом', 1, '2025-01-01')")));
-        c.read(secureStoreProvider)->write(QString::fromLatin1(AuthNotifier::kStoredSessionKey), storedOwnerSession());
+        c.read(secureStoreProvider)
+            ->write(QString::fromLatin1(AuthNotifier::kStoredSessionKey), storedOwnerSession());
         c.read(sharedPreferencesProvider)
             ->setString(QStringLiteral("receipt_config_c-1"), QStringLiteral("{\"paperWidth\":58}"));
         runTask(c.notifier(authProvider)->initialized());
@@ -66,7 +65,8 @@ private slots:
         vip.id = QStringLiteral("k1");
         vip.type = QStringLiteral("vip");
         c.setState(selectedClientProvider, Client(vip));
-        QCOMPARE(c.read(globalDiscountProvider), (std::optional<Discount>(Discount{DiscountType::percentage, 5.0})));
+        QCOMPARE(c.read(globalDiscountProvider),
+                 (std::optional<Discount>(Discount{DiscountType::percentage, 5.0})));
 
         // Another warehouse of the same company: a fresh cart for the same client; the company's lists stay.
         PaymentMethodsNotifier* methods = c.notifier(paymentMethodsProvider);

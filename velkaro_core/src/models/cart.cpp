@@ -45,7 +45,8 @@ CartItem CartItem::copyWith(int quantity) const {
     return item;
 }
 
-CartItem CartItem::withExecutor(std::optional<QString> executorId, std::optional<QString> executorName) const {
+CartItem CartItem::withExecutor(std::optional<QString> executorId,
+                                std::optional<QString> executorName) const {
     CartItem item = *this;
     item.m_executorId = std::move(executorId);
     item.m_executorName = std::move(executorName);

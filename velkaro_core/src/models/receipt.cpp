@@ -75,15 +75,18 @@ QString ReceiptConfig::toJsonText() const {
                "\"showReceiptNumber\":%5,\"showPaymentMethod\":%6,\"paperWidth\":%7,\"footerText\":%8,"
                "\"printCopies\":%9}")
         .arg(flag(showCompanyName), flag(showAddress), flag(showDateTime), flag(showCashier),
-             flag(showReceiptNumber), flag(showPaymentMethod), QString::number(paperWidth), jsonText(footerText),
-             QString::number(printCopies));
+             flag(showReceiptNumber), flag(showPaymentMethod), QString::number(paperWidth),
+             jsonText(footerText), QString::number(printCopies));
 }
 
 ThermalPrinterKind thermalPrinterKindFromIndex(int index) {
     switch (index) {
-        case 1: return ThermalPrinterKind::usb;
-        case 2: return ThermalPrinterKind::network;
-        default: return ThermalPrinterKind::bluetooth;
+        case 1:
+            return ThermalPrinterKind::usb;
+        case 2:
+            return ThermalPrinterKind::network;
+        default:
+            return ThermalPrinterKind::bluetooth;
     }
 }
 

@@ -56,13 +56,9 @@ QCoro::Task<QString> PaymentMethodsRepository::createMethod(QString companyId, Q
     const QString id = newUuid();
     const QString now = json::formatDateTime(m_now());
     const QVariant qr = json::variant(qrImageUrl);
-    const QVariantMap remote{{"id", id},
-                             {"company_id", companyId},
-                             {"name", name},
-                             {"is_active", isActive},
-                             {"qr_image_url", qr},
-                             {"created_at", now},
-                             {"updated_at", now}};
+    const QVariantMap remote{
+        {"id", id},           {"company_id", companyId}, {"name", name},     {"is_active", isActive},
+        {"qr_image_url", qr}, {"created_at", now},       {"updated_at", now}};
     SyncOutbox* outbox = m_outbox;
     const std::function<void(Transaction&)> write = [=](Transaction& tx) {
         tx.execute(kInsert, {id, companyId, name, isActive ? 1 : 0, qr, now, now});

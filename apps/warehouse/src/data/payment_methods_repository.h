@@ -37,7 +37,8 @@ public:
     QCoro::Task<QString> createMethod(QString companyId, QString name, bool isActive,
                                       std::optional<QString> qrImageUrl);
     // False when no method has the id (nothing is queued then).
-    QCoro::Task<bool> updateMethod(QString id, QString name, bool isActive, std::optional<QString> qrImageUrl);
+    QCoro::Task<bool> updateMethod(QString id, QString name, bool isActive,
+                                   std::optional<QString> qrImageUrl);
     QCoro::Task<bool> setActive(QString id, bool isActive);
     QCoro::Task<bool> deleteMethod(QString id);
 

@@ -34,7 +34,8 @@ void applyClientRule(vx::ProviderContainer& c, const std::optional<Client>& clie
     } else if (type == kVip) {
         c.setState(globalDiscountProvider, Discount{DiscountType::percentage, settings.vipDiscount});
     } else if (const auto discount = c.read(globalDiscountProvider);
-               discount && (discount->value == settings.wholesaleDiscount || discount->value == settings.vipDiscount)) {
+               discount &&
+               (discount->value == settings.wholesaleDiscount || discount->value == settings.vipDiscount)) {
         // An automatic discount goes with the client who had it; a discount of another value was set by hand.
         c.setState(globalDiscountProvider, std::nullopt);
     }
@@ -85,7 +86,8 @@ bool CartNotifier::addService(const Service& service, std::optional<QString> exe
                               std::optional<QString> executorName) {
     QList<CartItem> items = state();
     for (CartItem& item : items) {
-        if (!item.service() || item.service()->id() != service.id() || item.executorId() != executorId) continue;
+        if (!item.service() || item.service()->id() != service.id() || item.executorId() != executorId)
+            continue;
         item = item.copyWith(item.quantity() + 1);
         setState(std::move(items));
         return true;
@@ -134,10 +136,11 @@ const vx::NotifierProvider<CartNotifier> cartProvider{
         vx::ProviderContainer* c = &ref.container();
         QPointer<CartNotifier> cart = notifier.get();
         // The session as it is now is where this cart starts; only later changes count.
-        ref.listen(selectedWarehouseIdProvider, [c, cart](const std::optional<std::optional<QString>>& previous,
-                                                          const std::optional<QString>& next) {
-            if (previous && *previous != next) resetForWarehouse(*c, cart);
-        });
+        ref.listen(selectedWarehouseIdProvider,
+                   [c, cart](const std::optional<std::optional<QString>>& previous,
+                             const std::optional<QString>& next) {
+                       if (previous && *previous != next) resetForWarehouse(*c, cart);
+                   });
         // A client belongs to one company: a sale must never carry one of another company.
         ref.listen(currentCompanyProvider, [c, cart](const std::optional<std::optional<Company>>& previous,
                                                      const std::optional<Company>& next) {
@@ -164,14 +167,17 @@ const vx::StateProvider<std::optional<Client>> selectedClientProvider{
 const vx::StateProvider<bool> isDebtPaymentProvider{"isDebtPaymentProvider", [](vx::Ref&) { return false; }};
 const vx::StateProvider<std::optional<double>> cashReceivedProvider{
     "cashReceivedProvider", [](vx::Ref&) { return std::optional<double>(); }};
-const vx::StateProvider<QString> paymentMethodProvider{"paymentMethodProvider", [](vx::Ref&) { return kCash; }};
-const vx::StateProvider<QString> orderCommentProvider{"orderCommentProvider", [](vx::Ref&) { return QString(); }};
+const vx::StateProvider<QString> paymentMethodProvider{"paymentMethodProvider",
+                                                       [](vx::Ref&) { return kCash; }};
+const vx::StateProvider<QString> orderCommentProvider{"orderCommentProvider",
+                                                      [](vx::Ref&) { return QString(); }};
 const vx::StateProvider<QStringList> orderPhotosProvider{"orderPhotosProvider",
                                                          [](vx::Ref&) { return QStringList(); }};
 const vx::Provider<CartSummary> cartSummaryProvider{
     "cartSummaryProvider", [](vx::Ref& ref) {
         return CartSummary{ref.watch(cartProvider), ref.watch(globalDiscountProvider)};
     }};
-const vx::StateProvider<bool> saleProcessingProvider{"saleProcessingProvider", [](vx::Ref&) { return false; }};
+const vx::StateProvider<bool> saleProcessingProvider{"saleProcessingProvider",
+                                                     [](vx::Ref&) { return false; }};
 
 }  // namespace velkaro

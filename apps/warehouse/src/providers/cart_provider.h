@@ -32,14 +32,16 @@ public:
     // below the stock of the product given now. False when refused (nothing changes then).
     bool addProduct(const Product& product);
     // One more of the service done by that executor (none is an executor of its own). Always true.
-    bool addService(const Service& service, std::optional<QString> executorId, std::optional<QString> executorName);
+    bool addService(const Service& service, std::optional<QString> executorId,
+                    std::optional<QString> executorName);
     // The first line of that product or service id. 0 or less removes every line of the id; a product
     // line takes no more than the stock of its own snapshot (more is ignored).
     void updateQuantity(const QString& id, int quantity);
     // Every line of the id, whatever its executor.
     void removeProduct(const QString& id);
     // The first line of the id gets the executor; none for both removes it.
-    void updateExecutor(const QString& id, std::optional<QString> executorId, std::optional<QString> executorName);
+    void updateExecutor(const QString& id, std::optional<QString> executorId,
+                        std::optional<QString> executorName);
     void clear();
 
 private:

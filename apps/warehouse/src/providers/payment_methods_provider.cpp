@@ -10,7 +10,8 @@
 namespace velkaro {
 
 PaymentMethodsNotifier::PaymentMethodsNotifier(std::shared_ptr<PaymentMethodsRepository> repository)
-    : vx::Notifier<PaymentMethodsState>(PaymentMethodsState::loading()), m_repository(std::move(repository)) {}
+    : vx::Notifier<PaymentMethodsState>(PaymentMethodsState::loading()),
+      m_repository(std::move(repository)) {}
 
 QCoro::Task<> PaymentMethodsNotifier::loadMethods(QString companyId) {
     setState(PaymentMethodsState::loading());
@@ -26,8 +27,9 @@ QCoro::Task<> PaymentMethodsNotifier::loadMethods(QString companyId) {
     if (self) setState(std::move(*next));
 }
 
-QCoro::Task<> PaymentMethodsNotifier::saveMethod(QString companyId, std::optional<QString> methodId, bool isActive,
-                                                 QString name, std::optional<QString> qrImageUrl) {
+QCoro::Task<> PaymentMethodsNotifier::saveMethod(QString companyId, std::optional<QString> methodId,
+                                                 bool isActive, QString name,
+                                                 std::optional<QString> qrImageUrl) {
     QPointer<PaymentMethodsNotifier> self(this);
     const std::shared_ptr<PaymentMethodsRepository> repository = m_repository;
     if (methodId)

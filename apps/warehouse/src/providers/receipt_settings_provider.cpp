@@ -40,9 +40,11 @@ PrinterConfigData PrinterSettingsNotifier::load(const Preferences& preferences) 
     PrinterConfigData c;
     c.printerName = preferences.getString(QLatin1String(kPrinterKey));
     c.isThermal = preferences.getBool(QLatin1String(kIsThermalKey)).value_or(false);
-    c.thermalType = thermalPrinterKindFromIndex(preferences.getInt(QLatin1String(kThermalTypeKey)).value_or(0));
+    c.thermalType =
+        thermalPrinterKindFromIndex(preferences.getInt(QLatin1String(kThermalTypeKey)).value_or(0));
     // n of ESC t n is one byte.
-    const int codePage = preferences.getInt(QLatin1String(kCodePageKey)).value_or(PrinterConfigData::kDefaultCodePage);
+    const int codePage =
+        preferences.getInt(QLatin1String(kCodePageKey)).value_or(PrinterConfigData::kDefaultCodePage);
     c.thermalCodePage = codePage >= 0 && codePage <= 255 ? codePage : PrinterConfigData::kDefaultCodePage;
     return c;
 }

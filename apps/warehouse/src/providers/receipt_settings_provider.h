@@ -16,7 +16,9 @@ namespace velkaro {
 
 class ReceiptConfigNotifier : public vx::Notifier<ReceiptConfig> {
 public:
-    static QString storageKey(const QString& companyId) { return QStringLiteral("receipt_config_") + companyId; }
+    static QString storageKey(const QString& companyId) {
+        return QStringLiteral("receipt_config_") + companyId;
+    }
 
     // The company's stored settings, or the defaults when there are none or they cannot be read whole.
     ReceiptConfigNotifier(Preferences* preferences, std::optional<QString> companyId);

@@ -13,7 +13,9 @@ namespace {
 class CartProviderTarget : public CartTarget {
 public:
     explicit CartProviderTarget(vx::ProviderContainer& container) : m_container(container) {}
-    bool addProduct(const Product& product) override { return m_container.notifier(cartProvider)->addProduct(product); }
+    bool addProduct(const Product& product) override {
+        return m_container.notifier(cartProvider)->addProduct(product);
+    }
 
 private:
     vx::ProviderContainer& m_container;
