@@ -34,7 +34,10 @@ struct Upload {
 
 QCoro::Task<Upload> uploadPhoto(PhotoUploader upload, QString path) {
     try {
-        co_return Upload{co_await upload(path), std::nullopt};
+        // Named first: GCC 12 mis-builds an aggregate holding a co_await when the awaited task
+        // finishes without suspending.
+        QString url = co_await upload(path);
+        co_return Upload{std::move(url), std::nullopt};
     } catch (const std::exception& e) {
         QString reason = errorText(e);
         reason.remove(QStringLiteral("Exception: Supabase upload error: "));
