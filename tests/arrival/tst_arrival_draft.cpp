@@ -180,7 +180,15 @@ private slots:
                 if (c.at(i).id() == id) return i;
             return qsizetype(-1);
         };
-        QTRY_VERIFY(catalogue() && catalogue()->size() == 32);
+        // Settled: the local summary is in and the catalogue is the one built from the last read (an
+        // earlier read, made before the summary arrived, may still be shown for a moment).
+        const auto settled = [&] {
+            const auto all = c.read(arrivalAllProductsProvider);
+            return c.read(arrivalLocalProductsProvider).hasValue() && all.hasValue() && !all.isLoading() &&
+                   catalogue() && catalogue()->size() == 32 &&
+                   catalogue()->products().constData() == all.valueOrNull()->constData();
+        };
+        QTRY_VERIFY(settled());
         const auto before = catalogue();
         const qsizetype milk = rowOf(*before, "p1");
 

@@ -14,11 +14,12 @@ VXCard {
 
     readonly property int kind: employee.badgeKind
     readonly property color badgeColor: kind === EmployeesScreenController.BadgeClosed ? AppTheme.errorText
-                                      : kind === EmployeesScreenController.BadgeOwner ? "#F59E0B"
+                                      : kind === EmployeesScreenController.BadgeOwner ? AppTheme.warningText
                                       : AppTheme.current.onSurface
     readonly property color badgeTint: kind === EmployeesScreenController.BadgeClosed
                                        ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12)
-                                       : kind === EmployeesScreenController.BadgeOwner ? Qt.rgba(0.96, 0.62, 0.04, 0.14)
+                                       : kind === EmployeesScreenController.BadgeOwner
+                                         ? Qt.rgba(AppTheme.warning.r, AppTheme.warning.g, AppTheme.warning.b, 0.14)
                                        : Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
 
     padding: 16

@@ -225,32 +225,8 @@ QCoro::Task<PendingProducts> InventoryRepository::cacheRows(QString table, QStri
 
 QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
                                                              std::optional<QString> warehouseId) {
-    try {
-        PostgrestQuery query = backend().from(kProducts);
-        query.select().eq(QStringLiteral("company_id"), companyId);
-        if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
-        // Page by page: each page is written to the cache while it becomes records, then let go,
-        // so the whole list is never held as JSON, statements and records at once.
-        QList<Product> products = co_await cacheAndConvert(KeyPager(query));
-        sortAsBackend(products);
-        co_return products;
-    } catch (const std::exception& e) {
-        qCDebug(lcInventory).noquote()
-            << QStringLiteral("InventoryRepository getProducts Supabase error: ") + errorText(e);
-    }
-    QString sql = productSelectSql() + QStringLiteral(" WHERE company_id = ?");
-    QVariantList params = QVariantList() << companyId;
-    if (warehouseId) {
-        sql += QStringLiteral(" AND warehouse_id = ?");
-        params.append(*warehouseId);
-    }
-    sql += QStringLiteral(" ORDER BY name");
-    // Read by column index on the database worker, off the UI thread.
-    const std::function<QList<Product>(SqliteConnection&)> read = [sql, params](SqliteConnection& c) {
-        return readProducts(c, sql, params);
-    };
-    QList<Product> products = co_await db().read(read);
-    co_return products;
+    ProductsLoad load = co_await loadProducts(std::move(companyId), std::move(warehouseId));
+    co_return std::move(load.products);
 }
 
 QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages) {
@@ -287,8 +263,10 @@ QCoro::Task<QList<Product>> InventoryRepository::refreshProductsSince(QString co
     co_return products;
 }
 
-QCoro::Task<InventoryRepository::LocalSummary> InventoryRepository::localSummary(
-    QString companyId, std::optional<QString> warehouseId) {
+namespace {
+
+// The fingerprint's statement and its reading.
+std::pair<QString, QVariantList> summarySql(const QString& companyId, const std::optional<QString>& warehouseId) {
     QString sql = QStringLiteral(
         "SELECT count(*) AS n, total(quantity) AS stock, max(updated_at) AS newest FROM products "
         "WHERE company_id = ?");
@@ -297,12 +275,85 @@ QCoro::Task<InventoryRepository::LocalSummary> InventoryRepository::localSummary
         sql += QStringLiteral(" AND warehouse_id = ?");
         params.append(*warehouseId);
     }
-    const Row row = co_await db().get(sql, params);
-    LocalSummary summary;
+    return {sql, params};
+}
+
+InventoryRepository::LocalSummary summaryOf(const Row& row) {
+    InventoryRepository::LocalSummary summary;
     summary.count = row.value(QStringLiteral("n")).toLongLong();
     summary.stock = row.value(QStringLiteral("stock")).toDouble();
     summary.newest = row.value(QStringLiteral("newest")).toString();
-    co_return summary;
+    return summary;
+}
+
+InventoryRepository::LocalSummary readSummary(SqliteConnection& c, const QString& companyId,
+                                              const std::optional<QString>& warehouseId) {
+    const auto [sql, params] = summarySql(companyId, warehouseId);
+    return summaryOf(c.queryFirst(sql, params).value_or(Row()));
+}
+
+// The products whose change waits in the write queue, with the local rows of those still there.
+PendingProducts readPending(SqliteConnection& c) {
+    PendingProducts pending;
+    if (!c.queryFirst(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sync_outbox'"), {}))
+        return pending;
+    const QString queued = QStringLiteral(
+        "SELECT DISTINCT json_extract(payload, '$.id') AS id FROM sync_outbox "
+        "WHERE synced_at IS NULL AND table_name = 'products'");
+    for (const Row& row : c.query(queued, {})) pending.ids.insert(row.value(kId).toString());
+    if (pending.ids.isEmpty()) return pending;
+    for (const Row& row : c.query(productSelectSql() + QStringLiteral(" WHERE id IN (") + queued + QStringLiteral(")"), {}))
+        pending.local.insert(row.value(kId).toString(), row);
+    return pending;
+}
+
+}  // namespace
+
+QCoro::Task<InventoryRepository::LocalSummary> InventoryRepository::localSummary(
+    QString companyId, std::optional<QString> warehouseId) {
+    const auto [sql, params] = summarySql(companyId, warehouseId);
+    co_return summaryOf(co_await db().get(sql, params));
+}
+
+QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts(QString companyId,
+                                                                                 std::optional<QString> warehouseId) {
+    ProductsLoad load;
+    try {
+        PostgrestQuery query = backend().from(kProducts);
+        query.select().eq(QStringLiteral("company_id"), companyId);
+        if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
+        load.products = co_await cacheAndConvert(KeyPager(query));
+        sortAsBackend(load.products);
+        // A local write after the last page's cache write: its queued rows are put in with the
+        // fingerprint, in one step.
+        const std::function<std::pair<PendingProducts, LocalSummary>(SqliteConnection&)> finish =
+            [companyId, warehouseId](SqliteConnection& c) {
+                PendingProducts pending = readPending(c);
+                return std::pair{std::move(pending), readSummary(c, companyId, warehouseId)};
+            };
+        auto [pending, summary] = co_await db().read(finish);
+        applyPending(load.products, pending);
+        load.summary = summary;
+        co_return load;
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote()
+            << QStringLiteral("InventoryRepository getProducts Supabase error: ") + errorText(e);
+    }
+    QString sql = productSelectSql() + QStringLiteral(" WHERE company_id = ?");
+    QVariantList params = QVariantList() << companyId;
+    if (warehouseId) {
+        sql += QStringLiteral(" AND warehouse_id = ?");
+        params.append(*warehouseId);
+    }
+    sql += QStringLiteral(" ORDER BY name");
+    const std::function<ProductsLoad(SqliteConnection&)> read = [sql, params, companyId,
+                                                                  warehouseId](SqliteConnection& c) {
+        ProductsLoad local;
+        local.products = readProducts(c, sql, params);
+        local.summary = readSummary(c, companyId, warehouseId);
+        return local;
+    };
+    co_return co_await db().read(read);
 }
 
 QCoro::Task<QList<Category>> InventoryRepository::getCategories(QString companyId) {

@@ -70,6 +70,13 @@ public:
         friend bool operator==(const LocalSummary&, const LocalSummary&) = default;
     };
     QCoro::Task<LocalSummary> localSummary(QString companyId, std::optional<QString> warehouseId);
+    // getProducts with the fingerprint of the local rows taken in the same step on the database worker
+    // as the list's last local read, so a local write made meanwhile shows in both or in neither.
+    struct ProductsLoad {
+        QList<Product> products;
+        LocalSummary summary;
+    };
+    QCoro::Task<ProductsLoad> loadProducts(QString companyId, std::optional<QString> warehouseId);
     QCoro::Task<QList<Category>> getCategories(QString companyId);
     // The category, or none when the local insert fails (nothing is sent then).
     QCoro::Task<std::optional<Category>> createCategory(Category category);

@@ -376,8 +376,6 @@ const vx::NotifierProvider<CurrentArrivalNotifier> currentArrivalProvider{
                                                         ref.watch(arrivalSessionProvider));
     }};
 
-namespace {
-
 // A fingerprint of the local products of the session's company and warehouse, new after every write
 // that changes them (a posting, a quick creation, a cache refresh): the receipt's catalogue follows it.
 const vx::StreamProvider<QString> arrivalLocalProductsProvider{
@@ -403,8 +401,6 @@ const vx::StreamProvider<QString> arrivalLocalProductsProvider{
         });
     },
     /*autoDispose=*/true};
-
-}  // namespace
 
 const vx::FutureProvider<QList<Product>> arrivalAllProductsProvider{
     "arrivalAllProductsProvider",

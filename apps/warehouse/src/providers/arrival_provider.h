@@ -79,6 +79,8 @@ QString formatArrivalAmount(double amount, const QString& symbol);
 
 extern const vx::Provider<ArrivalSession> arrivalSessionProvider;
 extern const vx::NotifierProvider<CurrentArrivalNotifier> currentArrivalProvider;
+// The local products' count, total stock and newest update, new after each write that changes them.
+extern const vx::StreamProvider<QString> arrivalLocalProductsProvider;
 extern const vx::FutureProvider<QList<Product>> arrivalAllProductsProvider;
 extern const vx::StateProvider<QString> arrivalSearchQueryProvider;
 extern const vx::StateProvider<SearchType> arrivalSearchTypeProvider;

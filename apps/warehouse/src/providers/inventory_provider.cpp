@@ -158,19 +158,21 @@ QCoro::Task<> InventoryNotifier::_loadProducts() {
     if (state().kind() != ProductListState::Kind::Data) setState(ProductListState::loading());
     QPointer<InventoryNotifier> self(this);
     const auto repository = m_repository;  // the notifier may be gone when the load ends
-    std::optional<QList<Product>> products;
+    std::optional<InventoryRepository::ProductsLoad> load;
     std::exception_ptr failure;
     ++m_loadsRunning;
     try {
-        products = co_await repository->getProducts(*m_companyId, m_warehouseId);
+        load = co_await repository->loadProducts(*m_companyId, m_warehouseId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self) co_return;
     --m_loadsRunning;
-    if (products) {
-        setState(ProductListState::data(std::move(*products)));
-        co_await rememberLocalSummary();
+    if (load) {
+        // The fingerprint was taken with the list's last read: a local write after it differs from it.
+        if (m_followsLocal) m_localSummary = load->summary;
+        setState(ProductListState::data(std::move(load->products)));
+        if (m_loadsRunning == 0 && std::exchange(m_localChangedInLoad, false)) co_await reloadIfLocalDiffers();
     } else if (state().kind() == ProductListState::Kind::Data) {
         qCDebug(lcInventory).noquote()
             << QStringLiteral("InventoryNotifier load error (keeping existing data): ") + errorText(failure);
@@ -331,9 +333,13 @@ void InventoryNotifier::localChanged() {
 // A write to the local products table (a posting, a quick creation, an edit, or this list's own cache
 // writes) reloads the list only when the rows it shows may have changed.
 QCoro::Task<> InventoryNotifier::reloadIfLocalDiffers() {
-    // A load running now writes each page it reads to the cache: those writes are its own, and what it
-    // shows when it ends is read after them.
-    if (m_loadsRunning > 0 || !m_companyId) co_return;
+    // A load running now writes each page it reads to the cache: those writes are its own and come
+    // before its fingerprint; any write is checked against that fingerprint once the load ends.
+    if (!m_companyId) co_return;
+    if (m_loadsRunning > 0) {
+        m_localChangedInLoad = true;
+        co_return;
+    }
     if (state().kind() != ProductListState::Kind::Data) {
         co_await _loadProducts();
         co_return;

@@ -105,6 +105,7 @@ private:
     bool m_refreshing = false;
     bool m_followsLocal = false;
     int m_loadsRunning = 0;
+    bool m_localChangedInLoad = false;  // a local write arrived while a load ran: checked after it
     QTimer* m_debounce = nullptr;
     std::optional<InventoryRepository::LocalSummary> m_localSummary;  // the local rows as last loaded
     TaskRunner m_tasks;  // the tasks this object starts
