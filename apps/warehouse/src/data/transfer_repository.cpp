@@ -275,16 +275,22 @@ QCoro::Task<Transfer> TransferRepository::createTransfer(Transfer transfer) {
 QCoro::Task<bool> TransferRepository::acceptTransfer(QString transferId, QHash<QString, int> received,
                                                      QString employeeId, QString employeeName,
                                                      std::optional<QString> comment, QString* refusal) {
-    co_return co_await settle({Settle::Accept, transferId, received, employeeId, employeeName, comment}, refusal);
+    SettleRequest request{Settle::Accept, transferId, received, employeeId, employeeName, comment};
+    const bool ok = co_await settle(std::move(request), refusal);
+    co_return ok;
 }
 
 QCoro::Task<bool> TransferRepository::rejectTransfer(QString transferId, QString employeeId, QString employeeName,
                                                      std::optional<QString> reason, QString* refusal) {
-    co_return co_await settle({Settle::Reject, transferId, {}, employeeId, employeeName, reason}, refusal);
+    SettleRequest request{Settle::Reject, transferId, {}, employeeId, employeeName, reason};
+    const bool ok = co_await settle(std::move(request), refusal);
+    co_return ok;
 }
 
 QCoro::Task<bool> TransferRepository::cancelTransfer(QString transferId, QString* refusal) {
-    co_return co_await settle({Settle::Cancel, transferId, {}, {}, {}, std::nullopt}, refusal);
+    SettleRequest request{Settle::Cancel, transferId, {}, {}, {}, std::nullopt};
+    const bool ok = co_await settle(std::move(request), refusal);
+    co_return ok;
 }
 
 QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* refusal) {
