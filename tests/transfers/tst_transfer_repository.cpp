@@ -8,6 +8,7 @@
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "data/transfer_repository.h"
+#include "providers/transfer_lists_provider.h"
 #include "models/record_json.h"
 #include "support/run_task.h"
 
@@ -299,6 +300,43 @@ private slots:
         QCOMPARE(run(m_repo->getTransfers("co2", std::nullopt)).size(), 0);
         QCOMPARE(run(m_repo->countPendingIncoming("co1", "w2")), 1);
         QCOMPARE(run(m_repo->countPendingIncoming("co1", "w1")), 0);
+    }
+
+    void listHolderReloadsOnEachEvent() {
+        std::function<void()> deliver;
+        int subscriptions = 0;
+        const TableChangeSource changes = [&](const QString& company, const QString& table,
+                                              const std::optional<QString>& warehouse, std::function<void()> onDelivery,
+                                              std::function<void(const QString&)>) {
+            ++subscriptions;
+            // By company only, as the realtime service serves transfers.
+            if (company == "co1" && table == "transfers" && !warehouse) deliver = onDelivery;
+            return vx::Subscription([] {});
+        };
+        auto repo = std::shared_ptr<TransferRepository>(m_repo.get(), [](TransferRepository*) {});
+        TransferListSession session{QString("co1"), QString("w2")};
+        TransferListNotifier incoming(TransferListNotifier::Kind::Incoming, repo, [&] { return session; }, changes);
+        QVERIFY(incoming.isSubscribed());
+        QTRY_VERIFY(incoming.state().hasValue());
+        QCOMPARE(incoming.state().value().size(), 0);
+        sent();
+        QVERIFY(deliver);
+        deliver();
+        QTRY_COMPARE(incoming.state().valueOr({}).size(), 1);
+
+        // Without a warehouse the pending lists are empty and follow nothing; the general list follows the company.
+        TransferListSession noWarehouse{QString("co1"), std::nullopt};
+        TransferListNotifier outgoing(TransferListNotifier::Kind::Outgoing, repo, [&] { return noWarehouse; }, changes);
+        QVERIFY(!outgoing.isSubscribed());
+        QTRY_VERIFY(outgoing.state().hasValue());
+        QCOMPARE(outgoing.state().value().size(), 0);
+        TransferListNotifier all(TransferListNotifier::Kind::All, repo, [&] { return noWarehouse; }, changes);
+        QVERIFY(all.isSubscribed());
+        QTRY_COMPARE(all.state().valueOr({}).size(), 1);
+        TransferListSession nobody;
+        TransferListNotifier none(TransferListNotifier::Kind::All, repo, [&] { return nobody; }, changes);
+        QVERIFY(!none.isSubscribed());
+        QCOMPARE(subscriptions, 2);
     }
 };
 
