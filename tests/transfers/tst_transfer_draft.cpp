@@ -215,6 +215,20 @@ private slots:
         QCOMPARE(c().read(transferPricingModeProvider), TransferPricingMode::cost);
     }
 
+    void sendRefusedWithoutACompany() {
+        QTemporaryDir dir;
+        auto root = testing::makeRoot(dir.filePath("velkaro.db"));
+        vx::ProviderContainer& c = root->container();
+        runTask(c.notifier(authProvider)->initialized());
+        QVERIFY(!c.read(currentCompanyProvider));
+        c.notifier(currentTransferProvider)->addProduct(product("p1", 5));
+        c.setState(transferDestinationProvider, QString("w-2"));
+        QVERIFY(!runTask(sendTransfer(c)));
+        QCOMPARE(runTask(c.read(powerSyncDbProvider)->get("SELECT COUNT(*) AS n FROM transfers")).value("n").toInt(),
+                 0);
+        QCOMPARE(lines(c.read(currentTransferProvider)), QStringList{"p1:1"});
+    }
+
     void failedSendKeepsTheDraft() {
         exec("CREATE TRIGGER refuse BEFORE INSERT ON transfer_items BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         draft()->addProduct(product("p1", 5));
