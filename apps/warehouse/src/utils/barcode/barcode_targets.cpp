@@ -1,6 +1,7 @@
 #include "utils/barcode/barcode_targets.h"
 
 #include "providers/cart_provider.h"
+#include "providers/transfer_provider.h"
 #include "screens/arrival/arrival_barcode_target.h"
 #include "screens/inventory/inventory_barcode_target.h"
 
@@ -21,6 +22,18 @@ private:
     vx::ProviderContainer& m_container;
 };
 
+// The transfer draft, which lives for the whole run like the cart.
+class TransferProviderTarget : public TransferDraftTarget {
+public:
+    explicit TransferProviderTarget(vx::ProviderContainer& container) : m_container(container) {}
+    bool addProduct(const Product& product) override {
+        return m_container.notifier(currentTransferProvider)->addProduct(product);
+    }
+
+private:
+    vx::ProviderContainer& m_container;
+};
+
 }  // namespace
 
 BarcodeTargets sectionTargets(vx::ProviderContainer& container) {
@@ -28,6 +41,7 @@ BarcodeTargets sectionTargets(vx::ProviderContainer& container) {
     targets.inventory = std::make_shared<inventory::InventoryBarcodeTarget>(container);
     targets.cart = std::make_shared<CartProviderTarget>(container);
     targets.arrival = std::make_shared<arrival::ArrivalBarcodeTarget>(container);
+    targets.transfer = std::make_shared<TransferProviderTarget>(container);
     return targets;
 }
 

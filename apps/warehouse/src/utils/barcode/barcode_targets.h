@@ -30,10 +30,12 @@ public:
     virtual bool addProduct(const Product& product) = 0;
 };
 
-// The transfer draft; the same rule as the cart.
+// The transfer draft.
 class TransferDraftTarget {
 public:
     virtual ~TransferDraftTarget() = default;
+    // Adds one of the product; a new line needs stock above 0, and a line grows only below the stock
+    // of the product as it was when the line was made. False when refused (nothing changes then).
     virtual bool addProduct(const Product& product) = 0;
 };
 

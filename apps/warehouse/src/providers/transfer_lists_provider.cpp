@@ -1,0 +1,124 @@
+#include "providers/transfer_lists_provider.h"
+
+#include "common/error_text.h"
+#include "data/power_sync_db.h"
+#include "providers/auth_provider.h"
+
+#include <QPointer>
+
+namespace velkaro {
+
+namespace {
+
+const char* ownerName(TransferListNotifier::Kind kind) {
+    switch (kind) {
+        case TransferListNotifier::Kind::Incoming: return "PendingIncomingTransfersNotifier";
+        case TransferListNotifier::Kind::Outgoing: return "PendingOutgoingTransfersNotifier";
+        case TransferListNotifier::Kind::All: return "TransfersListNotifier";
+    }
+    return "TransfersListNotifier";
+}
+
+TableChangeSource changeSourceOf(vx::Ref& ref) {
+    try {
+        return ref.read(tableChangeSourceProvider);
+    } catch (const std::exception& e) {
+        qCDebug(lcTransfers).noquote() << "transfer list subscription setup error:" << errorText(e);
+        return {};
+    }
+}
+
+std::unique_ptr<TransferListNotifier> makeList(vx::Ref& ref, TransferListNotifier::Kind kind) {
+    vx::ProviderContainer* c = &ref.container();
+    auto session = [c]() {
+        const AuthState auth = c->read(authProvider);
+        TransferListSession s;
+        if (auth.currentCompany) s.companyId = auth.currentCompany->id();
+        s.warehouseId = auth.selectedWarehouseId;
+        return s;
+    };
+    return std::make_unique<TransferListNotifier>(kind, ref.read(transferRepositoryProvider), session,
+                                                  changeSourceOf(ref));
+}
+
+QCoro::Task<int> noCount() {
+    co_return 0;
+}
+
+}  // namespace
+
+TransferListNotifier::TransferListNotifier(Kind kind, std::shared_ptr<TransferRepository> repository,
+                                           std::function<TransferListSession()> session, TableChangeSource changes)
+    : vx::Notifier<TransferListState>(TransferListState::loading()),
+      m_kind(kind),
+      m_repository(std::move(repository)),
+      m_session(std::move(session)) {
+    m_tasks.run(_loadTransfers());
+    const TransferListSession s = m_session();
+    if (!changes || !s.companyId || (m_kind != Kind::All && !s.warehouseId)) return;
+    const char* owner = ownerName(m_kind);
+    try {
+        // The realtime service serves transfers by company; every event of it reloads this list.
+        m_subscription = changes(
+            *s.companyId, QStringLiteral("transfers"), std::nullopt, [this] { m_tasks.run(_loadTransfers()); },
+            [owner](const QString& error) {
+                qCDebug(lcTransfers).noquote() << owner << "realtime error:" << error;
+            });
+        m_subscribed = true;
+    } catch (const std::exception& e) {
+        qCDebug(lcTransfers).noquote() << owner << "subscription setup error:" << errorText(e);
+    }
+}
+
+TransferListNotifier::~TransferListNotifier() {
+    m_subscription.close();
+}
+
+QCoro::Task<> TransferListNotifier::_loadTransfers() {
+    const TransferListSession s = m_session();
+    if (!s.companyId || (m_kind != Kind::All && !s.warehouseId)) {
+        setState(TransferListState::data({}));
+        co_return;
+    }
+    setState(TransferListState::loading());
+    QPointer<TransferListNotifier> self(this);
+    const auto repository = m_repository;  // the notifier may be gone when the read ends
+    std::optional<QList<Transfer>> list;
+    QString failure;
+    try {
+        if (m_kind == Kind::Incoming)
+            list = co_await repository->getPendingIncoming(*s.companyId, *s.warehouseId);
+        else if (m_kind == Kind::Outgoing)
+            list = co_await repository->getPendingOutgoing(*s.companyId, *s.warehouseId);
+        else
+            list = co_await repository->getTransfers(*s.companyId, s.warehouseId);
+    } catch (const std::exception& e) {
+        failure = errorText(e);
+    }
+    if (!self) co_return;
+    if (list)
+        setState(TransferListState::data(std::move(*list)));
+    else
+        setState(TransferListState::error(failure));
+}
+
+const vx::NotifierProvider<TransferListNotifier> pendingIncomingTransfersProvider{
+    "pendingIncomingTransfersProvider",
+    [](vx::Ref& ref) { return makeList(ref, TransferListNotifier::Kind::Incoming); }};
+const vx::NotifierProvider<TransferListNotifier> pendingOutgoingTransfersProvider{
+    "pendingOutgoingTransfersProvider",
+    [](vx::Ref& ref) { return makeList(ref, TransferListNotifier::Kind::Outgoing); }};
+const vx::NotifierProvider<TransferListNotifier> transfersListProvider{
+    "transfersListProvider", [](vx::Ref& ref) { return makeList(ref, TransferListNotifier::Kind::All); }};
+
+const vx::FutureProvider<int> pendingTransferCountProvider{
+    "pendingTransferCountProvider", [](vx::Ref& ref) -> QCoro::Task<int> {
+        const auto repository = ref.watch(transferRepositoryProvider);
+        // The session's company and warehouse, not the whole state: its loading flags change nothing here.
+        const std::optional<Company> company = ref.watch(currentCompanyProvider);
+        const std::optional<QString> warehouseId = ref.watch(selectedWarehouseIdProvider);
+        if (!company || !warehouseId) return noCount();
+        return repository->countPendingIncoming(company->id(), *warehouseId);
+    }};
+
+}  // namespace velkaro
