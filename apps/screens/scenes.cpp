@@ -232,8 +232,14 @@ QCoro::Task<> clientsProfile(Stage& stage) {
 QCoro::Task<> clientsPurchase(Stage& stage) {
     co_await clientsProfile(stage);
     Stage::set(stage.find(QStringLiteral("profileTabs")), "currentIndex", 1);
-    QObject* entry = co_await stage.waitForObject("purchaseEntry");
-    Stage::call(entry, "clicked");
+    // Delegates are no QObject children of the window: the first entry is taken from its list.
+    QObject* list = co_await stage.waitForObject("historyList");
+    const std::function<bool()> filled = [list] { return list->property("count").toInt() > 0; };
+    const QString what = QStringLiteral("the purchases");
+    co_await Stage::waitFor(filled, what);
+    QObject* entry = Stage::call(list, "itemAtIndex", {0}).value<QObject*>();
+    if (!entry) throw std::runtime_error("the first purchase is not shown");
+    Stage::set(entry, "expanded", true);
 }
 
 QCoro::Task<> clientsPay(Stage& stage) {

@@ -63,7 +63,7 @@ Popup {
     }
 
     component Heading: Label {
-        font: AppTypography.titleMedium.font
+        font: AppTypography.labelLarge.font
         color: AppTheme.current.onSurface
     }
 
