@@ -247,10 +247,11 @@ Popup {
                                     Repeater {
                                         model: sheet.profile ? sheet.profile.debtRows : []
                                         delegate: RowLayout {
+                                            id: debtRow
                                             required property var modelData
                                             Layout.fillWidth: true
-                                            Label { Layout.fillWidth: true; text: modelData.date; color: AppTheme.current.mutedText }
-                                            Label { text: modelData.amount; color: sheet.red }
+                                            Label { Layout.fillWidth: true; text: debtRow.modelData.date; color: AppTheme.current.mutedText }
+                                            Label { text: debtRow.modelData.amount; color: sheet.red }
                                         }
                                     }
                                     Label {
@@ -400,10 +401,11 @@ Popup {
                 Repeater {
                     model: entry.modelData.lines
                     delegate: RowLayout {
+                        id: line
                         required property var modelData
                         Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; elide: Text.ElideRight; text: modelData.name + " x" + modelData.quantity; color: AppTheme.current.onSurface }
-                        Label { text: modelData.amount; color: AppTheme.current.onSurface }
+                        Label { Layout.fillWidth: true; elide: Text.ElideRight; text: line.modelData.name + " x" + line.modelData.quantity; color: AppTheme.current.onSurface }
+                        Label { text: line.modelData.amount; color: AppTheme.current.onSurface }
                     }
                 }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.current.outline; opacity: 0.4 }
@@ -446,6 +448,8 @@ Popup {
         modal: true
         title: "Погасить долг"
         closePolicy: Popup.CloseOnEscape
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
 
         ColumnLayout {
             anchors.left: parent.left
@@ -475,22 +479,25 @@ Popup {
             }
         }
 
-        footer: DialogButtonBox {
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
             Button {
+                objectName: "cancelPayButton"
                 text: "Отмена"
                 flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: payDialog.close()
             }
             Button {
                 objectName: "payButton"
+                Layout.rightMargin: 8
                 text: "Внести"
                 flat: true
+                // Busy while a repayment runs: a second press does nothing.
                 enabled: sheet.profile !== null && !sheet.profile.paying
-                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: sheet.profile.payDebt(amountField.text)
             }
         }
-        onRejected: close()
     }
 
     EditClientSheet {

@@ -9,6 +9,12 @@ namespace {
 
 const QStringList kTypes{QStringLiteral("retail"), QStringLiteral("wholesale"), QStringLiteral("vip")};
 
+bool assign(QString& field, const QString& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
 std::optional<QString> given(const QString& text) {
     const QString t = text.trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
@@ -48,17 +54,18 @@ int EditClientController::typeIndex() const {
     return int(kTypes.indexOf(m_type));
 }
 
-#define VELKARO_SETTER(fn, member)      \
-    void EditClientController::fn(const QString& v) { \
-        if (member == v) return;        \
-        member = v;                     \
-        emit changed();                 \
-    }
-VELKARO_SETTER(setName, m_name)
-VELKARO_SETTER(setPhone, m_phone)
-VELKARO_SETTER(setEmail, m_email)
-VELKARO_SETTER(setNotes, m_notes)
-#undef VELKARO_SETTER
+void EditClientController::setName(const QString& v) {
+    if (assign(m_name, v)) emit changed();
+}
+void EditClientController::setPhone(const QString& v) {
+    if (assign(m_phone, v)) emit changed();
+}
+void EditClientController::setEmail(const QString& v) {
+    if (assign(m_email, v)) emit changed();
+}
+void EditClientController::setNotes(const QString& v) {
+    if (assign(m_notes, v)) emit changed();
+}
 
 void EditClientController::setTypeIndex(int index) {
     if (index < 0 || index >= kTypes.size() || kTypes[index] == m_type) return;
