@@ -203,7 +203,6 @@ Popup {
                             RowLayout {
                                 Layout.fillWidth: true
                                 ColumnLayout {
-                                    Layout.fillWidth: true
                                     spacing: 2
                                     Label { text: "Текущий долг"; color: sheet.red; font: AppTypography.labelMedium.font }
                                     Label {
@@ -214,6 +213,7 @@ Popup {
                                         font.weight: Font.Bold
                                     }
                                 }
+                                Item { Layout.fillWidth: true }
                                 VXButton {
                                     objectName: "repayButton"
                                     text: "Погасить"
