@@ -53,6 +53,7 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
                                          : QJsonArray());
     if (path.endsWith(QLatin1String("/service_requests")))
         co_return answer(options.serviceRequests ? demoServiceRequests(QDateTime::currentDateTime()) : QJsonArray());
+    if (path.endsWith(QLatin1String("/clients"))) co_return answer(options.clients ? demoClients() : QJsonArray());
     if (path.endsWith(QLatin1String("/roles"))) co_return answer(options.staff ? demoRoles() : QJsonArray());
     // Other tables are read from the demo database, as when the backend cannot be reached.
     co_return offline();

@@ -16,6 +16,7 @@ struct DemoBackendOptions {
     bool signInHangs = false;  // a sign-in gets no answer while the picture is taken
     bool kitchen = false;      // the warehouses are cafés (kitchen mode)
     bool serviceRequests = true;  // the customers' service requests; otherwise none
+    bool clients = true;          // the client book; otherwise none
 };
 
 // A client whose requests the stand-in answers.

@@ -308,4 +308,30 @@ QString storedSession(const QJsonObject& employee, const QJsonObject& role, cons
     return QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact));
 }
 
+QJsonArray demoClients() {
+    const auto row = [](const char* id, const char* name, const QJsonValue& phone, const char* type, double spent,
+                        double debt, int count) {
+        return QJsonObject{{"id", id},
+                           {"company_id", kCompanyId},
+                           {"name", QString::fromUtf8(name)},
+                           {"phone", phone},
+                           {"email", QJsonValue::Null},
+                           {"type", type},
+                           {"total_spent", spent},
+                           {"debt", debt},
+                           {"purchases_count", count},
+                           {"notes", QJsonValue::Null},
+                           {"is_active", true},
+                           {"created_at", "2026-01-10T09:00:00"},
+                           {"updated_at", "2026-02-01T09:00:00"}};
+    };
+    QJsonObject owing = row("cl-1", "Асанов Бакыт", "+996 700 123 456", "wholesale", 48250.5, 5400, 9);
+    owing.insert("email", "bakyt@example.kg");
+    owing.insert("notes", QString::fromUtf8("Берёт оптом по пятницам"));
+    return {owing,
+            row("cl-2", "ТОО «Ала-Тоо Трейд»", "+996 555 010 203", "vip", 215000, 0, 31),
+            row("cl-3", "Айгуль Сапарова", QJsonValue::Null, "retail", 3200, 750, 4),
+            row("cl-4", "Нурлан Токтосунов", "+996 777 456 789", "retail", 0, 0, 0)};
+}
+
 }  // namespace velkaro::screens

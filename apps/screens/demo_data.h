@@ -36,6 +36,8 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
 // Rows the stand-in backend answers with, by name from Z to A as the backend does for employees.
 QJsonArray demoEmployees();
 QJsonArray demoRoles();
+// The client book, in the backend's order; "cl-1" owes from many unpaid purchases.
+QJsonArray demoClients();
 // The customers' service requests, newest first, with times relative to `now` and the name of their
 // service embedded as the backend gives it.
 QJsonArray demoServiceRequests(const QDateTime& now);

@@ -3,6 +3,8 @@
 #include "data/arrival_repository.h"
 #include "providers/arrival_provider.h"
 #include "providers/quick_create_requests_provider.h"
+#include "data/power_sync_db.h"
+#include "screens/clients/clients_screen_controller.h"
 #include "screens/employees/edit_employee_controller.h"
 #include "screens/employees/employees_screen_controller.h"
 #include "stage.h"
@@ -165,6 +167,85 @@ QCoro::Task<> employeesEdit(Stage& stage) {
     Stage::call(stage.find(QStringLiteral("editEmployeeSheet")), "openFor",
                 {QVariant::fromValue<QObject*>(editor)});
     co_await stage.waitForObject("employeeNameField");
+}
+
+// ---- clients screen ----
+
+QCoro::Task<clients::ClientsScreenController*> clientsScreen(Stage& stage) {
+    auto* ctl = qobject_cast<clients::ClientsScreenController*>(stage.findClass("ClientsScreenController"));
+    if (!ctl) throw std::runtime_error("the clients screen has no controller");
+    const std::function<bool()> loaded = [ctl] {
+        return ctl->listStatus() != clients::ClientsScreenController::Loading;
+    };
+    const QString what = QStringLiteral("the client list");
+    co_await Stage::waitFor(loaded, what);
+    co_return ctl;
+}
+
+QCoro::Task<> clientsNotFound(Stage& stage) {
+    clients::ClientsScreenController* ctl = co_await clientsScreen(stage);
+    const QString typed = QStringLiteral("Зарина");
+    Stage::set(stage.find(QStringLiteral("searchField")), "text", typed);
+    ctl->setSearch(typed);
+}
+
+QCoro::Task<> clientsNew(Stage& stage) {
+    clients::ClientsScreenController* ctl = co_await clientsScreen(stage);
+    ctl->add();
+    co_await stage.waitForObject("clientNameField");
+}
+
+// The demo client "cl-1" with seven unpaid purchases and a paid one; the newest has two lines.
+QCoro::Task<> seedClientSales(Stage& stage) {
+    PowerSyncDb* db = stage.root().container().read(powerSyncDbProvider);
+    const std::function<void(Transaction&)> write = [](Transaction& tx) {
+        for (int i = 0; i < 8; ++i) {
+            const QString id = QStringLiteral("demo-sale-%1").arg(i);
+            const double total = 1200 + 350 * i;
+            tx.execute(QStringLiteral("INSERT OR REPLACE INTO sales (id, company_id, client_id, employee_id, "
+                                      "total_amount, received_amount, discount_amount, payment_method, status, notes, "
+                                      "created_at) VALUES (?, ?, 'cl-1', 'e-2', ?, ?, ?, ?, 'completed', ?, ?)"),
+                       {id, QString::fromLatin1(kCompanyId), total, i == 7 ? total : total - 600,
+                        i == 0 ? 100.0 : 0.0, i % 2 ? QStringLiteral("card") : QStringLiteral("cash"),
+                        i == 0 ? QVariant(QStringLiteral("Доставка к 18:00")) : QVariant(),
+                        QStringLiteral("2026-02-%1T1%2:15:00").arg(20 - i, 2, 10, QLatin1Char('0')).arg(i % 10)});
+        }
+        tx.execute(QStringLiteral("INSERT OR REPLACE INTO employees (id, name) VALUES ('e-2', 'Айгерим')"));
+        tx.execute(QStringLiteral("INSERT OR REPLACE INTO sale_items (id, sale_id, product_name, quantity, selling_price) "
+                                  "VALUES ('demo-line-1', 'demo-sale-0', 'Чай зелёный 100 г', 2, 350), "
+                                  "('demo-line-2', 'demo-sale-0', 'Сахар 1 кг', 5, 100)"));
+    };
+    co_await db->writeTransaction(write);
+}
+
+QCoro::Task<> clientsProfile(Stage& stage) {
+    clients::ClientsScreenController* ctl = co_await clientsScreen(stage);
+    co_await seedClientSales(stage);
+    ctl->openProfile(QStringLiteral("cl-1"));
+    co_await stage.waitForObject("debtCard");
+    QObject* more = co_await stage.waitForObject("moreUnpaid");
+    const std::function<bool()> ready = [more] { return !more->property("text").toString().isEmpty(); };
+    const QString what = QStringLiteral("the purchase history");
+    co_await Stage::waitFor(ready, what);
+}
+
+QCoro::Task<> clientsPurchase(Stage& stage) {
+    co_await clientsProfile(stage);
+    Stage::set(stage.find(QStringLiteral("profileTabs")), "currentIndex", 1);
+    // Delegates are no QObject children of the window: the first entry is taken from its list.
+    QObject* list = co_await stage.waitForObject("historyList");
+    const std::function<bool()> filled = [list] { return list->property("count").toInt() > 0; };
+    const QString what = QStringLiteral("the purchases");
+    co_await Stage::waitFor(filled, what);
+    QObject* entry = Stage::call(list, "itemAtIndex", {0}).value<QObject*>();
+    if (!entry) throw std::runtime_error("the first purchase is not shown");
+    Stage::set(entry, "expanded", true);
+}
+
+QCoro::Task<> clientsPay(Stage& stage) {
+    co_await clientsProfile(stage);
+    Stage::call(stage.find(QStringLiteral("payDebtDialog")), "open");
+    co_await stage.waitForObject("payAmountField");
 }
 
 // ---- products ----
@@ -447,6 +528,17 @@ const QList<Scene>& scenes() {
          {}},
         {"employees-new", "employee editor, new employee", "/employees", {}, employeesNew, {}},
         {"employees-edit", "employee editor, an employee", "/employees", {}, employeesEdit, {}},
+        {"clients-empty",
+         "clients screen of a company without clients",
+         "/clients",
+         [](DemoOptions& o) { o.backend.clients = false; },
+         {},
+         {}},
+        {"clients-not-found", "clients screen with a search that finds nobody", "/clients", {}, clientsNotFound, {}},
+        {"clients-new", "client editor, new client", "/clients", {}, clientsNew, {}},
+        {"clients-profile", "client profile with the debt card", "/clients", {}, clientsProfile, {}},
+        {"clients-purchase", "client profile, history with an opened purchase", "/clients", {}, clientsPurchase, {}},
+        {"clients-pay", "client profile, repayment dialog", "/clients", {}, clientsPay, {}},
         {"inventory-empty",
          "products of a warehouse without products",
          "/inventory",
