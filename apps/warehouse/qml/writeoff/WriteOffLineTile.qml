@@ -188,6 +188,8 @@ Item {
             Layout.fillWidth: true
             text: root.comment
             placeholderText: "Комментарий или прикрепите фото..."
+            leftPadding: 12
+            rightPadding: 12
             placeholderTextColor: root.valid ? AppTheme.current.mutedText : AppTheme.warning
             onTextEdited: root.ctl.setComment(root.index, text)
             background: Rectangle {
