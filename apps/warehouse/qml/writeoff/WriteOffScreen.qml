@@ -179,7 +179,8 @@ Rectangle {
             confirm.open()
         }
 
-        onClosed: if (!answered) writeOffCtl.cancelWriteOff()
+        // After "Списать" has had its say, whichever of the two signals comes first.
+        onClosed: Qt.callLater(() => { if (!confirm.answered) writeOffCtl.cancelWriteOff() })
 
         contentItem: Label {
             text: confirm.message
