@@ -180,7 +180,8 @@ Rectangle {
         }
 
         // After "Списать" has had its say, whichever of the two signals comes first.
-        onClosed: Qt.callLater(() => { if (!confirm.answered) writeOffCtl.cancelWriteOff() })
+        onClosed: closeCheck.start()
+        Timer { id: closeCheck; interval: 0; onTriggered: if (!confirm.answered) writeOffCtl.cancelWriteOff() }
 
         contentItem: Label {
             text: confirm.message
