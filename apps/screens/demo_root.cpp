@@ -38,6 +38,7 @@ QJsonObject roleFor(const QString& role) {
          "{dashboard,sales,income,transfer,audit,write_offs,inventory,clients,reports,delivery_orders}"},
         {"cashier", "Кассир", "{sales}"},
         {"cook", "Повар", "{inventory,delivery_orders}"},
+        {"storekeeper", "Кладовщик", "{transfer,audit,write_offs}"},
     };
     for (const R& r : roles)
         if (role == QLatin1String(r.key))
@@ -46,7 +47,7 @@ QJsonObject roleFor(const QString& role) {
                     {"name", QString::fromUtf8(r.name)},
                     {"permissions", r.permissions},
                     {"is_system", false}};
-    throw std::runtime_error("unknown role " + role.toStdString() + " (owner, manager, cashier or cook)");
+    throw std::runtime_error("unknown role " + role.toStdString() + " (owner, manager, cashier, cook or storekeeper)");
 }
 
 void storeSession(SecureStore& store, const DemoOptions& options) {

@@ -31,7 +31,7 @@ struct DemoOptions {
     DemoContent content;
     DemoBackendOptions backend;
     DemoSession session = DemoSession::OwnerAtWork;
-    QString role;  // manager, cashier or cook for EmployeeAtWork
+    QString role;  // manager, cashier, cook or storekeeper for EmployeeAtWork
     bool dark = false;
     bool biometric = false;  // the device verifies the user and credentials are saved
     int deliveryBadge = 3;   // pending delivery orders shown on the menu

@@ -259,6 +259,55 @@ QCoro::Task<> inventoryEdit(Stage& stage) {
     Stage::call(ctl, "openProduct", {0});
 }
 
+// ---- write-offs ----
+
+QCoro::Task<QObject*> writeOffCatalogue(Stage& stage) {
+    QObject* ctl = stage.findClass("WriteOffScreenController");
+    const std::function<bool()> ready = [ctl] { return ctl->property("productCount").toInt() > 3; };
+    const QString what = QStringLiteral("the write-off catalogue");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+// Three lines: the first with nothing yet (amber), one with picked photos, one with a comment;
+// `valid` gives the first one a comment too.
+QCoro::Task<> writeOffLinesWith(Stage& stage, bool valid) {
+    QObject* ctl = co_await writeOffCatalogue(stage);
+    for (int row : {0, 0, 1, 2}) Stage::call(ctl, "tapProduct", {row});
+    Stage::call(ctl, "setComment", {2, QStringLiteral("Разбита упаковка")});
+    Stage::call(ctl, "setReason", {1, 2});
+    const QString path = stage.root().filePath(QStringLiteral("writeoff.jpg"));
+    if (!drawDemoPhoto(path, QStringLiteral("С"), 0xEF4444))
+        throw std::runtime_error("the picked photo could not be drawn");
+    Stage::call(ctl, "addPhotos", {1, QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(path)})});
+    Stage::call(ctl, "addPhotos", {1, QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(path)})});
+    Stage::call(ctl, "setReason", {0, 1});
+    if (valid) Stage::call(ctl, "setComment", {0, QStringLiteral("Истёк 10.03")});
+    const std::function<bool()> ready = [ctl] { return ctl->property("lineCount").toInt() == 3; };
+    const QString what = QStringLiteral("the write-off lines");
+    co_await Stage::waitFor(ready, what);
+    if (stage.narrow()) Stage::call(stage.find(QStringLiteral("writeOffSheet")), "open");
+}
+
+QCoro::Task<> writeOffLines(Stage& stage) {
+    co_await writeOffLinesWith(stage, false);
+}
+
+QCoro::Task<> writeOffBar(Stage& stage) {
+    QObject* ctl = co_await writeOffCatalogue(stage);
+    for (int row : {0, 0, 1}) Stage::call(ctl, "tapProduct", {row});
+}
+
+QCoro::Task<> writeOffConfirm(Stage& stage) {
+    co_await writeOffLinesWith(stage, true);
+    QObject* ctl = stage.findClass("WriteOffScreenController");
+    Stage::call(ctl, "requestWriteOff");
+    QObject* dialog = stage.find(QStringLiteral("confirmDialog"));
+    const std::function<bool()> ready = [dialog] { return dialog->property("opened").toBool(); };
+    const QString what = QStringLiteral("the write-off confirmation");
+    co_await Stage::waitFor(ready, what);
+}
+
 // ---- goods receipt ----
 
 QCoro::Task<QObject*> receiptCatalogue(Stage& stage) {
@@ -546,6 +595,18 @@ const QList<Scene>& scenes() {
          {},
          {}},
         {"inventory-edit", "product edit sheet", "/inventory", {}, inventoryEdit, {}},
+        {"writeoff-lines", "write-off with lines (the sheet on narrow windows)", "/write-offs", {}, writeOffLines, {}},
+        {"writeoff-lines-staff",
+         "write-off with lines, an employee who sees no costs",
+         "/write-offs",
+         [](DemoOptions& o) {
+             o.session = DemoSession::EmployeeAtWork;
+             o.role = QStringLiteral("storekeeper");
+         },
+         writeOffLines,
+         {}},
+        {"writeoff-bar", "write-off with lines, the bar of narrow windows", "/write-offs", {}, writeOffBar, {}},
+        {"writeoff-confirm", "write-off confirmation", "/write-offs", {}, writeOffConfirm, {}},
         {"income-lines", "goods receipt with invoice lines", "/income", {}, receiptLines, {}},
         {"income-sheet",
          "goods receipt with the invoice sheet open (narrow)",

@@ -19,7 +19,14 @@ Item {
         "chevron_left": "M15 6l-6 6l6 6",
         "chevron_right": "M9 6l6 6l-6 6",
         "download": "M12 4v11M7 10l5 5l5 -5M5 20h14",
-        "calendar": "M6 5h12a2 2 0 0 1 2 2v11a2 2 0 0 1 -2 2h-12a2 2 0 0 1 -2 -2v-11a2 2 0 0 1 2 -2zM4 10h16M8 3v4M16 3v4"
+        "calendar": "M6 5h12a2 2 0 0 1 2 2v11a2 2 0 0 1 -2 2h-12a2 2 0 0 1 -2 -2v-11a2 2 0 0 1 2 -2zM4 10h16M8 3v4M16 3v4",
+        // The write-off reasons.
+        "broken_image": "M6 4h12a2 2 0 0 1 2 2v12a2 2 0 0 1 -2 2h-12a2 2 0 0 1 -2 -2v-12a2 2 0 0 1 2 -2zM4 13l4 -3l3 3l2 -4l3 3l4 -2",
+        "event_busy": "M6 5h12a2 2 0 0 1 2 2v11a2 2 0 0 1 -2 2h-12a2 2 0 0 1 -2 -2v-11a2 2 0 0 1 2 -2zM4 10h16M8 3v4M16 3v4"
+                      + "M9.5 12.5l5 5M14.5 12.5l-5 5",
+        "spoilage": "M12 3c-4 5 -6 8 -6 11a6 6 0 0 0 12 0c0 -3 -2 -6 -6 -11zM10 14.5a0.8 0.8 0 1 0 0.01 0M14 16.5a0.8 0.8 0 1 0 0.01 0",
+        "search_off": "M10.5 4a6.5 6.5 0 1 0 0.01 0M15.5 15.5l4.5 4.5M8 8.5l5 5M13 8.5l-5 5",
+        "more_horiz": "M6 12a1 1 0 1 0 0.01 0M12 12a1 1 0 1 0 0.01 0M18 12a1 1 0 1 0 0.01 0"
     })
 
     implicitWidth: size

@@ -1,0 +1,226 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The write-off section: the catalogue and the list side by side on a wide window; on a narrower one
+// the catalogue alone, with the list in a sheet opened from a bar at the bottom. Everything shown
+// comes from WriteOffScreenController.
+Rectangle {
+    id: root
+    objectName: "writeOffScreen"
+    color: AppTheme.background
+
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.background
+    Material.foreground: AppTheme.foreground
+
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property bool wide: windowWidth >= 900
+
+    WriteOffScreenController {
+        id: writeOffCtl
+        objectName: "writeOffController"
+        windowWidth: root.windowWidth
+        onConfirmRequested: (title, text) => confirm.ask(title, text)
+        onPosted: closeSheet => { if (closeSheet) sheet.close() }
+        onSheetRequested: if (!root.wide) sheet.open()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.bottomMargin: bar.visible ? bar.height : 0
+        spacing: 0
+
+        WriteOffCatalogPane {
+            ctl: writeOffCtl
+            windowWidth: root.windowWidth
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+        Rectangle {
+            visible: root.wide
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: AppTheme.current.dividerColor
+        }
+        Rectangle {
+            visible: root.wide
+            Layout.preferredWidth: 420
+            Layout.fillHeight: true
+            color: AppTheme.current.surface
+            Loader {
+                anchors.fill: parent
+                active: root.wide
+                Component.onCompleted: setSource("WriteOffPane.qml", { ctl: writeOffCtl, compact: false })
+            }
+        }
+    }
+
+    // Narrow: the bar that opens the sheet, shown while there are lines.
+    Rectangle {
+        id: bar
+        objectName: "writeOffBar"
+        visible: !root.wide && writeOffCtl.lineCount > 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 64
+        color: AppTheme.current.surface
+        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: AppTheme.current.dividerColor }
+        MouseArea { anchors.fill: parent; onClicked: sheet.open() }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+            Rectangle {
+                implicitWidth: Math.max(32, qty.implicitWidth + 16)
+                implicitHeight: 28
+                radius: 14
+                color: AppTheme.error
+                Label { id: qty; anchors.centerIn: parent; text: writeOffCtl.totalQty; color: AppTheme.onAccent
+                        font: AppTypography.labelLarge.font }
+            }
+            Label {
+                text: "Списание"
+                font: AppTypography.labelLarge.font
+                color: AppTheme.current.onSurface
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "barTotal"
+                text: writeOffCtl.owner ? writeOffCtl.totalCostText : writeOffCtl.lineBadge
+                font: AppTypography.labelLarge.font
+                color: AppTheme.errorText
+            }
+            ArrivalIcon { name: "expand"; size: 22; color: AppTheme.current.onSurface }
+        }
+    }
+
+    // Narrow: the list as a bottom sheet, opening at 85 % of the window and dragged up to 95 %.
+    Popup {
+        id: sheet
+        objectName: "writeOffSheet"
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        padding: 0
+        width: parent ? parent.width : root.width
+        property real share: 0.85
+        height: (parent ? parent.height : root.height) * share
+        x: 0
+        y: (parent ? parent.height : root.height) - height
+        onOpened: share = 0.85
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle {
+            color: AppTheme.current.sheetBackground
+            radius: AppTheme.current.sheetTopRadius
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                color: parent.color
+            }
+        }
+        contentItem: Item {
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                width: 40
+                height: 4
+                radius: 2
+                color: AppTheme.current.outline
+            }
+            MouseArea {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: 24
+                property real startY
+                property real startShare
+                onPressed: m => { startY = mapToItem(null, m.x, m.y).y; startShare = sheet.share }
+                onPositionChanged: m => {
+                    const h = sheet.parent ? sheet.parent.height : root.height
+                    const dy = mapToItem(null, m.x, m.y).y - startY
+                    sheet.share = Math.max(0.5, Math.min(0.95, startShare - dy / h))
+                }
+                onReleased: if (sheet.share < 0.6) sheet.close()
+            }
+            WriteOffPane {
+                anchors.fill: parent
+                anchors.topMargin: 16
+                ctl: writeOffCtl
+                compact: root.windowWidth < 600
+            }
+        }
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "confirmDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(420, (parent ? parent.width : root.width) - 32)
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        property string message
+        property bool answered: false
+
+        function ask(title: string, text: string) {
+            confirm.title = title
+            confirm.message = text
+            confirm.answered = false
+            confirm.open()
+        }
+
+        // After "Списать" has had its say, whichever of the two signals comes first.
+        onClosed: closeCheck.start()
+        Timer { id: closeCheck; interval: 0; onTriggered: if (!confirm.answered) writeOffCtl.cancelWriteOff() }
+
+        contentItem: Label {
+            text: confirm.message
+            wrapMode: Text.Wrap
+            font: AppTypography.bodyMedium.font
+            color: AppTheme.current.onSurface
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "cancelButton"
+                text: "Отмена"
+                flat: true
+                font.capitalization: Font.MixedCase
+                DialogButtonBox.buttonRole: Dialog.RejectRole
+            }
+            Button {
+                id: confirmButton
+                objectName: "confirmButton"
+                text: "Списать"
+                font.capitalization: Font.MixedCase
+                DialogButtonBox.buttonRole: Dialog.AcceptRole
+                contentItem: Label {
+                    text: confirmButton.text
+                    color: AppTheme.onAccent
+                    font: AppTypography.labelLarge.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitHeight: 40
+                    implicitWidth: 96
+                    radius: 10
+                    color: confirmButton.pressed ? Qt.darker(AppTheme.error, 1.15) : AppTheme.error
+                }
+            }
+        }
+        onAccepted: {
+            confirm.answered = true
+            writeOffCtl.confirmWriteOff()
+        }
+    }
+}

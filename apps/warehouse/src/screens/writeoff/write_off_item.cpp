@@ -1,0 +1,77 @@
+#include "screens/writeoff/write_off_item.h"
+
+#include "models/receipt.h"
+#include "providers/auth_provider.h"
+#include "screens/inventory/picked_photos.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace velkaro::writeoff {
+
+bool WriteOffItem::isValid() const {
+    return !comment.trimmed().isEmpty() || !photos.isEmpty();
+}
+
+bool isOwner(const AuthState& auth) {
+    if (!auth.currentEmployee || auth.currentEmployee->id().startsWith(QLatin1String("owner-"))) return true;
+    for (const char* key : {"inventory", "dashboard", "reports", "settings"})
+        if (auth.hasPermission(QString::fromLatin1(key))) return true;
+    return false;
+}
+
+double totalCost(const QList<WriteOffItem>& items) {
+    double total = 0.0;
+    for (const WriteOffItem& i : items) total += i.cost();
+    return total;
+}
+
+int totalQty(const QList<WriteOffItem>& items) {
+    int total = 0;
+    for (const WriteOffItem& i : items) total += i.quantity;
+    return total;
+}
+
+QString invalidLinesMessage(const QList<WriteOffItem>& items) {
+    QStringList names;
+    for (const WriteOffItem& i : items)
+        if (!i.isValid()) names << i.product.name();
+    if (names.isEmpty()) return {};
+    return QStringLiteral("Укажите комментарий или фото для: ") + names.join(QStringLiteral(", "));
+}
+
+QString amountText(double amount, const QString& symbol) {
+    return symbol + QLatin1Char(' ') + formatWholeNumber(amount);
+}
+
+QString confirmationText(int lines, bool owner, const QString& symbol, double total) {
+    QString text = QStringLiteral("Будет списано %1 позиций").arg(lines);
+    if (owner) text += QStringLiteral(" на сумму ") + amountText(total, symbol);
+    return text + QStringLiteral(".\n\nЭто действие нельзя отменить.");
+}
+
+namespace {
+
+bool insideAppFolders(const QString& path) {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty()) return false;
+    for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
+                          QStandardPaths::CacheLocation}) {
+        const QString dir = QFileInfo(QStandardPaths::writableLocation(location)).canonicalFilePath();
+        if (!dir.isEmpty() && file.startsWith(dir + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QUrl photoSource(const QString& value) {
+    if (value.isEmpty()) return {};
+    const QUrl known = inventory::photoSource(value);
+    if (!known.isEmpty()) return known;
+    if (insideAppFolders(value)) return QUrl::fromLocalFile(QFileInfo(value).canonicalFilePath());
+    return {};
+}
+
+}  // namespace velkaro::writeoff

@@ -1,0 +1,108 @@
+#include "screens/writeoff/write_off_screen_models.h"
+
+#include <QVariantList>
+
+namespace velkaro::writeoff {
+
+void WriteOffProductModel::setProducts(QList<Product> products, QString symbol) {
+    beginResetModel();
+    m_products = std::move(products);
+    m_symbol = std::move(symbol);
+    endResetModel();
+}
+
+void WriteOffProductModel::setInList(QSet<QString> ids) {
+    if (ids == m_inList) return;
+    m_inList = std::move(ids);
+    if (!m_products.isEmpty()) emit dataChanged(index(0), index(int(m_products.size()) - 1), {InListRole});
+}
+
+int WriteOffProductModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_products.size());
+}
+
+QVariant WriteOffProductModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const Product& p = m_products.at(index.row());
+    switch (role) {
+        case IdRole:
+            return p.id();
+        case Qt::DisplayRole:
+        case NameRole:
+            return p.name();
+        case CostTextRole:
+            return amountText(p.costPrice().value_or(0.0), m_symbol);
+        case StockTextRole:
+            return QString::number(p.quantity()) + QStringLiteral(" шт");
+        case StockOkRole:
+            return p.effectiveCriticalMin() < p.quantity();
+        case PhotoRole:
+            return photoSource(p.imageUrl().value_or(QString()));
+        case InListRole:
+            return m_inList.contains(p.id());
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> WriteOffProductModel::roleNames() const {
+    return {{IdRole, "productId"},  {NameRole, "name"},         {CostTextRole, "costText"},
+            {StockTextRole, "stockText"}, {StockOkRole, "stockOk"}, {PhotoRole, "photoSource"},
+            {InListRole, "inList"}};
+}
+
+void WriteOffLineModel::setLines(const QList<WriteOffItem>& items, QString symbol, bool structureChanged) {
+    if (structureChanged || items.size() != m_items.size() || symbol != m_symbol) {
+        beginResetModel();
+        m_items = items;
+        m_symbol = std::move(symbol);
+        endResetModel();
+        return;
+    }
+    m_items = items;
+    if (!m_items.isEmpty()) emit dataChanged(index(0), index(int(m_items.size()) - 1));
+}
+
+int WriteOffLineModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant WriteOffLineModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const WriteOffItem& item = m_items.at(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+        case NameRole:
+            return item.product.name();
+        case PhotoRole:
+            return photoSource(item.product.imageUrl().value_or(QString()));
+        case CostTextRole:
+            return amountText(item.product.costPrice().value_or(0.0), m_symbol) + QStringLiteral(" / шт");
+        case AmountTextRole:
+            return amountText(item.cost(), m_symbol);
+        case QuantityRole:
+            return item.quantity;
+        case ReasonRole:
+            return int(allWriteOffReasons().indexOf(item.reason));
+        case CommentRole:
+            return item.comment;
+        case PhotosRole: {
+            // One source per photo; an unreadable one is empty and shows the image icon.
+            QVariantList sources;
+            for (const QString& path : item.photos) sources.append(photoSource(path));
+            return sources;
+        }
+        case ValidRole:
+            return item.isValid();
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> WriteOffLineModel::roleNames() const {
+    return {{NameRole, "name"},       {PhotoRole, "photoSource"}, {CostTextRole, "costText"},
+            {AmountTextRole, "amountText"}, {QuantityRole, "quantity"}, {ReasonRole, "reason"},
+            {CommentRole, "comment"}, {PhotosRole, "photos"},     {ValidRole, "valid"}};
+}
+
+}  // namespace velkaro::writeoff

@@ -1,0 +1,168 @@
+// The write-off screen's view over a real database file: the layout a window width gets, posting by
+// taps through the sheet and the confirmation (a double tap on "Списать" writes one write-off), and the
+// sheet closing after a posting below 600 wide but staying open at 700.
+
+#include "localdb/run_task.h"
+#include "app/provider_scope.h"
+#include "support/test_snack_bars.h"
+#include "data/inventory_repository.h"
+#include "data/power_sync_db.h"
+#include "data/write_off_repository.h"
+#include "providers/inventory_provider.h"
+#include "providers/write_off_provider.h"
+#include "screens/writeoff/write_off_screen_controller.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
+
+using namespace velkaro;
+using namespace velkaro::writeoff;
+
+namespace {
+
+template <class T>
+T run(QCoro::Task<T>&& task) {
+    return runTask(std::move(task));
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+void tapMiddle(QQuickWindow* window, QQuickItem* item) {
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+}
+
+}  // namespace
+
+class TestWriteOffView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<vx::ProviderContainer> m_container;
+    std::unique_ptr<ProviderScope> m_scope;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_window;
+
+    QQuickWindow* open(int width) {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
+                              "; height: 800\nWriteOffScreen { anchors.fill: parent }\n}",
+                          QUrl());
+        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
+        ProviderScope::install(*context, m_scope.get());
+        m_window.reset(component.create(context));
+        if (!m_window) qWarning() << component.errorString();
+        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+        if (!window) return nullptr;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+        if (!QTest::qWaitFor([this] { return ctl() && ctl()->catalogueStatus() == WriteOffScreenController::Ready; }))
+            return nullptr;
+        return window;
+    }
+    WriteOffScreenController* ctl() { return m_window->findChild<WriteOffScreenController*>(); }
+    QQuickItem* overlayItem(QQuickWindow* w, const char* name) { return findItem(w->contentItem(), name); }
+    int writeOffs() { return run(m_db->get("SELECT COUNT(*) AS n FROM write_offs")).value("n").toInt(); }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle("Material");
+    }
+
+    void init() {
+        QFile::remove(m_dir.filePath("velkaro.db"));
+        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        run(m_db->execute("INSERT INTO products (id, company_id, warehouse_id, name, quantity, cost_price) "
+                          "VALUES ('p1', 'c1', 'w1', 'Молоко', 5, 10)"));
+        AuthState session;
+        session.currentCompany = Company(Company::Data{"c1", "Магазин", {}, {}});
+        session.selectedWarehouseId = QStringLiteral("w1");
+        m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+            testing::snackBarsOverride(),
+            powerSyncDbProvider.overrideWithValue(m_db.get()),
+            writeOffRepositoryProvider.overrideWithValue(std::make_shared<WriteOffRepository>(m_db.get(), nullptr)),
+            writeOffSessionProvider.overrideWithValue(session),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, m_db.get())),
+            tableChangeSourceProvider.overrideWithValue(noTableChanges()),
+            inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
+            inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
+        m_scope = std::make_unique<ProviderScope>(*m_container);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath("qrc:/qt/qml");
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_engine.reset();
+        m_scope.reset();
+        m_container.reset();
+        m_db.reset();
+    }
+
+    void wideShowsThePaneBeside() {
+        QQuickWindow* w = open(1280);
+        QVERIFY(w);
+        QVERIFY(overlayItem(w, "writeOffPane"));
+        ctl()->tapProduct(0);
+        QVERIFY(!overlayItem(w, "writeOffBar"));
+        QTRY_VERIFY(overlayItem(w, "postButton"));
+    }
+
+    void postingThroughTheSheet_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sheetStaysOpen");
+        QTest::newRow("390") << 390 << false;
+        QTest::newRow("700") << 700 << true;
+    }
+    void postingThroughTheSheet() {
+        QFETCH(int, width);
+        QFETCH(bool, sheetStaysOpen);
+        QQuickWindow* w = open(width);
+        QVERIFY(w);
+        QVERIFY(!overlayItem(w, "writeOffBar"));  // no lines, no bar
+        ctl()->tapProduct(0);
+        ctl()->setComment(0, "бой");
+        QQuickItem* bar = nullptr;
+        QTRY_VERIFY((bar = overlayItem(w, "writeOffBar")));
+        tapMiddle(w, bar);
+        QQuickItem* post = nullptr;
+        QTRY_VERIFY((post = overlayItem(w, "postButton")));
+        QTRY_VERIFY(post->height() > 0 && post->mapToScene(QPointF(0, 0)).y() > 0);
+        QTest::qWait(400);  // the sheet's opening
+        tapMiddle(w, post);
+        QQuickItem* confirm = nullptr;
+        QTRY_VERIFY((confirm = overlayItem(w, "confirmButton")));
+        QTest::qWait(300);  // the dialog's opening
+        tapMiddle(w, confirm);
+        tapMiddle(w, confirm);
+        QTRY_COMPARE(ctl()->lineCount(), 0);
+        QCOMPARE(writeOffs(), 1);
+        if (sheetStaysOpen) {
+            QTest::qWait(400);
+            QVERIFY(overlayItem(w, "writeOffPane"));
+        } else {
+            QTRY_VERIFY(!overlayItem(w, "writeOffPane"));
+        }
+    }
+};
+
+QTEST_MAIN(TestWriteOffView)
+#include "tst_write_off_view.moc"
