@@ -242,12 +242,13 @@ private slots:
         auto* view = window->findChild<RouterController*>("router");
         QVERIFY(view);
         view->attach(m_container.get());
-        view->go("/clients");
+        view->go("/reports");
         QQuickItem* root = window->contentItem();
         QTRY_VERIFY(findItem(root, navigation));
         for (const char* other : {"desktopSidebar", "tabletRail", "mobileBar"})
             if (navigation != other) QVERIFY2(!findItem(root, other), other);
-        QTRY_COMPARE(findItem(root, "placeholderPageTitle")->property("text").toString(), QString("Клиенты"));
+        QTRY_VERIFY(findItem(root, "placeholderPageTitle"));
+        QTRY_COMPARE(findItem(root, "placeholderPageTitle")->property("text").toString(), QString("Отчёты"));
     }
 };
 

@@ -13,11 +13,11 @@ VXCard {
     signal opened()
 
     readonly property int kind: client.typeKind
-    readonly property color badgeColor: kind === ClientsScreenController.Vip ? "#F59E0B"
-                                      : kind === ClientsScreenController.Wholesale ? "#4F46E5"
+    readonly property color badgeColor: kind === ClientsScreenController.Vip ? AppTheme.warningText
+                                      : kind === ClientsScreenController.Wholesale ? AppTheme.primaryText
                                       : AppTheme.current.mutedText
-    readonly property color badgeTint: kind === ClientsScreenController.Vip ? Qt.rgba(0.961, 0.620, 0.043, 0.15)
-                                     : kind === ClientsScreenController.Wholesale ? Qt.rgba(0.310, 0.275, 0.898, 0.15)
+    readonly property color badgeTint: kind === ClientsScreenController.Vip ? Qt.rgba(AppTheme.warning.r, AppTheme.warning.g, AppTheme.warning.b, 0.15)
+                                     : kind === ClientsScreenController.Wholesale ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.15)
                                      : AppTheme.current.surfaceContainerHighest
 
     padding: 16
@@ -100,7 +100,7 @@ VXCard {
                     visible: text.length > 0
                     text: card.client.debtText
                     font: AppTypography.bodySmall.font
-                    color: "#EF4444"
+                    color: AppTheme.errorText
                 }
             }
         }

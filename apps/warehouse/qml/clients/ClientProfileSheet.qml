@@ -15,9 +15,9 @@ Popup {
     objectName: "clientProfileSheet"
 
     property ClientProfileController profile: null
-    readonly property color red: "#EF4444"
-    readonly property color green: "#10B981"
-    readonly property color indigo: "#4F46E5"
+    readonly property color red: AppTheme.errorText
+    readonly property color green: AppTheme.successText
+    readonly property color indigo: AppTheme.primaryText
 
     function openFor(controller) {
         if (!controller) return
@@ -74,9 +74,9 @@ Popup {
         property bool highlight: false
         implicitHeight: statColumn.implicitHeight + 28
         radius: 12
-        color: highlight ? Qt.rgba(0.310, 0.275, 0.898, 0.10) : Qt.rgba(0.5, 0.5, 0.5, 0.08)
+        color: highlight ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10) : Qt.rgba(AppTheme.current.onSurface.r, AppTheme.current.onSurface.g, AppTheme.current.onSurface.b, 0.08)
         border.width: highlight ? 1 : 0
-        border.color: Qt.rgba(0.310, 0.275, 0.898, 0.35)
+        border.color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.35)
         ColumnLayout {
             id: statColumn
             anchors.left: parent.left
@@ -87,7 +87,7 @@ Popup {
             Label {
                 text: stat.label
                 font: AppTypography.labelMedium.font
-                color: stat.highlight ? "#4F46E5" : AppTheme.current.mutedText
+                color: stat.highlight ? AppTheme.primaryText : AppTheme.current.mutedText
             }
             Label {
                 Layout.fillWidth: true
@@ -190,9 +190,9 @@ Popup {
                         visible: sheet.profile !== null && sheet.profile.hasDebt
                         implicitHeight: debtColumn.implicitHeight + 28
                         radius: 12
-                        color: Qt.rgba(0.937, 0.267, 0.267, 0.10)
+                        color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.10)
                         border.width: 1
-                        border.color: Qt.rgba(0.937, 0.267, 0.267, 0.35)
+                        border.color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.35)
                         ColumnLayout {
                             id: debtColumn
                             anchors.left: parent.left
@@ -227,7 +227,7 @@ Popup {
                                 Layout.fillWidth: true
                                 visible: sheet.profile !== null && sheet.profile.historyStatus === ClientProfileController.Ready
                                 spacing: 6
-                                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0.937, 0.267, 0.267, 0.25) }
+                                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.25) }
                                 RowLayout {
                                     Layout.fillWidth: true
                                     Label { Layout.fillWidth: true; text: "Накоплено по покупкам:"; color: AppTheme.current.onSurface }
@@ -242,7 +242,7 @@ Popup {
                                     Layout.fillWidth: true
                                     visible: sheet.profile !== null && sheet.profile.debtRows.length > 0
                                     spacing: 6
-                                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0.937, 0.267, 0.267, 0.25) }
+                                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.25) }
                                     Label { text: "История возникновения долга"; font: AppTypography.labelLarge.font; color: AppTheme.current.onSurface }
                                     Repeater {
                                         model: sheet.profile ? sheet.profile.debtRows : []
@@ -389,7 +389,7 @@ Popup {
             visible: entry.expanded
             implicitHeight: detail.implicitHeight + 24
             radius: 10
-            color: Qt.rgba(0.5, 0.5, 0.5, 0.08)
+            color: Qt.rgba(AppTheme.current.onSurface.r, AppTheme.current.onSurface.g, AppTheme.current.onSurface.b, 0.08)
             ColumnLayout {
                 id: detail
                 anchors.left: parent.left

@@ -190,7 +190,7 @@ Item {
             placeholderText: "Комментарий или прикрепите фото..."
             leftPadding: 12
             rightPadding: 12
-            placeholderTextColor: root.valid ? AppTheme.current.mutedText : AppTheme.warning
+            placeholderTextColor: root.valid ? AppTheme.current.mutedText : AppTheme.warningText
             onTextEdited: root.ctl.setComment(root.index, text)
             background: Rectangle {
                 implicitHeight: 40
@@ -220,7 +220,7 @@ Item {
                         anchors.centerIn: parent
                         name: "camera"
                         size: 22
-                        color: root.valid ? AppTheme.current.mutedText : AppTheme.warning
+                        color: root.valid ? AppTheme.current.mutedText : AppTheme.warningText
                     }
                 }
             }
