@@ -309,7 +309,7 @@ QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString compa
     // One row more than asked: a group of unnamed lines is skipped and the list still has `limit` rows.
     st.tail(QStringLiteral("GROUP BY si.product_name ORDER BY total_qty DESC LIMIT ?"));
     st.params.append(limit + 1);
-    co_return co_await guardedRead<QList<TopProduct>>(
+    return guardedRead<QList<TopProduct>>(
         m_db, "getTopProducts", {}, [st, limit](SqliteConnection& c) {
             QList<TopProduct> out;
             c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
@@ -342,7 +342,7 @@ QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString company
     st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
     st.tail(QStringLiteral("GROUP BY s.client_id, s.client_name ORDER BY total_spent DESC LIMIT ?"));
     st.params.append(limit);
-    co_return co_await guardedRead<QList<TopClient>>(m_db, "getTopClients", {}, [st](SqliteConnection& c) {
+    return guardedRead<QList<TopClient>>(m_db, "getTopClients", {}, [st](SqliteConnection& c) {
         QList<TopClient> out;
         c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
             TopClient t;
@@ -392,7 +392,7 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
     Statement expenses(QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS total FROM employee_expenses "
                                       "WHERE company_id = ? AND (status != 'deleted' OR status IS NULL)"),
                        companyId, bounds, QStringLiteral("created_at"));
-    co_return co_await guardedRead<KpiData>(m_db, "getKpiData", {}, [=](SqliteConnection& c) {
+    return guardedRead<KpiData>(m_db, "getKpiData", {}, [=](SqliteConnection& c) {
         KpiData k;
         if (const std::optional<Row> row = c.queryFirst(revenue.sql, revenue.params)) {
             k.salesCount = wholeOf(row->value(QStringLiteral("cnt")));
@@ -426,7 +426,7 @@ QCoro::Task<QList<double>> DashboardRepository::getSaleAmounts(QString companyId
     Statement st(QStringLiteral("SELECT s.total_amount FROM sales s WHERE s.company_id = ? AND ") + kCompletedTillSale,
                  companyId, bounds, QStringLiteral("s.created_at"));
     st.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("ORDER BY s.total_amount DESC"));
-    co_return co_await guardedRead<QList<double>>(m_db, "getSaleAmounts", {}, [st](SqliteConnection& c) {
+    return guardedRead<QList<double>>(m_db, "getSaleAmounts", {}, [st](SqliteConnection& c) {
         QList<double> out;
         c.each(st.sql, st.params, [&](sqlite3_stmt* row) { out.append(columnReal(row, 0)); });
         return out;
@@ -444,7 +444,7 @@ QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QStri
                      .arg(expected),
                  companyId, bounds, QStringLiteral("a.created_at"));
     st.warehouse(warehouseId, QStringLiteral("a.warehouse_id")).tail(QStringLiteral("ORDER BY loss DESC LIMIT 10"));
-    co_return co_await guardedRead<QList<QVariantMap>>(m_db, "getAuditShortageItems", {},
+    return guardedRead<QList<QVariantMap>>(m_db, "getAuditShortageItems", {},
                                                        [st](SqliteConnection& c) { return c.query(st.sql, st.params); });
 }
 
@@ -470,18 +470,28 @@ QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdo
                        companyId, bounds, QStringLiteral("s.created_at"));
     services.warehouse(warehouseId, QStringLiteral("s.warehouse_id"))
         .tail(QStringLiteral("GROUP BY si.product_name, si.executor_name ORDER BY total DESC"));
-    co_return co_await guardedRead<GoodsServicesBreakdown>(
+    return guardedRead<GoodsServicesBreakdown>(
         m_db, "getGoodsServicesBreakdown", {}, [=](SqliteConnection& c) {
+            // Lines without a name still count in the totals; their row is left out of the list.
+            const auto named = [](Rows rows) {
+                const qsizetype before = rows.size();
+                rows.removeIf([](const Row& row) { return !row.value(QStringLiteral("product_name")).isValid(); });
+                if (rows.size() != before)
+                    qCDebug(lcDashboard) << "DashboardRepository getGoodsServicesBreakdown: skipped the lines without a name";
+                return rows;
+            };
             GoodsServicesBreakdown b;
             double goodsCost = 0;
-            b.goodsList = c.query(goods.sql, goods.params);
-            for (const Row& row : b.goodsList) {
+            const Rows goodsRows = c.query(goods.sql, goods.params);
+            for (const Row& row : goodsRows) {
                 b.goodsTotal += realOf(row.value(QStringLiteral("total")));
                 goodsCost += realOf(row.value(QStringLiteral("total_cost")));
             }
             b.goodsProfit = b.goodsTotal - goodsCost;
-            b.servicesList = c.query(services.sql, services.params);
-            for (const Row& row : b.servicesList) b.servicesTotal += realOf(row.value(QStringLiteral("total")));
+            b.goodsList = named(goodsRows);
+            const Rows serviceRows = c.query(services.sql, services.params);
+            for (const Row& row : serviceRows) b.servicesTotal += realOf(row.value(QStringLiteral("total")));
+            b.servicesList = named(serviceRows);
             return b;
         });
 }
@@ -512,7 +522,7 @@ QCoro::Task<OperationsSummary> DashboardRepository::getOperationsSummary(QString
     Statement expenses(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(amount), 0) AS total FROM employee_expenses "
                                       "WHERE company_id = ? AND (status != 'deleted' OR status IS NULL)"),
                        companyId, bounds, QStringLiteral("created_at"));
-    co_return co_await guardedRead<OperationsSummary>(m_db, "getOperationsSummary", {}, [=](SqliteConnection& c) {
+    return guardedRead<OperationsSummary>(m_db, "getOperationsSummary", {}, [=](SqliteConnection& c) {
         OperationsSummary o;
         const auto one = [&c](const Statement& st) { return c.queryFirst(st.sql, st.params).value_or(Row()); };
         Row r = one(sales);
@@ -548,7 +558,7 @@ QCoro::Task<QList<ChartPoint>> DashboardRepository::getRevenueChartData(QString 
     const qint64 days = period.days();
     const bool hourly = days < 2;
     const int lastHour = (hourly && period.start == now.date()) ? now.time().hour() : 23;
-    co_return co_await guardedRead<QList<ChartPoint>>(m_db, "getRevenueChartData", {}, [=](SqliteConnection& c) {
+    return guardedRead<QList<ChartPoint>>(m_db, "getRevenueChartData", {}, [=](SqliteConnection& c) {
         // Buckets by the local date or hour of each sale's time; a row whose time cannot be read is
         // skipped and logged rather than blanking the chart.
         QList<double> buckets(hourly ? 24 : days, 0.0);
@@ -591,7 +601,7 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
                                   "WHERE s.company_id = ? AND s.status = 'completed'"),
                    companyId, bounds, QStringLiteral("s.created_at"));
     sold.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("GROUP BY si.product_id"));
-    co_return co_await guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=](SqliteConnection& c) {
+    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=](SqliteConnection& c) {
         struct Sold {
             int units = 0;
             std::optional<QDateTime> last;
