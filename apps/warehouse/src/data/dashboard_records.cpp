@@ -1,5 +1,8 @@
 #include "data/dashboard_records.h"
 
+#include <cmath>
+#include <limits>
+
 namespace velkaro {
 
 namespace {
@@ -61,6 +64,25 @@ QString formatDate(const QDateTime& value) {
 
 QString formatDateTime(const QDateTime& value) {
     return value.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+}  // namespace velkaro
+
+namespace velkaro {
+
+QVariantMap OperationsSummary::toMap() const {
+    return {{QStringLiteral("salesCount"), salesCount},       {QStringLiteral("salesTotal"), salesTotal},
+            {QStringLiteral("arrivalsCount"), arrivalsCount}, {QStringLiteral("arrivalsTotal"), arrivalsTotal},
+            {QStringLiteral("transfersCount"), transfersCount}, {QStringLiteral("auditsCount"), auditsCount},
+            {QStringLiteral("writeOffsCount"), writeOffsCount}, {QStringLiteral("writeOffsTotal"), writeOffsTotal},
+            {QStringLiteral("expensesCount"), expensesCount}, {QStringLiteral("expensesTotal"), expensesTotal}};
+}
+
+double changePercent(double current, double previous) {
+    if (previous != 0) return (current - previous) / std::abs(previous) * 100.0;
+    if (current > 0) return std::numeric_limits<double>::infinity();
+    if (current < 0) return -std::numeric_limits<double>::infinity();
+    return 0;
 }
 
 }  // namespace velkaro

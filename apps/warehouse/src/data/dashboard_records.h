@@ -127,4 +127,41 @@ struct GoodsServicesBreakdown {
     friend bool operator==(const GoodsServicesBreakdown&, const GoodsServicesBreakdown&) = default;
 };
 
+// The raw key figures of one period.
+struct KpiData {
+    double totalRevenue = 0;
+    int salesCount = 0;
+    double avgCheck = 0;  // 0 without sales
+    double totalIncome = 0;
+    double costOfGoods = 0;  // enters netProfit only
+    double netProfit = 0;
+    double auditLosses = 0;
+    double transferCosts = 0;
+    double writeOffCosts = 0;
+    double employeeExpenses = 0;
+
+    friend bool operator==(const KpiData&, const KpiData&) = default;
+};
+
+// The number and total of each kind of operation in a period.
+struct OperationsSummary {
+    int salesCount = 0;
+    double salesTotal = 0;
+    int arrivalsCount = 0;
+    double arrivalsTotal = 0;
+    int transfersCount = 0;
+    int auditsCount = 0;
+    int writeOffsCount = 0;
+    double writeOffsTotal = 0;
+    int expensesCount = 0;
+    double expensesTotal = 0;
+
+    // The keys in order: salesCount, salesTotal, arrivalsCount, ...
+    QVariantMap toMap() const;
+    friend bool operator==(const OperationsSummary&, const OperationsSummary&) = default;
+};
+
+// Change of `current` against `previous` in percent; from 0 it is +/- infinity, or 0 when both are 0.
+double changePercent(double current, double previous);
+
 }  // namespace velkaro

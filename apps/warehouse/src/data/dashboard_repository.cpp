@@ -2,6 +2,13 @@
 
 #include "common/error_text.h"
 #include "data/backend_row_cache.h"
+#include "data/product_rows.h"
+#include "models/record_json.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <QHash>
 
 #include <qcorofuture.h>
 #include <QPromise>
@@ -204,6 +211,451 @@ QCoro::Task<> DashboardRepository::pull(QString companyId) {
     }
     qCDebug(lcDashboard).noquote()
         << QStringLiteral("[DashboardSync] ✅ Dashboard sync complete (with resilient fallback checks)");
+}
+
+// ---- analytics over the local database ----
+
+namespace {
+
+const QString kTillSale = QStringLiteral("(s.sale_type = 'pos' OR s.sale_type IS NULL)");
+const QString kCompletedTillSale = QStringLiteral("s.status = 'completed' AND ") + kTillSale;
+
+// One statement's text and parameters: the company, the period's bounds, the warehouse when given.
+struct Statement {
+    QString sql;
+    QVariantList params;
+
+    Statement(QString head, const QString& companyId, const PeriodBounds& bounds, const QString& createdAt) {
+        sql = std::move(head) + QStringLiteral(" AND ") + bounds.clause(createdAt);
+        params = QVariantList{companyId} + bounds.params();
+    }
+    Statement& warehouse(const DashboardRepository::WarehouseScope& id, const QString& column) {
+        if (id) {
+            sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+            params.append(*id);
+        }
+        return *this;
+    }
+    Statement& tail(const QString& text) {
+        sql += QLatin1Char(' ') + text;
+        return *this;
+    }
+};
+
+double realOf(const QVariant& v) {
+    return v.isValid() ? v.toDouble() : 0.0;
+}
+int wholeOf(const QVariant& v) {
+    return v.isValid() ? int(v.toLongLong()) : 0;
+}
+double columnReal(sqlite3_stmt* st, int i) {
+    return sqlite3_column_type(st, i) == SQLITE_NULL ? 0.0 : sqlite3_column_double(st, i);
+}
+qint64 columnWhole(sqlite3_stmt* st, int i) {
+    return sqlite3_column_type(st, i) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, i);
+}
+QString columnText(sqlite3_stmt* st, int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, i)) : QString();
+}
+bool columnNull(sqlite3_stmt* st, int i) {
+    return sqlite3_column_type(st, i) == SQLITE_NULL;
+}
+
+// A time read leniently: the current time when it is missing or unreadable.
+QDateTime timeOrNow(const QString& text) {
+    const QDateTime t = text.isEmpty() ? QDateTime() : json::parseDateTime(text);
+    return t.isValid() ? t : QDateTime::currentDateTime();
+}
+
+double singleReal(SqliteConnection& c, const Statement& st) {
+    const std::optional<Row> row = c.queryFirst(st.sql, st.params);
+    return row ? realOf(row->value(QStringLiteral("total"))) : 0.0;
+}
+
+void logFailure(const char* method, const std::exception& e) {
+    qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository %1 error: ").arg(QLatin1String(method))
+                                   << QString::fromUtf8(e.what());
+}
+
+// Runs `work` on the database worker; a failure is logged under `method` and gives `empty`.
+template <class R>
+QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, std::function<R(SqliteConnection&)> work) {
+    if (!db) {
+        qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository %1 error: no database")
+                                              .arg(QLatin1String(method));
+        co_return empty;
+    }
+    try {
+        co_return co_await db->read<R>(std::move(work));
+    } catch (const std::exception& e) {
+        logFailure(method, e);
+    }
+    co_return empty;
+}
+
+}  // namespace
+
+QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString companyId, PeriodBounds bounds, int limit,
+                                                                   WarehouseScope warehouseId) {
+    Statement st(QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS total_qty, "
+                                "SUM(si.quantity * si.selling_price) AS total_revenue, "
+                                "SUM(si.quantity * COALESCE(si.cost_price, 0)) AS total_cost, "
+                                "MAX(s.created_at) AS last_sold "
+                                "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
+                                "WHERE s.company_id = ? AND ") + kCompletedTillSale,
+                 companyId, bounds, QStringLiteral("s.created_at"));
+    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    // One row more than asked: a group of unnamed lines is skipped and the list still has `limit` rows.
+    st.tail(QStringLiteral("GROUP BY si.product_name ORDER BY total_qty DESC LIMIT ?"));
+    st.params.append(limit + 1);
+    return guardedRead<QList<TopProduct>>(
+        m_db, "getTopProducts", {}, [st, limit](SqliteConnection& c) {
+            QList<TopProduct> out;
+            c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+                if (columnNull(row, 0)) {
+                    qCDebug(lcDashboard) << "DashboardRepository getTopProducts: skipped the lines without a name";
+                    return;
+                }
+                TopProduct p;
+                p.productName = columnText(row, 0);
+                p.totalQty = int(columnWhole(row, 1));
+                p.revenue = columnReal(row, 2);
+                const double cost = columnReal(row, 3);
+                p.profit = p.revenue - cost;
+                p.marginPercent = (p.revenue > 0 && cost > 0) ? (p.revenue - cost) / p.revenue * 100.0 : -1.0;
+                p.lastSold = timeOrNow(columnText(row, 4));
+                out.append(std::move(p));
+            });
+            if (out.size() > limit) out.resize(std::max(limit, 0));
+            return out;
+        });
+}
+
+QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString companyId, PeriodBounds bounds, int limit,
+                                                                 WarehouseScope warehouseId) {
+    Statement st(QStringLiteral("SELECT s.client_id, s.client_name, COUNT(s.id) AS purchases_count, "
+                                "SUM(s.total_amount) AS total_spent, MAX(s.created_at) AS last_purchase_at "
+                                "FROM sales s WHERE s.company_id = ? AND s.client_id IS NOT NULL AND ") +
+                     kCompletedTillSale,
+                 companyId, bounds, QStringLiteral("s.created_at"));
+    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    st.tail(QStringLiteral("GROUP BY s.client_id, s.client_name ORDER BY total_spent DESC LIMIT ?"));
+    st.params.append(limit);
+    return guardedRead<QList<TopClient>>(m_db, "getTopClients", {}, [st](SqliteConnection& c) {
+        QList<TopClient> out;
+        c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+            TopClient t;
+            t.clientName = columnNull(row, 1) ? QStringLiteral("Неизвестно") : columnText(row, 1);
+            t.purchasesCount = int(columnWhole(row, 2));
+            t.totalSpent = columnReal(row, 3);
+            t.lastPurchaseAt = timeOrNow(columnText(row, 4));
+            out.append(std::move(t));
+        });
+        return out;
+    });
+}
+
+QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBounds bounds,
+                                                     WarehouseScope warehouseId) {
+    Statement revenue(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(s.total_amount), 0) AS total "
+                                     "FROM sales s WHERE s.company_id = ? AND ") + kCompletedTillSale,
+                      companyId, bounds, QStringLiteral("s.created_at"));
+    revenue.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    Statement cost(QStringLiteral("SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) AS total "
+                                  "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
+                                  "WHERE s.company_id = ? AND ") + kCompletedTillSale,
+                   companyId, bounds, QStringLiteral("s.created_at"));
+    cost.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    Statement income(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) AS total FROM arrivals WHERE company_id = ?"),
+                     companyId, bounds, QStringLiteral("created_at"));
+    income.warehouse(warehouseId, QStringLiteral("warehouse_id"));
+    const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
+    Statement audit(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity < %1 "
+                                   "THEN (%1 - ai.actual_quantity) * ai.cost_price ELSE 0 END), 0) AS total "
+                                   "FROM audit_items ai INNER JOIN audits a ON ai.audit_id = a.id "
+                                   "WHERE a.company_id = ? AND a.status = 'completed'")
+                        .arg(expected),
+                    companyId, bounds, QStringLiteral("a.created_at"));
+    audit.warehouse(warehouseId, QStringLiteral("a.warehouse_id"));
+    // Accepted and partly accepted transfers have reached the receiver as much as received ones; a
+    // transfer priced "simple" (or not priced) carries no cost.
+    Statement transfer(QStringLiteral("SELECT COALESCE(SUM(t.total_amount), 0) AS total FROM transfers t "
+                                      "WHERE t.company_id = ? AND t.pricing_mode IS NOT NULL AND t.pricing_mode != 'simple' "
+                                      "AND t.status IN ('received', 'completed', 'accepted', 'partiallyAccepted')"),
+                       companyId, bounds, QStringLiteral("t.created_at"));
+    transfer.warehouse(warehouseId, QStringLiteral("t.from_warehouse_id"));
+    Statement writeOff(QStringLiteral("SELECT COALESCE(SUM(total_cost), 0) AS total FROM write_offs "
+                                      "WHERE company_id = ? AND status = 'completed'"),
+                       companyId, bounds, QStringLiteral("created_at"));
+    writeOff.warehouse(warehouseId, QStringLiteral("warehouse_id"));
+    Statement expenses(QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS total FROM employee_expenses "
+                                      "WHERE company_id = ? AND (status != 'deleted' OR status IS NULL)"),
+                       companyId, bounds, QStringLiteral("created_at"));
+    return guardedRead<KpiData>(m_db, "getKpiData", {}, [=](SqliteConnection& c) {
+        KpiData k;
+        if (const std::optional<Row> row = c.queryFirst(revenue.sql, revenue.params)) {
+            k.salesCount = wholeOf(row->value(QStringLiteral("cnt")));
+            k.totalRevenue = realOf(row->value(QStringLiteral("total")));
+        }
+        k.avgCheck = k.salesCount > 0 ? k.totalRevenue / k.salesCount : 0.0;
+        k.costOfGoods = singleReal(c, cost);
+        k.totalIncome = singleReal(c, income);
+        // Each of the later figures fails alone: the others stand.
+        const auto part = [&c](const Statement& st, const char* name) {
+            try {
+                return singleReal(c, st);
+            } catch (const std::exception& e) {
+                qCDebug(lcDashboard).noquote() << QStringLiteral("Error calculating %1: ").arg(QLatin1String(name))
+                                               << QString::fromUtf8(e.what());
+                return 0.0;
+            }
+        };
+        k.auditLosses = part(audit, "auditLosses");
+        k.transferCosts = part(transfer, "transferCosts");
+        k.writeOffCosts = part(writeOff, "writeOffCosts");
+        k.employeeExpenses = part(expenses, "employeeExpenses");
+        k.netProfit = k.totalRevenue - k.costOfGoods - k.totalIncome - k.auditLosses - k.transferCosts -
+                      k.writeOffCosts - k.employeeExpenses;
+        return k;
+    });
+}
+
+QCoro::Task<QList<double>> DashboardRepository::getSaleAmounts(QString companyId, PeriodBounds bounds,
+                                                               WarehouseScope warehouseId) {
+    Statement st(QStringLiteral("SELECT s.total_amount FROM sales s WHERE s.company_id = ? AND ") + kCompletedTillSale,
+                 companyId, bounds, QStringLiteral("s.created_at"));
+    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("ORDER BY s.total_amount DESC"));
+    return guardedRead<QList<double>>(m_db, "getSaleAmounts", {}, [st](SqliteConnection& c) {
+        QList<double> out;
+        c.each(st.sql, st.params, [&](sqlite3_stmt* row) { out.append(columnReal(row, 0)); });
+        return out;
+    });
+}
+
+QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QString companyId, PeriodBounds bounds,
+                                                                           WarehouseScope warehouseId) {
+    const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
+    Statement st(QStringLiteral("SELECT ai.product_name, %1 AS expected, ai.actual_quantity AS actual, ai.cost_price, "
+                                "(%1 - ai.actual_quantity) * ai.cost_price AS loss "
+                                "FROM audit_items ai INNER JOIN audits a ON ai.audit_id = a.id "
+                                "WHERE a.company_id = ? AND a.status = 'completed' AND ai.is_checked = 1 "
+                                "AND ai.actual_quantity < %1")
+                     .arg(expected),
+                 companyId, bounds, QStringLiteral("a.created_at"));
+    st.warehouse(warehouseId, QStringLiteral("a.warehouse_id")).tail(QStringLiteral("ORDER BY loss DESC LIMIT 10"));
+    return guardedRead<QList<QVariantMap>>(m_db, "getAuditShortageItems", {},
+                                                       [st](SqliteConnection& c) { return c.query(st.sql, st.params); });
+}
+
+QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdown(QString companyId,
+                                                                                   PeriodBounds bounds,
+                                                                                   WarehouseScope warehouseId) {
+    Statement goods(QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS qty, "
+                                   "SUM(si.quantity * si.selling_price) AS total, "
+                                   "SUM(si.quantity * COALESCE(si.cost_price, 0)) AS total_cost, "
+                                   "MAX(s.created_at) AS last_sold_at "
+                                   "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
+                                   "WHERE s.company_id = ? AND ") + kCompletedTillSale +
+                        QStringLiteral(" AND (si.item_type = 'product' OR si.item_type IS NULL)"),
+                    companyId, bounds, QStringLiteral("s.created_at"));
+    goods.warehouse(warehouseId, QStringLiteral("s.warehouse_id"))
+        .tail(QStringLiteral("GROUP BY si.product_name ORDER BY total DESC"));
+    Statement services(QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS qty, "
+                                      "SUM(si.quantity * si.selling_price) AS total, si.executor_name, "
+                                      "MAX(s.created_at) AS last_sold_at "
+                                      "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
+                                      "WHERE s.company_id = ? AND ") + kCompletedTillSale +
+                           QStringLiteral(" AND si.item_type = 'service'"),
+                       companyId, bounds, QStringLiteral("s.created_at"));
+    services.warehouse(warehouseId, QStringLiteral("s.warehouse_id"))
+        .tail(QStringLiteral("GROUP BY si.product_name, si.executor_name ORDER BY total DESC"));
+    return guardedRead<GoodsServicesBreakdown>(
+        m_db, "getGoodsServicesBreakdown", {}, [=](SqliteConnection& c) {
+            // Lines without a name still count in the totals; their row is left out of the list.
+            const auto named = [](Rows rows) {
+                const qsizetype before = rows.size();
+                rows.removeIf([](const Row& row) { return !row.value(QStringLiteral("product_name")).isValid(); });
+                if (rows.size() != before)
+                    qCDebug(lcDashboard) << "DashboardRepository getGoodsServicesBreakdown: skipped the lines without a name";
+                return rows;
+            };
+            GoodsServicesBreakdown b;
+            double goodsCost = 0;
+            const Rows goodsRows = c.query(goods.sql, goods.params);
+            for (const Row& row : goodsRows) {
+                b.goodsTotal += realOf(row.value(QStringLiteral("total")));
+                goodsCost += realOf(row.value(QStringLiteral("total_cost")));
+            }
+            b.goodsProfit = b.goodsTotal - goodsCost;
+            b.goodsList = named(goodsRows);
+            const Rows serviceRows = c.query(services.sql, services.params);
+            for (const Row& row : serviceRows) b.servicesTotal += realOf(row.value(QStringLiteral("total")));
+            b.servicesList = named(serviceRows);
+            return b;
+        });
+}
+
+QCoro::Task<OperationsSummary> DashboardRepository::getOperationsSummary(QString companyId, PeriodBounds bounds,
+                                                                         WarehouseScope warehouseId) {
+    Statement sales(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(s.total_amount), 0) AS total FROM sales s "
+                                   "WHERE s.company_id = ? AND ") + kCompletedTillSale,
+                    companyId, bounds, QStringLiteral("s.created_at"));
+    sales.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    Statement arrivals(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(total_amount), 0) AS total FROM arrivals "
+                                      "WHERE company_id = ?"),
+                       companyId, bounds, QStringLiteral("created_at"));
+    arrivals.warehouse(warehouseId, QStringLiteral("warehouse_id"));
+    Statement transfers(QStringLiteral("SELECT COUNT(*) AS cnt FROM transfers WHERE company_id = ?"), companyId,
+                        bounds, QStringLiteral("created_at"));
+    if (warehouseId) {
+        transfers.sql += QStringLiteral(" AND (from_warehouse_id = ? OR to_warehouse_id = ?)");
+        transfers.params << *warehouseId << *warehouseId;
+    }
+    Statement audits(QStringLiteral("SELECT COUNT(*) AS cnt FROM audits WHERE company_id = ? AND status = 'completed'"),
+                     companyId, bounds, QStringLiteral("created_at"));
+    audits.warehouse(warehouseId, QStringLiteral("warehouse_id"));
+    Statement writeOffs(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(total_cost), 0) AS total FROM write_offs "
+                                       "WHERE company_id = ?"),
+                        companyId, bounds, QStringLiteral("created_at"));
+    writeOffs.warehouse(warehouseId, QStringLiteral("warehouse_id"));
+    Statement expenses(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(amount), 0) AS total FROM employee_expenses "
+                                      "WHERE company_id = ? AND (status != 'deleted' OR status IS NULL)"),
+                       companyId, bounds, QStringLiteral("created_at"));
+    return guardedRead<OperationsSummary>(m_db, "getOperationsSummary", {}, [=](SqliteConnection& c) {
+        OperationsSummary o;
+        const auto one = [&c](const Statement& st) { return c.queryFirst(st.sql, st.params).value_or(Row()); };
+        Row r = one(sales);
+        o.salesCount = wholeOf(r.value(QStringLiteral("cnt")));
+        o.salesTotal = realOf(r.value(QStringLiteral("total")));
+        r = one(arrivals);
+        o.arrivalsCount = wholeOf(r.value(QStringLiteral("cnt")));
+        o.arrivalsTotal = realOf(r.value(QStringLiteral("total")));
+        o.transfersCount = wholeOf(one(transfers).value(QStringLiteral("cnt")));
+        o.auditsCount = wholeOf(one(audits).value(QStringLiteral("cnt")));
+        // Write-offs and expenses fail on their own: the other figures stand.
+        for (auto [st, count, total] : {std::tuple{&writeOffs, &o.writeOffsCount, &o.writeOffsTotal},
+                                        std::tuple{&expenses, &o.expensesCount, &o.expensesTotal}}) {
+            try {
+                r = one(*st);
+                *count = wholeOf(r.value(QStringLiteral("cnt")));
+                *total = realOf(r.value(QStringLiteral("total")));
+            } catch (const std::exception& e) {
+                logFailure("getOperationsSummary", e);
+            }
+        }
+        return o;
+    });
+}
+
+QCoro::Task<QList<ChartPoint>> DashboardRepository::getRevenueChartData(QString companyId, DatePeriod period,
+                                                                        WarehouseScope warehouseId, QDateTime now) {
+    const PeriodBounds bounds = periodBounds(period);
+    Statement st(QStringLiteral("SELECT s.total_amount, s.created_at FROM sales s WHERE s.company_id = ? "
+                                "AND s.total_amount > 0 AND ") + kCompletedTillSale,
+                 companyId, bounds, QStringLiteral("s.created_at"));
+    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("ORDER BY s.created_at"));
+    const qint64 days = period.days();
+    const bool hourly = days < 2;
+    const int lastHour = (hourly && period.start == now.date()) ? now.time().hour() : 23;
+    return guardedRead<QList<ChartPoint>>(m_db, "getRevenueChartData", {}, [=](SqliteConnection& c) {
+        // Buckets by the local date or hour of each sale's time; a row whose time cannot be read is
+        // skipped and logged rather than blanking the chart.
+        QList<double> buckets(hourly ? 24 : days, 0.0);
+        int skipped = 0;
+        c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+            const QDateTime at = json::parseDateTime(columnText(row, 1));
+            if (!at.isValid()) {
+                ++skipped;
+                return;
+            }
+            const qint64 i = hourly ? at.time().hour() : period.start.daysTo(at.date());
+            if (i >= 0 && i < buckets.size()) buckets[i] += columnReal(row, 0);
+        });
+        if (skipped > 0)
+            qCDebug(lcDashboard).noquote() << "DashboardRepository getRevenueChartData: skipped" << skipped
+                                           << "sales with an unreadable time";
+        QList<ChartPoint> out;
+        if (hourly) {
+            for (int h = 0; h <= lastHour; ++h)
+                out.append({QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')), buckets[h]});
+        } else {
+            for (qint64 i = 0; i < days; ++i)
+                out.append({period.start.addDays(i).toString(QStringLiteral("dd.MM")), buckets[i]});
+        }
+        return out;
+    });
+}
+
+QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString companyId, PeriodBounds bounds,
+                                                                       WarehouseScope warehouseId) {
+    QString productsSql = productSelectSql() + QStringLiteral(" WHERE company_id = ?");
+    QVariantList productParams{companyId};
+    if (warehouseId) {
+        productsSql += QStringLiteral(" AND warehouse_id = ?");
+        productParams.append(*warehouseId);
+    }
+    // Every completed sale counts here, whatever its type.
+    Statement sold(QStringLiteral("SELECT si.product_id, SUM(si.quantity) AS sold_qty, MAX(s.created_at) AS last_sale "
+                                  "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
+                                  "WHERE s.company_id = ? AND s.status = 'completed'"),
+                   companyId, bounds, QStringLiteral("s.created_at"));
+    sold.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("GROUP BY si.product_id"));
+    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=](SqliteConnection& c) {
+        struct Sold {
+            int units = 0;
+            std::optional<QDateTime> last;
+        };
+        QHash<QString, Sold> sales;
+        c.each(sold.sql, sold.params, [&](sqlite3_stmt* row) {
+            if (columnNull(row, 0)) return;
+            Sold s;
+            s.units = int(columnWhole(row, 1));
+            const QDateTime last = json::parseDateTime(columnText(row, 2));
+            if (last.isValid()) s.last = last;
+            sales.insert(columnText(row, 0), s);
+        });
+        QList<Product> out;
+        for (const Product& p : readProducts(c, productsSql, productParams)) {
+            const auto it = sales.constFind(p.id());
+            Product::Changes changes;
+            changes.soldLast30Days = it == sales.cend() ? 0 : it->units;
+            if (it != sales.cend() && it->last) changes.lastSoldAt = it->last;
+            Product alert = p.copyWith(changes);
+            if (alert.stockZone() != StockZone::normal) out.append(std::move(alert));
+        }
+        return out;
+    });
+}
+
+int DashboardRepository::daysSinceSale(const QDateTime& lastSold, QDate today) {
+    // Calendar days, so a 23- or 25-hour day still counts as one; a part day is not a whole one.
+    const qint64 days = lastSold.date().daysTo(today);
+    const bool partDay = lastSold.time() != QTime(0, 0);
+    if (!partDay || days == 0) return int(days);
+    return int(days > 0 ? days - 1 : days);
+}
+
+QList<Product> DashboardRepository::sortStockAlerts(QList<Product> products, StockSortField field, bool ascending,
+                                                    QDate today) {
+    const auto stale = [today](const Product& p) {
+        const std::optional<QDateTime> last = p.lastSoldAt();
+        return last ? daysSinceSale(*last, today) : 999;
+    };
+    const auto less = [&](const Product& a, const Product& b) {
+        switch (field) {
+            case StockSortField::quantity:
+                return a.quantity() < b.quantity();
+            case StockSortField::velocity:
+                return a.soldLast30Days() < b.soldLast30Days();
+            case StockSortField::stale:
+                return stale(b) < stale(a);
+        }
+        return false;
+    };
+    std::stable_sort(products.begin(), products.end(),
+                     [&](const Product& a, const Product& b) { return ascending ? less(a, b) : less(b, a); });
+    return products;
 }
 
 }  // namespace velkaro

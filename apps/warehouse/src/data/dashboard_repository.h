@@ -14,7 +14,9 @@
 // refresh, another company) queues one more after it, and several fresh requests meanwhile share it.
 
 #include "data/backend/supabase.h"
+#include "data/dashboard_records.h"
 #include "data/power_sync_db.h"
+#include "models/product.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -22,8 +24,10 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 namespace velkaro {
 
@@ -45,6 +49,38 @@ public:
     static QStringList pulledColumns(const QString& table);
 
     QCoro::Task<> syncFromSupabase(QString companyId, PullRequest request = PullRequest::Join);
+
+    // The analytics below read the local database only. Each runs its statements in one job on the
+    // database worker, logs its own failure and gives its empty value; none throws. Sales count when
+    // completed and of the till ("pos" or no type), except in the stock alerts; a warehouse narrows
+    // everything but the employee expenses, which belong to the whole company.
+    using WarehouseScope = std::optional<QString>;
+
+    QCoro::Task<QList<TopProduct>> getTopProducts(QString companyId, PeriodBounds bounds, int limit,
+                                                  WarehouseScope warehouseId);
+    QCoro::Task<QList<TopClient>> getTopClients(QString companyId, PeriodBounds bounds, int limit,
+                                                WarehouseScope warehouseId);
+    QCoro::Task<KpiData> getKpiData(QString companyId, PeriodBounds bounds, WarehouseScope warehouseId);
+    QCoro::Task<QList<double>> getSaleAmounts(QString companyId, PeriodBounds bounds, WarehouseScope warehouseId);
+    QCoro::Task<QList<QVariantMap>> getAuditShortageItems(QString companyId, PeriodBounds bounds,
+                                                          WarehouseScope warehouseId);
+    QCoro::Task<GoodsServicesBreakdown> getGoodsServicesBreakdown(QString companyId, PeriodBounds bounds,
+                                                                  WarehouseScope warehouseId);
+    QCoro::Task<OperationsSummary> getOperationsSummary(QString companyId, PeriodBounds bounds,
+                                                        WarehouseScope warehouseId);
+    // Per local day of the period, or per hour when it is a single day (up to the current hour when
+    // that day is today's date at `now`).
+    QCoro::Task<QList<ChartPoint>> getRevenueChartData(QString companyId, DatePeriod period, WarehouseScope warehouseId,
+                                                       QDateTime now);
+    // Products outside the normal stock zone, each with the units sold and the last sale in the period.
+    QCoro::Task<QList<Product>> getStockAlertProducts(QString companyId, PeriodBounds bounds, WarehouseScope warehouseId);
+
+    // A sorted copy. `stale` counts whole days from a product's last sale to `today`'s local midnight
+    // (999 without one); ascending puts the longest-unsold first.
+    static QList<Product> sortStockAlerts(QList<Product> products, StockSortField field, bool ascending,
+                                          QDate today);
+    // Whole days from `lastSold` to the midnight that starts `today`, cut toward zero.
+    static int daysSinceSale(const QDateTime& lastSold, QDate today);
 
 private:
     struct Run;
