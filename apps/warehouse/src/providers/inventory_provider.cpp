@@ -133,12 +133,14 @@ InventoryNotifier::InventoryNotifier(std::optional<QString> companyId, std::opti
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(kRowChangeDebounceMs);
     QObject::connect(m_debounce, &QTimer::timeout, this, [this] { m_tasks.run(refreshChanged()); });
-    loadInBackground();
-    _setupRealtimeSubscription();
+    // Following the local table before the first load: a load may end without waiting (a fast local
+    // read), and it keeps its fingerprint only for a list that follows the table.
     if (m_companyId && localChanges) {
         m_localSubscription = localChanges(QStringLiteral("products"), [this] { localChanged(); });
         m_followsLocal = true;
     }
+    loadInBackground();
+    _setupRealtimeSubscription();
 }
 
 InventoryNotifier::~InventoryNotifier() {
