@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The analytics home page: header, period chips, quick actions, the key figures and the revenue
+// chart, with the places of the goods and services, top lists, recent operations and stock alerts.
+// The layout comes from DashboardScreenController.layout(width); the first-run guide lies on top.
+Rectangle {
+    id: root
+    objectName: "dashboardScreen"
+    color: AppTheme.background
+
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.background
+    Material.foreground: AppTheme.foreground
+
+    readonly property var layout: dashboardCtl.layout(width)
+    readonly property real pad: layout.margin
+    readonly property bool sideBySide: layout.sideBySide
+    readonly property real columnWidth: Math.max(0, width - 2 * pad)
+    readonly property real gap: 16
+
+    DashboardScreenController {
+        id: dashboardCtl
+        objectName: "dashboardScreenController"
+    }
+
+    Flickable {
+        id: page
+        objectName: "dashboardPage"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2 * root.pad
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            x: root.pad
+            y: root.pad
+            width: root.columnWidth
+            spacing: root.gap
+
+            DashboardHeader {
+                width: parent.width
+                ctl: dashboardCtl
+            }
+
+            DashboardDateFilter {
+                width: parent.width
+                ctl: dashboardCtl
+            }
+
+            DashboardQuickActions {
+                width: parent.width
+                ctl: dashboardCtl
+                columns: root.layout.actionColumns
+                large: root.layout.largeActions
+            }
+
+            KpiRow {
+                width: parent.width
+                ctl: dashboardCtl
+                perRow: root.layout.kpiPerRow
+            }
+
+            // The goods and the services cards: side by side on wide windows.
+            Item {
+                objectName: "goodsServicesSlot"
+                width: parent.width
+                height: childrenRect.height
+                visible: height > 0
+            }
+
+            Flow {
+                width: parent.width
+                spacing: root.gap
+                RevenueChartCard {
+                    width: root.sideBySide ? (parent.width - root.gap) * 3 / 5 : parent.width
+                    ctl: dashboardCtl
+                }
+                Item {
+                    objectName: "topProductsSlot"
+                    width: root.sideBySide ? (parent.width - root.gap) * 2 / 5 : parent.width
+                    height: childrenRect.height
+                }
+            }
+
+            // Recent operations and top clients, then the stock alerts (left half on wide windows).
+            Flow {
+                objectName: "operationsRow"
+                width: parent.width
+                spacing: root.gap
+                visible: childrenRect.height > 0
+                Item {
+                    objectName: "recentOperationsSlot"
+                    width: root.sideBySide ? (parent.width - root.gap) / 2 : parent.width
+                    height: childrenRect.height
+                }
+                Item {
+                    objectName: "topClientsSlot"
+                    width: root.sideBySide ? (parent.width - root.gap) / 2 : parent.width
+                    height: childrenRect.height
+                }
+            }
+            Item {
+                objectName: "stockAlertsSlot"
+                width: root.layout.halfWidthAlerts ? (parent.width - root.gap) / 2 : parent.width
+                height: childrenRect.height
+                visible: height > 0
+            }
+
+            Item {
+                width: 1
+                height: Math.max(0, root.layout.bottomSpace - root.gap)
+                visible: root.layout.bottomSpace > 0
+            }
+        }
+    }
+
+    DashboardOnboardingOverlay {
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,147 @@
+#include "screens/dashboard/dashboard_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkaro::dashboard {
+
+Layout layoutFor(double width) {
+    Layout l;
+    if (width >= 1100) {
+        l.kind = LayoutKind::Wide;
+        l.margin = 24;
+        l.kpiPerRow = 4;
+        l.quickActionColumns = 4;
+        l.largeQuickActions = true;
+        l.sideBySide = true;
+        l.halfWidthAlerts = true;
+        l.bottomSpace = 0;
+    } else if (width >= 600) {
+        l.kind = LayoutKind::Medium;
+        l.margin = 16;
+        l.quickActionColumns = 4;
+        l.bottomSpace = 0;
+    }
+    return l;
+}
+
+double itemWidth(double available, int perRow, double gap) {
+    if (perRow < 1) return available;
+    return std::max(0.0, (available - (perRow - 1) * gap) / perRow);
+}
+
+bool isCostLike(const QString& label) {
+    return label.contains(u"Расход") || label.contains(u"Потери");
+}
+
+ChangeBadge changeBadge(const QString& label, double change, const QString& compareLabel) {
+    ChangeBadge badge;
+    if (change == 0 || std::isnan(change)) {
+        badge.text = QStringLiteral("без изменений");
+        return badge;
+    }
+    const bool up = change > 0;
+    const bool costLike = isCostLike(label);
+    badge.tone = up != costLike ? Tone::Good : Tone::Bad;
+    if (std::isinf(change)) {
+        badge.text = up ? QStringLiteral("↑ новое") : QStringLiteral("↓ новое");
+        return badge;
+    }
+    badge.text = (up ? QStringLiteral("+") : QString()) + QString::number(change, 'f', 1) + QStringLiteral("% vs ") +
+                 compareLabel;
+    return badge;
+}
+
+QString kpiValueText(double value, bool isMoney, const std::function<QString(double)>& money) {
+    if (isMoney) return money ? money(value) : QString::number(value, 'f', 2);
+    return QString::number(static_cast<long long>(std::trunc(value)));
+}
+
+BreakdownKind breakdownKindFor(const QString& label) {
+    if (label.contains(u"Расход")) return BreakdownKind::Expenses;
+    if (label.contains(u"прибыль") || label.contains(u"Убыток"))
+        return BreakdownKind::Profit;
+    if (label.contains(u"Продаж")) return BreakdownKind::Sales;
+    if (label.contains(u"Средний чек")) return BreakdownKind::AvgCheck;
+    if (label.contains(u"Потери")) return BreakdownKind::Audit;
+    return BreakdownKind::None;
+}
+
+QList<ExpensePart> expenseParts(const KpiBreakdown& b, bool arrivalAsExpense) {
+    const ExpensePart all[] = {
+        {QStringLiteral("Закупки"), arrivalAsExpense ? b.totalIncome : 0.0, 0xFF00B894},
+        {QStringLiteral("Списания"), b.writeOffCosts, 0xFFD63031},
+        {QStringLiteral("Потери ревизий"), b.auditLosses, 0xFFE17055},
+        {QStringLiteral("Перемещения"), b.transferCosts, 0xFF0984E3},
+        {QStringLiteral("Расходы сотрудников"), b.employeeExpenses, 0xFF6C5CE7},
+    };
+    QList<ExpensePart> parts;
+    QList<double> amounts;
+    for (const ExpensePart& p : all)
+        if (p.amount > 0) {
+            parts.append(p);
+            amounts.append(p.amount);
+        }
+    const QList<int> weights = barWeights(amounts);
+    for (int i = 0; i < parts.size(); ++i) parts[i].weight = weights[i];
+    return parts;
+}
+
+QList<int> barWeights(const QList<double>& amounts) {
+    double total = 0;
+    for (double a : amounts) total += a;
+    QList<int> weights;
+    for (double a : amounts) {
+        const double share = total > 0 ? std::round(a / total * 100.0) : 1.0;
+        weights.append(std::clamp(static_cast<int>(share), 1, 100));
+    }
+    return weights;
+}
+
+std::optional<int> medianIndex(int n) {
+    if (n <= 2) return std::nullopt;
+    return n / 2;
+}
+
+Tone marginTone(double marginPercent) {
+    return marginPercent > 30 ? Tone::Good : Tone::Middling;
+}
+
+QString marginText(double marginPercent) {
+    return QString::number(static_cast<long long>(std::llround(marginPercent))) + QStringLiteral("%");
+}
+
+namespace {
+
+template <class Key>
+QList<TopProduct> sortedBy(QList<TopProduct> products, int limit, Key key) {
+    std::stable_sort(products.begin(), products.end(),
+                     [&key](const TopProduct& a, const TopProduct& b) { return key(a) > key(b); });
+    if (products.size() > limit) products.resize(std::max(0, limit));
+    return products;
+}
+
+}  // namespace
+
+QList<TopProduct> topByProfit(QList<TopProduct> products, int limit) {
+    return sortedBy(std::move(products), limit, [](const TopProduct& p) { return p.profit; });
+}
+
+QList<TopProduct> topBySold(QList<TopProduct> products, int limit) {
+    return sortedBy(std::move(products), limit, [](const TopProduct& p) { return double(p.totalQty); });
+}
+
+bool chartDot(const QList<double>& values, int i) {
+    if (values.size() > kMaxDottedPoints || i <= 0 || i >= values.size()) return false;
+    return values[i] != values[i - 1];
+}
+
+int labelStep(int count) {
+    return count > 12 ? 3 : 1;
+}
+
+bool showsAxisLabel(int count, int i) {
+    return i >= 0 && i < count && i % labelStep(count) == 0;
+}
+
+}  // namespace velkaro::dashboard

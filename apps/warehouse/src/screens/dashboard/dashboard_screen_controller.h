@@ -1,0 +1,131 @@
+#pragma once
+
+// The dashboard page: the header (warehouse name, refresh), the period chips and the range dialog,
+// the quick actions, the key-figure cards with their breakdowns and the revenue chart. Each section
+// follows its own provider and has its own loading and error state; the period and the refresh
+// counter are the shared ones, so the reports screen sees the same period.
+
+#include "app/screen_controller.h"
+#include "data/dashboard_records.h"
+#include "providers/currency_provider.h"
+#include "state/provider.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <vector>
+
+namespace velkaro::dashboard {
+
+class DashboardScreenController : public velkaro::ScreenController {
+    Q_OBJECT
+    QML_ELEMENT
+    // Empty while it loads, on an error or without a name: the header then shows the title alone.
+    Q_PROPERTY(QString warehouseName READ warehouseName NOTIFY headerChanged)
+    // The chosen DatePreset: 0 today … 4 custom.
+    Q_PROPERTY(int preset READ preset NOTIFY periodChanged)
+    // The range the range dialog opens on: the current period.
+    Q_PROPERTY(QDate rangeStart READ rangeStart NOTIFY periodChanged)
+    Q_PROPERTY(QDate rangeEnd READ rangeEnd NOTIFY periodChanged)
+    Q_PROPERTY(QVariantList quickActions READ quickActions CONSTANT)
+
+    Q_PROPERTY(int kpiStatus READ kpiStatus NOTIFY kpisChanged)
+    // label, valueText, icon, color, badgeText, badgeTone, kind (BreakdownKind)
+    Q_PROPERTY(QVariantList kpis READ kpis NOTIFY kpisChanged)
+    // One flag per card; the breakdown loads only once a card is opened.
+    Q_PROPERTY(QVariantList expanded READ expanded NOTIFY expandedChanged)
+    Q_PROPERTY(int breakdownStatus READ breakdownStatus NOTIFY breakdownChanged)
+    Q_PROPERTY(QVariantMap breakdown READ breakdown NOTIFY breakdownChanged)
+
+    Q_PROPERTY(int chartStatus READ chartStatus NOTIFY chartChanged)
+    // label, value, valueText
+    Q_PROPERTY(QVariantList chartPoints READ chartPoints NOTIFY chartChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY chartChanged)
+public:
+    enum Status { Loading = 0, Ready = 1, Failed = 2 };
+    Q_ENUM(Status)
+    enum Tone { Good = 0, Bad = 1, Neutral = 2, Middling = 3 };
+    Q_ENUM(Tone)
+    enum Breakdown { Expenses = 0, Profit = 1, Sales = 2, AvgCheck = 3, Audit = 4, Other = 5 };
+    Q_ENUM(Breakdown)
+
+    explicit DashboardScreenController(QObject* parent = nullptr);
+    ~DashboardScreenController() override;
+
+    QString warehouseName() const { return m_warehouseName; }
+    int preset() const { return static_cast<int>(m_preset); }
+    QDate rangeStart() const { return m_range.start; }
+    QDate rangeEnd() const { return m_range.end; }
+    QVariantList quickActions() const;
+    int kpiStatus() const { return m_kpiStatus; }
+    QVariantList kpis() const { return m_kpiCards; }
+    QVariantList expanded() const;
+    int breakdownStatus() const { return m_breakdownStatus; }
+    QVariantMap breakdown() const { return m_breakdownView; }
+    int chartStatus() const { return m_chartStatus; }
+    QVariantList chartPoints() const { return m_chartView; }
+    QString totalText() const;
+
+    // margin, kpiPerRow, actionColumns, largeActions, sideBySide, halfWidthAlerts, bottomSpace, kind
+    // (0 narrow, 1 medium, 2 wide).
+    Q_INVOKABLE QVariantMap layout(double width) const;
+
+    // Pulls again and recomputes every section.
+    Q_INVOKABLE void refresh();
+    // One of the first four chips (today … month); also when it is already chosen.
+    Q_INVOKABLE void selectPreset(int preset);
+    // The range dialog returned a range: custom from now on.
+    Q_INVOKABLE void applyRange(QDate start, QDate end);
+    Q_INVOKABLE void toggleCard(int index);
+    // A quick action: by location, through the router's guard.
+    Q_INVOKABLE void goTo(const QString& route);
+
+signals:
+    void headerChanged();
+    void periodChanged();
+    void kpisChanged();
+    void expandedChanged();
+    void breakdownChanged();
+    void chartChanged();
+
+protected:
+    void attached(vx::ProviderContainer* container) override;
+
+private:
+    void rebuildKpis();
+    void rebuildBreakdown();
+    void rebuildChart();
+    void followBreakdown();
+    QString money(double value) const;
+
+    std::vector<vx::Subscription> m_subscriptions;
+    vx::Subscription m_breakdownSub;
+    bool m_followingBreakdown = false;
+    PriceFormatter m_format;
+    bool m_arrivalAsExpense = false;
+
+    QString m_warehouseName;
+    DatePreset m_preset = DatePreset::today;
+    DatePeriod m_range;
+
+    int m_kpiStatus = Loading;
+    QList<DashboardKpi> m_kpis;
+    QVariantList m_kpiCards;
+    QList<bool> m_expanded;
+
+    int m_breakdownStatus = Loading;
+    KpiBreakdown m_breakdown;
+    QVariantMap m_breakdownView;
+
+    int m_chartStatus = Loading;
+    QList<ChartPoint> m_chart;
+    QVariantList m_chartView;
+    double m_total = 0;  // the latest known total; 0 until one is known
+};
+
+}  // namespace velkaro::dashboard

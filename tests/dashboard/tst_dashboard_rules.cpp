@@ -1,0 +1,254 @@
+// The dashboard's display rules as tables: layout by width, the change badge (cost-like cards, the loss
+// card, new and unchanged figures), the value text, which breakdown a card shows, the expenses bar, the
+// median, the margin badge and the chart's dots and axis labels.
+
+#include "screens/dashboard/dashboard_rules.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace velkaro;
+using namespace velkaro::dashboard;
+
+Q_DECLARE_METATYPE(velkaro::dashboard::Tone)
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+const QString kVs = QStringLiteral("вчера");
+
+QList<double> values(std::initializer_list<double> v) {
+    return QList<double>(v);
+}
+
+}  // namespace
+
+class TestDashboardRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutByWidth_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("kpiPerRow");
+        QTest::addColumn<int>("actionColumns");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::addColumn<int>("bottom");
+        QTest::newRow("wide at 1100") << 1100.0 << int(LayoutKind::Wide) << 24 << 4 << 4 << true << 0;
+        QTest::newRow("medium just below") << 1099.5 << int(LayoutKind::Medium) << 16 << 2 << 4 << false << 0;
+        QTest::newRow("medium at 600") << 600.0 << int(LayoutKind::Medium) << 16 << 2 << 4 << false << 0;
+        QTest::newRow("narrow below 600") << 599.0 << int(LayoutKind::Narrow) << 12 << 2 << 2 << false << 100;
+    }
+    void layoutByWidth() {
+        QFETCH(double, width);
+        const Layout l = layoutFor(width);
+        QFETCH(int, kind);
+        QCOMPARE(int(l.kind), kind);
+        QFETCH(int, margin);
+        QCOMPARE(l.margin, margin);
+        QFETCH(int, kpiPerRow);
+        QCOMPARE(l.kpiPerRow, kpiPerRow);
+        QFETCH(int, actionColumns);
+        QCOMPARE(l.quickActionColumns, actionColumns);
+        QFETCH(bool, sideBySide);
+        QCOMPARE(l.sideBySide, sideBySide);
+        QCOMPARE(l.halfWidthAlerts, l.kind == LayoutKind::Wide);
+        QCOMPARE(l.largeQuickActions, l.kind == LayoutKind::Wide);
+        QFETCH(int, bottom);
+        QCOMPARE(l.bottomSpace, bottom);
+    }
+
+    void cardWidths() {
+        // Four cards across 1000 with gaps of 12; a fifth card on its own row keeps the same width.
+        QCOMPARE(itemWidth(1000, 4, 12), 241.0);
+        QCOMPARE(itemWidth(300, 2, 12), 144.0);
+        QCOMPARE(itemWidth(5, 2, 12), 0.0);
+    }
+
+    void badge_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<Tone>("tone");
+        QTest::addColumn<QString>("text");
+        const QString vs = QStringLiteral("% vs вчера");
+        QTest::newRow("expenses new") << "Расходы" << kInf << Tone::Bad << "↑ новое";
+        QTest::newRow("sales new") << "Продаж" << kInf << Tone::Good << "↑ новое";
+        QTest::newRow("sales gone") << "Продаж" << -kInf << Tone::Bad << "↓ новое";
+        QTest::newRow("audit losses gone") << "Потери (ревизия)" << -kInf << Tone::Good << "↓ новое";
+        QTest::newRow("unchanged") << "Расходы" << 0.0 << Tone::Neutral << "без изменений";
+        QTest::newRow("unchanged profit") << "Чистая прибыль" << 0.0 << Tone::Neutral << "без изменений";
+        QTest::newRow("profit up, one decimal") << "Чистая прибыль" << 12.345 << Tone::Good << "+12.3" + vs;
+        QTest::newRow("avg check down keeps its minus") << "Средний чек" << -7.25 << Tone::Bad << "-7.3" + vs;
+        QTest::newRow("expenses up") << "Расходы" << 4.0 << Tone::Bad << "+4.0" + vs;
+        QTest::newRow("expenses down") << "Расходы" << -50.0 << Tone::Good << "-50.0" + vs;
+        // The loss card carries the change of the signed profit.
+        QTest::newRow("loss shrinking") << "Убыток" << 40.0 << Tone::Good << "+40.0" + vs;
+        QTest::newRow("fall into loss") << "Убыток" << -150.0 << Tone::Bad << "-150.0" + vs;
+    }
+    void badge() {
+        QFETCH(QString, label);
+        QFETCH(double, change);
+        const ChangeBadge b = changeBadge(label, change, kVs);
+        QFETCH(Tone, tone);
+        QCOMPARE(int(b.tone), int(tone));
+        QFETCH(QString, text);
+        QCOMPARE(b.text, text);
+    }
+
+    void costLike() {
+        QVERIFY(isCostLike(QStringLiteral("Расходы")));
+        QVERIFY(isCostLike(QStringLiteral("Потери (ревизия)")));
+        QVERIFY(!isCostLike(QStringLiteral("Убыток")));
+        QVERIFY(!isCostLike(QStringLiteral("Средний чек")));
+    }
+
+    void valueText() {
+        const auto money = [](double v) { return QStringLiteral("%1 сом").arg(v); };
+        QCOMPARE(kpiValueText(12, false, money), QStringLiteral("12"));
+        QCOMPARE(kpiValueText(12.9, false, money), QStringLiteral("12"));
+        QCOMPARE(kpiValueText(1500.5, true, money), QStringLiteral("1500.5 сом"));
+    }
+
+    void breakdownKind_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("expenses") << "Расходы" << int(BreakdownKind::Expenses);
+        QTest::newRow("profit") << "Чистая прибыль" << int(BreakdownKind::Profit);
+        QTest::newRow("loss") << "Убыток" << int(BreakdownKind::Profit);
+        QTest::newRow("sales") << "Продаж" << int(BreakdownKind::Sales);
+        QTest::newRow("avg check") << "Средний чек" << int(BreakdownKind::AvgCheck);
+        QTest::newRow("audit") << "Потери (ревизия)" << int(BreakdownKind::Audit);
+        QTest::newRow("other") << "Клиенты" << int(BreakdownKind::None);
+    }
+    void breakdownKind() {
+        QFETCH(QString, label);
+        QFETCH(int, kind);
+        QCOMPARE(int(breakdownKindFor(label)), kind);
+    }
+
+    void weights_data() {
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<QList<int>>("weights");
+        QTest::newRow("even") << values({50, 50}) << QList<int>{50, 50};
+        QTest::newRow("rounded") << values({1, 2}) << QList<int>{33, 67};
+        QTest::newRow("tiny part still shows") << values({1000, 2}) << QList<int>{100, 1};
+        QTest::newRow("one part") << values({7}) << QList<int>{100};
+        QTest::newRow("none") << values({}) << QList<int>{};
+    }
+    void weights() {
+        QFETCH(QList<double>, amounts);
+        QFETCH(QList<int>, weights);
+        QCOMPARE(barWeights(amounts), weights);
+    }
+
+    void expensePartsFollowSetting() {
+        KpiBreakdown b;
+        b.totalIncome = 5000;
+        b.writeOffCosts = 300;
+        b.transferCosts = 0;
+        b.employeeExpenses = 700;
+        QList<ExpensePart> parts = expenseParts(b, true);
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[0].label, QStringLiteral("Закупки"));
+        QCOMPARE(parts[1].label, QStringLiteral("Списания"));
+        QCOMPARE(parts[2].label, QStringLiteral("Расходы сотрудников"));
+        QCOMPARE(parts[2].color, 0xFF6C5CE7u);
+        QCOMPARE(parts[0].weight + parts[1].weight + parts[2].weight, 100);
+        // Receipts that do not count as expenses stay out, so the parts add up to the card.
+        parts = expenseParts(b, false);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0].label, QStringLiteral("Списания"));
+        QCOMPARE(parts[0].weight, 30);
+        QVERIFY(expenseParts(KpiBreakdown(), true).isEmpty());
+    }
+
+    void median() {
+        QVERIFY(!medianIndex(0));
+        QVERIFY(!medianIndex(2));
+        QCOMPARE(medianIndex(3).value_or(-1), 1);  // the second largest
+        QCOMPARE(medianIndex(4).value_or(-1), 2);  // the third largest
+    }
+
+    void margin_data() {
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<Tone>("tone");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("30 amber") << 30.0 << Tone::Middling << "30%";
+        QTest::newRow("30.1 green") << 30.1 << Tone::Good << "30%";
+        QTest::newRow("rounded") << 45.6 << Tone::Good << "46%";
+        QTest::newRow("unknown") << -1.0 << Tone::Middling << "-1%";
+    }
+    void margin() {
+        QFETCH(double, margin);
+        QFETCH(Tone, tone);
+        QCOMPARE(int(marginTone(margin)), int(tone));
+        QFETCH(QString, text);
+        QCOMPARE(marginText(margin), text);
+    }
+
+    void topLists() {
+        QList<TopProduct> products;
+        for (int i = 0; i < 7; ++i) {
+            TopProduct p;
+            p.productName = QString::number(i);
+            p.profit = (i * 37) % 7;  // 0, 2, 4, 6, 1, 3, 5
+            p.totalQty = 10 - i;
+            products.append(p);
+        }
+        const QList<TopProduct> byProfit = topByProfit(products);
+        QCOMPARE(byProfit.size(), 5);
+        QCOMPARE(byProfit.first().productName, QStringLiteral("3"));
+        QCOMPARE(byProfit.last().productName, QStringLiteral("1"));  // profit 2; the profits 0 and 1 fall out
+        const QList<TopProduct> bySold = topBySold(products);
+        QCOMPARE(bySold.first().productName, QStringLiteral("0"));
+        QCOMPARE(bySold.size(), 5);
+        QCOMPARE(products.first().productName, QStringLiteral("0"));  // the input stays as it was
+    }
+
+    void dots_data() {
+        QTest::addColumn<QList<double>>("points");
+        QTest::addColumn<QList<int>>("dotted");
+        QTest::newRow("first never, changes only") << values({5, 5, 5, 8, 8, 3}) << QList<int>{3, 5};
+        QTest::newRow("all equal") << values({0, 0, 0, 0}) << QList<int>{};
+        QTest::newRow("single point") << values({9}) << QList<int>{};
+        QList<double> day(24);
+        for (int i = 0; i < 24; ++i) day[i] = i % 2;
+        QList<int> every;
+        for (int i = 1; i < 24; ++i) every.append(i);
+        QTest::newRow("24 points keep dots") << day << every;
+        day.append(0);
+        QTest::newRow("25 points draw none") << day << QList<int>{};
+    }
+    void dots() {
+        QFETCH(QList<double>, points);
+        QFETCH(QList<int>, dotted);
+        QList<int> found;
+        for (int i = -1; i <= points.size(); ++i)
+            if (chartDot(points, i)) found.append(i);
+        QCOMPARE(found, dotted);
+    }
+
+    void axisLabels_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("labelled");
+        QTest::newRow("a week: every day") << 7 << QList<int>{0, 1, 2, 3, 4, 5, 6};
+        QTest::newRow("12 points: every one") << 12 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("13 points: every third") << 13 << QList<int>{0, 3, 6, 9, 12};
+        QTest::newRow("yesterday's hours") << 24 << QList<int>{0, 3, 6, 9, 12, 15, 18, 21};
+        QTest::newRow("empty") << 0 << QList<int>{};
+    }
+    void axisLabels() {
+        QFETCH(int, count);
+        QFETCH(QList<int>, labelled);
+        QList<int> found;
+        for (int i = -2; i < count + 3; ++i)
+            if (showsAxisLabel(count, i)) found.append(i);
+        QCOMPARE(found, labelled);
+        QCOMPARE(labelStep(count), count > 12 ? 3 : 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDashboardRules)
+#include "tst_dashboard_rules.moc"

@@ -1,0 +1,482 @@
+// The dashboard page's controllers over the shared period state: the chips and the range dialog set
+// the period the figures read, refresh raises the pull counter, the cards load their breakdown only
+// once opened and share it, failures stay in their section, the quick actions navigate; and the
+// first-run guide over a real preference file.
+
+#include "app/provider_scope.h"
+#include "data/preferences.h"
+#include "providers/currency_provider.h"
+#include "providers/dashboard_figures_provider.h"
+#include "providers/dashboard_provider.h"
+#include "providers/preferences_provider.h"
+#include "screens/dashboard/dashboard_onboarding_controller.h"
+#include "screens/dashboard/dashboard_screen_controller.h"
+#include "screens/dashboard/revenue_line_chart.h"
+
+#include <qcorotimer.h>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
+
+using namespace velkaro;
+using namespace velkaro::dashboard;
+
+namespace {
+
+const QDate kToday(2026, 3, 5);
+
+int g_breakdownBuilds = 0;
+bool g_kpisFail = false;
+
+const vx::StateProvider<QList<double>> testSaleAmountsProvider{
+    "testSaleAmounts", [](vx::Ref&) { return QList<double>{900, 500, 300}; }};
+
+QCoro::Task<KpiBreakdown> slowBreakdown(KpiBreakdown b) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    co_return b;
+}
+
+QCoro::Task<QList<DashboardKpi>> kpisFor(QString compare) {
+    if (g_kpisFail) throw std::runtime_error("disk I/O error");
+    co_return QList<DashboardKpi>{
+        {QStringLiteral("Расходы"), 1200, std::numeric_limits<double>::infinity(), compare,
+         QStringLiteral("account_balance"), 0xFFF59E0B, true},
+        {QStringLiteral("Убыток"), 300, -150, compare, QStringLiteral("trending_down"), 0xFFEF4444, true},
+        {QStringLiteral("Продаж"), 12, 0, compare, QStringLiteral("shopping_bag"), 0xFF3B82F6, false},
+        {QStringLiteral("Средний чек"), 450.5, -7.25, compare, QStringLiteral("receipt"), 0xFFF59E0B, true}};
+}
+
+QCoro::Task<QList<ChartPoint>> chartNow() {
+    co_return QList<ChartPoint>{{QStringLiteral("09:00"), 100}, {QStringLiteral("10:00"), 250.5}};
+}
+
+std::vector<vx::Override> overrides(Preferences* prefs) {
+    return {
+        sharedPreferencesProvider.overrideWithValue(prefs),
+        priceFormatterProvider.overrideWithValue(
+            PriceFormatter([](double v) { return QString::number(v, 'f', 2) + QStringLiteral(" с"); })),
+        dashboardClockProvider.overrideWithValue(
+            std::function<QDateTime()>([] { return QDateTime(kToday, QTime(14, 35)); })),
+        warehouseNameProvider.overrideWithValue(vx::AsyncValue<QString>::data(QStringLiteral("Главный склад"))),
+        dashboardKpisProvider.overrideWith(
+            [](vx::Ref& ref) { return kpisFor(ref.watch(compareLabelProvider)); }),
+        kpiBreakdownProvider.overrideWith([](vx::Ref& ref) {
+            ++g_breakdownBuilds;
+            ref.watch(dateRangeProvider);
+            KpiBreakdown b;
+            b.totalIncome = 5000;
+            b.writeOffCosts = 300;
+            b.employeeExpenses = 700;
+            b.totalRevenue = 1700;
+            b.salesCount = 3;
+            b.saleAmounts = ref.watch(testSaleAmountsProvider);
+            TopProduct low, high;
+            low.productName = QStringLiteral("Чай");
+            low.profit = 50;
+            low.marginPercent = 30;
+            low.totalQty = 9;
+            high.productName = QStringLiteral("Кофе");
+            high.profit = 400;
+            high.marginPercent = 30.1;
+            high.totalQty = 2;
+            b.topProducts = {low, high};
+            b.auditShortageItems = {QVariantMap{{"product_name", "Сахар"}, {"expected", 10}, {"actual", 7.9},
+                                                {"loss", 150}},
+                                    QVariantMap{{"loss", 20}}};
+            return slowBreakdown(b);
+        }),
+        revenueChartProvider.overrideWith([](vx::Ref&) { return chartNow(); }),
+    };
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+QList<QQuickItem*> findAll(QQuickItem* item, const QString& name) {
+    QList<QQuickItem*> found;
+    if (item->objectName() == name && item->isVisible()) found << item;
+    for (QQuickItem* child : item->childItems()) found << findAll(child, name);
+    return found;
+}
+
+void tapMiddle(QQuickWindow* window, QQuickItem* item) {
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+}
+
+bool kpisReady(const DashboardScreenController& ctl) {
+    return ctl.kpiStatus() == DashboardScreenController::Ready;
+}
+
+}  // namespace
+
+class TestDashboardScreen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<vx::ProviderContainer> m_container;
+    int m_run = 0;
+
+    std::unique_ptr<ProviderScope> m_scope;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_window;
+
+    QQuickWindow* open(int width) {
+        m_scope = std::make_unique<ProviderScope>(*m_container);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath("qrc:/qt/qml");
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
+                              "; height: 900\nDashboardScreen { anchors.fill: parent }\n}",
+                          QUrl());
+        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
+        ProviderScope::install(*context, m_scope.get());
+        m_window.reset(component.create(context));
+        if (!m_window) qWarning() << component.errorString();
+        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+        if (!window) return nullptr;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+        auto* ctl = m_window->findChild<DashboardScreenController*>();
+        if (!ctl || !QTest::qWaitFor([ctl] { return kpisReady(*ctl); })) return nullptr;
+        return window;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle("Material");
+    }
+
+    void init() {
+        g_breakdownBuilds = 0;
+        g_kpisFail = false;
+        // A fresh preference store for every test.
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs%1.ini").arg(++m_run)));
+        m_container = std::make_unique<vx::ProviderContainer>(overrides(m_prefs.get()));
+    }
+    void cleanup() {
+        m_window.reset();
+        m_engine.reset();
+        m_scope.reset();
+        m_container.reset();
+        m_prefs.reset();
+    }
+
+    void periodChips() {
+        DashboardScreenController ctl;
+        ctl.attach(m_container.get());
+        QCOMPARE(ctl.warehouseName(), QStringLiteral("Главный склад"));
+        QCOMPARE(ctl.preset(), int(DatePreset::today));
+        QCOMPARE(ctl.rangeStart(), kToday);
+        QCOMPARE(ctl.rangeEnd(), kToday);
+
+        ctl.selectPreset(int(DatePreset::week));
+        QVERIFY(m_container->read(datePresetProvider) == DatePreset::week);
+        QCOMPARE(ctl.rangeEnd(), kToday);
+        QCOMPARE(ctl.rangeStart(), m_container->read(dateRangeProvider).start);
+        QVERIFY(ctl.rangeStart() < kToday);
+        // The custom chip goes through the range dialog only; nonsense is ignored.
+        ctl.selectPreset(int(DatePreset::custom));
+        ctl.selectPreset(-1);
+        QVERIFY(m_container->read(datePresetProvider) == DatePreset::week);
+        // The figures compare with the caption of the chosen period.
+        QTRY_VERIFY(kpisReady(ctl));
+        QVERIFY(ctl.kpis()[2].toMap()[QStringLiteral("badgeText")].toString() == QStringLiteral("без изменений"));
+        QCOMPARE(ctl.kpis()[3].toMap()[QStringLiteral("badgeText")].toString(),
+                 QStringLiteral("-7.3% vs ") + m_container->read(compareLabelProvider));
+    }
+
+    void pickedRange() {
+        DashboardScreenController ctl;
+        ctl.attach(m_container.get());
+        const DatePeriod before{QDate(2026, 1, 10), QDate(2026, 1, 12)};
+        ctl.applyRange(before.start, before.end);
+        ctl.selectPreset(int(DatePreset::week));
+        QList<DatePeriod> seen;
+        auto sub = m_container->listen(dateRangeProvider, [&](const DatePeriod& p) { seen.append(p); });
+        const DatePeriod picked{QDate(2026, 2, 1), QDate(2026, 2, 10)};
+        // Returned back to front, as a range still reads.
+        ctl.applyRange(picked.end, picked.start);
+        QVERIFY(m_container->read(datePresetProvider) == DatePreset::custom);
+        QVERIFY(m_container->read(dateRangeProvider) == picked);
+        // No figure ever saw the custom preset with the range chosen before.
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(!seen.contains(before));
+        QVERIFY(seen.last() == picked);
+        // The dialog opened again starts on the range chosen before.
+        QCOMPARE(ctl.rangeStart(), picked.start);
+        QCOMPARE(ctl.rangeEnd(), picked.end);
+        // A dialog closed without a range calls nothing; an invalid one changes nothing either.
+        ctl.applyRange(QDate(), QDate());
+        QVERIFY(m_container->read(dateRangeProvider) == picked);
+        // Another controller (the page built again, or the reports screen) sees the same period.
+        DashboardScreenController again;
+        again.attach(m_container.get());
+        QCOMPARE(again.preset(), int(DatePreset::custom));
+        QCOMPARE(again.rangeStart(), picked.start);
+    }
+
+    void refreshRaisesCounter() {
+        DashboardScreenController ctl;
+        ctl.attach(m_container.get());
+        ctl.refresh();
+        ctl.refresh();
+        QCOMPARE(m_container->read(dashboardRefreshProvider), 2);
+    }
+
+    void cardsAndSharedBreakdown() {
+        DashboardScreenController ctl;
+        ctl.attach(m_container.get());
+        QTRY_VERIFY(kpisReady(ctl));
+        const QVariantList cards = ctl.kpis();
+        QCOMPARE(cards.size(), 4);
+        const QVariantMap expenses = cards[0].toMap();
+        QCOMPARE(expenses["valueText"].toString(), QStringLiteral("1200.00 с"));
+        QCOMPARE(expenses["badgeText"].toString(), QStringLiteral("↑ новое"));
+        QCOMPARE(expenses["badgeTone"].toInt(), int(DashboardScreenController::Bad));
+        QCOMPARE(expenses["kind"].toInt(), int(DashboardScreenController::Expenses));
+        // A fall into loss is bad news on the loss card.
+        QCOMPARE(cards[1].toMap()["badgeTone"].toInt(), int(DashboardScreenController::Bad));
+        QCOMPARE(cards[2].toMap()["valueText"].toString(), QStringLiteral("12"));
+
+        // Closed cards never compute the breakdown.
+        QTest::qWait(50);
+        QCOMPARE(g_breakdownBuilds, 0);
+        ctl.toggleCard(0);
+        ctl.toggleCard(3);
+        QCOMPARE(ctl.expanded(), (QVariantList{true, false, false, true}));
+        QTRY_COMPARE(ctl.breakdownStatus(), int(DashboardScreenController::Ready));
+        ctl.toggleCard(0);
+        ctl.toggleCard(0);
+        QCOMPARE(ctl.breakdownStatus(), int(DashboardScreenController::Ready));
+        QCOMPARE(g_breakdownBuilds, 1);
+
+        const QVariantMap b = ctl.breakdown();
+        // Receipts do not count as expenses here, so they are no part of the expenses card.
+        const QVariantList parts = b["expenseParts"].toList();
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0].toMap()["label"].toString(), QStringLiteral("Списания"));
+        QCOMPARE(parts[0].toMap()["weight"].toInt(), 30);
+        QCOMPARE(parts[1].toMap()["amountText"].toString(), QStringLiteral("700.00 с"));
+        const QVariantList profit = b["profitRows"].toList();
+        QCOMPARE(profit[0].toMap()["name"].toString(), QStringLiteral("Кофе"));
+        QCOMPARE(profit[0].toMap()["marginTone"].toInt(), int(DashboardScreenController::Good));
+        QCOMPARE(profit[1].toMap()["marginTone"].toInt(), int(DashboardScreenController::Middling));
+        QCOMPARE(b["salesRows"].toList()[0].toMap()["qtyText"].toString(), QStringLiteral("9 шт"));
+        const QVariantMap avg = b["avgCheck"].toMap();
+        QCOMPARE(avg["avgText"].toString(), QStringLiteral("566.67 с"));
+        QVariantList stats = avg["stats"].toList();
+        QCOMPARE(stats.size(), 3);
+        QCOMPARE(stats[2].toMap()["valueText"].toString(), QStringLiteral("500.00 с"));
+        const QVariantList audit = b["auditRows"].toList();
+        QCOMPARE(audit[0].toMap()["countsText"].toString(), QStringLiteral("7/10"));
+        QCOMPARE(audit[1].toMap()["name"].toString(), QStringLiteral("?"));
+        QCOMPARE(audit[1].toMap()["countsText"].toString(), QStringLiteral("0/0"));
+        QCOMPARE(audit[1].toMap()["lossText"].toString(), QStringLiteral("-20.00 с"));
+
+        // Two sales: no median.
+        m_container->setState(testSaleAmountsProvider, QList<double>{900, 300});
+        QTRY_COMPARE(ctl.breakdown()["avgCheck"].toMap()["stats"].toList().size(), 2);
+
+        // The receipts setting brings the purchases into the expenses card's parts.
+        m_container->notifier(arrivalAsExpenseProvider)->toggle();
+        QCOMPARE(ctl.breakdown()["expenseParts"].toList()[0].toMap()["label"].toString(), QStringLiteral("Закупки"));
+    }
+
+    void sectionsFailApart() {
+        g_kpisFail = true;
+        DashboardScreenController ctl;
+        ctl.attach(m_container.get());
+        QTRY_COMPARE(ctl.kpiStatus(), int(DashboardScreenController::Failed));
+        QTRY_COMPARE(ctl.chartStatus(), int(DashboardScreenController::Ready));
+        QCOMPARE(ctl.chartPoints()[1].toMap()["valueText"].toString(), QStringLiteral("250.50 с"));
+        QCOMPARE(ctl.totalText(), QStringLiteral("350.50 с"));
+    }
+
+    void quickActionsNavigate() {
+        DashboardScreenController ctl;
+        QStringList went;
+        ctl.setNavigator([&](const QString& to) { went << to; });
+        ctl.attach(m_container.get());
+        QStringList routes;
+        for (const QVariant& a : ctl.quickActions()) routes << a.toMap()["route"].toString();
+        QCOMPARE(routes, (QStringList{"/sales", "/income", "/transfer", "/audit"}));
+        ctl.goTo(QStringLiteral("/sales"));
+        QCOMPARE(went, QStringList{"/sales"});
+    }
+
+    void chartHitTest() {
+        RevenueLineChart chart;
+        chart.setSize(QSizeF(416, 200));
+        QVariantList points;
+        for (int i = 0; i < 5; ++i)
+            points << QVariantMap{{"label", QString::number(i)}, {"value", i * 10.0}, {"valueText", "x"}};
+        chart.setPoints(points);
+        // Points stand 100 apart from x = 8; the nearest within 10 is taken.
+        QCOMPARE(chart.indexAt(8), 0);
+        QCOMPARE(chart.indexAt(415), 4);
+        QCOMPARE(chart.indexAt(114), 1);
+        QCOMPARE(chart.indexAt(160), -1);
+        QCOMPARE(chart.positionOf(0).y(), 176.0);  // value 0 stands on the axis
+        chart.setSelectedIndex(4);
+        chart.setPoints(points.mid(0, 2));
+        QCOMPARE(chart.selectedIndex(), -1);
+    }
+
+    void curveAndAxis() {
+        // Smoothness 0 is the polyline; 0.2 pulls the control points along the neighbours' span.
+        const QList<QPointF> pts{{0, 0}, {10, 10}, {20, 0}};
+        const QList<CurveSegment> flat = smoothCurve(pts, 0);
+        QCOMPARE(flat.size(), 2);
+        QCOMPARE(flat[0].c1, QPointF(0, 0));
+        QCOMPARE(flat[0].c2, QPointF(10, 10));
+        const QList<CurveSegment> smooth = smoothCurve(pts, 0.2);
+        QCOMPARE(smooth[0].c1, QPointF(1, 1));    // first point: half the span to its only neighbour
+        QCOMPARE(smooth[0].c2, QPointF(8, 10));   // middle point: tangent (20, 0) / 2 * 0.2
+        QCOMPARE(smooth[1].c1, QPointF(12, 10));
+        QCOMPARE(niceAxis(0), std::make_pair(1.0, 1.0));
+        QCOMPARE(niceAxis(950), std::make_pair(1000.0, 250.0));
+        QCOMPARE(niceAxis(12345), std::make_pair(15000.0, 5000.0));
+    }
+
+
+    // The page at the layout bounds: four cards a row from 1100, two below; the guide lies over a page
+    // on a fresh device and its close button stores it.
+    void viewLayoutAndGuide_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("perRow");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("wide at 1100") << 1100 << 4 << 24;
+        QTest::newRow("medium at 600") << 600 << 2 << 16;
+        QTest::newRow("narrow") << 390 << 2 << 12;
+    }
+    void viewLayoutAndGuide() {
+        QFETCH(int, width);
+        QFETCH(int, perRow);
+        QFETCH(int, margin);
+        QQuickWindow* w = open(width);
+        QVERIFY(w);
+        QTRY_COMPARE(findAll(w->contentItem(), "kpiCard").size(), 4);
+        const QList<QQuickItem*> cards = findAll(w->contentItem(), "kpiCard");
+        const double cardWidth = (width - 2 * margin - (perRow - 1) * 12.0) / perRow;
+        QCOMPARE(cards[0]->width(), cardWidth);
+        // Side by side up to perRow, then the next row.
+        QCOMPARE(cards[perRow - 1]->y(), cards[0]->y());
+        QVERIFY(cards[perRow == 4 ? 3 : 2]->y() >= cards[0]->y() + (perRow == 4 ? 0 : cards[0]->height()));
+
+        QQuickItem* close = findItem(w->contentItem(), "guideClose");
+        QVERIFY(close);
+        tapMiddle(w, close);
+        QCOMPARE(m_prefs->getBool("has_onboarded_overlay"), std::optional<bool>(true));
+        QTRY_VERIFY(!findItem(w->contentItem(), "onboardingOverlay"));
+    }
+
+    void viewChipsAndCards() {
+        m_prefs->setBool("has_onboarded_overlay", true);
+        QQuickWindow* w = open(1280);
+        QVERIFY(w);
+        QVERIFY(!findItem(w->contentItem(), "onboardingOverlay"));
+        auto* ctl = m_window->findChild<DashboardScreenController*>();
+        tapMiddle(w, findItem(w->contentItem(), "periodChip1"));
+        QVERIFY(m_container->read(datePresetProvider) == DatePreset::yesterday);
+        // "Период..." dismissed changes nothing.
+        tapMiddle(w, findItem(w->contentItem(), "periodChip4"));
+        QObject* dialog = m_window->findChild<QObject*>("rangeDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(m_container->read(datePresetProvider) == DatePreset::yesterday);
+
+        QTRY_VERIFY(kpisReady(*ctl));
+        QTRY_COMPARE(findAll(w->contentItem(), "kpiCard").size(), 4);
+        QQuickItem* card = findAll(w->contentItem(), "kpiCard")[0];
+        const double closed = card->height();
+        tapMiddle(w, card);
+        QCOMPARE(ctl->expanded().value(0).toBool(), true);
+        QTRY_VERIFY(findItem(w->contentItem(), "changeBadge"));
+        QTRY_VERIFY(card->height() > closed);
+        QTRY_VERIFY(findItem(w->contentItem(), "expensesBar"));
+        QTRY_VERIFY(findItem(w->contentItem(), "revenueLine"));
+    }
+
+    void guideSteps() {
+        DashboardOnboardingController guide;
+        QSignalSpy fadeOut(&guide, &DashboardOnboardingController::fadeOutRequested);
+        guide.attach(m_container.get());
+        QVERIFY(guide.shown());
+        QCOMPARE(guide.stepText(), QStringLiteral("Шаг 1 из 3"));
+        QCOMPARE(guide.align(), QStringLiteral("center"));
+        QCOMPARE(guide.buttonText(), QStringLiteral("Далее"));
+        // A second press during the fade-out: the fade's end advances one step only.
+        guide.next();
+        guide.next();
+        guide.fadedOut();
+        guide.fadedOut();  // a cut-short fade never reports; a stray report changes nothing
+        QCOMPARE(guide.step(), 1);
+        QCOMPARE(guide.align(), QStringLiteral("bottomRight"));
+        guide.next();
+        guide.fadedOut();
+        QCOMPARE(guide.step(), 2);
+        QCOMPARE(guide.title(), QStringLiteral("Быстрые операции"));
+        QCOMPARE(guide.buttonText(), QStringLiteral("Понятно"));
+        guide.next();
+        // Stored at once; hidden when the fade has run out.
+        QCOMPARE(m_prefs->getBool("has_onboarded_overlay"), std::optional<bool>(true));
+        QVERIFY(guide.shown());
+        guide.fadedOut();
+        QVERIFY(!guide.shown());
+        QCOMPARE(fadeOut.size(), 4);
+
+        DashboardOnboardingController later;
+        later.attach(m_container.get());
+        QVERIFY(!later.shown());
+    }
+
+    void guideClosedOrLeft() {
+        {
+            // Left at step 2: the page built again starts over.
+            DashboardOnboardingController guide;
+            guide.attach(m_container.get());
+            guide.next();
+            guide.fadedOut();
+            QCOMPARE(guide.step(), 1);
+        }
+        DashboardOnboardingController again;
+        again.attach(m_container.get());
+        QVERIFY(again.shown());
+        QCOMPARE(again.step(), 0);
+        // The close button on the first step stores the guide as seen.
+        again.finish();
+        QCOMPARE(m_prefs->getBool("has_onboarded_overlay"), std::optional<bool>(true));
+        again.next();  // a press while it fades away changes nothing
+        again.fadedOut();
+        QVERIFY(!again.shown());
+        QCOMPARE(again.step(), 0);
+    }
+};
+
+QTEST_MAIN(TestDashboardScreen)
+#include "tst_dashboard_screen.moc"
