@@ -26,6 +26,7 @@ struct DemoContent {
     bool products = true;    // the products (the categories are always there)
     bool staff = true;       // employees and roles
     bool services = true;    // the service catalogue
+    bool trading = false;    // a month of sales, receipts, audits and expenses for the dashboard
 };
 
 // Writes the company's warehouses, categories, products and services. The photos are drawn into `photoDir`;

@@ -1,5 +1,7 @@
 #include "demo_root.h"
 
+#include "dashboard_demo_data.h"
+
 #include "data/backend/supabase.h"
 #include "data/preferences.h"
 #include "data/secure_store.h"
@@ -102,6 +104,25 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
         return photos->urlOf(name).toString();
     };
     co_await seedDemoDatabase(*parts.database, options.content, photoDir, photoUrl);
+    if (options.content.trading) {
+        // The demo catalogue sold over the month up to today, in every demo warehouse.
+        const QString catalogueSql =
+            QStringLiteral("SELECT id, name, selling_price, cost_price FROM products WHERE warehouse_id = ? ORDER BY id");
+        const QVariantList catalogueParams{QString::fromLatin1(kWarehouseId)};
+        const Rows rows = co_await parts.database->getAll(catalogueSql, catalogueParams);
+        demo::TradingSpec spec;
+        spec.companyId = QString::fromLatin1(kCompanyId);
+        spec.warehouses = {QString::fromLatin1(kWarehouseId), QStringLiteral("w-2"), QStringLiteral("w-3")};
+        spec.today = QDate::currentDate();
+        spec.days = 31;
+        spec.salesPerDay = 36;
+        for (const Row& row : rows)
+            spec.catalogue.append({row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString(),
+                                   row.value(QStringLiteral("selling_price")).toDouble(),
+                                   row.value(QStringLiteral("cost_price")).toDouble()});
+        if (spec.catalogue.isEmpty()) throw std::runtime_error("the demo catalogue is empty: no trading to show");
+        demo::generateTrading(file, spec);
+    }
 
     options.backend.staff = options.content.staff;
     parts.backend = makeDemoClient(options.backend);
@@ -109,6 +130,8 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
     parts.config.backendKey = QStringLiteral("demo-public-key");
     parts.preferences =
         std::make_unique<Preferences>(root->m_dir.filePath(QStringLiteral("preferences.ini")));
+    // Pictures of the dashboard show the page; the guide only where a scene asks for it.
+    if (!options.dashboardGuide) parts.preferences->setBool(QStringLiteral("has_onboarded_overlay"), true);
     auto store = std::make_unique<MemorySecureStore>();
     storeSession(*store, options);
     parts.secureStore = std::move(store);

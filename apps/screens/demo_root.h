@@ -35,6 +35,7 @@ struct DemoOptions {
     bool dark = false;
     bool biometric = false;  // the device verifies the user and credentials are saved
     int deliveryBadge = 3;   // pending delivery orders shown on the menu
+    bool dashboardGuide = false;  // the dashboard's first-run guide is still due on this device
 };
 
 class DemoRoot {

@@ -11,6 +11,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velkaro::screens {
@@ -439,6 +440,62 @@ QCoro::Task<> servicesPhoto(Stage& stage) {
     Stage::set(editor, "description", QStringLiteral("Выезд на дом, сушка включена"));
 }
 
+// ---- dashboard ----
+
+bool dashboardSettled(QObject* ctl) {
+    return ctl->property("kpiStatus").toInt() != 0 && ctl->property("chartStatus").toInt() != 0;
+}
+
+QCoro::Task<QObject*> dashboardLoaded(Stage& stage) {
+    QObject* ctl = stage.findClass("DashboardScreenController");
+    const std::function<bool()> ready = [ctl] { return dashboardSettled(ctl); };
+    const QString what = QStringLiteral("the dashboard's figures");
+    co_await Stage::waitFor(ready, what, 20000);
+    co_return ctl;
+}
+
+// A period chip (0 today … 3 month), every card opened with its breakdown, the tooltip of one chart
+// point (-1: none; past the end: the last point).
+std::function<QCoro::Task<>(Stage&)> dashboardScene(int preset, bool expand, int tooltip) {
+    return [=](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = co_await dashboardLoaded(stage);
+        if (preset != 0) {
+            Stage::call(ctl, "selectPreset", {preset});
+            co_await dashboardLoaded(stage);
+        }
+        if (expand) {
+            const int cards = ctl->property("kpis").toList().size();
+            for (int i = 0; i < cards; ++i) Stage::call(ctl, "toggleCard", {i});
+            const std::function<bool()> ready = [ctl] { return ctl->property("breakdownStatus").toInt() != 0; };
+            const QString what = QStringLiteral("the key figures' breakdown");
+            co_await Stage::waitFor(ready, what, 20000);
+        }
+        if (tooltip >= 0) {
+            QObject* chart = co_await stage.waitForObject("revenueLine");
+            const int count = ctl->property("chartPoints").toList().size();
+            Stage::set(chart, "selectedIndex", std::min(tooltip, count - 1));
+        }
+    };
+}
+
+void withTrading(DemoOptions& o) {
+    o.content.trading = true;
+}
+
+// The first-run guide at a step (0-based), each reached by its button as a user would.
+std::function<QCoro::Task<>(Stage&)> dashboardGuide(int step) {
+    return [step](Stage& stage) -> QCoro::Task<> {
+        co_await dashboardLoaded(stage);
+        QObject* guide = co_await stage.waitForObject("onboardingController");
+        for (int i = 1; i <= step; ++i) {
+            Stage::call(guide, "next");
+            const std::function<bool()> moved = [guide, i] { return guide->property("step").toInt() == i; };
+            const QString what = QStringLiteral("the guide's next step");
+            co_await Stage::waitFor(moved, what);
+        }
+    };
+}
+
 // ---- shell ----
 
 QCoro::Task<> shellCollapsed(Stage& stage) {
@@ -634,6 +691,45 @@ const QList<Scene>& scenes() {
         {"services-edit", "service editor of a service with a photo", "/services", {}, servicesEdit, {}},
         {"services-photo", "new service editor with a picked photo", "/services", {}, servicesPhoto, {}},
         {"services-complete", "completion of a service request", "/services", {}, servicesComplete, {}},
+        {"dashboard-today", "dashboard, a month of trading, today", "/dashboard", withTrading, dashboardScene(0, false, -1), {}},
+        {"dashboard-yesterday",
+         "dashboard, yesterday by the hour with a tooltip (four cards)",
+         "/dashboard",
+         withTrading,
+         dashboardScene(1, false, 14),
+         {}},
+        {"dashboard-week", "dashboard, the week by day with a tooltip", "/dashboard", withTrading,
+         dashboardScene(2, false, 99), {}},
+        {"dashboard-month",
+         "dashboard, the month (five cards with audit losses) by day",
+         "/dashboard",
+         withTrading,
+         dashboardScene(3, false, -1),
+         {}},
+        {"dashboard-breakdowns",
+         "dashboard, the month with every card opened",
+         "/dashboard",
+         withTrading,
+         dashboardScene(3, true, -1),
+         {}},
+        {"dashboard-guide-1",
+         "dashboard's first-run guide, step 1",
+         "/dashboard",
+         [](DemoOptions& o) { o.dashboardGuide = true; },
+         dashboardGuide(0),
+         {}},
+        {"dashboard-guide-2",
+         "dashboard's first-run guide, step 2",
+         "/dashboard",
+         [](DemoOptions& o) { o.dashboardGuide = true; },
+         dashboardGuide(1),
+         {}},
+        {"dashboard-guide-3",
+         "dashboard's first-run guide, step 3",
+         "/dashboard",
+         [](DemoOptions& o) { o.dashboardGuide = true; },
+         dashboardGuide(2),
+         {}},
         {"shell-collapsed", "shell with the sidebar collapsed", "/dashboard", {}, shellCollapsed, {}},
         {"shell-kitchen",
          "shell of a café (kitchen mode)",

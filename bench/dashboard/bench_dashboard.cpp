@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 #include "data/dashboard_repository.h"
 #include "data/power_sync_db.h"
+#include "dashboard_demo_data.h"
 
 #include <sqlite3.h>
 
@@ -36,158 +37,15 @@ const QDate kToday(2026, 12, 14);
 
 // ---- the data set ----
 
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const QString& path) {
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    }
-    ~Raw() { sqlite3_close(db); }
-    void exec(const char* sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::fprintf(stderr, "sql: %s\n", err);
-            std::exit(1);
-        }
-    }
-    sqlite3_stmt* prepare(const QString& sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "prepare: %s\n%s\n", sqlite3_errmsg(db), qPrintable(sql));
-            std::exit(1);
-        }
-        return st;
-    }
-};
-
-void bindAll(sqlite3_stmt* st, const QVariantList& values) {
-    sqlite3_reset(st);
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        if (!v.isValid()) sqlite3_bind_null(st, i + 1);
-        else if (v.typeId() == QMetaType::Double) sqlite3_bind_double(st, i + 1, v.toDouble());
-        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) sqlite3_bind_int64(st, i + 1, v.toLongLong());
-        else {
-            const QByteArray b = v.toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        }
-    }
-}
-void insert(sqlite3_stmt* st, const QVariantList& values) {
-    bindAll(st, values);
-    if (sqlite3_step(st) != SQLITE_DONE) {
-        std::fprintf(stderr, "insert failed\n");
-        std::exit(1);
-    }
-}
-
-QString at(QDate day, int secs) {
-    return QDateTime(day, QTime(0, 0).addSecs(secs)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000"));
-}
+using Raw = demo::RawDb;
+using demo::bindAll;
 
 void generate(const QString& path) {
-    Raw raw(path);
-    QRandomGenerator rng(20261214);
-    raw.exec("BEGIN");
-    const QStringList warehouses{"w1", "w2", "w3"};
-    sqlite3_stmt* product = raw.prepare(
-        "INSERT INTO products (id, company_id, warehouse_id, name, quantity, min_stock, max_stock, cost_price, "
-        "selling_price, unit, last_sold_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'шт', ?, '2025-01-01T00:00:00.000000')");
-    std::vector<double> price(3000), cost(3000);
-    for (int i = 0; i < 3000; ++i) {
-        price[i] = 50 + rng.bounded(2000);
-        cost[i] = price[i] * 0.6;
-    }
-    for (const QString& w : warehouses)
-        for (int i = 0; i < 3000; ++i)
-            insert(product, {QStringLiteral("%1-p%2").arg(w).arg(i), kCompany, w, QStringLiteral("Товар %1").arg(i),
-                             int(rng.bounded(300)), int(rng.bounded(30)), 250, cost[i], price[i],
-                             rng.bounded(4) ? QVariant(at(kToday.addDays(-400), 3600)) : QVariant()});
-    sqlite3_stmt* sale = raw.prepare(
-        "INSERT INTO sales (id, company_id, warehouse_id, client_id, client_name, total_amount, status, sale_type, "
-        "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* item = raw.prepare(
-        "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, cost_price, "
-        "item_type, executor_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    qint64 lines = 0, sales = 0;
-    for (int d = 364; d >= 0; --d) {
-        const QDate day = kToday.addDays(-d);
-        for (int k = 0; k < 500; ++k) {
-            const QString id = QStringLiteral("s%1-%2").arg(d).arg(k);
-            const QString w = warehouses[rng.bounded(3)];
-            const int n = 1 + rng.bounded(7);
-            double total = 0;
-            for (int j = 0; j < n; ++j) {
-                const int p = rng.bounded(3000);
-                const int qty = 1 + rng.bounded(3);
-                const int kind = rng.bounded(100);
-                const bool service = kind < 5;
-                total += qty * price[p];
-                insert(item, {QStringLiteral("%1-%2").arg(id).arg(j), id,
-                              service ? QVariant() : QVariant(QStringLiteral("%1-p%2").arg(w).arg(p)),
-                              service ? QStringLiteral("Услуга %1").arg(p % 20) : QStringLiteral("Товар %1").arg(p), qty,
-                              price[p], service ? QVariant() : QVariant(cost[p]),
-                              service ? QVariant(QStringLiteral("service"))
-                                      : (kind < 15 ? QVariant() : QVariant(QStringLiteral("product"))),
-                              service ? QVariant(QStringLiteral("Мастер %1").arg(p % 4)) : QVariant()});
-                ++lines;
-            }
-            const int r = rng.bounded(100);
-            const bool client = rng.bounded(100) < 30;
-            const int c = rng.bounded(2000);
-            insert(sale, {id, kCompany, w, client ? QVariant(QStringLiteral("c%1").arg(c)) : QVariant(),
-                          client ? QVariant(QStringLiteral("Клиент %1").arg(c)) : QVariant(), total,
-                          rng.bounded(100) < 2 ? QStringLiteral("cancelled") : QStringLiteral("completed"),
-                          r < 3 ? QVariant() : (r < 5 ? QVariant(QStringLiteral("delivery")) : QVariant(QStringLiteral("pos"))),
-                          at(day, 8 * 3600 + rng.bounded(14 * 3600))});
-            ++sales;
-        }
-    }
-    sqlite3_stmt* arrival = raw.prepare("INSERT INTO arrivals (id, company_id, warehouse_id, status, total_amount, created_at) VALUES (?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* arrivalItem = raw.prepare("INSERT INTO arrival_items (id, arrival_id, product_id, product_name, quantity, cost_price) VALUES (?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* transfer = raw.prepare("INSERT INTO transfers (id, company_id, from_warehouse_id, to_warehouse_id, status, pricing_mode, total_amount, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* writeOff = raw.prepare("INSERT INTO write_offs (id, company_id, warehouse_id, status, total_cost, created_at) VALUES (?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* expense = raw.prepare("INSERT INTO employee_expenses (id, company_id, warehouse_id, amount, status, created_at) VALUES (?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* audit = raw.prepare("INSERT INTO audits (id, company_id, warehouse_id, status, created_at) VALUES (?, ?, ?, ?, ?)");
-    sqlite3_stmt* auditItem = raw.prepare("INSERT INTO audit_items (id, audit_id, product_name, snapshot_quantity, movements_during_audit, actual_quantity, cost_price, is_checked) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    const QStringList statuses{"sent", "received", "completed", "accepted", "partiallyAccepted", "rejected"};
-    const QVariantList modes{QStringLiteral("simple"), QStringLiteral("cost"), QStringLiteral("markup"), QVariant()};
-    for (int d = 364; d >= 0; --d) {
-        const QDate day = kToday.addDays(-d);
-        for (int k = 0; k < 5; ++k) {
-            const QString id = QStringLiteral("a%1-%2").arg(d).arg(k);
-            insert(arrival, {id, kCompany, warehouses[k % 3], k ? QStringLiteral("completed") : QStringLiteral("draft"),
-                             double(10000 + rng.bounded(50000)), at(day, 7 * 3600 + k * 600)});
-            for (int j = 0; j < 30; ++j)
-                insert(arrivalItem, {QStringLiteral("%1-%2").arg(id).arg(j), id, QStringLiteral("w1-p%1").arg(j),
-                                     QStringLiteral("Товар %1").arg(j), 10, 100.0});
-        }
-        for (int k = 0; k < 2; ++k)
-            insert(transfer, {QStringLiteral("t%1-%2").arg(d).arg(k), kCompany, warehouses[k], warehouses[k + 1],
-                              statuses[rng.bounded(statuses.size())], modes[rng.bounded(modes.size())],
-                              double(1000 + rng.bounded(9000)), at(day, 12 * 3600 + k)});
-        insert(writeOff, {QStringLiteral("wo%1").arg(d), kCompany, warehouses[d % 3],
-                          d % 4 ? QStringLiteral("completed") : QStringLiteral("draft"), double(100 + rng.bounded(900)),
-                          at(day, 18 * 3600)});
-        for (int k = 0; k < 2; ++k)
-            insert(expense, {QStringLiteral("e%1-%2").arg(d).arg(k), kCompany, warehouses[k], double(500 + rng.bounded(500)),
-                             rng.bounded(10) ? QVariant() : QVariant(QStringLiteral("deleted")), at(day, 19 * 3600 + k)});
-        if (day.day() == 1 || day.day() == 15) {
-            const QString id = QStringLiteral("au%1").arg(d);
-            insert(audit, {id, kCompany, warehouses[d % 3], QStringLiteral("completed"), at(day, 6 * 3600)});
-            for (int j = 0; j < 3000; ++j) {
-                const int snap = int(rng.bounded(100));
-                insert(auditItem, {QStringLiteral("%1-%2").arg(id).arg(j), id, QStringLiteral("Товар %1").arg(j), snap,
-                                   rng.bounded(3) ? QVariant() : QVariant(int(rng.bounded(5))),
-                                   std::max(0, snap - int(rng.bounded(4))), cost[j], int(rng.bounded(10) != 0)});
-            }
-        }
-    }
-    for (sqlite3_stmt* st : {product, sale, item, arrival, arrivalItem, transfer, writeOff, expense, audit, auditItem})
-        sqlite3_finalize(st);
-    raw.exec("COMMIT");
-    raw.exec("ANALYZE");
-    std::printf("data: %lld sales, %lld lines, 9000 products\n", sales, lines);
+    demo::TradingSpec spec;
+    spec.companyId = kCompany;
+    spec.today = kToday;
+    const demo::TradingCounts n = demo::generateTrading(path, spec);
+    std::printf("data: %lld sales, %lld lines, 9000 products\n", n.sales, n.lines);
 }
 
 // ---- the figures through the repository, each reduced to a checksum ----

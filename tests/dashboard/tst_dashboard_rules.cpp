@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(velkaro::dashboard::Tone)
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
-const QString kVs = QStringLiteral("вчера");
+const QString kVs = QStringLiteral("vs вчера");
 
 QList<double> values(std::initializer_list<double> v) {
     return QList<double>(v);

@@ -205,7 +205,7 @@ private slots:
         QTRY_VERIFY(kpisReady(ctl));
         QVERIFY(ctl.kpis()[2].toMap()[QStringLiteral("badgeText")].toString() == QStringLiteral("без изменений"));
         QCOMPARE(ctl.kpis()[3].toMap()[QStringLiteral("badgeText")].toString(),
-                 QStringLiteral("-7.3% vs ") + m_container->read(compareLabelProvider));
+                 QStringLiteral("-7.3% vs прошл. неделя"));
     }
 
     void pickedRange() {
@@ -225,9 +225,15 @@ private slots:
         QVERIFY(!seen.isEmpty());
         QVERIFY(!seen.contains(before));
         QVERIFY(seen.last() == picked);
-        // The dialog opened again starts on the range chosen before.
-        QCOMPARE(ctl.rangeStart(), picked.start);
-        QCOMPARE(ctl.rangeEnd(), picked.end);
+        // The dialog opened again starts on the range chosen before, and what it applies is taken.
+        CompactDateRangeController picker;
+        ctl.startRangePick(&picker);
+        QCOMPARE(picker.start(), picked.start);
+        QCOMPARE(picker.end(), picked.end);
+        picker.open(QDate(2026, 2, 3), QDate(2026, 2, 4));
+        ctl.applyPickedRange(&picker);
+        QVERIFY(m_container->read(dateRangeProvider) == (DatePeriod{QDate(2026, 2, 3), QDate(2026, 2, 4)}));
+        ctl.applyRange(picked.start, picked.end);
         // A dialog closed without a range calls nothing; an invalid one changes nothing either.
         ctl.applyRange(QDate(), QDate());
         QVERIFY(m_container->read(dateRangeProvider) == picked);

@@ -15,7 +15,8 @@ Flow {
     spacing: 8
 
     function pickRange() {
-        rangeDialog.show(root.ctl.rangeStart, root.ctl.rangeEnd)
+        root.ctl.startRangePick(rangeDialog.controller)
+        rangeDialog.open()
     }
 
     Repeater {
@@ -28,7 +29,7 @@ Flow {
 
             objectName: "periodChip" + index
             implicitHeight: 36
-            implicitWidth: chipLabel.implicitWidth + 28
+            implicitWidth: implicitContentWidth + 28
             onClicked: index < 4 ? root.ctl.selectPreset(index) : root.pickRange()
 
             background: Rectangle {
@@ -41,7 +42,6 @@ Flow {
                 border.color: chip.selected ? AppTheme.primary : AppTheme.current.outline
             }
             contentItem: Label {
-                id: chipLabel
                 text: chip.modelData
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -56,6 +56,6 @@ Flow {
     CompactDateRangeDialog {
         id: rangeDialog
         objectName: "rangeDialog"
-        onApplied: root.ctl.applyRange(rangeDialog.controller.start, rangeDialog.controller.end)
+        onApplied: root.ctl.applyPickedRange(rangeDialog.controller)
     }
 }

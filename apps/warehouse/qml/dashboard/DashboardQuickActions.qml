@@ -33,28 +33,29 @@ Flow {
                 border.width: 1
                 border.color: Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.2)
             }
-            contentItem: Column {
-                spacing: 6
-                topPadding: (tile.height - icon.height - label.height - spacing) / 2
-                DashboardIcon {
-                    id: icon
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    name: tile.modelData.icon
-                    size: root.large ? 32 : 26
-                    color: tile.accent
-                }
-                Label {
-                    id: label
-                    width: tile.width - 12
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: tile.modelData.label
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.family: AppTypography.labelLarge.font.family
-                    font.pixelSize: root.large ? 15 : 13
-                    font.weight: Font.DemiBold
-                    color: tile.accent
+            contentItem: Item {
+                Column {
+                    anchors.centerIn: parent
+                    width: parent.width
+                    spacing: 6
+                    DashboardIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: tile.modelData.icon
+                        size: root.large ? 32 : 26
+                        color: tile.accent
+                    }
+                    Label {
+                        width: parent.width - 12
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: tile.modelData.label
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: AppTypography.labelLarge.font.family
+                        font.pixelSize: root.large ? 15 : 13
+                        font.weight: Font.DemiBold
+                        color: tile.accent
+                    }
                 }
             }
         }

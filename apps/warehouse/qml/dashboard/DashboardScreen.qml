@@ -6,7 +6,7 @@ import Velkaro.App
 
 // The analytics home page: header, period chips, quick actions, the key figures and the revenue
 // chart, with the places of the goods and services, top lists, recent operations and stock alerts.
-// The layout comes from DashboardScreenController.layout(width); the first-run guide lies on top.
+// The layout comes from DashboardScreenController.layout(window width); the first-run guide lies on top.
 Rectangle {
     id: root
     objectName: "dashboardScreen"
@@ -18,7 +18,9 @@ Rectangle {
     Material.background: AppTheme.background
     Material.foreground: AppTheme.foreground
 
-    readonly property var layout: dashboardCtl.layout(width)
+    // The window's width picks the layout, as on every page of the shell.
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property var layout: dashboardCtl.layout(windowWidth)
     readonly property real pad: layout.margin
     readonly property bool sideBySide: layout.sideBySide
     readonly property real columnWidth: Math.max(0, width - 2 * pad)

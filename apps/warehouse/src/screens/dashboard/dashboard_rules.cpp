@@ -47,8 +47,9 @@ ChangeBadge changeBadge(const QString& label, double change, const QString& comp
         badge.text = up ? QStringLiteral("↑ новое") : QStringLiteral("↓ новое");
         return badge;
     }
-    badge.text = (up ? QStringLiteral("+") : QString()) + QString::number(change, 'f', 1) + QStringLiteral("% vs ") +
-                 compareLabel;
+    // The captions already read "vs вчера"; a bare caption gets its "vs" here, never twice.
+    const QString caption = compareLabel.startsWith(u"vs ") ? compareLabel : QStringLiteral("vs ") + compareLabel;
+    badge.text = (up ? QStringLiteral("+") : QString()) + QString::number(change, 'f', 1) + QStringLiteral("% ") + caption;
     return badge;
 }
 

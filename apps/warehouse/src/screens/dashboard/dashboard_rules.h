@@ -54,7 +54,7 @@ struct ChangeBadge {
     QString text;
 };
 
-// The change against the previous period. The loss card's change is that of the signed profit, so it
+// The change against the previous period: "+12.3% vs вчера". The loss card's change is that of the signed profit, so it
 // reads like a profit card: a shrinking loss is good news, a fall into loss bad news.
 ChangeBadge changeBadge(const QString& label, double changePercent, const QString& compareLabel);
 

@@ -178,6 +178,14 @@ void DashboardScreenController::selectPreset(int preset) {
     m_container->setState(datePresetProvider, static_cast<DatePreset>(preset));
 }
 
+void DashboardScreenController::startRangePick(CompactDateRangeController* picker) const {
+    if (picker) picker->open(m_range.start, m_range.end);
+}
+
+void DashboardScreenController::applyPickedRange(CompactDateRangeController* picker) {
+    if (picker) applyRange(picker->start(), picker->end());
+}
+
 void DashboardScreenController::applyRange(QDate start, QDate end) {
     if (!m_container || !start.isValid() || !end.isValid()) return;
     if (end < start) std::swap(start, end);

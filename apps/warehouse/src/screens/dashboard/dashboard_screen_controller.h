@@ -9,6 +9,7 @@
 #include "data/dashboard_records.h"
 #include "providers/currency_provider.h"
 #include "state/provider.h"
+#include "widgets/compact_date_range_dialog.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDate>
@@ -79,8 +80,12 @@ public:
     Q_INVOKABLE void refresh();
     // One of the first four chips (today … month); also when it is already chosen.
     Q_INVOKABLE void selectPreset(int preset);
-    // The range dialog returned a range: custom from now on.
-    Q_INVOKABLE void applyRange(QDate start, QDate end);
+    // The range dialog opens on the current period.
+    Q_INVOKABLE void startRangePick(velkaro::CompactDateRangeController* picker) const;
+    // The range dialog applied its range.
+    Q_INVOKABLE void applyPickedRange(velkaro::CompactDateRangeController* picker);
+    // A range was picked: custom from now on.
+    void applyRange(QDate start, QDate end);
     Q_INVOKABLE void toggleCard(int index);
     // A quick action: by location, through the router's guard.
     Q_INVOKABLE void goTo(const QString& route);

@@ -149,6 +149,9 @@ void RevenueLineChart::paint(QPainter* painter) {
         painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
 
+    // A curve that swings below the axis between two points stays on it.
+    painter->save();
+    painter->setClipRect(QRectF(0, 0, width(), plot.bottom() + 1.5));
     QList<QPointF> at;
     for (int i = 0; i < n; ++i) at.append(positionWith(i, m_shown, axisMax));
     QPainterPath line(at.first());
@@ -172,6 +175,7 @@ void RevenueLineChart::paint(QPainter* painter) {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter->strokePath(line, pen);
+    painter->restore();
 
     // Dots where the value changes, as the target values say (not the frames of an animation).
     painter->setPen(QPen(m_surfaceColor, 2));
@@ -184,13 +188,14 @@ void RevenueLineChart::paint(QPainter* painter) {
     small.setPixelSize(10);
     painter->setFont(small);
     painter->setPen(m_labelColor);
-    const double slot = n > 1 ? plot.width() / double(n - 1) : plot.width();
+    const QFontMetricsF labelMetrics(small);
     for (int i = 0; i < n; ++i) {
         if (!showsAxisLabel(int(n), i)) continue;
         const QString label = m_points[i].toMap().value(QStringLiteral("label")).toString();
-        const double w = std::max(slot * labelStep(int(n)), 40.0);
-        painter->drawText(QRectF(at[i].x() - w / 2, plot.bottom() + 4, w, kLabelHeight - 4),
-                          Qt::AlignHCenter | Qt::AlignTop, label);
+        // Centred under its point, but kept inside the chart at both ends.
+        const double w = labelMetrics.horizontalAdvance(label) + 2;
+        const double x = std::clamp(at[i].x() - w / 2, 0.0, std::max(0.0, width() - w));
+        painter->drawText(QRectF(x, plot.bottom() + 4, w, kLabelHeight - 4), Qt::AlignHCenter | Qt::AlignTop, label);
     }
 
     if (m_selected < 0 || m_selected >= n) return;
