@@ -44,11 +44,15 @@ Item {
     }
 
     component Faint: Label {
+        elide: Text.ElideRight
         font: AppTypography.bodySmall.font
         color: AppTheme.current.mutedText
     }
 
     component Heading: Label {
+        Layout.fillWidth: true
+        Layout.preferredWidth: 10
+        elide: Text.ElideRight
         font.family: AppTypography.labelMedium.font.family
         font.pixelSize: 12
         font.weight: Font.DemiBold
@@ -69,7 +73,7 @@ Item {
         Item {
             objectName: "expensesBar"
             visible: root.kind === DashboardScreenController.Expenses && root.figures.expenseParts.length > 0
-            Layout.fillWidth: true
+            Layout.fillWidth: true; Layout.preferredWidth: 10
             implicitHeight: 8
             Row {
                 id: segments
@@ -99,10 +103,10 @@ Item {
             delegate: RowLayout {
                 id: partRow
                 required property var modelData
-                Layout.fillWidth: true
+                Layout.fillWidth: true; Layout.preferredWidth: 10
                 spacing: 6
                 Rectangle { implicitWidth: 8; implicitHeight: 8; radius: 2; color: partRow.modelData.color }
-                Faint { Layout.fillWidth: true; text: partRow.modelData.label; elide: Text.ElideRight }
+                Faint { Layout.fillWidth: true; Layout.preferredWidth: 10; text: partRow.modelData.label; elide: Text.ElideRight }
                 Label {
                     text: partRow.modelData.amountText
                     font.family: AppTypography.bodySmall.font.family
@@ -129,11 +133,11 @@ Item {
                 required property var modelData
                 readonly property color tone: modelData.marginTone === DashboardScreenController.Good ? root.green
                                                                                                        : root.amber
-                Layout.fillWidth: true
+                Layout.fillWidth: true; Layout.preferredWidth: 10
                 spacing: 6
                 Faint { Layout.preferredWidth: 14; text: profitRow.modelData.position }
                 Label {
-                    Layout.fillWidth: true
+                    Layout.fillWidth: true; Layout.preferredWidth: 10
                     text: profitRow.modelData.name
                     elide: Text.ElideRight
                     font: AppTypography.bodySmall.font
@@ -176,11 +180,11 @@ Item {
             delegate: RowLayout {
                 id: soldRow
                 required property var modelData
-                Layout.fillWidth: true
+                Layout.fillWidth: true; Layout.preferredWidth: 10
                 spacing: 6
                 Faint { Layout.preferredWidth: 14; text: soldRow.modelData.position }
                 Label {
-                    Layout.fillWidth: true
+                    Layout.fillWidth: true; Layout.preferredWidth: 10
                     text: soldRow.modelData.name
                     elide: Text.ElideRight
                     font: AppTypography.bodySmall.font
@@ -202,7 +206,7 @@ Item {
         }
         Label {
             objectName: "avgCheckLine"
-            Layout.fillWidth: true
+            Layout.fillWidth: true; Layout.preferredWidth: 10
             visible: root.kind === DashboardScreenController.AvgCheck && root.figures.avgCheck.avgText !== undefined
             wrapMode: Text.Wrap
             textFormat: Text.StyledText
@@ -217,10 +221,10 @@ Item {
             delegate: RowLayout {
                 id: statRow
                 required property var modelData
-                Layout.fillWidth: true
+                Layout.fillWidth: true; Layout.preferredWidth: 10
                 spacing: 6
                 Rectangle { implicitWidth: 6; implicitHeight: 6; radius: 3; color: statRow.modelData.color }
-                Faint { Layout.fillWidth: true; text: statRow.modelData.label }
+                Faint { Layout.fillWidth: true; Layout.preferredWidth: 10; text: statRow.modelData.label }
                 Label {
                     text: statRow.modelData.valueText
                     font.pixelSize: 12
@@ -244,11 +248,11 @@ Item {
             delegate: RowLayout {
                 id: auditRow
                 required property var modelData
-                Layout.fillWidth: true
+                Layout.fillWidth: true; Layout.preferredWidth: 10
                 spacing: 6
                 DashboardIcon { name: "remove_circle"; size: 14; color: root.red }
                 Label {
-                    Layout.fillWidth: true
+                    Layout.fillWidth: true; Layout.preferredWidth: 10
                     text: auditRow.modelData.name
                     elide: Text.ElideRight
                     font: AppTypography.bodySmall.font
