@@ -66,20 +66,20 @@ QString at(QDate day, int secs) {
 
 }  // namespace
 
-TradingCounts generateTrading(const QString& path, const TradingSpec& spec) {
+TradingCounts generateTrading(const QString& path, const TradingPlan& plan) {
     RawDb raw(path);
-    QRandomGenerator rng(spec.seed);
+    QRandomGenerator rng(plan.seed);
     raw.exec("BEGIN");
-    const QStringList& warehouses = spec.warehouses;
-    const QDate today = spec.today;
-    const QString& company = spec.companyId;
-    const bool own = spec.catalogue.isEmpty();
-    const int count = own ? spec.productsPerWarehouse : int(spec.catalogue.size());
+    const QStringList& warehouses = plan.warehouses;
+    const QDate today = plan.today;
+    const QString& company = plan.companyId;
+    const bool own = plan.catalogue.isEmpty();
+    const int count = own ? plan.productsPerWarehouse : int(plan.catalogue.size());
     const auto productId = [&](const QString& w, int i) {
-        return own ? QStringLiteral("%1-p%2").arg(w).arg(i) : spec.catalogue[i].id;
+        return own ? QStringLiteral("%1-p%2").arg(w).arg(i) : plan.catalogue[i].id;
     };
     const auto productName = [&](int i) {
-        return own ? QStringLiteral("Товар %1").arg(i) : spec.catalogue[i].name;
+        return own ? QStringLiteral("Товар %1").arg(i) : plan.catalogue[i].name;
     };
     std::vector<double> price(count), cost(count);
     if (own) {
@@ -98,8 +98,8 @@ TradingCounts generateTrading(const QString& path, const TradingSpec& spec) {
         sqlite3_finalize(product);
     } else {
         for (int i = 0; i < count; ++i) {
-            price[i] = spec.catalogue[i].price;
-            cost[i] = spec.catalogue[i].cost;
+            price[i] = plan.catalogue[i].price;
+            cost[i] = plan.catalogue[i].cost;
         }
     }
     const int nw = int(warehouses.size());
@@ -110,9 +110,9 @@ TradingCounts generateTrading(const QString& path, const TradingSpec& spec) {
         "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, cost_price, "
         "item_type, executor_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     TradingCounts counts;
-    for (int d = spec.days - 1; d >= 0; --d) {
+    for (int d = plan.days - 1; d >= 0; --d) {
         const QDate day = today.addDays(-d);
-        for (int k = 0; k < spec.salesPerDay; ++k) {
+        for (int k = 0; k < plan.salesPerDay; ++k) {
             const QString id = QStringLiteral("s%1-%2").arg(d).arg(k);
             const QString w = warehouses[rng.bounded(nw)];
             const int n = 1 + rng.bounded(7);
@@ -152,8 +152,8 @@ TradingCounts generateTrading(const QString& path, const TradingSpec& spec) {
     sqlite3_stmt* auditItem = raw.prepare("INSERT INTO audit_items (id, audit_id, product_name, snapshot_quantity, movements_during_audit, actual_quantity, cost_price, is_checked) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     const QStringList statuses{"sent", "received", "completed", "accepted", "partiallyAccepted", "rejected"};
     const QVariantList modes{QStringLiteral("simple"), QStringLiteral("cost"), QStringLiteral("markup"), QVariant()};
-    const int auditLines = std::min(spec.auditItems, count);
-    for (int d = spec.days - 1; d >= 0; --d) {
+    const int auditLines = std::min(plan.auditItems, count);
+    for (int d = plan.days - 1; d >= 0; --d) {
         const QDate day = today.addDays(-d);
         for (int k = 0; k < 5; ++k) {
             const QString id = QStringLiteral("a%1-%2").arg(d).arg(k);

@@ -36,7 +36,7 @@ struct DemoProduct {
     double cost = 0;
 };
 
-struct TradingSpec {
+struct TradingPlan {
     QString companyId = QStringLiteral("co-1");
     QStringList warehouses{QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3")};
     QDate today{2026, 12, 14};
@@ -56,6 +56,6 @@ struct TradingCounts {
 };
 
 // Writes the history in one transaction and analyses the file.
-TradingCounts generateTrading(const QString& path, const TradingSpec& spec);
+TradingCounts generateTrading(const QString& path, const TradingPlan& plan);
 
 }  // namespace velkaro::demo

@@ -110,18 +110,18 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
             QStringLiteral("SELECT id, name, selling_price, cost_price FROM products WHERE warehouse_id = ? ORDER BY id");
         const QVariantList catalogueParams{QString::fromLatin1(kWarehouseId)};
         const Rows rows = co_await parts.database->getAll(catalogueSql, catalogueParams);
-        demo::TradingSpec spec;
-        spec.companyId = QString::fromLatin1(kCompanyId);
-        spec.warehouses = {QString::fromLatin1(kWarehouseId), QStringLiteral("w-2"), QStringLiteral("w-3")};
-        spec.today = QDate::currentDate();
-        spec.days = 31;
-        spec.salesPerDay = 36;
+        demo::TradingPlan plan;
+        plan.companyId = QString::fromLatin1(kCompanyId);
+        plan.warehouses = {QString::fromLatin1(kWarehouseId), QStringLiteral("w-2"), QStringLiteral("w-3")};
+        plan.today = QDate::currentDate();
+        plan.days = 31;
+        plan.salesPerDay = 36;
         for (const Row& row : rows)
-            spec.catalogue.append({row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString(),
+            plan.catalogue.append({row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString(),
                                    row.value(QStringLiteral("selling_price")).toDouble(),
                                    row.value(QStringLiteral("cost_price")).toDouble()});
-        if (spec.catalogue.isEmpty()) throw std::runtime_error("the demo catalogue is empty: no trading to show");
-        demo::generateTrading(file, spec);
+        if (plan.catalogue.isEmpty()) throw std::runtime_error("the demo catalogue is empty: no trading to show");
+        demo::generateTrading(file, plan);
     }
 
     options.backend.staff = options.content.staff;

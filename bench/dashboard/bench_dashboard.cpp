@@ -41,10 +41,10 @@ using Raw = demo::RawDb;
 using demo::bindAll;
 
 void generate(const QString& path) {
-    demo::TradingSpec spec;
-    spec.companyId = kCompany;
-    spec.today = kToday;
-    const demo::TradingCounts n = demo::generateTrading(path, spec);
+    demo::TradingPlan plan;
+    plan.companyId = kCompany;
+    plan.today = kToday;
+    const demo::TradingCounts n = demo::generateTrading(path, plan);
     std::printf("data: %lld sales, %lld lines, 9000 products\n", n.sales, n.lines);
 }
 
