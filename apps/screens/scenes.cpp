@@ -16,6 +16,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace velkaro::screens {
@@ -348,7 +350,7 @@ QCoro::Task<> salePaymentMethods(Stage& stage) {
     co_await Stage::waitFor(loaded, what);
 }
 
-// Four lines, a wholesale client with the automatic discount, cash with the amount handed over.
+// Two lines (three pieces), a wholesale client with the automatic discount, cash with the amount handed over.
 QCoro::Task<> saleLines(Stage& stage) {
     co_await saleCatalogue(stage);
     co_await salePaymentMethods(stage);
@@ -356,7 +358,7 @@ QCoro::Task<> saleLines(Stage& stage) {
     const QList<Product> products = c.read(inventoryProvider).valueOr({});
     int added = 0;
     for (const Product& p : products) {
-        if (p.quantity() < 3 || added == 3) continue;
+        if (p.quantity() < 3 || added == 2) continue;
         c.notifier(cartProvider)->addProduct(p);
         if (added == 0) c.notifier(cartProvider)->addProduct(p);
         ++added;
@@ -387,6 +389,15 @@ QCoro::Task<> saleReceived(Stage& stage) {
     QObject* field = co_await stage.waitForObject("receivedField");
     Stage::set(field, "text", QStringLiteral("5000"));
     Stage::call(pane, "setReceived", {QStringLiteral("5000")});
+    // The pane's list scrolled to its end, where the change box is.
+    QObject* body = stage.find(QStringLiteral("cartBody"));
+    const std::function<bool()> laidOut = [body] {
+        return body->property("contentHeight").toReal() > body->property("height").toReal();
+    };
+    const QString what = QStringLiteral("the cart pane's layout");
+    co_await Stage::waitFor(laidOut, what);
+    Stage::set(body, "contentY",
+               std::max(0.0, body->property("contentHeight").toReal() - body->property("height").toReal()));
 }
 
 QCoro::Task<> saleBar(Stage& stage) {

@@ -110,6 +110,9 @@ private slots:
         QVERIFY(window);
         QTRY_COMPARE(controller()->productStatus(), int(SalesScreenController::Ready));
         QVERIFY(!shown(window->contentItem(), "cartBar"));
+        QQuickItem* badge = findItem(window->contentItem(), "tileBadge");
+        QVERIFY(badge);
+        QVERIFY(badge->isVisible() && badge->width() > 0);  // the stock badge beside the price
         for (int i = 0; i < 3; ++i) controller()->tapProduct(0);
         QTRY_VERIFY(shown(window->contentItem(), "cartBar"));
         QCOMPARE(findItem(window->contentItem(), "cartBarCount")->property("text").toString(), QStringLiteral("3"));

@@ -20,7 +20,7 @@ Rectangle {
 
     signal executorRequested(string key)
 
-    implicitHeight: content.implicitHeight + 20
+    implicitHeight: content.implicitHeight + 16
     radius: 12
     color: AppTheme.current.cardColor
     border.color: AppTheme.current.cardBorderColor
@@ -28,8 +28,8 @@ Rectangle {
     ColumnLayout {
         id: content
         anchors.fill: parent
-        anchors.margins: 10
-        spacing: 4
+        anchors.margins: 8
+        spacing: 0
 
         RowLayout {
             Layout.fillWidth: true
@@ -97,8 +97,8 @@ Rectangle {
             Layout.fillWidth: true
             ToolButton {
                 objectName: "removeLine"
-                implicitWidth: 36
-                implicitHeight: 36
+                implicitWidth: 32
+                implicitHeight: 32
                 onClicked: tile.ctl.removeLine(tile.lineKey)
                 contentItem: Item { SalesIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: AppTheme.errorText } }
             }

@@ -71,20 +71,23 @@ Item {
             }
         }
 
-        ColumnLayout {
+        Item {
             objectName: "emptyCart"
             visible: !pane.hasLines
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Item { Layout.fillHeight: true }
-            SalesIcon { Layout.alignment: Qt.AlignHCenter; name: "add_cart"; size: 64; color: AppTheme.current.mutedText }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: "Добавьте товары"
-                font: AppTypography.bodyLarge.font
-                color: AppTheme.current.mutedText
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                SalesIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "add_cart"; size: 64
+                            color: AppTheme.current.mutedText }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Добавьте товары"
+                    font: AppTypography.bodyLarge.font
+                    color: AppTheme.current.mutedText
+                }
             }
-            Item { Layout.fillHeight: true }
         }
 
         Flickable {
@@ -284,14 +287,19 @@ Item {
                     visible: pane.receivedShown
                     Layout.fillWidth: true
                     spacing: 8
-                    NumberField {
-                        id: received
-                        objectName: "receivedField"
+                    ColumnLayout {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        kind: NumberValidator.Money
-                        placeholderText: paneCtl.receivedLabel
-                        onTextEdited: paneCtl.setReceived(text)
+                        spacing: 0
+                        Label { text: paneCtl.receivedLabel; font: AppTypography.bodySmall.font; color: AppTheme.current.mutedText }
+                        NumberField {
+                            id: received
+                            objectName: "receivedField"
+                            Layout.fillWidth: true
+                            kind: NumberValidator.Money
+                            placeholderText: "0"
+                            onTextEdited: paneCtl.setReceived(text)
+                        }
                     }
                     SalesChangeBox {
                         Layout.fillWidth: true

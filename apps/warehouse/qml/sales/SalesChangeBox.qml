@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velkaro.DesignSystem
-import Velkaro.App
 
 // "Сдача" (accent while there is change) or "В долг" (red) beside the received field.
 Rectangle {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -19,6 +21,8 @@ Dialog {
     modal: true
     title: "Скидка на весь чек"
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
     onAboutToShow: {
         type = 0
         value.clear()
@@ -35,11 +39,12 @@ Dialog {
                     id: choice
                     required property int index
                     required property string modelData
-                    text: modelData
+                    text: choice.modelData
+                    font.capitalization: Font.MixedCase
                     checkable: true
-                    checked: dialog.type === index
-                    flat: dialog.type !== index
-                    highlighted: dialog.type === index
+                    checked: dialog.type === choice.index
+                    flat: dialog.type !== choice.index
+                    highlighted: dialog.type === choice.index
                     onClicked: dialog.type = choice.index
                 }
             }
@@ -63,7 +68,8 @@ Dialog {
         Button {
             text: "Убрать"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ResetRole
+            font.capitalization: Font.MixedCase
+            DialogButtonBox.buttonRole: Dialog.ResetRole
             onClicked: {
                 dialog.ctl.removeDiscount()
                 dialog.close()
@@ -73,7 +79,8 @@ Dialog {
             objectName: "applyDiscount"
             text: "Применить"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
+            font.capitalization: Font.MixedCase
+            DialogButtonBox.buttonRole: Dialog.ApplyRole
             onClicked: dialog.apply()
         }
     }

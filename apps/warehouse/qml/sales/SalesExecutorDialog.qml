@@ -19,12 +19,14 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 400, 400)
-    height: Math.min(parent ? parent.height - 64 : 520, list.contentHeight + 110)
+    height: Math.min(parent ? parent.height - 64 : 520, list.contentHeight + 170)
     modal: true
     title: "Кто выполнил услугу?"
     padding: 0
     topPadding: 8
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onAboutToShow: chosen = -1
@@ -35,15 +37,12 @@ Dialog {
         close()
     }
 
-    ListView {
-        id: list
+    ColumnLayout {
         anchors.fill: parent
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        model: dialog.ctl.executorChoices
-        header: ItemDelegate {
+        spacing: 0
+        ItemDelegate {
             objectName: "noExecutor"
-            width: ListView.view.width
+            Layout.fillWidth: true
             onClicked: dialog.pick(-1)
             contentItem: RowLayout {
                 spacing: 14
@@ -52,31 +51,39 @@ Dialog {
                         Layout.fillWidth: true }
             }
         }
-        delegate: Column {
-            id: row
-            required property int index
-            required property var modelData
-            width: ListView.view.width
-            Rectangle { width: parent.width; height: 1; color: AppTheme.current.dividerColor }
-            ItemDelegate {
-                width: parent.width
-                onClicked: dialog.pick(row.index)
-                contentItem: RowLayout {
-                    spacing: 14
-                    Rectangle {
-                        implicitWidth: 36
-                        implicitHeight: 36
-                        radius: 18
-                        color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-                        Label { anchors.centerIn: parent; text: row.modelData.initial; color: AppTheme.primaryText
-                                font: AppTypography.labelLarge.font }
-                    }
-                    ColumnLayout {
-                        spacing: 0
-                        Layout.fillWidth: true
-                        Label { text: row.modelData.name; font: AppTypography.bodyLarge.font; color: AppTheme.current.onSurface
-                                elide: Text.ElideRight; Layout.fillWidth: true }
-                        Label { text: "Сотрудник"; font: AppTypography.bodySmall.font; color: AppTheme.current.mutedText }
+        ListView {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: dialog.ctl.executorChoices
+            delegate: Column {
+                id: row
+                required property int index
+                required property var modelData
+                width: ListView.view.width
+                Rectangle { width: parent.width; height: 1; color: AppTheme.current.dividerColor }
+                ItemDelegate {
+                    width: parent.width
+                    onClicked: dialog.pick(row.index)
+                    contentItem: RowLayout {
+                        spacing: 14
+                        Rectangle {
+                            implicitWidth: 36
+                            implicitHeight: 36
+                            radius: 18
+                            color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
+                            Label { anchors.centerIn: parent; text: row.modelData.initial; color: AppTheme.primaryText
+                                    font: AppTypography.labelLarge.font }
+                        }
+                        ColumnLayout {
+                            spacing: 0
+                            Layout.fillWidth: true
+                            Label { text: row.modelData.name; font: AppTypography.bodyLarge.font; color: AppTheme.current.onSurface
+                                    elide: Text.ElideRight; Layout.fillWidth: true }
+                            Label { text: "Сотрудник"; font: AppTypography.bodySmall.font; color: AppTheme.current.mutedText }
+                        }
                     }
                 }
             }

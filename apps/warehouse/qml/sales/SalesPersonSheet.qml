@@ -30,6 +30,8 @@ Popup {
     x: 0
     y: (parent ? parent.height : 600) - height
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: {
         search.clear()
@@ -42,7 +44,8 @@ Popup {
                     height: parent.radius; color: parent.color }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 8
         RowLayout {
             Layout.fillWidth: true

@@ -24,6 +24,8 @@ Dialog {
     modal: true
     title: "Оплата через " + methodName
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
 
     ColumnLayout {
         spacing: 16
@@ -47,7 +49,7 @@ Dialog {
         Button {
             text: "ЗАКРЫТЬ"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
             onClicked: dialog.close()
         }
     }

@@ -78,11 +78,15 @@ AbstractButton {
                 font: AppTypography.labelLarge.font
                 color: AppTheme.current.onSurface
             }
-            RowLayout {
+            Item {
                 Layout.fillWidth: true
-                spacing: 4
+                implicitHeight: Math.max(price.implicitHeight, 18)
                 Label {
-                    Layout.fillWidth: true
+                    id: price
+                    anchors.left: parent.left
+                    anchors.right: tileBadge.visible ? tileBadge.left : parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
                     text: root.priceText
                     elide: Text.ElideRight
                     font.pixelSize: AppTypography.labelLarge.size
@@ -90,18 +94,20 @@ AbstractButton {
                     color: AppTheme.primaryText
                 }
                 Rectangle {
+                    id: tileBadge
+                    objectName: "tileBadge"
                     visible: !root.service || root.hasCategory
-                    Layout.maximumWidth: root.width * 0.5
-                    implicitWidth: badge.implicitWidth + 10
-                    implicitHeight: 18
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(badge.implicitWidth + 10, parent.width * 0.5)
+                    height: 18
                     radius: 6
+                    clip: true
                     color: root.service ? AppTheme.current.surfaceContainerHighest
                                         : Qt.rgba(root.badgeColor.r, root.badgeColor.g, root.badgeColor.b, 0.15)
                     Label {
                         id: badge
                         anchors.centerIn: parent
-                        width: Math.min(implicitWidth, parent.width - 10)
-                        elide: Text.ElideRight
                         text: root.service ? root.category : root.badgeText
                         color: root.service ? AppTheme.current.mutedText : root.badgeColor
                         font.pixelSize: 11
