@@ -2,6 +2,11 @@
 
 #include "data/arrival_repository.h"
 #include "providers/arrival_provider.h"
+#include "providers/cart_provider.h"
+#include "providers/client_provider.h"
+#include "providers/employee_provider.h"
+#include "providers/inventory_provider.h"
+#include "providers/payment_methods_provider.h"
 #include "providers/quick_create_requests_provider.h"
 #include "data/power_sync_db.h"
 #include "screens/clients/clients_screen_controller.h"
@@ -309,6 +314,133 @@ QCoro::Task<> writeOffConfirm(Stage& stage) {
     co_await Stage::waitFor(ready, what);
 }
 
+// ---- point of sale ----
+
+QCoro::Task<QObject*> saleCatalogue(Stage& stage) {
+    QObject* ctl = stage.findClass("SalesScreenController");
+    const std::function<bool()> ready = [ctl] { return ctl->property("productCount").toInt() > 0; };
+    const QString what = QStringLiteral("the sale catalogue");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+// The company's own methods beside cash and card; one shows a QR code (a demo picture).
+QCoro::Task<> salePaymentMethods(Stage& stage) {
+    vx::ProviderContainer& c = stage.root().container();
+    const QList<Product> products = c.read(inventoryProvider).valueOr({});
+    QString qr;
+    for (const Product& p : products)
+        if (p.imageUrl() && !p.imageUrl()->isEmpty()) qr = *p.imageUrl();
+    PowerSyncDb* db = c.read(powerSyncDbProvider);
+    const char* rows[][3] = {{"cash", "Наличные", ""}, {"card", "Карта", ""}, {"pm-mbank", "MBank", "qr"}};
+    int n = 0;
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO payment_methods (id, company_id, name, is_active, "
+                                       "qr_image_url, created_at) VALUES (?, ?, ?, 1, ?, ?)");
+    for (const auto& row : rows) {
+        // Named, not temporaries: they must outlive the wait.
+        const QVariantList values{QString::fromLatin1(row[0]), QString::fromLatin1(kCompanyId),
+                                  QString::fromUtf8(row[1]), row[2][0] ? QVariant(qr) : QVariant(),
+                                  QStringLiteral("2025-01-0%1T09:00:00.000").arg(++n)};
+        co_await db->execute(sql, values);
+    }
+    c.invalidate(paymentMethodsProvider);
+    const std::function<bool()> loaded = [&c] { return c.read(paymentMethodsProvider).valueOr({}).size() == 3; };
+    const QString what = QStringLiteral("the payment methods");
+    co_await Stage::waitFor(loaded, what);
+}
+
+// Two lines (three pieces), a wholesale client with the automatic discount, cash with the amount handed over.
+QCoro::Task<> saleLines(Stage& stage) {
+    co_await saleCatalogue(stage);
+    co_await salePaymentMethods(stage);
+    vx::ProviderContainer& c = stage.root().container();
+    const QList<Product> products = c.read(inventoryProvider).valueOr({});
+    int added = 0;
+    for (const Product& p : products) {
+        if (p.quantity() < 3 || added == 2) continue;
+        c.notifier(cartProvider)->addProduct(p);
+        if (added == 0) c.notifier(cartProvider)->addProduct(p);
+        ++added;
+    }
+    const std::function<bool()> clientsLoaded = [&c] { return !c.read(clientListProvider).valueOr({}).isEmpty(); };
+    const QString what = QStringLiteral("the client list");
+    co_await Stage::waitFor(clientsLoaded, what);
+    for (const Client& client : c.read(clientListProvider).value())
+        if (client.type() == QLatin1String("wholesale")) {
+            c.setState(selectedClientProvider, std::optional<Client>(client));
+            break;
+        }
+    if (!c.read(selectedClientProvider))
+        c.setState(selectedClientProvider, std::optional<Client>(c.read(clientListProvider).value().first()));
+    c.setState(paymentMethodProvider, QStringLiteral("cash"));
+}
+
+QCoro::Task<QObject*> saleOpenPane(Stage& stage) {
+    // Wide windows show the pane beside the catalogue; narrow ones in the cart sheet.
+    if (stage.narrow()) Stage::call(stage.find(QStringLiteral("cartSheet")), "open");
+    QObject* pane = co_await stage.waitForObject("cartPaneController");
+    co_return pane;
+}
+
+QCoro::Task<> saleReceived(Stage& stage) {
+    co_await saleLines(stage);
+    QObject* pane = co_await saleOpenPane(stage);
+    QObject* field = co_await stage.waitForObject("receivedField");
+    Stage::set(field, "text", QStringLiteral("5000"));
+    Stage::call(pane, "setReceived", {QStringLiteral("5000")});
+    // The pane's list scrolled to its end, where the change box is.
+    QObject* body = stage.find(QStringLiteral("cartBody"));
+    const std::function<bool()> laidOut = [body] {
+        return body->property("contentHeight").toReal() > body->property("height").toReal();
+    };
+    const QString what = QStringLiteral("the cart pane's layout");
+    co_await Stage::waitFor(laidOut, what);
+    Stage::set(body, "contentY",
+               std::max(0.0, body->property("contentHeight").toReal() - body->property("height").toReal()));
+}
+
+QCoro::Task<> saleBar(Stage& stage) {
+    co_await saleLines(stage);
+}
+
+QCoro::Task<> saleServices(Stage& stage) {
+    QObject* ctl = stage.findClass("SalesScreenController");
+    Stage::set(ctl, "tab", 1);
+    const std::function<bool()> ready = [ctl] { return ctl->property("serviceCount").toInt() > 0; };
+    const QString what = QStringLiteral("the services");
+    co_await Stage::waitFor(ready, what);
+}
+
+QCoro::Task<> saleExecutor(Stage& stage) {
+    co_await saleServices(stage);
+    vx::ProviderContainer& c = stage.root().container();
+    const std::function<bool()> staff = [&c] { return !c.read(employeeListProvider).valueOr({}).isEmpty(); };
+    const QString what = QStringLiteral("the employees");
+    co_await Stage::waitFor(staff, what);
+    Stage::call(stage.findClass("SalesScreenController"), "tapService", {0});
+}
+
+QCoro::Task<> salePopup(Stage& stage, const char* name) {
+    co_await saleLines(stage);
+    co_await saleOpenPane(stage);
+    QObject* popup = co_await stage.waitForObject(name);
+    Stage::call(popup, "open");
+}
+
+QCoro::Task<> saleClientPicker(Stage& stage) {
+    co_await salePopup(stage, "clientPicker");
+}
+
+QCoro::Task<> saleDiscount(Stage& stage) {
+    co_await salePopup(stage, "discountDialog");
+}
+
+QCoro::Task<> saleQr(Stage& stage) {
+    co_await saleLines(stage);
+    QObject* pane = co_await saleOpenPane(stage);
+    Stage::call(pane, "tapChip", {QStringLiteral("pm-mbank")});
+}
+
 // ---- goods receipt ----
 
 QCoro::Task<QObject*> receiptCatalogue(Stage& stage) {
@@ -515,6 +647,7 @@ struct ListOf {
 };
 const ListOf kLists[] = {{"InventoryScreenController", "listStatus", "listError"},
                          {"ArrivalScreenController", "catalogueStatus", "catalogueError"},
+                         {"SalesScreenController", "productStatus", "serviceMessage"},
                          {"SelectWarehouseController", "listStatus", "listError"},
                          {"EmployeesScreenController", "listStatus", "listError"},
                          {"ServicesScreenController", "catalogueStatus", "catalogueError"},
@@ -664,6 +797,13 @@ const QList<Scene>& scenes() {
          {}},
         {"writeoff-bar", "write-off with lines, the bar of narrow windows", "/write-offs", {}, writeOffBar, {}},
         {"writeoff-confirm", "write-off confirmation", "/write-offs", {}, writeOffConfirm, {}},
+        {"sales-lines", "sale with lines, a client, a discount and change", "/sales", {}, saleReceived, {}},
+        {"sales-bar", "sale with lines, the cart bar of narrow windows", "/sales", {}, saleBar, {}},
+        {"sales-services", "sale, the services side", "/sales", {}, saleServices, {}},
+        {"sales-executor", "sale, who performed the service", "/sales", {}, saleExecutor, {}},
+        {"sales-client", "sale, the client picker", "/sales", {}, saleClientPicker, {}},
+        {"sales-discount", "sale, the discount dialog", "/sales", {}, saleDiscount, {}},
+        {"sales-qr", "sale, the QR payment dialog", "/sales", {}, saleQr, {}},
         {"income-lines", "goods receipt with invoice lines", "/income", {}, receiptLines, {}},
         {"income-sheet",
          "goods receipt with the invoice sheet open (narrow)",

@@ -21,8 +21,10 @@
 #include "data/power_sync_db.h"
 #include "data/product_rows.h"
 #include "providers/arrival_provider.h"
+#include "providers/sales_catalogue_provider.h"
 #include "providers/inventory_provider.h"
 #include "screens/arrival/arrival_screen_models.h"
+#include "screens/sales/sales_models.h"
 #include "screens/inventory/product_list_model.h"
 
 #include <sqlite3.h>
@@ -438,12 +440,36 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // Each keystroke of the point of sale's catalogue search (trimmed, by name or SKU, by popularity).
+    std::vector<double> saleKeys;
+    {
+        vx::ProviderContainer container(std::vector<vx::Override>{
+            powerSyncDbProvider.overrideWithValue(db.get()),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db.get())),
+            tableChangeSourceProvider.overrideWithValue(noTableChanges()),
+            inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("company")),
+            inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
+        sales::SalesProductModel tiles;
+        auto sub = container.listen(filteredSalesProductsProvider, [](const SalesProductsState&) {});
+        if (!waitFor([&] { return container.read(filteredSalesProductsProvider).valueOr({}).size() == count; }))
+            std::fprintf(stderr, "bench_catalogue: the sale catalogue never loaded\n");
+        for (int round = 0; round < 3; ++round) {
+            for (qsizetype n = 0; n <= typed.size(); ++n) {
+                QElapsedTimer t;
+                t.start();
+                container.setState(salesSearchQueryProvider, typed.left(n));
+                tiles.setProducts(container.read(filteredSalesProductsProvider).valueOr({}), QStringLiteral("сом"));
+                saleKeys.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+    }
     sqlite3_close(raw);
 
     const double load = medianMs(loads), rawLoad = medianMs(rawLoads);
     const double key = medianMs(keys), rawKey = medianMs(rawKeys);
     const double keyMax = *std::max_element(keys.begin(), keys.end());
     const double receiptMax = *std::max_element(receiptKeys.begin(), receiptKeys.end());
+    const double saleMax = *std::max_element(saleKeys.begin(), saleKeys.end());
     std::printf("catalogue of %d products in one warehouse\n", count);
     if (online.load >= 0) {
         std::printf("online load, list shown: %8.1f ms   raw sqlite3 %8.1f ms   ratio %6.2f   (backend pages alone %.1f ms)\n",
@@ -457,6 +483,7 @@ int main(int argc, char** argv) {
     std::printf("filter/keystroke:        %8.2f ms   raw SQL     %8.2f ms   ratio %6.2f   (worst %.2f ms, %s rows)\n",
                 key, rawKey, key / rawKey, keyMax, sameRows ? "same" : "DIFFERENT");
     std::printf("goods receipt keystroke: median %.2f ms, worst %.2f ms\n", medianMs(receiptKeys), receiptMax);
+    std::printf("point of sale keystroke: median %.2f ms, worst %.2f ms\n", medianMs(saleKeys), saleMax);
 
     if (online.load >= 0) {
         row("catalogue load, online, list shown (bench/catalogue)", ms(online.floor) + " raw sqlite3",
@@ -472,6 +499,9 @@ int main(int argc, char** argv) {
     row("keystroke search, goods receipt", QStringLiteral("—"),
         QStringLiteral("median %1, worst %2").arg(ms(medianMs(receiptKeys)), ms(receiptMax)), QStringLiteral("—"),
         "worst ≤ 16 ms", receiptMax <= 16);
+    row("keystroke search, point of sale", QStringLiteral("—"),
+        QStringLiteral("median %1, worst %2").arg(ms(medianMs(saleKeys)), ms(saleMax)), QStringLiteral("—"),
+        "worst ≤ 16 ms", saleMax <= 16);
     if (online.load >= 0) {
         row("peak memory, products screen open online", QStringLiteral("—"),
             QString::number(online.peakMb, 'f', 0) + QStringLiteral(" MB"), QStringLiteral("—"), "≤ 300 MB",

@@ -7,6 +7,7 @@
 #include "models/arrival.h"
 #include "models/product.h"
 #include "providers/inventory_provider.h"
+#include "providers/search_type.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -20,9 +21,6 @@
 #include <vector>
 
 namespace velkaro {
-
-// How a catalogue search text is matched. (Shared with the point of sale once that exists.)
-enum class SearchType { name, barcode };
 
 enum class ArrivalSortType { name, costPriceAsc, costPriceDesc, stockAsc, stockDesc };
 

@@ -1,0 +1,210 @@
+#include "screens/sales/sales_models.h"
+
+#include "screens/arrival/arrival_screen_models.h"
+#include "screens/inventory/inventory_format.h"
+#include "screens/inventory/picked_photos.h"
+
+#include <QTextBoundaryFinder>
+
+namespace velkaro::sales {
+
+QString saleMoney(const QString& symbol, double amount) {
+    return inventory::money(symbol, amount);
+}
+
+QString initialOf(const QString& name) {
+    if (name.isEmpty()) return QStringLiteral("?");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = finder.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
+}
+
+// ---- products ----
+
+void SalesProductModel::setProducts(FilteredInventory products, QString symbol) {
+    beginResetModel();
+    m_products = std::move(products);
+    m_symbol = std::move(symbol);
+    endResetModel();
+}
+
+int SalesProductModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_products.size());
+}
+
+QVariant SalesProductModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const Product& p = m_products.at(index.row());
+    switch (role) {
+        case IdRole:
+            return p.id();
+        case Qt::DisplayRole:
+        case NameRole:
+            return p.name();
+        case PriceTextRole:
+            return saleMoney(m_symbol, p.sellingPrice());
+        case StockTextRole:
+            return arrival::stockBadgeText(p);
+        case StockOkRole:
+            return arrival::isStockOk(p);
+        case PhotoSourceRole:
+            return inventory::photoSource(p.imageUrl().value_or(QString()));
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> SalesProductModel::roleNames() const {
+    return {{IdRole, "productId"},        {NameRole, "name"},       {PriceTextRole, "priceText"},
+            {StockTextRole, "stockText"}, {StockOkRole, "stockOk"}, {PhotoSourceRole, "photoSource"}};
+}
+
+// ---- services ----
+
+void SalesServiceModel::setServices(QList<Service> services, QString symbol) {
+    beginResetModel();
+    m_services = std::move(services);
+    m_symbol = std::move(symbol);
+    endResetModel();
+}
+
+int SalesServiceModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_services.size());
+}
+
+QVariant SalesServiceModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const Service& s = m_services.at(index.row());
+    switch (role) {
+        case IdRole:
+            return s.id();
+        case Qt::DisplayRole:
+        case NameRole:
+            return s.name();
+        case PriceTextRole:
+            return saleMoney(m_symbol, s.price());
+        case CategoryRole:
+            return s.category().value_or(QString());
+        case HasCategoryRole:
+            return s.category().has_value();
+        case PhotoSourceRole:
+            return inventory::photoSource(s.imageUrl().value_or(QString()));
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> SalesServiceModel::roleNames() const {
+    return {{IdRole, "serviceId"},        {NameRole, "name"},
+            {PriceTextRole, "priceText"}, {CategoryRole, "category"},
+            {HasCategoryRole, "hasCategory"}, {PhotoSourceRole, "photoSource"}};
+}
+
+// ---- cart lines ----
+
+void SalesCartLineModel::setLines(QList<CartItem> items, QString symbol) {
+    bool sameRows = items.size() == m_items.size() && symbol == m_symbol;
+    for (qsizetype i = 0; sameRows && i < items.size(); ++i)
+        sameRows = items[i].key() == m_items[i].key() && items[i].isService() == m_items[i].isService();
+    if (!sameRows) {
+        beginResetModel();
+        m_items = std::move(items);
+        m_symbol = std::move(symbol);
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i] == m_items[i]) continue;
+        m_items[i] = items[i];
+        emit dataChanged(index(int(i)), index(int(i)));
+    }
+}
+
+int SalesCartLineModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant SalesCartLineModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const CartItem& item = m_items.at(index.row());
+    switch (role) {
+        case KeyRole:
+            return item.key();
+        case Qt::DisplayRole:
+        case NameRole:
+            return item.name();
+        case IsServiceRole:
+            return item.isService();
+        case HasExecutorRole:
+            return item.executorId().has_value() || item.executorName().has_value();
+        case ExecutorNameRole:
+            return item.executorName().value_or(QString());
+        case PriceTextRole:
+            return saleMoney(m_symbol, item.unitPrice());
+        case QuantityRole:
+            return item.quantity();
+        case TotalTextRole:
+            return saleMoney(m_symbol, item.unitPrice() * item.quantity());
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> SalesCartLineModel::roleNames() const {
+    return {{KeyRole, "lineKey"},
+            {NameRole, "name"},
+            {IsServiceRole, "isService"},
+            {HasExecutorRole, "hasExecutor"},
+            {ExecutorNameRole, "executorName"},
+            {PriceTextRole, "priceText"},
+            {QuantityRole, "quantity"},
+            {TotalTextRole, "totalText"}};
+}
+
+// ---- people ----
+
+PickerPerson pickerPerson(const Client& client) {
+    PickerPerson person{client.id(), client.name(), client.phone().value_or(QString()), {}};
+    if (client.debt() > 0) person.debt = QStringLiteral("Долг: ") + arrival::priceFieldText(client.debt());
+    return person;
+}
+
+PickerPerson pickerPerson(const Employee& employee) {
+    return PickerPerson{employee.id(), employee.name(), {}, {}};
+}
+
+void PickerPersonModel::setPeople(QList<PickerPerson> people) {
+    beginResetModel();
+    m_people = std::move(people);
+    endResetModel();
+}
+
+int PickerPersonModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_people.size());
+}
+
+QVariant PickerPersonModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const PickerPerson& p = m_people.at(index.row());
+    switch (role) {
+        case IdRole:
+            return p.id;
+        case Qt::DisplayRole:
+        case NameRole:
+            return p.name;
+        case InitialRole:
+            return initialOf(p.name);
+        case DetailRole:
+            return p.detail;
+        case DebtRole:
+            return p.debt;
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> PickerPersonModel::roleNames() const {
+    return {{IdRole, "personId"}, {NameRole, "name"}, {InitialRole, "initial"}, {DetailRole, "detail"}, {DebtRole, "debt"}};
+}
+
+}  // namespace velkaro::sales
