@@ -263,11 +263,15 @@ private slots:
                        "'2026-03-05T10:00:00')", {QString::fromLatin1(id)});
         local.exec("INSERT INTO write_offs (id, company_id, total_cost, created_at) VALUES ('a', 'co-1', 1, "
                    "'2026-03-05T09:00:00.000+00:00')");  // the same instant as the sales
+        // Other forms of a local time: a blank for the "T", no seconds, the date alone.
+        local.exec("INSERT INTO arrivals (id, company_id, total_amount, created_at) VALUES "
+                   "('d1', 'co-1', 1, '2026-03-05'), ('d2', 'co-1', 1, '2026-03-05 10:00:00.5'), "
+                   "('d3', 'co-1', 1, '2026-03-05t09:59')");
         DashboardRepository repo(nullptr, local.get());
         const QList<JournalEntry> all = run(repo.getRecentOperations(kCompany, march(5), kAll));
-        QCOMPARE(ids(all), (QStringList{"a", "b", "c", "a"}));
-        QCOMPARE(all.last().type, QStringLiteral("write_off"));
-        for (int limit = 1; limit <= 3; ++limit)
+        QCOMPARE(ids(all), (QStringList{"d2", "a", "b", "c", "a", "d3", "d1"}));
+        QCOMPARE(all[4].type, QStringLiteral("write_off"));
+        for (int limit = 1; limit <= 7; ++limit)
             QCOMPARE(run(repo.getRecentOperationsPage(kCompany, march(5), kAll, limit)).entries, all.mid(0, limit));
     }
 

@@ -67,13 +67,77 @@ QString textOr(const std::optional<QString>& v, const QString& fallback) {
     return v ? *v : fallback;
 }
 
-// The sort key of a row's time in SQL, agreeing with the journal's order: a text with an offset or
-// "Z" is turned into local time, a text without one is local time already; unreadable gives NULL.
+// A time text with an offset or "Z" (a valid one: checked before).
+bool hasOffset(QStringView text) {
+    if (text.endsWith(u'Z') || text.endsWith(u'z')) return true;
+    for (qsizetype i = 10; i < text.size(); ++i)
+        if (text[i] == u'+' || text[i] == u'-') return true;
+    return false;
+}
+
+// "yyyy-MM-ddTHH:mm:ss.zzz" of a valid time text without an offset, read as the journal reads it: the
+// date alone is its midnight, missing seconds are 0, the fraction is cut to milliseconds.
+QString localKey(QStringView text) {
+    QString key = text.left(10).toString() + QStringLiteral("T00:00:00.000");
+    if (text.size() <= 10) return key;
+    for (int k = 0; k < 5; ++k) key[11 + k] = text[11 + k];
+    qsizetype pos = 16;
+    if (pos < text.size() && text[pos] == u':') {
+        key[17] = text[17];
+        key[18] = text[18];
+        pos = 19;
+        if (pos < text.size() && (text[pos] == u'.' || text[pos] == u',')) {
+            ++pos;
+            for (int k = 0; k < 3 && pos < text.size() && text[pos].isDigit(); ++k, ++pos) key[20 + k] = text[pos];
+        }
+    }
+    return key;
+}
+
+// journal_time(text): the journal's sort key of a created_at text, so that SQL orders the operations as
+// the journal does (a time with an offset in local time) and leaves out what the journal skips; NULL
+// for a text the journal cannot read.
+void journalTime(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString raw = QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]));
+    const QStringView text = QStringView(raw).trimmed();
+    if (!json::isDateTimeText(text)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    QString key;
+    if (hasOffset(text)) {
+        const QDateTime local = json::parseDateTime(raw);
+        if (!local.isValid()) {
+            sqlite3_result_null(context);
+            return;
+        }
+        key = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    } else {
+        key = localKey(text);
+    }
+    const QByteArray utf8 = key.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Makes journal_time known to the connection, once.
+void ensureJournalTime(SqliteConnection& c) {
+    sqlite3* db = c.handle();
+    sqlite3_stmt* probe = nullptr;
+    const bool known = sqlite3_prepare_v2(db, "SELECT journal_time(NULL)", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (known) return;
+    if (sqlite3_create_function_v2(db, "journal_time", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, journalTime,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
 QString timeKey(const QString& column) {
-    return QStringLiteral("CASE WHEN substr(%1, 11) GLOB '*[+-][0-9][0-9]*' OR %1 GLOB '*[Zz]' "
-                          "THEN strftime('%Y-%m-%dT%H:%M:%f', %1, 'localtime') "
-                          "ELSE strftime('%Y-%m-%dT%H:%M:%f', %1) END")
-        .arg(column);
+    return QStringLiteral("journal_time(%1)").arg(column);
 }
 
 // One kind of operation: its statement over the period, and how a row becomes an entry.
@@ -507,6 +571,7 @@ QCoro::Task<JournalPage> DashboardRepository::getRecentOperationsPage(QString co
     const QString count = QStringLiteral("SELECT COUNT(*) FROM (") + merged + QLatin1Char(')');
     const int n = std::max(limit, 0);
     return guardedJournalRead<JournalPage>(m_db, [=](SqliteConnection& c) {
+        ensureJournalTime(c);
         JournalPage page;
         const std::optional<Row> total = c.queryFirst(count, params);
         page.total = total ? int(total->first().toLongLong()) : 0;
