@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -97,13 +98,45 @@ QString localKey(QStringView text) {
 // journal_time(text): the journal's sort key of a created_at text, so that SQL orders the operations as
 // the journal does (a time with an offset in local time) and leaves out what the journal skips; NULL
 // for a text the journal cannot read.
+// The key of the form local rows are written in ("2026-03-05T09:07:00[.fraction]"), read without
+// building a date-time; false for any other form, which takes the general way.
+bool fastKey(const char* t, int n, char* key) {
+    const auto digit = [t](int i) { return t[i] >= '0' && t[i] <= '9'; };
+    const auto number = [t](int i, int width) {
+        int v = 0;
+        for (int k = 0; k < width; ++k) v = v * 10 + (t[i + k] - '0');
+        return v;
+    };
+    if (n < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':') return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (!digit(i)) return false;
+    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2)) || number(11, 2) > 23 || number(14, 2) > 59 ||
+        number(17, 2) > 59)
+        return false;
+    std::memcpy(key, t, 19);
+    std::memcpy(key + 19, ".000", 4);
+    if (n == 19) return true;
+    if (t[19] != '.' || n == 20) return false;
+    for (int i = 20; i < n; ++i) {
+        if (!digit(i)) return false;
+        if (i < 23) key[i] = t[i];
+    }
+    return true;
+}
+
 void journalTime(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
         sqlite3_result_null(context);
         return;
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const QString raw = QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    char fast[23];
+    if (fastKey(bytes, size, fast)) {
+        sqlite3_result_text(context, fast, 23, SQLITE_TRANSIENT);
+        return;
+    }
+    const QString raw = QString::fromUtf8(bytes, size);
     const QStringView text = QStringView(raw).trimmed();
     if (!json::isDateTimeText(text)) {
         sqlite3_result_null(context);
@@ -565,27 +598,28 @@ QCoro::Task<JournalPage> DashboardRepository::getRecentOperationsPage(QString co
         parts << s.keys();
         params += s.params;
     }
-    const QString merged = QStringLiteral("SELECT type, rank, id, k FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
-                           QStringLiteral(") WHERE k IS NOT NULL");
-    const QString head = merged + QStringLiteral(" ORDER BY k DESC, rank, id LIMIT ?");
-    const QString count = QStringLiteral("SELECT COUNT(*) FROM (") + merged + QLatin1Char(')');
+    // One pass gives the head and, with each of its rows, the number of rows.
+    const QString head = QStringLiteral("SELECT type, id, COUNT(*) OVER () FROM (") +
+                         parts.join(QStringLiteral(" UNION ALL ")) +
+                         QStringLiteral(") WHERE k IS NOT NULL ORDER BY k DESC, rank, id LIMIT ?");
     const int n = std::max(limit, 0);
     return guardedJournalRead<JournalPage>(m_db, [=](SqliteConnection& c) {
         ensureJournalTime(c);
         JournalPage page;
-        const std::optional<Row> total = c.queryFirst(count, params);
-        page.total = total ? int(total->first().toLongLong()) : 0;
+        QHash<QString, QStringList> ids;
+        qsizetype listed = 0;
+        // At least one row, for the count.
+        c.each(head, params + QVariantList{std::max(n, 1)}, [&](sqlite3_stmt* st) {
+            const Cells row{st};
+            page.total = int(sqlite3_column_int64(st, 2));
+            if (listed++ < n) ids[row.text(0)] << row.text(1);
+        });
         if (n == 0 || page.total == 0) return page;
-        if (n >= page.total || n > 20000) {
-            // The whole period is asked for (or more ids than a statement binds): read it all.
+        if (n > 20000) {
+            // More ids than a statement binds: read the whole period.
             page.entries = readJournal(c, sources, nullptr).mid(0, n);
             return page;
         }
-        QHash<QString, QStringList> ids;
-        c.each(head, params + QVariantList{n}, [&](sqlite3_stmt* st) {
-            const Cells row{st};
-            ids[row.text(0)] << row.text(2);
-        });
         page.entries = readJournal(c, sources, &ids);
         return page;
     });
