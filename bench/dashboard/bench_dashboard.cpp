@@ -4,7 +4,8 @@
 // key-figure periods, the breakdown, the top lists, goods and services, the chart, the stock alerts and
 // the operations summary) is read through the repository, for the month preset and for a year-long
 // custom range, cold (a fresh connection) and warm, median of 5; against hand-written SQL run with raw
-// sqlite3 on the same file. Both sides are reduced to one checksum per figure, which must agree.
+// sqlite3 on the same file. Both sides are reduced to one checksum per figure, which must agree. Then the
+// first page of the year's journal (the dashboard's operations card) against the same merge by hand.
 //
 //   bench_dashboard [folder]   (a temporary folder by default)
 
@@ -162,6 +163,38 @@ Sums byHand(Raw& raw, DatePeriod period) {
     return s;
 }
 
+// The journal's first page by hand: the period's operations merged by time, the newest five built.
+struct HandPage {
+    QStringList ids;
+    int total = 0;
+};
+HandPage journalPageByHand(Raw& raw, const PeriodBounds& b, int limit) {
+    const QString merged = QStringLiteral(
+        "SELECT id, created_at AS k, 0 AS r FROM sales WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 "
+        "  AND (sale_type = 'pos' OR sale_type IS NULL) "
+        "UNION ALL SELECT id, created_at, 1 FROM arrivals WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 "
+        "UNION ALL SELECT id, created_at, 2 FROM transfers WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 "
+        "UNION ALL SELECT id, created_at, 3 FROM audits WHERE company_id = ?1 AND status = 'completed' "
+        "  AND created_at >= ?2 AND created_at < ?3 "
+        "UNION ALL SELECT id, created_at, 4 FROM write_offs WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 "
+        "UNION ALL SELECT id, created_at, 5 FROM employee_expenses WHERE company_id = ?1 AND created_at >= ?2 "
+        "  AND created_at < ?3");
+    HandPage page;
+    page.total = int(sumAll(raw, "SELECT COUNT(*) FROM (" + merged + ")", {kCompany, b.start, b.end}));
+    sqlite3_stmt* st = raw.prepare("SELECT id FROM (" + merged + ") ORDER BY k DESC, r, id LIMIT ?4");
+    bindAll(st, {kCompany, b.start, b.end, limit});
+    while (sqlite3_step(st) == SQLITE_ROW)
+        page.ids << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return page;
+}
+
+QStringList idsOf(const QList<JournalEntry>& entries) {
+    QStringList ids;
+    for (const JournalEntry& e : entries) ids << e.id;
+    return ids;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -229,6 +262,47 @@ int main(int argc, char** argv) {
                     "ratio cold %.2fx, warm %.2fx; answers %s\n",
                     range.name, rc, rw, hc, hw, rc / hc, rw / hw, ok ? "agree" : "DIFFER");
         std::printf("ROW dashboard_%s_warm_ms %.1f ratio %.2f\n", range.name, rw, rw / hw);
+    }
+    // The dashboard's operations card: the first page of the year's journal, against the same merge by hand.
+    {
+        const PeriodBounds year = periodBounds({kToday.addDays(-364), kToday});
+        std::vector<double> repoCold, repoWarm, handCold, handWarm;
+        JournalPage page;
+        HandPage hand;
+        for (int i = 0; i < 5; ++i) {
+            std::unique_ptr<PowerSyncDb> db = runTask(PowerSyncDb::open(path));
+            DashboardRepository repo(nullptr, db.get());
+            QElapsedTimer t;
+            t.start();
+            page = runTask(repo.getRecentOperationsPage(kCompany, year, std::nullopt, 5));
+            repoCold.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            page = runTask(repo.getRecentOperationsPage(kCompany, year, std::nullopt, 5));
+            repoWarm.push_back(t.nsecsElapsed() / 1e6);
+            db.reset();
+            Raw raw(path);
+            t.restart();
+            hand = journalPageByHand(raw, year, 5);
+            handCold.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            hand = journalPageByHand(raw, year, 5);
+            handWarm.push_back(t.nsecsElapsed() / 1e6);
+        }
+        // The whole year's journal once, as the reports screen reads it: the page must be its head.
+        std::unique_ptr<PowerSyncDb> db = runTask(PowerSyncDb::open(path));
+        DashboardRepository repo(nullptr, db.get());
+        QElapsedTimer t;
+        t.start();
+        const QList<JournalEntry> all = runTask(repo.getRecentOperations(kCompany, year, std::nullopt));
+        const double fullMs = t.nsecsElapsed() / 1e6;
+        const bool ok = idsOf(page.entries) == hand.ids && page.total == hand.total &&
+                        page.entries == all.mid(0, 5) && page.total == int(all.size());
+        allSame = allSame && ok;
+        const double rc = median(repoCold), rw = median(repoWarm), hc = median(handCold), hw = median(handWarm);
+        std::printf("year journal first page (5 of %d): repository cold %.1f ms, warm %.1f ms; hand-written cold %.1f ms, "
+                    "warm %.1f ms; ratio cold %.2fx, warm %.2fx; whole journal %.0f ms; answers %s\n",
+                    page.total, rc, rw, hc, hw, rc / hc, rw / hw, fullMs, ok ? "agree" : "DIFFER");
+        std::printf("ROW journal_year_first_page_warm_ms %.1f ratio %.2f\n", rw, rw / hw);
     }
     return allSame ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 
 #include "data/backend/supabase.h"
 #include "data/dashboard_records.h"
+#include "data/journal_entry.h"
 #include "data/power_sync_db.h"
 #include "models/product.h"
 #include "state/provider.h"
@@ -74,6 +75,27 @@ public:
                                                        QDateTime now);
     // Products outside the normal stock zone, each with the units sold and the last sale in the period.
     QCoro::Task<QList<Product>> getStockAlertProducts(QString companyId, PeriodBounds bounds, WarehouseScope warehouseId);
+
+    // The journal of operations of the period: the company's till sales, goods receipts, transfers,
+    // completed audits, write-offs and employee expenses (of the whole company), newest first. A row
+    // that cannot be read (no time, a time or a value that cannot be read) is skipped and logged; a
+    // failing statement gives an empty journal, except the expenses', which drops only the expenses.
+    QCoro::Task<QList<JournalEntry>> getRecentOperations(QString companyId, PeriodBounds bounds,
+                                                         WarehouseScope warehouseId);
+    // The first `limit` entries of that journal and the number of its entries, without building the
+    // rest of the period.
+    QCoro::Task<JournalPage> getRecentOperationsPage(QString companyId, PeriodBounds bounds,
+                                                     WarehouseScope warehouseId, int limit);
+
+    // One operation with its lines, for its detail; none for an unknown id or a failed read (logged).
+    // Sale: every column, employee_name, items, total_cost (cost of the whole units) and net_profit.
+    QCoro::Task<std::optional<QVariantMap>> getSaleDetail(QString id);
+    QCoro::Task<std::optional<QVariantMap>> getArrivalDetail(QString id);
+    QCoro::Task<std::optional<QVariantMap>> getTransferDetail(QString id);
+    // With each line's expected quantity and difference, and the match, surplus and shortage counts
+    // and the shortage value over the checked lines that have a count.
+    QCoro::Task<std::optional<QVariantMap>> getAuditDetail(QString id);
+    QCoro::Task<std::optional<QVariantMap>> getWriteOffDetail(QString id);
 
     // A sorted copy. `stale` counts whole days from a product's last sale to `today`'s local midnight
     // (999 without one); ascending puts the longest-unsold first.

@@ -225,4 +225,33 @@ const vx::FutureProvider<QList<Product>> stockAlertsProvider{
         });
     }};
 
+namespace {
+
+// The tables of the journal's operations and of the lines it counts.
+void followJournal(vx::Ref& ref, const vx::ProviderBase& self) {
+    followTables(ref, self,
+                 {"sales", "sale_items", "arrivals", "arrival_items", "transfers", "transfer_items", "audits",
+                  "audit_items", "write_offs", "write_off_items", "employee_expenses"});
+}
+
+}  // namespace
+
+const vx::FutureProvider<QList<JournalEntry>> recentOpsProvider{
+    "recentOps", [](vx::Ref& ref) {
+        followJournal(ref, recentOpsProvider);
+        return dashboardFigure(ref, QList<JournalEntry>(), [](std::shared_ptr<DashboardRepository> repo, DashboardScope s) {
+            return repo->getRecentOperations(s.companyId, s.bounds, s.warehouseId);
+        });
+    }};
+
+const vx::Family<vx::FutureProvider<JournalPage>, int> recentOpsPageProvider{
+    "recentOpsPage",
+    [](vx::Ref& ref, const int& limit) {
+        followJournal(ref, recentOpsPageProvider(limit));
+        return dashboardFigure(ref, JournalPage(), [limit](std::shared_ptr<DashboardRepository> repo, DashboardScope s) {
+            return repo->getRecentOperationsPage(s.companyId, s.bounds, s.warehouseId, limit);
+        });
+    },
+    true};
+
 }  // namespace velkaro

@@ -7,6 +7,7 @@
 // recomputes it without a pull.
 
 #include "data/dashboard_records.h"
+#include "data/journal_entry.h"
 #include "data/preferences.h"
 #include "models/product.h"
 #include "providers/dashboard_provider.h"
@@ -49,6 +50,14 @@ extern const vx::Provider<vx::AsyncValue<double>> periodTotalProvider;
 extern const vx::StateProvider<StockSortField> stockSortFieldProvider;
 extern const vx::StateProvider<bool> stockSortAscProvider;
 extern const vx::FutureProvider<QList<Product>> stockAlertsProvider;
+
+// The journal of operations of the period, newest first; empty without a company. Follows the local
+// tables of the operations and their lines, so a goods receipt, a sale, an audit, a write-off or an
+// employee expense written on this device recomputes it without a pull.
+extern const vx::FutureProvider<QList<JournalEntry>> recentOpsProvider;
+// The journal's first `limit` entries with the period's number of entries, read without building the
+// whole period; the same dependencies.
+extern const vx::Family<vx::FutureProvider<JournalPage>, int> recentOpsPageProvider;
 
 // The cards from the figures of the period (current) and of the one before (previous).
 QList<DashboardKpi> dashboardKpis(const KpiData& current, const KpiData& previous, bool arrivalAsExpense,

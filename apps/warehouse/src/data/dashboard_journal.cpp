@@ -1,0 +1,741 @@
+// The journal of operations and the detail reads of one operation, over the local database.
+
+#include "data/dashboard_repository.h"
+
+#include "models/record_json.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <QHash>
+#include <stdexcept>
+
+namespace velkaro {
+
+namespace {
+
+// A row that cannot be made into an entry: it is skipped, the rest of the journal stands.
+class BadRow : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads one result row by column index.
+struct Cells {
+    sqlite3_stmt* st;
+
+    bool null(int i) const { return sqlite3_column_type(st, i) == SQLITE_NULL; }
+    QString text(int i) const {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, i)) : QString();
+    }
+    std::optional<QString> optText(int i) const { return null(i) ? std::nullopt : std::optional<QString>(text(i)); }
+    // A number column: none, or a whole or real number. Text there is not a number (the columns' number
+    // affinity stores any number written as text as a number), nor are bytes.
+    std::optional<double> optReal(int i) const {
+        switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL:
+                return std::nullopt;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(st, i);
+            default:
+                throw BadRow(QStringLiteral("%1 is not a number").arg(columnName(i)).toStdString());
+        }
+    }
+    double real(int i) const { return optReal(i).value_or(0.0); }
+    // The number with any fraction dropped; none counts 0.
+    qint64 whole(int i) const {
+        if (sqlite3_column_type(st, i) == SQLITE_INTEGER) return sqlite3_column_int64(st, i);
+        const double v = real(i);
+        return std::isfinite(v) ? qint64(std::trunc(v)) : 0;
+    }
+    QDateTime time(int i) const {
+        if (null(i)) throw BadRow(QStringLiteral("%1 is empty").arg(columnName(i)).toStdString());
+        const QDateTime t = json::parseDateTime(text(i));
+        if (!t.isValid())
+            throw BadRow(QStringLiteral("%1 \"%2\" is not a date").arg(columnName(i), text(i)).toStdString());
+        return t;
+    }
+    QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(st, i)); }
+};
+
+QString textOr(const std::optional<QString>& v, const QString& fallback) {
+    return v ? *v : fallback;
+}
+
+// A time text with an offset or "Z" (a valid one: checked before).
+bool hasOffset(QStringView text) {
+    if (text.endsWith(u'Z') || text.endsWith(u'z')) return true;
+    for (qsizetype i = 10; i < text.size(); ++i)
+        if (text[i] == u'+' || text[i] == u'-') return true;
+    return false;
+}
+
+// "yyyy-MM-ddTHH:mm:ss.zzz" of a valid time text without an offset, read as the journal reads it: the
+// date alone is its midnight, missing seconds are 0, the fraction is cut to milliseconds.
+QString localKey(QStringView text) {
+    QString key = text.left(10).toString() + QStringLiteral("T00:00:00.000");
+    if (text.size() <= 10) return key;
+    for (int k = 0; k < 5; ++k) key[11 + k] = text[11 + k];
+    qsizetype pos = 16;
+    if (pos < text.size() && text[pos] == u':') {
+        key[17] = text[17];
+        key[18] = text[18];
+        pos = 19;
+        if (pos < text.size() && (text[pos] == u'.' || text[pos] == u',')) {
+            ++pos;
+            for (int k = 0; k < 3 && pos < text.size() && text[pos].isDigit(); ++k, ++pos) key[20 + k] = text[pos];
+        }
+    }
+    return key;
+}
+
+// journal_time(text): the journal's sort key of a created_at text, so that SQL orders the operations as
+// the journal does (a time with an offset in local time) and leaves out what the journal skips; NULL
+// for a text the journal cannot read.
+// The key of the form local rows are written in ("2026-03-05T09:07:00[.fraction]"), read without
+// building a date-time; false for any other form, which takes the general way.
+bool fastKey(const char* t, int n, char* key) {
+    const auto digit = [t](int i) { return t[i] >= '0' && t[i] <= '9'; };
+    const auto number = [t](int i, int width) {
+        int v = 0;
+        for (int k = 0; k < width; ++k) v = v * 10 + (t[i + k] - '0');
+        return v;
+    };
+    if (n < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':') return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (!digit(i)) return false;
+    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2)) || number(11, 2) > 23 || number(14, 2) > 59 ||
+        number(17, 2) > 59)
+        return false;
+    std::memcpy(key, t, 19);
+    std::memcpy(key + 19, ".000", 4);
+    if (n == 19) return true;
+    if (t[19] != '.' || n == 20) return false;
+    for (int i = 20; i < n; ++i) {
+        if (!digit(i)) return false;
+        if (i < 23) key[i] = t[i];
+    }
+    return true;
+}
+
+void journalTime(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    char fast[23];
+    if (fastKey(bytes, size, fast)) {
+        sqlite3_result_text(context, fast, 23, SQLITE_TRANSIENT);
+        return;
+    }
+    const QString raw = QString::fromUtf8(bytes, size);
+    const QStringView text = QStringView(raw).trimmed();
+    if (!json::isDateTimeText(text)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    QString key;
+    if (hasOffset(text)) {
+        const QDateTime local = json::parseDateTime(raw);
+        if (!local.isValid()) {
+            sqlite3_result_null(context);
+            return;
+        }
+        key = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    } else {
+        key = localKey(text);
+    }
+    const QByteArray utf8 = key.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Makes journal_time known to the connection, once.
+void ensureJournalTime(SqliteConnection& c) {
+    sqlite3* db = c.handle();
+    sqlite3_stmt* probe = nullptr;
+    const bool known = sqlite3_prepare_v2(db, "SELECT journal_time(NULL)", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (known) return;
+    if (sqlite3_create_function_v2(db, "journal_time", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, journalTime,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+QString timeKey(const QString& column) {
+    return QStringLiteral("journal_time(%1)").arg(column);
+}
+
+// One kind of operation: its statement over the period, and how a row becomes an entry.
+struct Source {
+    QString type;
+    QString table;    // the operation's table
+    QString alias;    // and its alias
+    QString joins;    // the joined tables the entry reads
+    QString where;    // WHERE <company, period, kind, warehouse>
+    QVariantList params;
+    QStringList numbers;  // the operation's own number columns the builder reads
+    QString select;   // the columns the builder reads
+    QString groupBy;  // empty: one row per operation already
+    std::function<JournalEntry(const Cells&)> build;
+
+    // The entries' statement; `ids` narrows it to those operations.
+    QString sql(qsizetype ids) const {
+        QString s = QStringLiteral("SELECT %1 FROM %2 %3 %4 %5").arg(select, table, alias, joins, where);
+        if (ids > 0) {
+            QStringList marks(ids, QStringLiteral("?"));
+            s += QStringLiteral(" AND %1.id IN (%2)").arg(alias, marks.join(QLatin1Char(',')));
+        }
+        if (!groupBy.isEmpty()) s += QStringLiteral(" GROUP BY ") + groupBy;
+        return s + QStringLiteral(" ORDER BY %1.created_at DESC").arg(alias);
+    }
+    // The kind's (type, rank, id, key) rows for the merged first page.
+    // A row the builder would skip for a value that is not a number is left out here too.
+    QString keys() const {
+        QString s = QStringLiteral("SELECT '%1' AS type, %2 AS rank, %3.id AS id, %4 AS k FROM %5 %3 ")
+                        .arg(type)
+                        .arg(journalTypeRank(type))
+                        .arg(alias, timeKey(alias + QStringLiteral(".created_at")), table) +
+                    where;
+        for (const QString& column : numbers)
+            s += QStringLiteral(" AND typeof(%1.%2) IN ('integer', 'real', 'null')").arg(alias, column);
+        return s;
+    }
+};
+
+QString ownerOrEmployee(const QString& alias) {
+    return QStringLiteral("CASE WHEN %1.employee_id IS NULL THEN COALESCE(c.owner_name, 'Владелец') "
+                          "ELSE COALESCE(e.name, 'Сотрудник') END AS employee_name")
+        .arg(alias);
+}
+
+// WHERE <alias>.company_id = ? AND <period>, with the parameters in that order.
+QString periodWhere(const QString& alias, const PeriodBounds& bounds) {
+    return QStringLiteral("WHERE %1.company_id = ? AND ").arg(alias) + bounds.clause(alias + QStringLiteral(".created_at"));
+}
+
+QList<Source> journalSources(const QString& companyId, const PeriodBounds& bounds,
+                             const DashboardRepository::WarehouseScope& warehouseId) {
+    const QVariantList base = QVariantList{companyId} + bounds.params();
+    QList<Source> sources;
+
+    Source sales;
+    sales.type = QStringLiteral("sale");
+    sales.alias = QStringLiteral("s");
+    sales.select = QStringLiteral(
+                       "s.id, s.total_amount, s.discount_amount, s.payment_method, s.status, s.notes, s.created_at, "
+                       "s.employee_id, ") +
+                   ownerOrEmployee(QStringLiteral("s")) +
+                   QStringLiteral(", s.client_name, s.received_amount, COUNT(si.sale_id) AS items_count, "
+                                  "SUM(si.quantity) AS total_qty");
+    sales.table = QStringLiteral("sales");
+    sales.joins = QStringLiteral("LEFT JOIN employees e ON s.employee_id = e.id "
+                                 "LEFT JOIN companies c ON s.company_id = c.id "
+                                 "LEFT JOIN sale_items si ON si.sale_id = s.id");
+    sales.where = periodWhere(QStringLiteral("s"), bounds) +
+                  QStringLiteral(" AND (s.sale_type = 'pos' OR s.sale_type IS NULL)");
+    sales.numbers = QStringList{"total_amount", "discount_amount", "received_amount"};
+    sales.params = base;
+    if (warehouseId) {
+        sales.where += QStringLiteral(" AND s.warehouse_id = ?");
+        sales.params << *warehouseId;
+    }
+    sales.groupBy = QStringLiteral("s.id");
+    sales.build = [](const Cells& r) {
+        JournalEntry e;
+        e.id = r.text(0);
+        e.type = QStringLiteral("sale");
+        e.title = QStringLiteral("Продажа");
+        e.total = r.real(1);
+        e.discountAmount = r.real(2);
+        e.paymentMethod = textOr(r.optText(3), QStringLiteral("cash"));
+        e.status = textOr(r.optText(4), QStringLiteral("completed"));
+        e.notes = r.optText(5);
+        e.dateTime = r.time(6);
+        e.employeeId = r.optText(7);
+        e.employeeName = textOr(r.optText(8), QStringLiteral("Не указан"));
+        e.clientName = r.optText(9);
+        e.receivedAmount = r.optReal(10);
+        e.itemsCount = int(r.whole(11));
+        e.totalQty = r.whole(12);
+        return e;
+    };
+    sources << sales;
+
+    Source arrivals;
+    arrivals.type = QStringLiteral("income");
+    arrivals.alias = QStringLiteral("a");
+    arrivals.select = QStringLiteral("a.id, a.total_amount, a.supplier, a.status, a.notes, a.created_at, a.employee_id, ") +
+                      ownerOrEmployee(QStringLiteral("a")) +
+                      QStringLiteral(", COUNT(ai.arrival_id) AS items_count, SUM(ai.quantity) AS total_qty");
+    arrivals.table = QStringLiteral("arrivals");
+    arrivals.joins = QStringLiteral("LEFT JOIN employees e ON a.employee_id = e.id "
+                                    "LEFT JOIN companies c ON a.company_id = c.id "
+                                    "LEFT JOIN arrival_items ai ON ai.arrival_id = a.id");
+    arrivals.where = periodWhere(QStringLiteral("a"), bounds);
+    arrivals.numbers = QStringList{"total_amount"};
+    arrivals.params = base;
+    if (warehouseId) {
+        arrivals.where += QStringLiteral(" AND a.warehouse_id = ?");
+        arrivals.params << *warehouseId;
+    }
+    arrivals.groupBy = QStringLiteral("a.id");
+    arrivals.build = [](const Cells& r) {
+        JournalEntry e;
+        e.id = r.text(0);
+        e.type = QStringLiteral("income");
+        e.title = QStringLiteral("Приход");
+        e.total = r.real(1);
+        e.supplier = r.optText(2).value_or(QString());
+        e.status = textOr(r.optText(3), QStringLiteral("draft"));
+        e.notes = r.optText(4);
+        e.dateTime = r.time(5);
+        e.employeeId = r.optText(6);
+        e.employeeName = textOr(r.optText(7), QStringLiteral("Не указан"));
+        e.itemsCount = int(r.whole(8));
+        e.totalQty = r.whole(9);
+        return e;
+    };
+    sources << arrivals;
+
+    Source transfers;
+    transfers.type = QStringLiteral("transfer");
+    transfers.alias = QStringLiteral("t");
+    transfers.select = QStringLiteral(
+        "t.id, t.total_amount, t.status, t.sender_notes, t.receiver_notes, t.created_at, t.from_warehouse_id, "
+        "t.to_warehouse_id, t.from_warehouse_name, t.to_warehouse_name, t.sender_employee_name, "
+        "t.receiver_employee_name, t.pricing_mode, COUNT(ti.transfer_id) AS items_count, "
+        "SUM(ti.quantity_sent) AS total_qty");
+    transfers.table = QStringLiteral("transfers");
+    transfers.joins = QStringLiteral("LEFT JOIN transfer_items ti ON ti.transfer_id = t.id");
+    transfers.where = periodWhere(QStringLiteral("t"), bounds);
+    transfers.numbers = QStringList{"total_amount"};
+    transfers.params = base;
+    if (warehouseId) {
+        transfers.where += QStringLiteral(" AND (t.from_warehouse_id = ? OR t.to_warehouse_id = ?)");
+        transfers.params << *warehouseId << *warehouseId;
+    }
+    transfers.groupBy = QStringLiteral("t.id");
+    transfers.build = [warehouseId](const Cells& r) {
+        JournalEntry e;
+        e.id = r.text(0);
+        e.type = QStringLiteral("transfer");
+        // Without a warehouse every transfer reads as incoming.
+        const bool outgoing = warehouseId && r.optText(6) == *warehouseId;
+        e.direction = outgoing ? QStringLiteral("outgoing") : QStringLiteral("incoming");
+        e.otherWarehouse = textOr(r.optText(outgoing ? 9 : 8), QStringLiteral("Склад"));
+        e.pricingMode = textOr(r.optText(12), QStringLiteral("cost"));
+        e.title = QStringLiteral("Перемещение (%1 · %2)")
+                      .arg(outgoing ? QStringLiteral("Исходящее") : QStringLiteral("Входящее"),
+                           transferPricingLabel(e.pricingMode));
+        const double stored = r.real(1);  // read even when unused: an unreadable one skips the row alike
+        e.total = e.pricingMode == QLatin1String("simple") ? 0.0 : stored;
+        e.status = textOr(r.optText(2), QStringLiteral("pending"));
+        QStringList notes;
+        const std::optional<QString> sender = r.optText(3), receiver = r.optText(4);
+        if (sender && !sender->isEmpty()) notes << QStringLiteral("Отправитель: ") + *sender;
+        if (receiver && !receiver->isEmpty()) notes << QStringLiteral("Получатель: ") + *receiver;
+        if (!notes.isEmpty()) e.notes = notes.join(QStringLiteral(" | "));
+        e.dateTime = r.time(5);
+        e.employeeName = textOr(r.optText(outgoing ? 10 : 11), QStringLiteral("Не указан"));
+        e.itemsCount = int(r.whole(13));
+        e.totalQty = r.whole(14);
+        return e;
+    };
+    sources << transfers;
+
+    const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
+    Source audits;
+    audits.type = QStringLiteral("audit");
+    audits.alias = QStringLiteral("a");
+    audits.select = QStringLiteral(
+                        "a.id, a.type, a.status, a.warehouse_name, a.employee_name, a.created_at, a.completed_at, "
+                        "COUNT(ai.audit_id) AS items_count, "
+                        "COALESCE(SUM(CASE WHEN ai.is_checked = 1 THEN 1 ELSE 0 END), 0) AS checked_count, "
+                        "COALESCE(SUM(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity = %1 THEN 1 ELSE 0 END), 0) "
+                        "AS match_count, "
+                        "COALESCE(SUM(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity > %1 THEN 1 ELSE 0 END), 0) "
+                        "AS surplus_count, "
+                        "COALESCE(SUM(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity < %1 THEN 1 ELSE 0 END), 0) "
+                        "AS shortage_count")
+                        .arg(expected);
+    audits.table = QStringLiteral("audits");
+    audits.joins = QStringLiteral("LEFT JOIN audit_items ai ON a.id = ai.audit_id");
+    audits.where = periodWhere(QStringLiteral("a"), bounds) + QStringLiteral(" AND a.status = 'completed'");
+    audits.params = base;
+    if (warehouseId) {
+        audits.where += QStringLiteral(" AND a.warehouse_id = ?");
+        audits.params << *warehouseId;
+    }
+    audits.groupBy = QStringLiteral("a.id");
+    audits.build = [](const Cells& r) {
+        JournalEntry e;
+        e.id = r.text(0);
+        e.type = QStringLiteral("audit");
+        e.title = QStringLiteral("Ревизия (%1)").arg(auditTypeLabel(textOr(r.optText(1), QStringLiteral("full"))));
+        e.status = textOr(r.optText(2), QStringLiteral("completed"));
+        e.employeeName = textOr(r.optText(4), QStringLiteral("Не указан"));
+        e.dateTime = r.time(5);
+        e.itemsCount = int(r.whole(7));
+        e.totalQty = r.whole(8);  // the counted lines
+        e.matchCount = int(r.whole(9));
+        e.surplusCount = int(r.whole(10));
+        e.shortageCount = int(r.whole(11));
+        return e;
+    };
+    sources << audits;
+
+    Source writeOffs;
+    writeOffs.type = QStringLiteral("write_off");
+    writeOffs.alias = QStringLiteral("wo");
+    writeOffs.select = QStringLiteral("wo.id, wo.total_cost, wo.items_count, wo.employee_name, wo.status, wo.created_at, "
+                                      "COALESCE(SUM(woi.quantity), 0) AS total_qty");
+    writeOffs.table = QStringLiteral("write_offs");
+    writeOffs.joins = QStringLiteral("LEFT JOIN write_off_items woi ON woi.write_off_id = wo.id");
+    writeOffs.where = periodWhere(QStringLiteral("wo"), bounds);
+    writeOffs.numbers = QStringList{"total_cost", "items_count"};
+    writeOffs.params = base;
+    if (warehouseId) {
+        writeOffs.where += QStringLiteral(" AND wo.warehouse_id = ?");
+        writeOffs.params << *warehouseId;
+    }
+    writeOffs.groupBy = QStringLiteral("wo.id");
+    writeOffs.build = [](const Cells& r) {
+        JournalEntry e;
+        e.id = r.text(0);
+        e.type = QStringLiteral("write_off");
+        e.title = QStringLiteral("Списание");
+        e.total = r.real(1);
+        e.itemsCount = int(r.whole(2));  // as stored with the write-off
+        e.employeeName = textOr(r.optText(3), QStringLiteral("Не указан"));
+        e.status = textOr(r.optText(4), QStringLiteral("completed"));
+        e.dateTime = r.time(5);
+        e.totalQty = r.whole(6);
+        return e;
+    };
+    sources << writeOffs;
+
+    // Expenses belong to the whole company: never narrowed to a warehouse; deleted ones are listed.
+    Source expenses;
+    expenses.type = QStringLiteral("expense");
+    expenses.alias = QStringLiteral("x");
+    expenses.select = QStringLiteral("x.id, x.employee_id, x.employee_name, x.amount, x.comment, x.created_by, x.status, "
+                                     "x.deleted_by, x.deleted_at, x.created_at");
+    expenses.table = QStringLiteral("employee_expenses");
+    expenses.where = periodWhere(QStringLiteral("x"), bounds);
+    expenses.numbers = QStringList{"amount"};
+    expenses.params = base;
+    expenses.build = [](const Cells& r) {
+        JournalEntry e;
+        e.id = r.text(0);
+        e.type = QStringLiteral("expense");
+        const bool deleted = r.optText(6) == QStringLiteral("deleted");
+        e.title = deleted ? QStringLiteral("Расход (Удалён)") : QStringLiteral("Расход сотрудника");
+        e.status = deleted ? QStringLiteral("deleted") : QStringLiteral("completed");
+        e.employeeId = r.optText(1);
+        e.employeeName = textOr(r.optText(2), QStringLiteral("Не указан"));
+        e.total = r.real(3);
+        const std::optional<QString> comment = r.optText(4);
+        if (comment && !comment->isEmpty()) e.notes = comment;
+        e.createdBy = r.optText(5);
+        e.deletedBy = r.optText(7);
+        if (!r.null(8)) e.deletedAt = r.time(8);
+        e.dateTime = r.time(9);
+        return e;
+    };
+    sources << expenses;
+    return sources;
+}
+
+// Runs one kind's statement and appends its entries; a row that cannot be read is skipped and logged.
+void readSource(SqliteConnection& c, const Source& source, const QStringList& ids, QList<JournalEntry>& out) {
+    QVariantList params = source.params;
+    for (const QString& id : ids) params << id;
+    int skipped = 0;
+    c.each(source.sql(ids.size()), params, [&](sqlite3_stmt* st) {
+        const Cells row{st};
+        try {
+            out.append(source.build(row));
+        } catch (const BadRow& e) {
+            ++skipped;
+            qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository getRecentOperations: skipped %1 %2: %3")
+                                                  .arg(source.type, row.text(0), QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void logJournalFailure(const std::exception& e) {
+    qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository getRecentOperations error: ")
+                                   << QString::fromUtf8(e.what());
+}
+
+// The operations' entries: five kinds whose failure gives up the journal, then the expenses, which
+// fail on their own. `ids` (by kind) narrows each kind to those operations; null reads the period.
+QList<JournalEntry> readJournal(SqliteConnection& c, const QList<Source>& sources,
+                                const QHash<QString, QStringList>* ids) {
+    QList<JournalEntry> out;
+    for (const Source& source : sources) {
+        const bool expenses = source.type == QLatin1String("expense");
+        const QStringList wanted = ids ? ids->value(source.type) : QStringList();
+        if (ids && wanted.isEmpty()) continue;
+        if (!expenses) {
+            readSource(c, source, wanted, out);
+            continue;
+        }
+        QList<JournalEntry> read;
+        try {
+            readSource(c, source, wanted, read);
+            out += read;
+        } catch (const std::exception& e) {
+            qCDebug(lcDashboard).noquote() << QStringLiteral("Error loading employee expenses for reports: ")
+                                           << QString::fromUtf8(e.what());
+        }
+    }
+    std::sort(out.begin(), out.end(), journalBefore);
+    return out;
+}
+
+template <class R>
+QCoro::Task<R> guardedJournalRead(PowerSyncDb* db, std::function<R(SqliteConnection&)> work) {
+    if (!db) {
+        qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository getRecentOperations error: no database");
+        co_return R();
+    }
+    try {
+        co_return co_await db->read<R>(std::move(work));
+    } catch (const std::exception& e) {
+        logJournalFailure(e);
+    }
+    co_return R();
+}
+
+// ---- detail reads ----
+
+// A whole number of a row's value (fraction dropped), none counting 0; anything else is a failure.
+qint64 wholeValue(const QVariant& v, const char* column) {
+    if (!v.isValid() || v.isNull()) return 0;
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            return v.toLongLong();
+        case QMetaType::Double:
+            if (std::isfinite(v.toDouble())) return qint64(std::trunc(v.toDouble()));
+            break;
+        default:
+            break;
+    }
+    throw std::runtime_error(std::string("unexpected value of ") + column);
+}
+double realValue(const QVariant& v, const char* column) {
+    if (!v.isValid() || v.isNull()) return 0.0;
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double:
+            return v.toDouble();
+        default:
+            break;
+    }
+    throw std::runtime_error(std::string("unexpected value of ") + column);
+}
+
+QVariantList listOf(const Rows& rows) {
+    QVariantList out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.append(r);
+    return out;
+}
+
+QString nameOr(const Row& row, const QString& column) {
+    const QVariant v = row.value(column);
+    return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("Не указан");
+}
+
+template <class F>
+QCoro::Task<std::optional<QVariantMap>> detailRead(PowerSyncDb* db, const char* method, F work) {
+    const auto fail = [method](const QString& error) {
+        qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository %1 error: ").arg(QLatin1String(method))
+                                       << error;
+    };
+    if (!db) {
+        fail(QStringLiteral("no database"));
+        co_return std::nullopt;
+    }
+    try {
+        std::optional<QVariantMap> detail =
+            co_await db->read<std::optional<QVariantMap>>(std::function<std::optional<QVariantMap>(SqliteConnection&)>(work));
+        if (!detail) fail(QStringLiteral("no such operation"));
+        co_return detail;
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<QList<JournalEntry>> DashboardRepository::getRecentOperations(QString companyId, PeriodBounds bounds,
+                                                                          WarehouseScope warehouseId) {
+    const QList<Source> sources = journalSources(companyId, bounds, warehouseId);
+    return guardedJournalRead<QList<JournalEntry>>(
+        m_db, [sources](SqliteConnection& c) { return readJournal(c, sources, nullptr); });
+}
+
+QCoro::Task<JournalPage> DashboardRepository::getRecentOperationsPage(QString companyId, PeriodBounds bounds,
+                                                                      WarehouseScope warehouseId, int limit) {
+    const QList<Source> sources = journalSources(companyId, bounds, warehouseId);
+    // The period's operations merged by their time key, of which only the first `limit` are built.
+    QStringList parts;
+    QVariantList params;
+    for (const Source& s : sources) {
+        parts << s.keys();
+        params += s.params;
+    }
+    // One pass gives the head and, with each of its rows, the number of rows.
+    const QString head = QStringLiteral("SELECT type, id, COUNT(*) OVER () FROM (") +
+                         parts.join(QStringLiteral(" UNION ALL ")) +
+                         QStringLiteral(") WHERE k IS NOT NULL ORDER BY k DESC, rank, id LIMIT ?");
+    const int n = std::max(limit, 0);
+    return guardedJournalRead<JournalPage>(m_db, [=](SqliteConnection& c) {
+        ensureJournalTime(c);
+        JournalPage page;
+        QHash<QString, QStringList> ids;
+        qsizetype listed = 0;
+        // At least one row, for the count.
+        c.each(head, params + QVariantList{std::max(n, 1)}, [&](sqlite3_stmt* st) {
+            const Cells row{st};
+            page.total = int(sqlite3_column_int64(st, 2));
+            if (listed++ < n) ids[row.text(0)] << row.text(1);
+        });
+        if (n == 0 || page.total == 0) return page;
+        if (n > 20000) {
+            // More ids than a statement binds: read the whole period.
+            page.entries = readJournal(c, sources, nullptr).mid(0, n);
+            return page;
+        }
+        page.entries = readJournal(c, sources, &ids);
+        return page;
+    });
+}
+
+QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getSaleDetail(QString id) {
+    return detailRead(m_db, "getSaleDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
+        const std::optional<Row> head = c.queryFirst(
+            QStringLiteral("SELECT s.*, ") + ownerOrEmployee(QStringLiteral("s")) +
+                QStringLiteral(" FROM sales s LEFT JOIN employees e ON s.employee_id = e.id "
+                               "LEFT JOIN companies c ON s.company_id = c.id WHERE s.id = ?"),
+            {id});
+        if (!head) return std::nullopt;
+        const Rows items =
+            c.query(QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY created_at"), {id});
+        // The cost of the whole units sold: a fraction of a unit is not counted.
+        double totalCost = 0.0;
+        for (const Row& item : items)
+            totalCost += realValue(item.value(QStringLiteral("cost_price")), "cost_price") *
+                         double(wholeValue(item.value(QStringLiteral("quantity")), "quantity"));
+        QVariantMap detail = *head;
+        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("employee_name")));
+        detail.insert(QStringLiteral("items"), listOf(items));
+        detail.insert(QStringLiteral("total_cost"), totalCost);
+        detail.insert(QStringLiteral("net_profit"),
+                      realValue(head->value(QStringLiteral("total_amount")), "total_amount") - totalCost);
+        return detail;
+    });
+}
+
+QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getArrivalDetail(QString id) {
+    return detailRead(m_db, "getArrivalDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
+        const std::optional<Row> head = c.queryFirst(
+            QStringLiteral("SELECT a.*, ") + ownerOrEmployee(QStringLiteral("a")) +
+                QStringLiteral(" FROM arrivals a LEFT JOIN employees e ON a.employee_id = e.id "
+                               "LEFT JOIN companies c ON a.company_id = c.id WHERE a.id = ?"),
+            {id});
+        if (!head) return std::nullopt;
+        QVariantMap detail = *head;
+        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("employee_name")));
+        detail.insert(QStringLiteral("items"),
+                      listOf(c.query(QStringLiteral("SELECT * FROM arrival_items WHERE arrival_id = ? ORDER BY created_at"),
+                                     {id})));
+        return detail;
+    });
+}
+
+QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getTransferDetail(QString id) {
+    return detailRead(m_db, "getTransferDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
+        const std::optional<Row> head = c.queryFirst(QStringLiteral("SELECT * FROM transfers WHERE id = ?"), {id});
+        if (!head) return std::nullopt;
+        QVariantMap detail = *head;
+        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("sender_employee_name")));
+        detail.insert(QStringLiteral("items"),
+                      listOf(c.query(QStringLiteral("SELECT * FROM transfer_items WHERE transfer_id = ? ORDER BY product_name"),
+                                     {id})));
+        return detail;
+    });
+}
+
+QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getWriteOffDetail(QString id) {
+    return detailRead(m_db, "getWriteOffDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
+        const std::optional<Row> head = c.queryFirst(QStringLiteral("SELECT * FROM write_offs WHERE id = ?"), {id});
+        if (!head) return std::nullopt;
+        QVariantMap detail = *head;
+        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("employee_name")));
+        detail.insert(
+            QStringLiteral("items"),
+            listOf(c.query(QStringLiteral("SELECT * FROM write_off_items WHERE write_off_id = ? ORDER BY created_at"), {id})));
+        return detail;
+    });
+}
+
+QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getAuditDetail(QString id) {
+    return detailRead(m_db, "getAuditDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
+        const std::optional<Row> head = c.queryFirst(QStringLiteral("SELECT * FROM audits WHERE id = ?"), {id});
+        if (!head) return std::nullopt;
+        const Rows lines =
+            c.query(QStringLiteral("SELECT * FROM audit_items WHERE audit_id = ? ORDER BY product_name"), {id});
+        qint64 matches = 0, surpluses = 0, shortages = 0;
+        double shortageValue = 0.0;
+        QVariantList items;
+        for (const Row& line : lines) {
+            const qint64 expected = wholeValue(line.value(QStringLiteral("snapshot_quantity")), "snapshot_quantity") +
+                                    wholeValue(line.value(QStringLiteral("movements_during_audit")),
+                                               "movements_during_audit");
+            const QVariant actualValue = line.value(QStringLiteral("actual_quantity"));
+            const bool counted = actualValue.isValid() && !actualValue.isNull();
+            const qint64 actual = wholeValue(actualValue, "actual_quantity");
+            const bool checked = wholeValue(line.value(QStringLiteral("is_checked")), "is_checked") == 1;
+            const double cost = realValue(line.value(QStringLiteral("cost_price")), "cost_price");
+            // A line checked without a count differs by nothing and counts nowhere.
+            const qint64 difference = checked && counted ? actual - expected : 0;
+            if (checked && counted) {
+                if (difference == 0) ++matches;
+                else if (difference < 0) {
+                    ++shortages;
+                    shortageValue += double(-difference) * cost;
+                } else {
+                    ++surpluses;
+                }
+            }
+            QVariantMap item = line;
+            item.insert(QStringLiteral("expected"), expected);
+            item.insert(QStringLiteral("difference"), difference);
+            items.append(item);
+        }
+        QVariantMap detail = *head;
+        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("employee_name")));
+        detail.insert(QStringLiteral("items"), items);
+        detail.insert(QStringLiteral("match_count"), matches);
+        detail.insert(QStringLiteral("surplus_count"), surpluses);
+        detail.insert(QStringLiteral("shortage_count"), shortages);
+        detail.insert(QStringLiteral("total_shortage_value"), shortageValue);
+        return detail;
+    });
+}
+
+}  // namespace velkaro
