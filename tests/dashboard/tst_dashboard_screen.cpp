@@ -568,6 +568,33 @@ private slots:
         QVERIFY(!ctl.stockSortAsc());
     }
 
+    // The cards forward their taps: a limit chip sets the shared limit, the chosen sort key flips.
+    void viewTapsReachProviders() {
+        QQuickWindow* w = open(1280);
+        QVERIFY(w);
+        auto* page = qobject_cast<QQuickItem*>(findItem(w->contentItem(), "dashboardPage"));
+        QVERIFY(page);
+        // The first-run guide lies over the page on a fresh device.
+        QQuickItem* close = findItem(w->contentItem(), "guideClose");
+        QVERIFY(close);
+        tapMiddle(w, close);
+        QTRY_VERIFY(!findItem(w->contentItem(), "onboardingOverlay"));
+        const auto tapScrolled = [&](const char* name) {
+            QQuickItem* item = nullptr;
+            if (!QTest::qWaitFor([&] { return (item = findItem(w->contentItem(), name)) != nullptr; })) return false;
+            auto* content = page->property("contentItem").value<QQuickItem*>();
+            page->setProperty("contentY", item->mapToItem(content, QPointF(0, 0)).y() - 100);
+            QTest::qWait(50);
+            tapMiddle(w, item);
+            return true;
+        };
+        QVERIFY(tapScrolled("topLimit10"));
+        QTRY_COMPARE(m_container->read(topLimitProvider), 10);
+        QVERIFY(tapScrolled("stockSort0"));
+        QTRY_VERIFY(!m_container->read(stockSortAscProvider));
+        QVERIFY(m_container->read(stockSortFieldProvider) == StockSortField::quantity);
+    }
+
     void quickActionsNavigate() {
         DashboardScreenController ctl;
         QStringList went;
