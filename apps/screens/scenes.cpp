@@ -14,9 +14,12 @@
 #include "screens/employees/employees_screen_controller.h"
 #include "stage.h"
 
+#include <qcorotimer.h>
+#include <QQuickItem>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace velkaro::screens {
@@ -614,6 +617,44 @@ void withTrading(DemoOptions& o) {
     o.content.trading = true;
 }
 
+// The month's lower cards (goods and services, top lists, stock alerts), opened and unfolded when
+// asked, with the page scrolled to the card named `target`.
+std::function<QCoro::Task<>(Stage&)> dashboardCards(QString target, bool open) {
+    return [=](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = co_await dashboardLoaded(stage);
+        Stage::call(ctl, "selectPreset", {3});
+        const std::function<bool()> ready = [ctl] {
+            return ctl->property("goodsStatus").toInt() != 0 && ctl->property("topProductsStatus").toInt() != 0 &&
+                   ctl->property("topClientsStatus").toInt() != 0 && ctl->property("stockStatus").toInt() != 0;
+        };
+        const QString what = QStringLiteral("the dashboard's lists");
+        co_await Stage::waitFor(ready, what, 20000);
+        if (open && target == QStringLiteral("goodsCard")) {
+            Stage::call(ctl, "toggleGoods");
+            Stage::call(ctl, "toggleServices");
+        }
+        if (open && target == QStringLiteral("topProductsCard")) {
+            Stage::call(ctl, "tapTopProduct", {0});
+            Stage::call(ctl, "toggleTopProductsAll");
+        }
+        if (open && (target == QStringLiteral("topClientsCard") || target == QStringLiteral("stockAlertsCard"))) {
+            Stage::call(ctl, "toggleTopClientsAll");
+            Stage::call(ctl, "tapStockRow", {1});
+            Stage::call(ctl, "tapStockButton");
+        }
+        // The page lays the opened cards out before it is scrolled.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(600));
+        auto* page = qobject_cast<QQuickItem*>(co_await stage.waitForObject("dashboardPage"));
+        auto* card = qobject_cast<QQuickItem*>(co_await stage.waitForObject(target.toUtf8().constData()));
+        if (page && card) {
+            auto* content = page->property("contentItem").value<QQuickItem*>();
+            const double y = card->mapToItem(content, QPointF(0, 0)).y() - 8;
+            const double bottom = page->property("contentHeight").toDouble() - page->height();
+            Stage::set(page, "contentY", std::max(0.0, std::min(y, bottom)));
+        }
+    };
+}
+
 // The first-run guide at a step (0-based), each reached by its button as a user would.
 std::function<QCoro::Task<>(Stage&)> dashboardGuide(int step) {
     return [step](Stage& stage) -> QCoro::Task<> {
@@ -852,6 +893,18 @@ const QList<Scene>& scenes() {
          withTrading,
          dashboardScene(3, true, -1),
          {}},
+        {"dashboard-goods", "dashboard, the month's goods and services, opened", "/dashboard", withTrading,
+         dashboardCards(QStringLiteral("goodsCard"), true), {}},
+        {"dashboard-top", "dashboard, the month's top products, unfolded with a row opened", "/dashboard", withTrading,
+         dashboardCards(QStringLiteral("topProductsCard"), true), {}},
+        {"dashboard-lists", "dashboard, the month's top clients and stock alerts, unfolded", "/dashboard", withTrading,
+         dashboardCards(QStringLiteral("topClientsCard"), true), {}},
+        {"dashboard-stock", "dashboard, the month's stock alerts, unfolded with a row opened", "/dashboard",
+         withTrading, dashboardCards(QStringLiteral("stockAlertsCard"), true), {}},
+        {"dashboard-lists-folded", "dashboard, the month's lower cards as they first show", "/dashboard", withTrading,
+         dashboardCards(QStringLiteral("goodsCard"), false), {}},
+        {"dashboard-empty-lists", "dashboard without trading: the lower cards empty", "/dashboard", {},
+         dashboardCards(QStringLiteral("goodsCard"), false), {}},
         {"dashboard-guide-1",
          "dashboard's first-run guide, step 1",
          "/dashboard",

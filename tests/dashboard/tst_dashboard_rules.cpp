@@ -1,6 +1,8 @@
 // The dashboard's display rules as tables: layout by width, the change badge (cost-like cards, the loss
 // card, new and unchanged figures), the value text, which breakdown a card shows, the expenses bar, the
-// median, the margin badge and the chart's dots and axis labels.
+// median, the margin badge and the chart's dots and axis labels; the goods, services and top-list rows
+// (pieces, place tints, profit colour, dates, margin, the show-all buttons) and the stock card (zone
+// counts, the more/less button, the period word, the sort tap).
 
 #include "screens/dashboard/dashboard_rules.h"
 
@@ -12,6 +14,7 @@ using namespace velkaro;
 using namespace velkaro::dashboard;
 
 Q_DECLARE_METATYPE(velkaro::dashboard::Tone)
+Q_DECLARE_METATYPE(velkaro::dashboard::MoreAction)
 
 namespace {
 
@@ -20,6 +23,15 @@ const QString kVs = QStringLiteral("vs вчера");
 
 QList<double> values(std::initializer_list<double> v) {
     return QList<double>(v);
+}
+
+Product stocked(int quantity, int minStock, std::optional<int> maxStock = std::nullopt) {
+    Product::Data d;
+    d.name = QStringLiteral("p");
+    d.quantity = quantity;
+    d.minStock = minStock;
+    d.maxStock = maxStock;
+    return Product(std::move(d));
 }
 
 }  // namespace
@@ -247,6 +259,122 @@ private slots:
             if (showsAxisLabel(count, i)) found.append(i);
         QCOMPARE(found, labelled);
         QCOMPARE(labelStep(count), count > 12 ? 3 : 1);
+    }
+
+    void rowTexts() {
+        // Pieces are whole, cut toward zero; a missing quantity reads 0.
+        QCOMPARE(pieces(2.5), QStringLiteral("2 шт"));
+        QCOMPARE(pieces(QStringLiteral("7.9")), QStringLiteral("7 шт"));
+        QCOMPARE(pieces(QVariant()), QStringLiteral("0 шт"));
+        // Places 1 to 3 are tinted, 4 and 5 neutral.
+        QList<bool> tints;
+        for (int i = 0; i < 5; ++i) tints << rankTinted(i);
+        QCOMPARE(tints, (QList<bool>{true, true, true, false, false}));
+        // Zero profit is green; a loss red.
+        QCOMPARE(profitColor(0), kGreen);
+        QCOMPARE(profitColor(-0.01), kRed);
+        // Last sale: goods with the time, services the day only; an unreadable text shows nothing.
+        QCOMPARE(goodsSoldWhen(QStringLiteral("2026-03-05T09:07:00")), QStringLiteral("05.03 09:07"));
+        QCOMPARE(serviceSoldWhen(QStringLiteral("2026-03-05 09:07:00.123456")), QStringLiteral("05.03"));
+        QCOMPARE(goodsSoldWhen(QStringLiteral("вчера")), QString());
+        QCOMPARE(serviceSoldWhen(QVariant()), QString());
+    }
+
+    void margins_data() {
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one decimal") << 33.333 << "33.3%";
+        QTest::newRow("zero counts") << 0.0 << "0.0%";
+        QTest::newRow("no cost recorded") << -1.0 << "—";
+        QTest::newRow("sold below cost") << -12.5 << "—";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "—";
+    }
+    void margins() {
+        QFETCH(double, margin);
+        QFETCH(QString, text);
+        QCOMPARE(marginLine(margin), text);
+    }
+
+    void clientDates() {
+        QCOMPARE(clientDateText(QDateTime(QDate(2026, 3, 5), QTime(9, 0))), QStringLiteral("05.03.2026"));
+        QCOMPARE(clientDateText(QDateTime(QDate(2001, 1, 1), QTime(0, 0))), QStringLiteral("01.01.2001"));
+        QCOMPARE(clientDateText(QDateTime(QDate(2000, 12, 31), QTime(23, 59))), QString());
+        QCOMPARE(clientDateText(QDateTime()), QString());
+    }
+
+    void topButtons_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<bool>("showAll");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("products");
+        QTest::addColumn<QString>("clients");
+        QTest::newRow("two, folded") << 2 << false << 2 << "Показать все" << "";
+        QTest::newRow("two, all") << 2 << true << 2 << "Скрыть" << "";
+        QTest::newRow("three clients: no button") << 3 << false << 3 << "Показать все" << "";
+        QTest::newRow("four, folded") << 4 << false << 3 << "Показать все" << "Показать всех (4)";
+        QTest::newRow("four, all") << 4 << true << 4 << "Скрыть" << "Свернуть";
+        QTest::newRow("ten, folded") << 10 << false << 3 << "Показать все" << "Показать всех (10)";
+    }
+    void topButtons() {
+        QFETCH(int, n);
+        QFETCH(bool, showAll);
+        QFETCH(int, shown);
+        QFETCH(QString, products);
+        QFETCH(QString, clients);
+        QCOMPARE(topShown(showAll, n), shown);
+        QCOMPARE(topProductsButton(showAll), products);
+        QCOMPARE(topClientsButton(showAll, n), clients);
+    }
+
+    void stockZones() {
+        // Two critical, four low, one excess; a normal one is not counted.
+        const QList<Product> list{stocked(0, 0), stocked(1, 10), stocked(5, 10), stocked(6, 10),
+                                  stocked(9, 10), stocked(10, 10), stocked(60, 10), stocked(30, 10)};
+        const ZoneCounts c = zoneCounts(list);
+        QCOMPARE(c.critical, 2);
+        QCOMPARE(c.low, 4);
+        QCOMPARE(c.excess, 1);
+        const ZoneCounts none = zoneCounts({});
+        QCOMPARE(none.critical + none.low + none.excess, 0);
+        QCOMPARE(zoneLabel(StockZone::low), QStringLiteral("Обратить внимание"));
+        QCOMPARE(zoneColor(StockZone::excess), 0xFF1E88E5u);
+        QCOMPARE(soldLabel(DatePreset::month), QStringLiteral("Продано (месяц)"));
+        QCOMPARE(soldLabel(DatePreset::custom), QStringLiteral("Продано (период)"));
+    }
+
+    void stockMore_data() {
+        QTest::addColumn<int>("visible");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<MoreAction>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seven: two left") << 5 << 7 << MoreAction::More << "Ещё 10 (2 осталось)";
+        QTest::newRow("seven shown") << 15 << 7 << MoreAction::Less << "Свернуть";
+        QTest::newRow("23 at 15: eight left") << 15 << 23 << MoreAction::More << "Ещё 10 (8 осталось)";
+        QTest::newRow("exactly five") << 5 << 5 << MoreAction::None << "";
+        QTest::newRow("six") << 5 << 6 << MoreAction::More << "Ещё 10 (1 осталось)";
+        QTest::newRow("empty") << 5 << 0 << MoreAction::None << "";
+    }
+    void stockMore() {
+        QFETCH(int, visible);
+        QFETCH(int, length);
+        QFETCH(MoreAction, action);
+        QFETCH(QString, text);
+        const MoreButton b = stockMoreButton(visible, length);
+        QCOMPARE(b.action, action);
+        QCOMPARE(b.text, text);
+    }
+
+    void sortTaps() {
+        // A tap on the chosen key flips it; another key keeps the direction.
+        StockSort s;
+        s = sortTap(s, StockSortField::quantity);
+        QVERIFY((s == StockSort{StockSortField::quantity, false}));
+        s = sortTap(s, StockSortField::stale);
+        QVERIFY((s == StockSort{StockSortField::stale, false}));
+        s = sortTap(s, StockSortField::stale);
+        QVERIFY((s == StockSort{StockSortField::stale, true}));
+        s = sortTap(s, StockSortField::velocity);
+        QVERIFY((s == StockSort{StockSortField::velocity, true}));
     }
 };
 

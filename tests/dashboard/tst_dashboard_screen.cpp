@@ -15,6 +15,7 @@
 
 #include <qcorotimer.h>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QColor>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -61,6 +63,60 @@ QCoro::Task<QList<DashboardKpi>> kpisFor(QString compare) {
         {QStringLiteral("Продаж"), 12, 0, compare, QStringLiteral("shopping_bag"), 0xFF3B82F6, false},
         {QStringLiteral("Средний чек"), 450.5, -7.25, compare, QStringLiteral("receipt"), 0xFFF59E0B, true}};
 }
+
+template <class T>
+QCoro::Task<T> ready(T value) {
+    co_return value;
+}
+
+QCoro::Task<GoodsServicesBreakdown> goodsFrom(GoodsServicesBreakdown b, bool fail) {
+    if (fail) throw std::runtime_error("no such table: sale_items");
+    co_return b;
+}
+
+// Goods and services, driven by the test; a fault gives the provider's error.
+const vx::StateProvider<GoodsServicesBreakdown> testGoodsProvider{
+    "testGoods", [](vx::Ref&) { return GoodsServicesBreakdown(); }};
+const vx::StateProvider<bool> testGoodsFailProvider{"testGoodsFail", [](vx::Ref&) { return false; }};
+// How many clients the top list gives; the top products give as many as the limit.
+const vx::StateProvider<int> testClientCountProvider{"testClientCount", [](vx::Ref&) { return 4; }};
+int g_topProductReads = 0;
+int g_topClientReads = 0;
+
+QList<TopProduct> productsUpTo(int limit, int first) {
+    QList<TopProduct> list;
+    for (int i = 0; i < limit; ++i) {
+        TopProduct p;
+        p.productName = QStringLiteral("Товар %1").arg(first + i);
+        p.totalQty = 20 - i;
+        p.revenue = 1000 - i;
+        p.profit = i == 1 ? -40 : 100;
+        p.marginPercent = i == 1 ? -1 : 33.333;
+        p.lastSold = QDateTime(QDate(2026, 3, 4), QTime(18, 0));
+        list << p;
+    }
+    return list;
+}
+
+const vx::StateProvider<int> testTopFirstProvider{"testTopFirst", [](vx::Ref&) { return 1; }};
+
+// Seven alerts: two critical, four low, one excess; sorted by quantity in the chosen direction.
+QList<Product> stockAlerts(bool ascending) {
+    QList<Product> list;
+    const int quantities[] = {0, 1, 4, 5, 6, 7, 60};
+    for (int q : quantities) {
+        Product::Data d;
+        d.name = QStringLiteral("Остаток %1").arg(q);
+        d.quantity = q;
+        d.minStock = 10;
+        d.soldLast30Days = q == 4 ? 3 : 0;
+        if (q == 4) d.lastSoldAt = json::LazyDateTime(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+        list << Product(std::move(d));
+    }
+    if (!ascending) std::reverse(list.begin(), list.end());
+    return list;
+}
+int g_stockReads = 0;
 
 QCoro::Task<QList<ChartPoint>> chartNow() {
     co_return QList<ChartPoint>{{QStringLiteral("09:00"), 100}, {QStringLiteral("10:00"), 250.5}};
@@ -102,6 +158,28 @@ std::vector<vx::Override> overrides(Preferences* prefs) {
             return slowBreakdown(b);
         }),
         revenueChartProvider.overrideWith([](vx::Ref&) { return chartNow(); }),
+        goodsServicesProvider.overrideWith([](vx::Ref& ref) {
+            return goodsFrom(ref.watch(testGoodsProvider), ref.watch(testGoodsFailProvider));
+        }),
+        topProductsProvider.overrideWith([](vx::Ref& ref) {
+            ++g_topProductReads;
+            return ready(productsUpTo(ref.watch(topLimitProvider), ref.watch(testTopFirstProvider)));
+        }),
+        topClientsProvider.overrideWith([](vx::Ref& ref) {
+            ++g_topClientReads;
+            const int n = std::min(ref.watch(topLimitProvider), ref.watch(testClientCountProvider));
+            QList<TopClient> list;
+            for (int i = 0; i < n; ++i)
+                list << TopClient{QStringLiteral("Клиент %1").arg(i + 1), 5 - i, 900.0 - i,
+                                  i == 0 ? QDateTime(QDate(2026, 3, 2), QTime(10, 0))
+                                         : QDateTime(QDate(1970, 1, 1), QTime(0, 0))};
+            return ready(list);
+        }),
+        stockAlertsProvider.overrideWith([](vx::Ref& ref) {
+            ++g_stockReads;
+            ref.watch(stockSortFieldProvider);
+            return ready(stockAlerts(ref.watch(stockSortAscProvider)));
+        }),
     };
 }
 
@@ -172,6 +250,9 @@ private slots:
     void init() {
         g_breakdownBuilds = 0;
         g_kpisFail = false;
+        g_topProductReads = 0;
+        g_topClientReads = 0;
+        g_stockReads = 0;
         // A fresh preference store for every test.
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs%1.ini").arg(++m_run)));
         m_container = std::make_unique<vx::ProviderContainer>(overrides(m_prefs.get()));
@@ -319,6 +400,199 @@ private slots:
         QTRY_COMPARE(ctl.chartStatus(), int(DashboardScreenController::Ready));
         QCOMPARE(ctl.chartPoints()[1].toMap()["valueText"].toString(), QStringLiteral("250.50 с"));
         QCOMPARE(ctl.totalText(), QStringLiteral("350.50 с"));
+    }
+
+    void goodsAndServices() {
+        DashboardScreenController ctl;
+        ctl.attach(m_container.get());
+        QTRY_COMPARE(ctl.goodsStatus(), int(DashboardScreenController::Ready));
+        // Nothing sold: zero totals, zero profit in green, and headers that ignore taps.
+        QVariantMap goods = ctl.goods();
+        QCOMPARE(goods["totalText"].toString(), QStringLiteral("0.00 с"));
+        QCOMPARE(goods["profitText"].toString(), QStringLiteral("Прибыль: 0.00 с"));
+        QCOMPARE(goods["profitColor"].value<QColor>(), QColor::fromRgba(kGreen));
+        QVERIFY(!goods["canExpand"].toBool());
+        ctl.toggleGoods();
+        ctl.toggleServices();
+        QVERIFY(!ctl.goods()["expanded"].toBool());
+        QVERIFY(!ctl.services()["expanded"].toBool());
+
+        GoodsServicesBreakdown b;
+        b.goodsTotal = 1500;
+        b.goodsProfit = -250;
+        b.servicesTotal = 800;
+        for (int i = 0; i < 5; ++i)
+            b.goodsList << QVariantMap{{"product_name", i == 4 ? QVariant() : QVariant(QStringLiteral("Товар %1").arg(i))},
+                                       {"qty", 2.5},
+                                       {"total", 300},
+                                       {"total_cost", 350},
+                                       {"last_sold_at", i == 0 ? "2026-03-05T09:07:00" : "когда-то"}};
+        b.servicesList = {QVariantMap{{"product_name", "Стрижка"}, {"qty", 2}, {"total", 500},
+                                      {"executor_name", "Анна"}, {"last_sold_at", "2026-03-04 16:30:00"}},
+                          QVariantMap{{"product_name", "Стрижка"}, {"qty", 1}, {"total", 300}}};
+        m_container->setState(testGoodsProvider, b);
+        QTRY_COMPARE(ctl.goods()["rows"].toList().size(), 5);
+        goods = ctl.goods();
+        // A loss keeps its minus sign and turns red.
+        QCOMPARE(goods["profitText"].toString(), QStringLiteral("Прибыль: -250.00 с"));
+        QCOMPARE(goods["profitColor"].value<QColor>(), QColor::fromRgba(kRed));
+        const QVariantList rows = goods["rows"].toList();
+        QCOMPARE(rows[0].toMap()["qtyText"].toString(), QStringLiteral("2 шт"));
+        QCOMPARE(rows[0].toMap()["whenText"].toString(), QStringLiteral("05.03 09:07"));
+        QCOMPARE(rows[1].toMap()["whenText"].toString(), QString());
+        QCOMPARE(rows[0].toMap()["costText"].toString(), QStringLiteral("Себест: 350.00 с"));
+        QCOMPARE(rows[4].toMap()["name"].toString(), QStringLiteral("—"));
+        QList<bool> tints;
+        for (const QVariant& r : rows) tints << r.toMap()["tinted"].toBool();
+        QCOMPARE(tints, (QList<bool>{true, true, true, false, false}));
+        ctl.toggleGoods();
+        QVERIFY(ctl.goods()["expanded"].toBool());
+        QVERIFY(!ctl.services()["expanded"].toBool());
+        // The same service by two executors: two rows; the one without an executor names none.
+        const QVariantList services = ctl.services()["rows"].toList();
+        QCOMPARE(services[0].toMap()["executor"].toString(), QStringLiteral("Анна"));
+        QCOMPARE(services[0].toMap()["whenText"].toString(), QStringLiteral("04.03"));
+        QCOMPARE(services[1].toMap()["name"].toString(), QStringLiteral("Стрижка"));
+        QCOMPARE(services[1].toMap()["executor"].toString(), QString());
+        QCOMPARE(ctl.services()["totalText"].toString(), QStringLiteral("800.00 с"));
+
+        m_container->setState(testGoodsFailProvider, true);
+        QTRY_COMPARE(ctl.goodsStatus(), int(DashboardScreenController::Failed));
+        QVERIFY(ctl.goodsError().contains(QStringLiteral("no such table")));
+    }
+
+    void topLists() {
+        DashboardScreenController ctl;
+        ctl.attach(m_container.get());
+        QTRY_COMPARE(ctl.topProductsStatus(), int(DashboardScreenController::Ready));
+        QTRY_COMPARE(ctl.topClientsStatus(), int(DashboardScreenController::Ready));
+        QCOMPARE(ctl.topLimit(), 5);
+        QCOMPARE(ctl.topProducts().size(), 3);
+        QCOMPARE(ctl.topProductsButtonText(), QStringLiteral("Показать все"));
+        QVariantList rows = ctl.topProducts();
+        QCOMPARE(rows[0].toMap()["qtyText"].toString(), QStringLiteral("20 шт"));
+        QVERIFY(rows[2].toMap()["tinted"].toBool());
+        QCOMPARE(rows[0].toMap()["marginText"].toString(), QStringLiteral("33.3%"));
+        QCOMPARE(rows[1].toMap()["marginText"].toString(), QStringLiteral("—"));
+        QCOMPARE(rows[0].toMap()["lastSoldText"].toString(), QStringLiteral("04.03.2026"));
+
+        // Four clients: three rows and the button with the count; the date only after 2000.
+        QVariantList clients = ctl.topClients();
+        QCOMPARE(clients.size(), 3);
+        QCOMPARE(ctl.topClientsButtonText(), QStringLiteral("Показать всех (4)"));
+        QCOMPARE(clients[0].toMap()["dateText"].toString(), QStringLiteral("02.03.2026"));
+        QCOMPARE(clients[1].toMap()["dateText"].toString(), QString());
+        QCOMPARE(clients[0].toMap()["countText"].toString(), QStringLiteral("5 покупок"));
+        ctl.toggleTopClientsAll();
+        QCOMPARE(ctl.topClients().size(), 4);
+        QCOMPARE(ctl.topClientsButtonText(), QStringLiteral("Свернуть"));
+
+        // Opening the third row, then choosing 10: both lists are read again, the show-all flag and
+        // the opened place stay.
+        ctl.tapTopProduct(2);
+        ctl.toggleTopProductsAll();
+        QCOMPARE(ctl.topProducts().size(), 5);
+        QCOMPARE(ctl.topProductsButtonText(), QStringLiteral("Скрыть"));
+        const int productReads = g_topProductReads;
+        const int clientReads = g_topClientReads;
+        ctl.setTopLimit(10);
+        QCOMPARE(m_container->read(topLimitProvider), 10);
+        QTRY_COMPARE(ctl.topProducts().size(), 10);
+        QCOMPARE(ctl.topLimit(), 10);
+        QTRY_VERIFY(g_topClientReads > clientReads);
+        QVERIFY(g_topProductReads > productReads);
+        // Nonsense limits are ignored; the chosen one read again changes nothing.
+        ctl.setTopLimit(7);
+        ctl.setTopLimit(10);
+        QCOMPARE(m_container->read(topLimitProvider), 10);
+        // A new list opens the product now in third place.
+        m_container->setState(testTopFirstProvider, 100);
+        QTRY_COMPARE(ctl.topProducts()[2].toMap()["name"].toString(), QStringLiteral("Товар 102"));
+        rows = ctl.topProducts();
+        QVERIFY(rows[2].toMap()["opened"].toBool());
+        ctl.tapTopProduct(0);
+        rows = ctl.topProducts();
+        QVERIFY(rows[0].toMap()["opened"].toBool());
+        QVERIFY(!rows[2].toMap()["opened"].toBool());
+        ctl.tapTopProduct(0);
+        QVERIFY(!ctl.topProducts()[0].toMap()["opened"].toBool());
+
+        // Exactly three clients: no button, and its tap does nothing.
+        ctl.toggleTopClientsAll();
+        m_container->setState(testClientCountProvider, 3);
+        QTRY_COMPARE(ctl.topClients().size(), 3);
+        QCOMPARE(ctl.topClientsButtonText(), QString());
+    }
+
+    void stockCard() {
+        DashboardScreenController ctl;
+        ctl.attach(m_container.get());
+        QTRY_COMPARE(ctl.stockStatus(), int(DashboardScreenController::Ready));
+        QVariantList badges = ctl.stockBadges();
+        QCOMPARE(badges.size(), 3);
+        QCOMPARE(badges[0].toMap()["count"].toInt(), 2);
+        QCOMPARE(badges[1].toMap()["count"].toInt(), 4);
+        QCOMPARE(badges[2].toMap()["count"].toInt(), 1);
+        QCOMPARE(ctl.stockRows().size(), 5);
+        QCOMPARE(ctl.stockButtonText(), QStringLiteral("Ещё 10 (2 осталось)"));
+
+        // The opened row: zone, sales of the period, last sale only when there is one.
+        ctl.selectPreset(int(DatePreset::month));
+        ctl.tapStockRow(2);
+        QVariantMap opened = ctl.stockRows()[2].toMap();
+        QVERIFY(opened["opened"].toBool());
+        QCOMPARE(opened["zoneText"].toString(), QStringLiteral("Обратить внимание"));
+        QCOMPARE(opened["soldLabel"].toString(), QStringLiteral("Продано (месяц)"));
+        QCOMPARE(opened["soldText"].toString(), QStringLiteral("3 шт"));
+        QCOMPARE(opened["lastSoldText"].toString(), QStringLiteral("01.03.2026"));
+        QCOMPARE(ctl.stockRows()[0].toMap()["lastSoldText"].toString(), QString());
+        QCOMPARE(ctl.stockRows()[0].toMap()["soldText"].toString(), QStringLiteral("0 шт"));
+
+        ctl.tapStockButton();
+        QCOMPARE(ctl.stockRows().size(), 7);
+        QCOMPARE(ctl.stockButtonText(), QStringLiteral("Свернуть"));
+        ctl.tapStockButton();
+        QCOMPARE(ctl.stockRows().size(), 5);
+        QVERIFY(!ctl.stockRows()[2].toMap()["opened"].toBool());
+
+        // The chosen key flips its direction and the list is read again in the new order; another key
+        // keeps the direction.
+        const int reads = g_stockReads;
+        ctl.tapStockSort(int(StockSortField::quantity));
+        QVERIFY(!m_container->read(stockSortAscProvider));
+        QTRY_COMPARE(ctl.stockRows()[0].toMap()["qtyText"].toString(), QStringLiteral("60 шт"));
+        QVERIFY(g_stockReads > reads);
+        QVERIFY(!ctl.stockSortAsc());
+        ctl.tapStockSort(int(StockSortField::stale));
+        QCOMPARE(ctl.stockSortField(), int(StockSortField::stale));
+        QVERIFY(!ctl.stockSortAsc());
+    }
+
+    // The cards forward their taps: a limit chip sets the shared limit, the chosen sort key flips.
+    void viewTapsReachProviders() {
+        QQuickWindow* w = open(1280);
+        QVERIFY(w);
+        auto* page = qobject_cast<QQuickItem*>(findItem(w->contentItem(), "dashboardPage"));
+        QVERIFY(page);
+        // The first-run guide lies over the page on a fresh device.
+        QQuickItem* close = findItem(w->contentItem(), "guideClose");
+        QVERIFY(close);
+        tapMiddle(w, close);
+        QTRY_VERIFY(!findItem(w->contentItem(), "onboardingOverlay"));
+        const auto tapScrolled = [&](const char* name) {
+            QQuickItem* item = nullptr;
+            if (!QTest::qWaitFor([&] { return (item = findItem(w->contentItem(), name)) != nullptr; })) return false;
+            auto* content = page->property("contentItem").value<QQuickItem*>();
+            page->setProperty("contentY", item->mapToItem(content, QPointF(0, 0)).y() - 100);
+            QTest::qWait(50);
+            tapMiddle(w, item);
+            return true;
+        };
+        QVERIFY(tapScrolled("topLimit10"));
+        QTRY_COMPARE(m_container->read(topLimitProvider), 10);
+        QVERIFY(tapScrolled("stockSort0"));
+        QTRY_VERIFY(!m_container->read(stockSortAscProvider));
+        QVERIFY(m_container->read(stockSortFieldProvider) == StockSortField::quantity);
     }
 
     void quickActionsNavigate() {

@@ -30,7 +30,11 @@ Item {
         "inventory": "M3 7l9 -4l9 4v10l-9 4l-9 -4zM3 7l9 4l9 -4M12 11v10",
         "bolt": "M13 2l-8 12h6l-1 8l8 -12h-6z",
         "close": "M6 6l12 12M18 6l-12 12",
-        "show_chart": "M3 17l6 -6l4 4l8 -8M3 21h18"
+        "show_chart": "M3 17l6 -6l4 4l8 -8M3 21h18",
+        "design_services": "M14.5 4.5l5 5l-10 10h-5v-5zM12 7l5 5",
+        "person": "M8 8a4 4 0 1 0 8 0a4 4 0 1 0 -8 0M4 20a8 6 0 0 1 16 0",
+        "arrow_upward": "M12 19v-14M6 11l6 -6l6 6",
+        "arrow_downward": "M12 5v14M6 13l6 6l6 -6"
     })
 
     implicitWidth: size

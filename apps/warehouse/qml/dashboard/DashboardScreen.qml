@@ -5,7 +5,7 @@ import Velkaro.DesignSystem
 import Velkaro.App
 
 // The analytics home page: header, period chips, quick actions, the key figures and the revenue
-// chart, with the places of the goods and services, top lists, recent operations and stock alerts.
+// chart, the goods and services, the top lists and the stock alerts, with the place of the recent operations.
 // The layout comes from DashboardScreenController.layout(window width); the first-run guide lies on top.
 Rectangle {
     id: root
@@ -72,11 +72,20 @@ Rectangle {
             }
 
             // The goods and the services cards: side by side on wide windows.
-            Item {
-                objectName: "goodsServicesSlot"
+            Flow {
+                objectName: "goodsServicesRow"
                 width: parent.width
-                height: childrenRect.height
-                visible: height > 0
+                spacing: root.gap
+                GoodsServicesCard {
+                    width: root.sideBySide ? (parent.width - root.gap) / 2 : parent.width
+                    ctl: dashboardCtl
+                    services: false
+                }
+                GoodsServicesCard {
+                    width: root.sideBySide ? (parent.width - root.gap) / 2 : parent.width
+                    ctl: dashboardCtl
+                    services: true
+                }
             }
 
             Flow {
@@ -86,10 +95,9 @@ Rectangle {
                     width: root.sideBySide ? (parent.width - root.gap) * 3 / 5 : parent.width
                     ctl: dashboardCtl
                 }
-                Item {
-                    objectName: "topProductsSlot"
+                TopProductsCard {
                     width: root.sideBySide ? (parent.width - root.gap) * 2 / 5 : parent.width
-                    height: childrenRect.height
+                    ctl: dashboardCtl
                 }
             }
 
@@ -104,17 +112,14 @@ Rectangle {
                     width: root.sideBySide ? (parent.width - root.gap) / 2 : parent.width
                     height: childrenRect.height
                 }
-                Item {
-                    objectName: "topClientsSlot"
+                TopClientsCard {
                     width: root.sideBySide ? (parent.width - root.gap) / 2 : parent.width
-                    height: childrenRect.height
+                    ctl: dashboardCtl
                 }
             }
-            Item {
-                objectName: "stockAlertsSlot"
+            StockAlertsCard {
                 width: root.layout.halfWidthAlerts ? (parent.width - root.gap) / 2 : parent.width
-                height: childrenRect.height
-                visible: height > 0
+                ctl: dashboardCtl
             }
 
             Item {

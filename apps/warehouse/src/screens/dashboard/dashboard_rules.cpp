@@ -1,5 +1,7 @@
 #include "screens/dashboard/dashboard_rules.h"
 
+#include "models/record_json.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -143,6 +145,123 @@ int labelStep(int count) {
 
 bool showsAxisLabel(int count, int i) {
     return i >= 0 && i < count && i % labelStep(count) == 0;
+}
+
+QString pieces(const QVariant& qty) {
+    const double v = qty.isValid() ? qty.toDouble() : 0.0;
+    return QString::number(static_cast<long long>(std::trunc(v))) + QStringLiteral(" шт");
+}
+
+bool rankTinted(int index) {
+    return index >= 0 && index < 3;
+}
+
+std::uint32_t profitColor(double profit) {
+    return profit < 0 ? kRed : kGreen;
+}
+
+namespace {
+
+QDateTime soldAt(const QVariant& value) {
+    const QString text = value.toString();
+    return text.isEmpty() ? QDateTime() : json::parseDateTime(text);
+}
+
+}  // namespace
+
+QString goodsSoldWhen(const QVariant& lastSoldAt) {
+    const QDateTime t = soldAt(lastSoldAt);
+    return t.isValid() ? t.toString(QStringLiteral("dd.MM HH:mm")) : QString();
+}
+
+QString serviceSoldWhen(const QVariant& lastSoldAt) {
+    const QDateTime t = soldAt(lastSoldAt);
+    return t.isValid() ? t.toString(QStringLiteral("dd.MM")) : QString();
+}
+
+QString marginLine(double marginPercent) {
+    if (!(marginPercent >= 0)) return QStringLiteral("—");
+    return QString::number(marginPercent, 'f', 1) + QStringLiteral("%");
+}
+
+QString clientDateText(const QDateTime& lastPurchaseAt) {
+    if (!lastPurchaseAt.isValid() || lastPurchaseAt.date().year() <= 2000) return {};
+    return formatDate(lastPurchaseAt);
+}
+
+int topShown(bool showAll, int n) {
+    return showAll ? n : std::min(3, n);
+}
+
+QString topProductsButton(bool showAll) {
+    return showAll ? QStringLiteral("Скрыть") : QStringLiteral("Показать все");
+}
+
+QString topClientsButton(bool showAll, int n) {
+    if (n <= 3) return {};
+    return showAll ? QStringLiteral("Свернуть") : QStringLiteral("Показать всех (") + QString::number(n) + u')';
+}
+
+ZoneCounts zoneCounts(const QList<Product>& products) {
+    ZoneCounts c;
+    for (const Product& p : products) {
+        switch (p.stockZone()) {
+            case StockZone::critical: ++c.critical; break;
+            case StockZone::low: ++c.low; break;
+            case StockZone::excess: ++c.excess; break;
+            case StockZone::normal: break;
+        }
+    }
+    return c;
+}
+
+std::uint32_t zoneColor(StockZone zone) {
+    switch (zone) {
+        case StockZone::critical: return 0xFFE53935;
+        case StockZone::low: return 0xFFFFB300;
+        case StockZone::excess: return 0xFF1E88E5;
+        case StockZone::normal: break;
+    }
+    return 0xFF43A047;
+}
+
+QString zoneLabel(StockZone zone) {
+    switch (zone) {
+        case StockZone::critical: return QStringLiteral("Критично");
+        case StockZone::low: return QStringLiteral("Обратить внимание");
+        case StockZone::excess: return QStringLiteral("Избыток");
+        case StockZone::normal: break;
+    }
+    return QStringLiteral("Норма");
+}
+
+QString periodWord(DatePreset preset) {
+    switch (preset) {
+        case DatePreset::today: return QStringLiteral("сегодня");
+        case DatePreset::yesterday: return QStringLiteral("вчера");
+        case DatePreset::week: return QStringLiteral("неделя");
+        case DatePreset::month: return QStringLiteral("месяц");
+        case DatePreset::custom: break;
+    }
+    return QStringLiteral("период");
+}
+
+QString soldLabel(DatePreset preset) {
+    return QStringLiteral("Продано (") + periodWord(preset) + u')';
+}
+
+MoreButton stockMoreButton(int visible, int length) {
+    if (visible < length)
+        return {MoreAction::More, QStringLiteral("Ещё 10 (") + QString::number(length - visible) +
+                                      QStringLiteral(" осталось)")};
+    if (length > kStockFirstRows) return {MoreAction::Less, QStringLiteral("Свернуть")};
+    return {};
+}
+
+StockSort sortTap(StockSort current, StockSortField tapped) {
+    if (tapped == current.field) current.ascending = !current.ascending;
+    else current.field = tapped;
+    return current;
 }
 
 }  // namespace velkaro::dashboard

@@ -5,6 +5,7 @@
 // chart's dots and axis labels.
 
 #include "data/dashboard_records.h"
+#include "models/product.h"
 
 #include <QList>
 #include <QString>
@@ -99,5 +100,67 @@ bool chartDot(const QList<double>& values, int i);
 // Every third axis label on charts of more than 12 points, else every label.
 int labelStep(int count);
 bool showsAxisLabel(int count, int i);
+
+// ---- goods and services, top lists ----
+
+inline constexpr std::uint32_t kGoodsGreen = 0xFF00B894;
+inline constexpr std::uint32_t kServicesPurple = 0xFF6C5CE7;
+
+// A quantity as a whole number of pieces, the fraction cut off: 2.5 reads "2 шт"; missing reads "0 шт".
+QString pieces(const QVariant& qty);
+// The first three places carry the card's colour; later places are neutral.
+bool rankTinted(int index);
+// The goods profit line: green from zero up, red (minus sign kept) below.
+std::uint32_t profitColor(double profit);
+// When a goods line last sold, as stored: "dd.MM HH:mm"; a services line: "dd.MM". Empty when it
+// does not parse.
+QString goodsSoldWhen(const QVariant& lastSoldAt);
+QString serviceSoldWhen(const QVariant& lastSoldAt);
+// The "Маржа" line: one decimal and "%", or "—" below zero (no cost recorded, or sold below cost).
+QString marginLine(double marginPercent);
+// A client's last purchase, dd.MM.yyyy, only after the year 2000 (older means none recorded).
+QString clientDateText(const QDateTime& lastPurchaseAt);
+
+// How many of n rows a top list shows.
+int topShown(bool showAll, int n);
+// The top products' button, there whenever the list is not empty.
+QString topProductsButton(bool showAll);
+// The top clients' button: only above three clients; empty means none.
+QString topClientsButton(bool showAll, int n);
+
+// ---- stock alerts ----
+
+inline constexpr int kStockFirstRows = 5;
+inline constexpr int kStockStep = 10;
+
+struct ZoneCounts {
+    int critical = 0;
+    int low = 0;
+    int excess = 0;
+};
+ZoneCounts zoneCounts(const QList<Product>& products);
+std::uint32_t zoneColor(StockZone zone);
+QString zoneLabel(StockZone zone);
+
+// "Продано (месяц)": the period word of the chosen preset, in lower case.
+QString periodWord(DatePreset preset);
+QString soldLabel(DatePreset preset);
+
+enum class MoreAction { None, More, Less };
+struct MoreButton {
+    MoreAction action = MoreAction::None;
+    QString text;
+};
+// Under the rows: "Ещё 10 (n осталось)" while rows remain hidden, "Свернуть" once all of a list of
+// more than five show, else nothing.
+MoreButton stockMoreButton(int visible, int length);
+
+struct StockSort {
+    StockSortField field = StockSortField::quantity;
+    bool ascending = true;
+    friend bool operator==(const StockSort&, const StockSort&) = default;
+};
+// A tap on the chosen key flips its direction; on another key it chooses that key, direction kept.
+StockSort sortTap(StockSort current, StockSortField tapped);
 
 }  // namespace velkaro::dashboard

@@ -7,6 +7,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -65,6 +66,9 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
             rebuildKpis();
             rebuildBreakdown();
             rebuildChart();
+            emit goodsChanged();
+            emit topProductsChanged();
+            emit topClientsChanged();
         },
         true); });
     follow([&] { return container->listen(
@@ -86,6 +90,7 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
         [this](const DatePreset& preset) {
             m_preset = preset;
             emit periodChanged();
+            emit stockChanged();
         },
         true); });
     follow([&] { return container->listen(
@@ -118,8 +123,69 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
             emit chartChanged();
         },
         true); });
+    follow([&] { return container->listen(
+        goodsServicesProvider,
+        [this](const vx::AsyncValue<GoodsServicesBreakdown>& g) {
+            m_goodsStatus = statusOf(g);
+            m_goodsError = g.hasError() ? g.errorMessage() : QString();
+            m_goods = m_goodsStatus == Ready ? g.value() : GoodsServicesBreakdown();
+            // A card whose list emptied has nothing to show open.
+            if (m_goods.goodsList.isEmpty()) m_goodsExpanded = false;
+            if (m_goods.servicesList.isEmpty()) m_servicesExpanded = false;
+            emit goodsChanged();
+        },
+        true); }, &m_goodsStatus);
+    follow([&] { return container->listen(
+        topLimitProvider,
+        [this](const int& limit) {
+            m_topLimit = limit;
+            emit topProductsChanged();
+        },
+        true); });
+    follow([&] { return container->listen(
+        topProductsProvider,
+        [this](const vx::AsyncValue<QList<TopProduct>>& list) {
+            m_topProductsStatus = statusOf(list);
+            m_topProducts = m_topProductsStatus == Ready ? list.value() : QList<TopProduct>();
+            emit topProductsChanged();
+        },
+        true); }, &m_topProductsStatus);
+    follow([&] { return container->listen(
+        topClientsProvider,
+        [this](const vx::AsyncValue<QList<TopClient>>& list) {
+            m_topClientsStatus = statusOf(list);
+            m_topClients = m_topClientsStatus == Ready ? list.value() : QList<TopClient>();
+            emit topClientsChanged();
+        },
+        true); }, &m_topClientsStatus);
+    follow([&] { return container->listen(
+        stockSortFieldProvider,
+        [this](const StockSortField& field) {
+            m_stockSort.field = field;
+            emit stockChanged();
+        },
+        true); });
+    follow([&] { return container->listen(
+        stockSortAscProvider,
+        [this](const bool& asc) {
+            m_stockSort.ascending = asc;
+            emit stockChanged();
+        },
+        true); });
+    follow([&] { return container->listen(
+        stockAlertsProvider,
+        [this](const vx::AsyncValue<QList<Product>>& list) {
+            m_stockStatus = statusOf(list);
+            m_stock = m_stockStatus == Ready ? list.value() : QList<Product>();
+            emit stockChanged();
+        },
+        true); }, &m_stockStatus);
     emit kpisChanged();
     emit chartChanged();
+    emit goodsChanged();
+    emit topProductsChanged();
+    emit topClientsChanged();
+    emit stockChanged();
     // A page built again starts with its cards closed; a breakdown already computed is kept by its
     // provider, so opening a card shows it at once.
     for (bool open : m_expanded)
@@ -312,6 +378,182 @@ void DashboardScreenController::rebuildChart() {
                                    {QStringLiteral("value"), p.value},
                                    {QStringLiteral("valueText"), money(p.value)}};
     emit chartChanged();
+}
+
+// ---- goods and services ----
+
+QVariantMap DashboardScreenController::goods() const {
+    QVariantList rows;
+    for (const QVariantMap& row : m_goods.goodsList) {
+        const QString name = row.value(QStringLiteral("product_name")).toString();
+        rows << QVariantMap{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name},
+                            {QStringLiteral("qtyText"), pieces(row.value(QStringLiteral("qty")))},
+                            {QStringLiteral("whenText"), goodsSoldWhen(row.value(QStringLiteral("last_sold_at")))},
+                            {QStringLiteral("totalText"), money(row.value(QStringLiteral("total")).toDouble())},
+                            {QStringLiteral("costText"), QStringLiteral("Себест: ") +
+                                                             money(row.value(QStringLiteral("total_cost")).toDouble())},
+                            {QStringLiteral("tinted"), rankTinted(static_cast<int>(rows.size()))}};
+    }
+    return {{QStringLiteral("totalText"), money(m_goods.goodsTotal)},
+            {QStringLiteral("profitText"), QStringLiteral("Прибыль: ") + money(m_goods.goodsProfit)},
+            {QStringLiteral("profitColor"), argb(profitColor(m_goods.goodsProfit))},
+            {QStringLiteral("canExpand"), !rows.isEmpty()},
+            {QStringLiteral("expanded"), m_goodsExpanded},
+            {QStringLiteral("rows"), rows}};
+}
+
+QVariantMap DashboardScreenController::services() const {
+    QVariantList rows;
+    for (const QVariantMap& row : m_goods.servicesList) {
+        const QString name = row.value(QStringLiteral("product_name")).toString();
+        rows << QVariantMap{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name},
+                            {QStringLiteral("qtyText"), pieces(row.value(QStringLiteral("qty")))},
+                            {QStringLiteral("executor"), row.value(QStringLiteral("executor_name")).toString()},
+                            {QStringLiteral("whenText"), serviceSoldWhen(row.value(QStringLiteral("last_sold_at")))},
+                            {QStringLiteral("totalText"), money(row.value(QStringLiteral("total")).toDouble())},
+                            {QStringLiteral("tinted"), rankTinted(static_cast<int>(rows.size()))}};
+    }
+    return {{QStringLiteral("totalText"), money(m_goods.servicesTotal)},
+            {QStringLiteral("canExpand"), !rows.isEmpty()},
+            {QStringLiteral("expanded"), m_servicesExpanded},
+            {QStringLiteral("rows"), rows}};
+}
+
+void DashboardScreenController::toggleGoods() {
+    if (m_goods.goodsList.isEmpty()) return;
+    m_goodsExpanded = !m_goodsExpanded;
+    emit goodsChanged();
+}
+
+void DashboardScreenController::toggleServices() {
+    if (m_goods.servicesList.isEmpty()) return;
+    m_servicesExpanded = !m_servicesExpanded;
+    emit goodsChanged();
+}
+
+// ---- top lists ----
+
+QVariantList DashboardScreenController::topProducts() const {
+    QVariantList rows;
+    const int shown = topShown(m_topProductsAll, static_cast<int>(m_topProducts.size()));
+    for (int i = 0; i < shown; ++i) {
+        const TopProduct& p = m_topProducts[i];
+        rows << QVariantMap{{QStringLiteral("place"), i + 1},
+                            {QStringLiteral("tinted"), rankTinted(i)},
+                            {QStringLiteral("name"), p.productName},
+                            {QStringLiteral("qtyText"), QString::number(p.totalQty) + QStringLiteral(" шт")},
+                            {QStringLiteral("opened"), i == m_topOpened},
+                            {QStringLiteral("revenueText"), money(p.revenue)},
+                            {QStringLiteral("profitText"), money(p.profit)},
+                            {QStringLiteral("marginText"), marginLine(p.marginPercent)},
+                            {QStringLiteral("lastSoldText"), formatDate(p.lastSold)}};
+    }
+    return rows;
+}
+
+QString DashboardScreenController::topProductsButtonText() const {
+    return m_topProducts.isEmpty() ? QString() : topProductsButton(m_topProductsAll);
+}
+
+QVariantList DashboardScreenController::topClients() const {
+    QVariantList rows;
+    const int shown = topShown(m_topClientsAll, static_cast<int>(m_topClients.size()));
+    for (int i = 0; i < shown; ++i) {
+        const TopClient& c = m_topClients[i];
+        rows << QVariantMap{{QStringLiteral("place"), i + 1},
+                            {QStringLiteral("tinted"), rankTinted(i)},
+                            {QStringLiteral("name"), c.clientName},
+                            {QStringLiteral("spentText"), money(c.totalSpent)},
+                            {QStringLiteral("countText"), QString::number(c.purchasesCount) + QStringLiteral(" покупок")},
+                            {QStringLiteral("dateText"), clientDateText(c.lastPurchaseAt)}};
+    }
+    return rows;
+}
+
+QString DashboardScreenController::topClientsButtonText() const {
+    return topClientsButton(m_topClientsAll, static_cast<int>(m_topClients.size()));
+}
+
+void DashboardScreenController::setTopLimit(int limit) {
+    if (!m_container || (limit != 5 && limit != 10 && limit != 20)) return;
+    if (m_container->read(topLimitProvider) == limit) return;
+    m_container->setState(topLimitProvider, limit);
+}
+
+void DashboardScreenController::toggleTopProductsAll() {
+    m_topProductsAll = !m_topProductsAll;
+    emit topProductsChanged();
+}
+
+void DashboardScreenController::tapTopProduct(int index) {
+    if (index < 0 || index >= m_topProducts.size()) return;
+    m_topOpened = m_topOpened == index ? -1 : index;
+    emit topProductsChanged();
+}
+
+void DashboardScreenController::toggleTopClientsAll() {
+    if (m_topClients.size() <= 3) return;
+    m_topClientsAll = !m_topClientsAll;
+    emit topClientsChanged();
+}
+
+// ---- stock alerts ----
+
+QVariantList DashboardScreenController::stockBadges() const {
+    if (m_stockStatus != Ready) return {};
+    const ZoneCounts c = zoneCounts(m_stock);
+    return {QVariantMap{{QStringLiteral("count"), c.critical}, {QStringLiteral("color"), argb(kRed)}},
+            QVariantMap{{QStringLiteral("count"), c.low}, {QStringLiteral("color"), argb(kAmber)}},
+            QVariantMap{{QStringLiteral("count"), c.excess}, {QStringLiteral("color"), argb(0xFF1E88E5)}}};
+}
+
+QVariantList DashboardScreenController::stockRows() const {
+    QVariantList rows;
+    const int shown = std::min(m_stockVisible, static_cast<int>(m_stock.size()));
+    const QString sold = soldLabel(m_preset);
+    for (int i = 0; i < shown; ++i) {
+        const Product& p = m_stock[i];
+        const StockZone zone = p.stockZone();
+        const std::optional<QDateTime> last = p.lastSoldAt();
+        rows << QVariantMap{{QStringLiteral("name"), p.name()},
+                            {QStringLiteral("qtyText"), QString::number(p.quantity()) + QStringLiteral(" шт")},
+                            {QStringLiteral("color"), argb(zoneColor(zone))},
+                            {QStringLiteral("zoneText"), zoneLabel(zone)},
+                            {QStringLiteral("opened"), i == m_stockOpened},
+                            {QStringLiteral("soldLabel"), sold},
+                            {QStringLiteral("soldText"), QString::number(p.soldLast30Days()) + QStringLiteral(" шт")},
+                            {QStringLiteral("lastSoldText"), last ? formatDate(*last) : QString()}};
+    }
+    return rows;
+}
+
+QString DashboardScreenController::stockButtonText() const {
+    return stockMoreButton(m_stockVisible, static_cast<int>(m_stock.size())).text;
+}
+
+void DashboardScreenController::tapStockSort(int field) {
+    if (!m_container || field < 0 || field > static_cast<int>(StockSortField::stale)) return;
+    const StockSort next = sortTap(m_stockSort, static_cast<StockSortField>(field));
+    if (next.field != m_stockSort.field) m_container->setState(stockSortFieldProvider, next.field);
+    if (next.ascending != m_stockSort.ascending) m_container->setState(stockSortAscProvider, next.ascending);
+}
+
+void DashboardScreenController::tapStockRow(int index) {
+    if (index < 0 || index >= std::min(m_stockVisible, static_cast<int>(m_stock.size()))) return;
+    m_stockOpened = m_stockOpened == index ? -1 : index;
+    emit stockChanged();
+}
+
+void DashboardScreenController::tapStockButton() {
+    switch (stockMoreButton(m_stockVisible, static_cast<int>(m_stock.size())).action) {
+        case MoreAction::More: m_stockVisible += kStockStep; break;
+        case MoreAction::Less:
+            m_stockVisible = kStockFirstRows;
+            m_stockOpened = -1;
+            break;
+        case MoreAction::None: return;
+    }
+    emit stockChanged();
 }
 
 }  // namespace velkaro::dashboard

@@ -1,13 +1,15 @@
 #pragma once
 
 // The dashboard page: the header (warehouse name, refresh), the period chips and the range dialog,
-// the quick actions, the key-figure cards with their breakdowns and the revenue chart. Each section
+// the quick actions, the key-figure cards with their breakdowns, the revenue chart, the goods and
+// services cards, the top products and clients and the stock alerts. Each section
 // follows its own provider and has its own loading and error state; the period and the refresh
 // counter are the shared ones, so the reports screen sees the same period.
 
 #include "app/screen_controller.h"
 #include "data/dashboard_records.h"
 #include "providers/currency_provider.h"
+#include "screens/dashboard/dashboard_rules.h"
 #include "state/provider.h"
 #include "widgets/compact_date_range_dialog.h"
 
@@ -47,6 +49,29 @@ class DashboardScreenController : public velkaro::ScreenController {
     // label, value, valueText
     Q_PROPERTY(QVariantList chartPoints READ chartPoints NOTIFY chartChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY chartChanged)
+
+    // Goods and services: totalText, profitText, profitColor (goods), rows, expanded, canExpand.
+    Q_PROPERTY(int goodsStatus READ goodsStatus NOTIFY goodsChanged)
+    Q_PROPERTY(QString goodsError READ goodsError NOTIFY goodsChanged)
+    Q_PROPERTY(QVariantMap goods READ goods NOTIFY goodsChanged)
+    Q_PROPERTY(QVariantMap services READ services NOTIFY goodsChanged)
+
+    // Top lists: the rows shown (place, name, tinted, ...), the button's text (empty: none).
+    Q_PROPERTY(int topLimit READ topLimit NOTIFY topProductsChanged)
+    Q_PROPERTY(int topProductsStatus READ topProductsStatus NOTIFY topProductsChanged)
+    Q_PROPERTY(QVariantList topProducts READ topProducts NOTIFY topProductsChanged)
+    Q_PROPERTY(QString topProductsButton READ topProductsButtonText NOTIFY topProductsChanged)
+    Q_PROPERTY(int topClientsStatus READ topClientsStatus NOTIFY topClientsChanged)
+    Q_PROPERTY(QVariantList topClients READ topClients NOTIFY topClientsChanged)
+    Q_PROPERTY(QString topClientsButton READ topClientsButtonText NOTIFY topClientsChanged)
+
+    // Stock alerts: the zone counts of the whole list, the sort, the visible rows and the button.
+    Q_PROPERTY(int stockStatus READ stockStatus NOTIFY stockChanged)
+    Q_PROPERTY(QVariantList stockBadges READ stockBadges NOTIFY stockChanged)
+    Q_PROPERTY(int stockSortField READ stockSortField NOTIFY stockChanged)
+    Q_PROPERTY(bool stockSortAsc READ stockSortAsc NOTIFY stockChanged)
+    Q_PROPERTY(QVariantList stockRows READ stockRows NOTIFY stockChanged)
+    Q_PROPERTY(QString stockButton READ stockButtonText NOTIFY stockChanged)
 public:
     enum Status { Loading = 0, Ready = 1, Failed = 2 };
     Q_ENUM(Status)
@@ -71,6 +96,23 @@ public:
     int chartStatus() const { return m_chartStatus; }
     QVariantList chartPoints() const { return m_chartView; }
     QString totalText() const;
+    int goodsStatus() const { return m_goodsStatus; }
+    QString goodsError() const { return m_goodsError; }
+    QVariantMap goods() const;
+    QVariantMap services() const;
+    int topLimit() const { return m_topLimit; }
+    int topProductsStatus() const { return m_topProductsStatus; }
+    QVariantList topProducts() const;
+    QString topProductsButtonText() const;
+    int topClientsStatus() const { return m_topClientsStatus; }
+    QVariantList topClients() const;
+    QString topClientsButtonText() const;
+    int stockStatus() const { return m_stockStatus; }
+    QVariantList stockBadges() const;
+    int stockSortField() const { return static_cast<int>(m_stockSort.field); }
+    bool stockSortAsc() const { return m_stockSort.ascending; }
+    QVariantList stockRows() const;
+    QString stockButtonText() const;
 
     // margin, kpiPerRow, actionColumns, largeActions, sideBySide, halfWidthAlerts, bottomSpace, kind
     // (0 narrow, 1 medium, 2 wide).
@@ -90,6 +132,20 @@ public:
     // A quick action: by location, through the router's guard.
     Q_INVOKABLE void goTo(const QString& route);
 
+    // A header with rows opens or closes its list; an empty card ignores the tap.
+    Q_INVOKABLE void toggleGoods();
+    Q_INVOKABLE void toggleServices();
+    // 5, 10 or 20: both top lists follow.
+    Q_INVOKABLE void setTopLimit(int limit);
+    Q_INVOKABLE void toggleTopProductsAll();
+    // Opens the row, or closes it when it is the open one.
+    Q_INVOKABLE void tapTopProduct(int index);
+    Q_INVOKABLE void toggleTopClientsAll();
+    // 0 quantity, 1 velocity, 2 stale.
+    Q_INVOKABLE void tapStockSort(int field);
+    Q_INVOKABLE void tapStockRow(int index);
+    Q_INVOKABLE void tapStockButton();
+
 signals:
     void headerChanged();
     void periodChanged();
@@ -97,6 +153,10 @@ signals:
     void expandedChanged();
     void breakdownChanged();
     void chartChanged();
+    void goodsChanged();
+    void topProductsChanged();
+    void topClientsChanged();
+    void stockChanged();
 
 protected:
     void attached(vx::ProviderContainer* container) override;
@@ -131,6 +191,27 @@ private:
     QList<ChartPoint> m_chart;
     QVariantList m_chartView;
     double m_total = 0;  // the latest known total; 0 until one is known
+
+    int m_goodsStatus = Loading;
+    QString m_goodsError;
+    GoodsServicesBreakdown m_goods;
+    bool m_goodsExpanded = false;
+    bool m_servicesExpanded = false;
+
+    int m_topLimit = 5;
+    int m_topProductsStatus = Loading;
+    QList<TopProduct> m_topProducts;
+    bool m_topProductsAll = false;
+    int m_topOpened = -1;  // kept across new lists: it then opens the product at that place
+    int m_topClientsStatus = Loading;
+    QList<TopClient> m_topClients;
+    bool m_topClientsAll = false;
+
+    int m_stockStatus = Loading;
+    QList<Product> m_stock;
+    StockSort m_stockSort;
+    int m_stockVisible = kStockFirstRows;
+    int m_stockOpened = -1;
 };
 
 }  // namespace velkaro::dashboard
