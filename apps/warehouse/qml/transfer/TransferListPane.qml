@@ -64,8 +64,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: pane.ctl.cards
         ScrollBar.vertical: ScrollBar {}
-        delegate: TransferCard {
-            id: cardItem
+        delegate: Item {
+            id: cell
             required property int index
             required property string title
             required property string sender
@@ -74,10 +74,21 @@ Item {
             required property var lines
             required property string more
             width: ListView.view.width
-            outgoing: pane.ctl.outgoing
-            onAcceptClicked: pane.ctl.openAccept(cardItem.index)
-            onRejectClicked: pane.ctl.openReject(cardItem.index)
-            onCancelClicked: pane.ctl.openCancel(cardItem.index)
+            implicitHeight: card.implicitHeight
+            TransferCard {
+                id: card
+                width: parent.width
+                outgoing: pane.ctl.outgoing
+                title: cell.title
+                sender: cell.sender
+                statusLabel: cell.statusLabel
+                comment: cell.comment
+                lines: cell.lines
+                more: cell.more
+                onAcceptClicked: pane.ctl.openAccept(cell.index)
+                onRejectClicked: pane.ctl.openReject(cell.index)
+                onCancelClicked: pane.ctl.openCancel(cell.index)
+            }
         }
     }
 }

@@ -153,7 +153,7 @@ void TransferScreenController::scanOrSearch(const QString& text) {
     // The whole product list, stock or not: a product out of stock is named, not reported unknown.
     std::optional<Product> found;
     for (const Product& p : m_container->read(inventoryProvider).valueOr({})) {
-        if (p.barcode() && *p.barcode() == code) {
+        if (p.barcode() && !p.barcode()->isEmpty() && *p.barcode() == code) {
             found = p;
             break;
         }
