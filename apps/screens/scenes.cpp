@@ -357,12 +357,6 @@ QCoro::Task<> seedTransfers(Stage& stage) {
                            notes ? QVariant(QString::fromUtf8(notes)) : QVariant(), QString::fromLatin1(mode),
                            QString::fromLatin1(at), QString::fromLatin1(at)});
     };
-    co_await transfer("t-in-1", "w-2", "Магазин на Дордое", "w-1", "Центральный склад", "Срочно, до вечера",
-                      "selling", "2026-03-01T10:00:00");
-    co_await transfer("t-in-2", "w-3", "Ош Базар", "w-1", "Центральный склад", nullptr, "cost",
-                      "2026-03-02T09:30:00");
-    co_await transfer("t-out-1", "w-1", "Центральный склад", "w-2", "Магазин на Дордое", "Для витрины", "simple",
-                      "2026-03-02T11:00:00");
     const auto item = [&](const char* transferId, int n, const char* name, int quantity) {
         return db.execute(QStringLiteral("INSERT INTO transfer_items (id, transfer_id, product_id, product_name, "
                                          "quantity_sent, cost_price) VALUES (?, ?, ?, ?, ?, 100)"),
@@ -370,6 +364,7 @@ QCoro::Task<> seedTransfers(Stage& stage) {
                            QString::fromLatin1(transferId), QStringLiteral("p-x%1").arg(n), QString::fromUtf8(name),
                            quantity});
     };
+    // The lines first: the lists reload when the transfers appear.
     co_await item("t-in-1", 1, "Вода минеральная 0,5 л", 24);
     co_await item("t-in-1", 2, "Сок яблочный 1 л", 12);
     co_await item("t-in-1", 3, "Чай чёрный 100 пакетиков", 6);
@@ -378,6 +373,12 @@ QCoro::Task<> seedTransfers(Stage& stage) {
     co_await item("t-in-2", 6, "Масло подсолнечное 1 л", 8);
     co_await item("t-out-1", 7, "Стиральный порошок 3 кг", 3);
     co_await item("t-out-1", 8, "Средство для посуды 500 мл", 5);
+    co_await transfer("t-in-1", "w-2", "Магазин на Дордое", "w-1", "Центральный склад", "Срочно, до вечера",
+                      "selling", "2026-03-01T10:00:00");
+    co_await transfer("t-in-2", "w-3", "Ош Базар", "w-1", "Центральный склад", nullptr, "cost",
+                      "2026-03-02T09:30:00");
+    co_await transfer("t-out-1", "w-1", "Центральный склад", "w-2", "Магазин на Дордое", "Для витрины", "simple",
+                      "2026-03-02T11:00:00");
 }
 
 QCoro::Task<QObject*> transferTab(Stage& stage, int index, bool seeded) {
