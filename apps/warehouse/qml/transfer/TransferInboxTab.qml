@@ -39,7 +39,8 @@ Item {
         Material.theme: AppTheme.dark ? Material.Dark : Material.Light
         onClosed: inboxCtl.dismissDialog()
 
-        contentItem: ColumnLayout {
+        contentItem: acceptBody
+        readonly property Item acceptBody: ColumnLayout {
             spacing: 8
             Label {
                 text: inboxCtl.dialogFrom
@@ -176,7 +177,8 @@ Item {
         Material.theme: AppTheme.dark ? Material.Dark : Material.Light
         onClosed: inboxCtl.dismissDialog()
 
-        contentItem: ColumnLayout {
+        contentItem: rejectBody
+        readonly property Item rejectBody: ColumnLayout {
             spacing: 12
             Label {
                 text: inboxCtl.rejectText

@@ -11,7 +11,8 @@ TabButton {
 
     width: implicitWidth
     font.capitalization: Font.MixedCase
-    contentItem: Row {
+    contentItem: body
+    readonly property Item body: Row {
         spacing: 6
         Label {
             anchors.verticalCenter: parent.verticalCenter
