@@ -43,7 +43,8 @@ public:
     ~TransferListNotifier() override;
 
     // Reloads after a local write changes the ids or statuses of the rows this list would show.
-    // The copy a load stores itself leaves them as they were, so it does not reload again.
+    // The copy a load stores changes them at most once (rows new from the backend), so a load
+    // never keeps the list reloading.
     void followLocal(PowerSyncDb* db);
 
     // Loading, then the list or the error. Never throws.
