@@ -444,6 +444,133 @@ QCoro::Task<> saleQr(Stage& stage) {
     Stage::call(pane, "tapChip", {QStringLiteral("pm-mbank")});
 }
 
+// ---- transfers ----
+
+QCoro::Task<QObject*> transferCatalogue(Stage& stage) {
+    QObject* ctl = stage.findClass("TransferScreenController");
+    const std::function<bool()> ready = [ctl] {
+        return ctl->property("productCount").toInt() > 3 && ctl->property("destinationNames").toStringList().size() > 0;
+    };
+    const QString what = QStringLiteral("the transfer catalogue");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+// Three lines to "Магазин на Дордое" under the valuation `mode` (0 cost, 1 selling, 2 simple).
+QCoro::Task<> transferLinesIn(Stage& stage, int mode, bool sheet) {
+    QObject* ctl = co_await transferCatalogue(stage);
+    for (int row : {0, 0, 1, 3}) Stage::call(ctl, "tapProduct", {row});
+    Stage::call(ctl, "setDestination", {0});
+    Stage::call(ctl, "setPricingMode", {mode});
+    if (sheet && stage.narrow()) Stage::call(stage.find(QStringLiteral("invoiceSheet")), "open");
+}
+
+QCoro::Task<> transferCost(Stage& stage) {
+    co_await transferLinesIn(stage, 0, true);
+}
+QCoro::Task<> transferSelling(Stage& stage) {
+    co_await transferLinesIn(stage, 1, true);
+}
+QCoro::Task<> transferSimple(Stage& stage) {
+    co_await transferLinesIn(stage, 2, true);
+}
+QCoro::Task<> transferBar(Stage& stage) {
+    co_await transferLinesIn(stage, 0, false);
+}
+
+// Two transfers on their way here (one of five lines with a comment) and one sent from here.
+QCoro::Task<> seedTransfers(Stage& stage) {
+    PowerSyncDb& db = stage.root().db();
+    const QString company = QString::fromLatin1(kCompanyId);
+    const auto transfer = [&](const char* id, const char* from, const char* fromName, const char* to,
+                              const char* toName, const char* notes, const char* mode, const char* at) {
+        return db.execute(QStringLiteral("INSERT INTO transfers (id, company_id, from_warehouse_id, from_warehouse_name, "
+                                         "to_warehouse_id, to_warehouse_name, sender_employee_name, status, sender_notes, "
+                                         "pricing_mode, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 'Айгуль', "
+                                         "'pending', ?, ?, ?, ?)"),
+                          {QString::fromLatin1(id), company, QString::fromLatin1(from), QString::fromUtf8(fromName),
+                           QString::fromLatin1(to), QString::fromUtf8(toName),
+                           notes ? QVariant(QString::fromUtf8(notes)) : QVariant(), QString::fromLatin1(mode),
+                           QString::fromLatin1(at), QString::fromLatin1(at)});
+    };
+    const auto item = [&](const char* transferId, int n, const char* name, int quantity) {
+        return db.execute(QStringLiteral("INSERT INTO transfer_items (id, transfer_id, product_id, product_name, "
+                                         "quantity_sent, cost_price) VALUES (?, ?, ?, ?, ?, 100)"),
+                          {QStringLiteral("%1-%2").arg(QString::fromLatin1(transferId)).arg(n),
+                           QString::fromLatin1(transferId), QStringLiteral("p-x%1").arg(n), QString::fromUtf8(name),
+                           quantity});
+    };
+    // The lines first: the lists reload when the transfers appear.
+    co_await item("t-in-1", 1, "Вода минеральная 0,5 л", 24);
+    co_await item("t-in-1", 2, "Сок яблочный 1 л", 12);
+    co_await item("t-in-1", 3, "Чай чёрный 100 пакетиков", 6);
+    co_await item("t-in-1", 4, "Рис девзира 1 кг", 10);
+    co_await item("t-in-1", 5, "Сахар-песок 1 кг", 40);
+    co_await item("t-in-2", 6, "Масло подсолнечное 1 л", 8);
+    co_await item("t-out-1", 7, "Стиральный порошок 3 кг", 3);
+    co_await item("t-out-1", 8, "Средство для посуды 500 мл", 5);
+    co_await transfer("t-in-1", "w-2", "Магазин на Дордое", "w-1", "Центральный склад", "Срочно, до вечера",
+                      "selling", "2026-03-01T10:00:00");
+    co_await transfer("t-in-2", "w-3", "Ош Базар", "w-1", "Центральный склад", nullptr, "cost",
+                      "2026-03-02T09:30:00");
+    co_await transfer("t-out-1", "w-1", "Центральный склад", "w-2", "Магазин на Дордое", "Для витрины", "simple",
+                      "2026-03-02T11:00:00");
+}
+
+QCoro::Task<QObject*> transferTab(Stage& stage, int index, bool seeded) {
+    QObject* screen = co_await stage.waitForObject("transferScreen");
+    if (seeded) co_await seedTransfers(stage);
+    Stage::call(screen, "showTab", {index});
+    QObject* ctl = stage.find(QString::fromLatin1(index == 1 ? "inboxController" : "outboxController"));
+    const std::function<bool()> ready = [ctl, seeded] {
+        return ctl->property("status").toInt() == 1 && (ctl->property("count").toInt() > 0) == seeded;
+    };
+    const QString what = QStringLiteral("the transfer list");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> transferInbox(Stage& stage) {
+    co_await transferTab(stage, 1, true);
+}
+QCoro::Task<> transferOutbox(Stage& stage) {
+    co_await transferTab(stage, 2, true);
+}
+QCoro::Task<> transferInboxEmpty(Stage& stage) {
+    co_await transferTab(stage, 1, false);
+}
+QCoro::Task<> transferOutboxEmpty(Stage& stage) {
+    co_await transferTab(stage, 2, false);
+}
+
+QCoro::Task<> waitOpened(Stage& stage, const char* dialogName) {
+    QObject* dialog = stage.find(QString::fromLatin1(dialogName));
+    const std::function<bool()> ready = [dialog] { return dialog->property("opened").toBool(); };
+    const QString what = QString::fromLatin1(dialogName);
+    co_await Stage::waitFor(ready, what);
+}
+
+// The five-line transfer counted: the second line short (amber), the others in full (green).
+QCoro::Task<> transferAccept(Stage& stage) {
+    QObject* ctl = co_await transferTab(stage, 1, true);
+    Stage::call(ctl, "openAccept", {1});
+    Stage::call(ctl, "stepCount", {1, -1});
+    Stage::call(ctl, "stepCount", {1, -1});
+    co_await waitOpened(stage, "acceptDialog");
+}
+
+QCoro::Task<> transferReject(Stage& stage) {
+    QObject* ctl = co_await transferTab(stage, 1, true);
+    Stage::call(ctl, "openReject", {1});
+    co_await waitOpened(stage, "rejectDialog");
+}
+
+QCoro::Task<> transferCancel(Stage& stage) {
+    QObject* ctl = co_await transferTab(stage, 2, true);
+    Stage::call(ctl, "openCancel", {0});
+    co_await waitOpened(stage, "cancelDialog");
+}
+
 // ---- goods receipt ----
 
 QCoro::Task<QObject*> receiptCatalogue(Stage& stage) {
@@ -845,6 +972,17 @@ const QList<Scene>& scenes() {
         {"sales-client", "sale, the client picker", "/sales", {}, saleClientPicker, {}},
         {"sales-discount", "sale, the discount dialog", "/sales", {}, saleDiscount, {}},
         {"sales-qr", "sale, the QR payment dialog", "/sales", {}, saleQr, {}},
+        {"transfer-cost", "new transfer valued at cost (the sheet on narrow windows)", "/transfer", {}, transferCost, {}},
+        {"transfer-selling", "new transfer valued at selling prices", "/transfer", {}, transferSelling, {}},
+        {"transfer-simple", "new simple transfer, without amounts", "/transfer", {}, transferSimple, {}},
+        {"transfer-bar", "new transfer with lines, the bar of narrow windows", "/transfer", {}, transferBar, {}},
+        {"transfer-inbox", "incoming transfers", "/transfer", {}, transferInbox, {}},
+        {"transfer-outbox", "outgoing transfers", "/transfer", {}, transferOutbox, {}},
+        {"transfer-inbox-empty", "no incoming transfers", "/transfer", {}, transferInboxEmpty, {}},
+        {"transfer-outbox-empty", "no outgoing transfers", "/transfer", {}, transferOutboxEmpty, {}},
+        {"transfer-accept", "acceptance of a transfer with counted lines", "/transfer", {}, transferAccept, {}},
+        {"transfer-reject", "rejection of a transfer", "/transfer", {}, transferReject, {}},
+        {"transfer-cancel", "cancellation of a sent transfer", "/transfer", {}, transferCancel, {}},
         {"income-lines", "goods receipt with invoice lines", "/income", {}, receiptLines, {}},
         {"income-sheet",
          "goods receipt with the invoice sheet open (narrow)",

@@ -160,6 +160,8 @@ private slots:
         // Until B's queue is pushed, B's list shows its own settled status, whatever the backend says.
         QCOMPARE(testing::await(m_b.repo->getTransfers(company(), id("wb"))).first().status(),
                  TransferStatus::partiallyAccepted);
+        // and its open incoming list no longer shows it, though the backend still has it pending.
+        QCOMPARE(testing::await(m_b.repo->getPendingIncoming(company(), id("wb"))).size(), 0);
         flush(m_b);
         QCOMPARE(backendStock(id("PB")), 4);
         QCOMPARE(backendStock(id("PA")), 7);

@@ -14,6 +14,7 @@ AbstractButton {
     property bool stockOk: true
     property bool inList: false
     property bool showCost: false
+    property color costColor: AppTheme.errorText
     property url photoSource
     readonly property bool web: String(photoSource).startsWith("http")
 
@@ -93,7 +94,7 @@ AbstractButton {
                 text: root.costText
                 font.pixelSize: 12
                 font.weight: Font.Bold
-                color: AppTheme.errorText
+                color: root.costColor
             }
             Rectangle {
                 anchors.right: parent.right

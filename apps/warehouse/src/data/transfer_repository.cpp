@@ -478,7 +478,12 @@ QCoro::Task<QList<Transfer>> TransferRepository::readBackend(ListKind kind, QStr
     };
     const QHash<QString, Transfer> local = co_await m_db->writeTransaction(store);
     QList<Transfer> result;
-    for (const Transfer& t : fromBackend) result << local.value(t.id(), t);
+    for (const Transfer& t : fromBackend) {
+        const Transfer shown = local.value(t.id(), t);
+        // Settled here but not yet sent: no longer on its way, so off the open lists already.
+        if (kind != ListKind::All && !isOnItsWay(transferStatusName(shown.status()))) continue;
+        result << shown;
+    }
     co_return result;
 }
 

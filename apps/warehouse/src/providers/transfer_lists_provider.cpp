@@ -37,8 +37,25 @@ std::unique_ptr<TransferListNotifier> makeList(vx::Ref& ref, TransferListNotifie
         s.warehouseId = auth.selectedWarehouseId;
         return s;
     };
-    return std::make_unique<TransferListNotifier>(kind, ref.read(transferRepositoryProvider), session,
-                                                  changeSourceOf(ref));
+    auto list = std::make_unique<TransferListNotifier>(kind, ref.read(transferRepositoryProvider), session,
+                                                       changeSourceOf(ref));
+    list->followLocal(optionalPowerSyncDb(ref));
+    return list;
+}
+
+// Builds `self` anew after each committed local write to the transfers table.
+void followLocalTransfers(vx::Ref& ref, const vx::ProviderBase& self) {
+    LocalTableChanges changes;
+    try {
+        changes = ref.read(localTableChangesProvider);
+    } catch (const std::exception&) {
+        return;  // a scope without a database has nothing to follow
+    }
+    if (!changes) return;
+    auto subscription = std::make_shared<vx::Subscription>();
+    vx::ProviderContainer* container = &ref.container();
+    *subscription = changes(QStringLiteral("transfers"), [container, &self] { container->invalidate(self); });
+    ref.onDispose([subscription] { subscription->close(); });
 }
 
 QCoro::Task<int> noCount() {
@@ -71,7 +88,37 @@ TransferListNotifier::TransferListNotifier(Kind kind, std::shared_ptr<TransferRe
 }
 
 TransferListNotifier::~TransferListNotifier() {
+    m_localWatch.close();
     m_subscription.close();
+}
+
+void TransferListNotifier::followLocal(PowerSyncDb* db) {
+    const TransferListSession s = m_session();
+    if (!db || !s.companyId || (m_kind != Kind::All && !s.warehouseId)) return;
+    QString sql;
+    QVariantList params{*s.companyId};
+    if (m_kind == Kind::All) {
+        sql = QStringLiteral("SELECT id, status FROM transfers WHERE company_id = ?");
+        if (s.warehouseId) {
+            sql += QStringLiteral(" AND (from_warehouse_id = ? OR to_warehouse_id = ?)");
+            params << *s.warehouseId << *s.warehouseId;
+        }
+        sql += QStringLiteral(" ORDER BY created_at DESC, id LIMIT %1").arg(TransferRepository::kListLimit);
+    } else {
+        sql = QStringLiteral("SELECT id, status FROM transfers WHERE company_id = ? AND %1 = ? AND status IN "
+                             "('pending', 'inTransit') ORDER BY id")
+                  .arg(m_kind == Kind::Incoming ? QStringLiteral("to_warehouse_id")
+                                                : QStringLiteral("from_warehouse_id"));
+        params << *s.warehouseId;
+    }
+    // The first delivery is what the first load already reads.
+    auto seen = std::make_shared<std::optional<Rows>>();
+    m_localWatch = db->watch(sql, params, [this, seen](const Rows& rows) {
+        const bool first = !seen->has_value();
+        if (!first && **seen == rows) return;
+        *seen = rows;
+        if (!first) m_tasks.run(_loadTransfers());
+    });
 }
 
 QCoro::Task<> TransferListNotifier::_loadTransfers() {
@@ -114,6 +161,7 @@ const vx::NotifierProvider<TransferListNotifier> transfersListProvider{
 const vx::FutureProvider<int> pendingTransferCountProvider{
     "pendingTransferCountProvider", [](vx::Ref& ref) -> QCoro::Task<int> {
         const auto repository = ref.watch(transferRepositoryProvider);
+        followLocalTransfers(ref, pendingTransferCountProvider);
         // The session's company and warehouse, not the whole state: its loading flags change nothing here.
         const std::optional<Company> company = ref.watch(currentCompanyProvider);
         const std::optional<QString> warehouseId = ref.watch(selectedWarehouseIdProvider);

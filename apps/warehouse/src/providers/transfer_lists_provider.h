@@ -3,7 +3,9 @@
 // The transfer lists of the signed-in company and the selected warehouse: incoming and outgoing
 // transfers still on their way, the 20 newest of any status, and the number of pending incoming ones
 // in the local table. Each list reloads on every change of the company's backend transfers (the
-// rows an event carries are not used) and reads the company and warehouse current at each load.
+// rows an event carries are not used) and on every local write that changes which of its transfers
+// are listed or their status (a send or a settlement on this device), and reads the company and
+// warehouse current at each load. The count follows the local transfers table.
 
 #include "app/task_runner.h"
 #include "data/transfer_repository.h"
@@ -22,6 +24,8 @@
 
 namespace velkaro {
 
+class PowerSyncDb;
+
 using TransferListState = vx::AsyncValue<QList<Transfer>>;
 
 // The company and warehouse a list reads for.
@@ -38,6 +42,11 @@ public:
                          std::function<TransferListSession()> session, TableChangeSource changes);
     ~TransferListNotifier() override;
 
+    // Reloads after a local write changes the ids or statuses of the rows this list would show.
+    // The copy a load stores changes them at most once (rows new from the backend), so a load
+    // never keeps the list reloading.
+    void followLocal(PowerSyncDb* db);
+
     // Loading, then the list or the error. Never throws.
     QCoro::Task<> _loadTransfers();
     bool isSubscribed() const { return m_subscribed; }
@@ -47,6 +56,7 @@ private:
     std::shared_ptr<TransferRepository> m_repository;
     std::function<TransferListSession()> m_session;
     vx::Subscription m_subscription;
+    vx::Subscription m_localWatch;
     bool m_subscribed = false;
     TaskRunner m_tasks;  // the tasks this object starts
 };
@@ -61,8 +71,8 @@ extern const vx::NotifierProvider<TransferListNotifier> pendingOutgoingTransfers
 extern const vx::NotifierProvider<TransferListNotifier> transfersListProvider;
 
 // Pending or in-transit transfers to the selected warehouse in the local table; 0 without a company
-// or warehouse. Computed anew on every change of the session's company or warehouse and when
-// invalidated (after a send or a settlement).
+// or warehouse. Computed anew on every change of the session's company or warehouse and after every
+// committed write to the local transfers table (a send, a settlement, a list's copy).
 extern const vx::FutureProvider<int> pendingTransferCountProvider;
 
 }  // namespace velkaro

@@ -4,7 +4,6 @@
 #include "common/ids.h"
 #include "data/power_sync_db.h"
 #include "providers/auth_provider.h"
-#include "providers/transfer_lists_provider.h"
 
 #include <QPointer>
 
@@ -264,9 +263,7 @@ QCoro::Task<bool> sendTransfer(vx::ProviderContainer& container) {
     container.setState(transferCommentProvider, QString());
     container.setState(transferPhotosProvider, QStringList());
     container.setState(transferPricingModeProvider, TransferPricingMode::cost);
-    // The product list follows the local products table by itself; the general list reads anew.
-    container.invalidate(transfersListProvider);
-    container.invalidate(pendingTransferCountProvider);
+    // The product list, the transfer lists and the incoming count follow the local tables written.
     co_return true;
 }
 

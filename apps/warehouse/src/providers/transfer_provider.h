@@ -72,8 +72,8 @@ extern const vx::Provider<int> transferItemCountProvider;
 extern const vx::FutureProvider<QList<Warehouse>> transferDestinationsProvider;
 
 // Stores the draft as a pending transfer and resets it (destination, comment, photos, mode cost);
-// refreshes the general transfer list. False, changing nothing, for an empty draft, no destination,
-// no company or no selected warehouse, and when storing fails (the draft then stays).
+// the transfer lists follow the local rows it writes. False, changing nothing, for an empty draft,
+// no destination, no company or no selected warehouse, and when storing fails (the draft then stays).
 QCoro::Task<bool> sendTransfer(vx::ProviderContainer& container);
 
 }  // namespace velkaro

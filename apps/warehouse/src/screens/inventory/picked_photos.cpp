@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace velkaro::inventory {
 
@@ -16,6 +17,17 @@ QString canonical(const QString& path) {
     const QFileInfo info(path);
     const QString resolved = info.canonicalFilePath();
     return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
+}
+
+bool insideAppFolders(const QString& path) {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty()) return false;
+    for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
+                          QStandardPaths::CacheLocation}) {
+        const QString dir = QFileInfo(QStandardPaths::writableLocation(location)).canonicalFilePath();
+        if (!dir.isEmpty() && file.startsWith(dir + QLatin1Char('/'))) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -39,6 +51,7 @@ bool isWebAddress(const QString& value) {
 QUrl photoSource(const QString& value) {
     if (isWebAddress(value)) return QUrl(value);
     if (isPickedPhoto(value)) return QUrl::fromLocalFile(canonical(value));
+    if (insideAppFolders(value)) return QUrl::fromLocalFile(QFileInfo(value).canonicalFilePath());
     return {};
 }
 

@@ -4,9 +4,6 @@
 #include "providers/auth_provider.h"
 #include "screens/inventory/picked_photos.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace velkaro::writeoff {
 
@@ -51,27 +48,8 @@ QString confirmationText(int lines, bool owner, const QString& symbol, double to
     return text + QStringLiteral(".\n\nЭто действие нельзя отменить.");
 }
 
-namespace {
-
-bool insideAppFolders(const QString& path) {
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (file.isEmpty()) return false;
-    for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
-                          QStandardPaths::CacheLocation}) {
-        const QString dir = QFileInfo(QStandardPaths::writableLocation(location)).canonicalFilePath();
-        if (!dir.isEmpty() && file.startsWith(dir + QLatin1Char('/'))) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 QUrl photoSource(const QString& value) {
-    if (value.isEmpty()) return {};
-    const QUrl known = inventory::photoSource(value);
-    if (!known.isEmpty()) return known;
-    if (insideAppFolders(value)) return QUrl::fromLocalFile(QFileInfo(value).canonicalFilePath());
-    return {};
+    return inventory::photoSource(value);
 }
 
 }  // namespace velkaro::writeoff
