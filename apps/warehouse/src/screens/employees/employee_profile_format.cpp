@@ -2,7 +2,7 @@
 
 #include "models/record_json.h"
 
-#include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -88,6 +88,12 @@ QString salaryRateLabel(const Employee& employee, const PriceFormatter& money) {
 QString accrualLabel(bool automatic) {
     return automatic ? QStringLiteral("Автоматическое (ежедневно/ежемесячно)")
                      : QStringLiteral("Ручное (администратор)");
+}
+
+QString enteredByName(const std::optional<Employee>& signedIn, const std::optional<Company>& company) {
+    if (signedIn && !signedIn->name().isEmpty()) return signedIn->name();
+    if (company && !company->title().isEmpty()) return company->title();
+    return QStringLiteral("Админ");
 }
 
 std::optional<double> parseExpenseAmount(const QString& text) {

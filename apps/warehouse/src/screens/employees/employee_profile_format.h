@@ -4,6 +4,7 @@
 // role, warehouse, login and salary lines, the passport section, the expense rows and the amount
 // typed for a new expense.
 
+#include "models/company.h"
 #include "models/employee.h"
 #include "models/role.h"
 #include "models/warehouse.h"
@@ -39,6 +40,10 @@ QString salaryTypeLabel(SalaryType type);
 // money; 0 or less: "Не указана (бесплатно)".
 QString salaryRateLabel(const Employee& employee, const PriceFormatter& money);
 QString accrualLabel(bool automatic);
+
+// Who enters or removes an expense: the signed-in employee's name, else the company's title, else
+// "Админ".
+QString enteredByName(const std::optional<Employee>& signedIn, const std::optional<Company>& company);
 
 // A typed expense amount: a comma or a point as the decimal separator; none unless it is a finite
 // number above zero.
