@@ -479,7 +479,7 @@ Popup {
                              && sheet.profile.expenses.length === 0
                     spacing: 8
                     EmployeesIcon { Layout.alignment: Qt.AlignHCenter; name: "receipt"; size: 56; color: AppTheme.current.mutedText }
-                    Label { Layout.alignment: Qt.AlignHCenter; text: "Нет расходов"; font: AppTypography.titleMedium.font; color: AppTheme.current.mutedText }
+                    Label { Layout.alignment: Qt.AlignHCenter; text: "Нет расходов"; font: AppTypography.headlineSmall.font; color: AppTheme.current.mutedText }
                     Label { Layout.alignment: Qt.AlignHCenter; text: "Нажмите + чтобы добавить"; color: AppTheme.current.mutedText }
                 }
 
@@ -519,6 +519,7 @@ Popup {
                                 Label { text: "Всего расходов"; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
                                 Label {
                                     objectName: "expenseTotal"
+                                    Layout.fillWidth: true
                                     text: sheet.profile ? sheet.profile.expensesTotalText : ""
                                     font.pixelSize: 20
                                     font.weight: Font.Bold
@@ -558,6 +559,7 @@ Popup {
                                     color: AppTheme.current.onSurface
                                 }
                                 Label {
+                                    Layout.fillWidth: true
                                     text: expenseRow.modelData.date
                                     font: AppTypography.bodySmall.font
                                     color: AppTheme.current.mutedText
