@@ -344,7 +344,7 @@ Popup {
                                     readonly property bool chosen: sheet.profile !== null && sheet.profile.period === modelData.key
                                     objectName: "periodChip_" + modelData.key
                                     implicitHeight: 34
-                                    implicitWidth: chipLabel.implicitWidth + 28
+                                    implicitWidth: implicitContentWidth + 28
                                     onClicked: sheet.profile.selectPeriod(modelData.key)
                                     background: Rectangle {
                                         radius: 17
@@ -353,7 +353,6 @@ Popup {
                                         border.color: chip.chosen ? AppTheme.primary : AppTheme.current.outline
                                     }
                                     contentItem: Label {
-                                        id: chipLabel
                                         text: chip.modelData.label
                                         horizontalAlignment: Text.AlignHCenter
                                         verticalAlignment: Text.AlignVCenter
@@ -689,8 +688,11 @@ Popup {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Material.theme: AppTheme.dark ? Material.Dark : Material.Light
         Material.accent: AppTheme.primary
-        onRejected: if (row) row.swipe.close()
-        onClosed: row = null
+        // Any way of closing other than "Удалить" answers no: the row springs back.
+        onClosed: {
+            if (row) row.swipe.close()
+            row = null
+        }
 
         Label {
             width: parent.width
@@ -701,7 +703,7 @@ Popup {
         footer: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
-            Button { text: "Отмена"; flat: true; onClicked: removeDialog.reject() }
+            Button { text: "Отмена"; flat: true; onClicked: removeDialog.close() }
             Button {
                 objectName: "removeExpenseConfirm"
                 Layout.rightMargin: 8
@@ -710,6 +712,7 @@ Popup {
                 Material.foreground: AppTheme.errorText
                 onClicked: {
                     const id = removeDialog.expenseId
+                    removeDialog.row = null
                     removeDialog.close()
                     sheet.profile.removeExpense(id)
                 }
