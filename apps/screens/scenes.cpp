@@ -9,6 +9,7 @@
 #include "providers/payment_methods_provider.h"
 #include "providers/quick_create_requests_provider.h"
 #include "data/power_sync_db.h"
+#include "models/record_json.h"
 #include "screens/clients/clients_screen_controller.h"
 #include "screens/employees/edit_employee_controller.h"
 #include "screens/employees/employees_screen_controller.h"
@@ -176,6 +177,73 @@ QCoro::Task<> employeesEdit(Stage& stage) {
     Stage::call(stage.find(QStringLiteral("editEmployeeSheet")), "openFor",
                 {QVariant::fromValue<QObject*>(editor)});
     co_await stage.waitForObject("employeeNameField");
+}
+
+// Sales and expenses of the demo cashier e-2 over the last days, for her profile.
+QCoro::Task<> seedEmployeeActivity(Stage& stage) {
+    PowerSyncDb* db = stage.root().container().read(powerSyncDbProvider);
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::function<void(Transaction&)> write = [now](Transaction& tx) {
+        const char* products[] = {"Чай зелёный 100 г", "Сахар 1 кг", "Молоко 1 л", "Хлеб белый", "Кофе 250 г", "Сыр"};
+        for (int i = 0; i < 12; ++i) {
+            const QString id = QStringLiteral("demo-staff-sale-%1").arg(i);
+            tx.execute(QStringLiteral("INSERT OR REPLACE INTO sales (id, company_id, employee_id, total_amount, status, "
+                                      "created_at) VALUES (?, ?, 'e-2', ?, 'completed', ?)"),
+                       {id, QString::fromLatin1(kCompanyId), 850 + 125 * i, json::formatDateTime(now.addSecs(-7200 * i))});
+            tx.execute(QStringLiteral("INSERT OR REPLACE INTO sale_items (id, sale_id, product_id, product_name, quantity, "
+                                      "selling_price) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {id + QStringLiteral("-1"), id, QStringLiteral("p-%1").arg(i % 6),
+                        QString::fromUtf8(products[i % 6]), 1 + (i % 6), 90 + 40 * (i % 6)});
+        }
+        const char* comments[] = {"Обед", "Такси до склада и обратно, вечерняя смена", "", "Канцтовары"};
+        for (int i = 0; i < 4; ++i)
+            tx.execute(QStringLiteral("INSERT OR REPLACE INTO employee_expenses (id, company_id, employee_id, "
+                                      "employee_name, amount, comment, created_by, status, created_at) "
+                                      "VALUES (?, ?, 'e-2', 'Айгуль Бекова', ?, ?, 'Азамат Джумабаев', 'active', ?)"),
+                       {QStringLiteral("demo-expense-%1").arg(i), QString::fromLatin1(kCompanyId), 350 + 400 * i,
+                        *comments[i] ? QVariant(QString::fromUtf8(comments[i])) : QVariant(),
+                        json::formatDateTime(now.addSecs(-86400 * i - 3600))});
+    };
+    co_await db->writeTransaction(write);
+}
+
+// The profile of a demo employee on one of its tabs (0 info, 1 analytics, 2 expenses).
+QCoro::Task<> employeesProfile(Stage& stage, QString id, int tab, bool seeded) {
+    employees::EmployeesScreenController* ctl = co_await employeesScreen(stage);
+    if (seeded) co_await seedEmployeeActivity(stage);
+    ctl->openProfile(id);
+    QObject* tabs = co_await stage.waitForObject("profileTabs");
+    Stage::set(tabs, "currentIndex", tab);
+    auto* profile = qobject_cast<employees::EmployeeProfileController*>(stage.findClass("EmployeeProfileController"));
+    if (!profile) throw std::runtime_error("the profile has no controller");
+    const std::function<bool()> ready = [profile, tab] {
+        if (tab == 1) return profile->activityStatus() != employees::EmployeeProfileController::Loading;
+        if (tab == 2) return profile->expensesStatus() != employees::EmployeeProfileController::Loading;
+        return true;
+    };
+    const QString what = QStringLiteral("the profile's tab");
+    co_await Stage::waitFor(ready, what);
+}
+
+std::function<QCoro::Task<>(Stage&)> employeesProfileAt(const char* id, int tab, bool seeded) {
+    return [id, tab, seeded](Stage& stage) { return employeesProfile(stage, QString::fromLatin1(id), tab, seeded); };
+}
+
+QCoro::Task<> employeesExpenseAdd(Stage& stage) {
+    co_await employeesProfile(stage, QStringLiteral("e-2"), 2, true);
+    Stage::call(stage.find(QStringLiteral("addExpenseDialog")), "open");
+    co_await stage.waitForObject("expenseAmountField");
+}
+
+QCoro::Task<> employeesExpenseRemove(Stage& stage) {
+    co_await employeesProfile(stage, QStringLiteral("e-2"), 2, true);
+    Stage::call(stage.find(QStringLiteral("removeExpenseDialog")), "ask",
+                {QStringLiteral("demo-expense-1"), QVariant::fromValue<QObject*>(nullptr)});
+}
+
+QCoro::Task<> employeesDelete(Stage& stage) {
+    co_await employeesProfile(stage, QStringLiteral("e-2"), 0, false);
+    Stage::call(stage.find(QStringLiteral("deleteEmployeeDialog")), "open");
 }
 
 // ---- clients screen ----
@@ -935,6 +1003,19 @@ const QList<Scene>& scenes() {
          {}},
         {"employees-new", "employee editor, new employee", "/employees", {}, employeesNew, {}},
         {"employees-edit", "employee editor, an employee", "/employees", {}, employeesEdit, {}},
+        {"employees-profile", "employee profile, info", "/employees", {}, employeesProfileAt("e-2", 0, false), {}},
+        {"employees-profile-owner", "employee profile of the owner, info", "/employees", {},
+         employeesProfileAt("e-1", 0, false), {}},
+        {"employees-analytics", "employee profile, sales", "/employees", {}, employeesProfileAt("e-2", 1, true), {}},
+        {"employees-analytics-empty", "employee profile, no sales", "/employees", {},
+         employeesProfileAt("e-1", 1, false), {}},
+        {"employees-expenses", "employee profile, expenses", "/employees", {}, employeesProfileAt("e-2", 2, true), {}},
+        {"employees-expenses-empty", "employee profile, no expenses", "/employees", {},
+         employeesProfileAt("e-1", 2, false), {}},
+        {"employees-expense-add", "employee profile, new expense", "/employees", {}, employeesExpenseAdd, {}},
+        {"employees-expense-remove", "employee profile, removing an expense", "/employees", {}, employeesExpenseRemove,
+         {}},
+        {"employees-delete", "employee profile, deleting the employee", "/employees", {}, employeesDelete, {}},
         {"clients-empty",
          "clients screen of a company without clients",
          "/clients",

@@ -8,7 +8,9 @@
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
+#include "providers/currency_provider.h"
 #include "providers/staff_rights_provider.h"
+#include "providers/warehouses_provider.h"
 #include "screens/employees/edit_employee_controller.h"
 #include "screens/employees/employees_screen_controller.h"
 
@@ -112,7 +114,11 @@ class TestEmployeesScreen : public QObject {
                                           role("r-2", "Кухня", "{inventory}")}));
             }),
             employeeWarehouseChoicesProvider.overrideWithValue(
-                QList<Warehouse>{warehouse("w-1", "Склад"), warehouse("w-2", "Магазин")})});
+                QList<Warehouse>{warehouse("w-1", "Склад"), warehouse("w-2", "Магазин")}),
+            warehousesProvider.overrideWith([](vx::Ref&, vx::StreamSink<QList<Warehouse>> sink) {
+                sink.add({warehouse("w-1", "Склад")});
+            }),
+            priceFormatterProvider.overrideWithValue(PriceFormatter([](double a) { return formatPrice(a, "сом"); }))});
     }
 
     QJsonObject lastWrite() { return QJsonDocument::fromJson(backend->writes.last().body).object(); }
@@ -173,6 +179,17 @@ private slots:
         screen.add();
         QCOMPARE(edit.count(), 1);
         QVERIFY(!edit[0][0].value<EditEmployeeController*>()->isEditing());
+
+        // The card's profile, and the editor its edit button asks for.
+        EmployeeProfileController* opened = screen.profileFor("e-2");
+        QVERIFY(opened);
+        QCOMPARE(opened->name(), "айгуль бекова");
+        QCOMPARE(opened->warehousesText(), "Склад, Неизвестный склад");
+        QVERIFY(!screen.profileFor("nobody"));
+        screen.edit("e-2");
+        QCOMPARE(edit.count(), 2);
+        QVERIFY(edit[1][0].value<EditEmployeeController*>()->isEditing());
+        QCOMPARE(edit[1][0].value<EditEmployeeController*>()->name(), "айгуль бекова");
     }
 
     void noEmployees() {

@@ -29,8 +29,7 @@ Rectangle {
         id: ctl
         objectName: "employeesScreenController"
         onEditRequested: editor => sheet.openFor(editor)
-        // A card asks for the employee's profile (profileRequested); the profile sheet answers it
-        // once it exists.
+        onProfileRequested: id => profileSheet.openFor(ctl.profileFor(id))
     }
 
     ColumnLayout {
@@ -181,6 +180,11 @@ Rectangle {
                 font: AppTypography.labelLarge.font
             }
         }
+    }
+
+    EmployeeProfileSheet {
+        id: profileSheet
+        onEditRequested: id => ctl.edit(id)
     }
 
     EditEmployeeSheet {

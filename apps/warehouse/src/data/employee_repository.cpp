@@ -1,12 +1,18 @@
 #include "data/employee_repository.h"
 
+#include "common/error_text.h"
 #include "common/ids.h"
+#include "data/backend_row_cache.h"
+#include "data/power_sync_db.h"
+#include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace velkaro {
@@ -28,6 +34,67 @@ void putPersonal(QJsonObject& row, const char* column, const std::optional<QStri
         row.insert(QLatin1String(column), *value);
 }
 
+const QString kExpenses = QStringLiteral("employee_expenses");
+const QString kDeleted = QStringLiteral("deleted");
+
+const QStringList& expenseColumns() {
+    static const QStringList columns{"id",         "company_id", "warehouse_id", "employee_id",
+                                     "employee_name", "amount",  "comment",      "created_by",
+                                     "status",     "deleted_by", "deleted_at",   "created_at"};
+    return columns;
+}
+
+// No company, warehouse or sale-type filter: every completed sale of the employee counts.
+const QString kActivityTotals = QStringLiteral(
+    "SELECT COUNT(*) as total_count, COALESCE(SUM(total_amount), 0) as total_revenue FROM sales "
+    "WHERE employee_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?");
+// Ties of quantity go by sum, then name, so the order is the same on every read.
+const QString kActivityTop = QStringLiteral(
+    "SELECT si.product_name, SUM(si.quantity) as total_qty, SUM(si.selling_price * si.quantity) as total_sum "
+    "FROM sale_items si JOIN sales s ON si.sale_id = s.id "
+    "WHERE s.employee_id = ? AND s.status = 'completed' AND s.created_at >= ? AND s.created_at <= ? "
+    "GROUP BY si.product_id, si.product_name ORDER BY total_qty DESC, total_sum DESC, si.product_name LIMIT 5");
+
+const QString kLocalExpenses = QStringLiteral(
+    "SELECT * FROM employee_expenses WHERE employee_id = ? AND (status != 'deleted' OR status IS NULL) "
+    "ORDER BY created_at DESC LIMIT ?");
+const QString kLocalState = QStringLiteral(
+    "SELECT group_concat(id || '|' || COALESCE(status, '') || '|' || COALESCE(amount, '') || '|' || "
+    "COALESCE(comment, '') || '|' || COALESCE(created_at, '') || '|' || COALESCE(deleted_at, ''), ';') AS state "
+    "FROM (SELECT * FROM employee_expenses WHERE employee_id = ? ORDER BY id)");
+
+QString localState(Transaction& tx, const QString& employeeId) {
+    const std::optional<Row> row = tx.getOptional(kLocalState, {employeeId});
+    return row ? row->value(QStringLiteral("state")).toString() : QString();
+}
+
+bool isDeleted(const QVariantMap& row) {
+    return row.value(QStringLiteral("status")).toString() == kDeleted;
+}
+
+// Newest first, rows without a time last.
+void sortNewestFirst(QList<QVariantMap>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap& a, const QVariantMap& b) {
+        const QString x = a.value(QStringLiteral("created_at")).toString();
+        const QString y = b.value(QStringLiteral("created_at")).toString();
+        if (x.isEmpty() != y.isEmpty()) return y.isEmpty();
+        return x > y;
+    });
+}
+
+QCoro::Task<QVariantMap> activityOf(PowerSyncDb* db, QString employeeId, QString from, QString to) {
+    const QVariantList params{employeeId, from, to};
+    const std::optional<Row> totals = co_await db->getOptional(kActivityTotals, params);
+    const Rows top = co_await db->getAll(kActivityTop, params);
+    QVariantList items;
+    for (const Row& row : top) items.append(row);
+    const QVariant count = totals ? totals->value(QStringLiteral("total_count")) : QVariant();
+    const QVariant revenue = totals ? totals->value(QStringLiteral("total_revenue")) : QVariant();
+    co_return QVariantMap{{QStringLiteral("salesCount"), count.isNull() ? 0 : count.toInt()},
+                          {QStringLiteral("totalRevenue"), revenue.isNull() ? 0.0 : revenue.toDouble()},
+                          {QStringLiteral("topItems"), items}};
+}
+
 }  // namespace
 
 QString legacyRoleForName(const QString& roleName) {
@@ -43,9 +110,15 @@ QString localTimestamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-EmployeeRepository::EmployeeRepository(SupabaseClient* client, UuidGenerator uuid)
-    : m_client(client), m_uuid(std::move(uuid)) {
+EmployeeRepository::EmployeeRepository(SupabaseClient* client, UuidGenerator uuid, PowerSyncDb* db,
+                                       SyncOutbox* outbox)
+    : m_client(client), m_uuid(std::move(uuid)), m_db(db), m_outbox(outbox) {
     if (!m_uuid) m_uuid = newUuid;
+}
+
+PowerSyncDb& EmployeeRepository::db() {
+    if (!m_db) throw std::logic_error("the employee store has no local database");
+    return *m_db;
 }
 
 QCoro::Task<QList<Employee>> EmployeeRepository::getEmployees(QString companyId) {
@@ -177,8 +250,157 @@ QCoro::Task<QString> EmployeeRepository::_determineLegacyRole(std::optional<QStr
     co_return QStringLiteral("cashier");
 }
 
+QCoro::Task<QVariantMap> EmployeeRepository::getEmployeeActivity(QString employeeId, std::optional<QDateTime> start) {
+    const QDateTime to = now();
+    const QDateTime from = start ? *start : to.addDays(-30);
+    co_return co_await activityOf(&db(), employeeId, json::formatDateTime(from), json::formatDateTime(to));
+}
+
+QCoro::Task<> EmployeeRepository::addExpense(QString companyId, QString employeeId, QString employeeName,
+                                             double amount, std::optional<QString> comment, QString enteredBy) {
+    if (!std::isfinite(amount) || amount <= 0) throw std::invalid_argument("an expense must be above zero");
+    const QVariantMap row{{"id", m_uuid()},
+                          {"company_id", companyId},
+                          {"warehouse_id", QVariant()},
+                          {"employee_id", employeeId},
+                          {"employee_name", employeeName},
+                          {"amount", amount},
+                          {"comment", json::variant(comment)},
+                          {"created_by", enteredBy},
+                          {"status", QStringLiteral("active")},
+                          {"created_at", json::formatDateTime(now())}};
+    QVariantList params;
+    for (const QString& column : expenseColumns())
+        if (row.contains(column)) params << row.value(column);
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [row, params, outbox](Transaction& tx) {
+        tx.execute(QStringLiteral("INSERT INTO employee_expenses (id, company_id, warehouse_id, employee_id, "
+                                  "employee_name, amount, comment, created_by, status, created_at) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   params);
+        if (outbox) outbox->enqueueIn(tx, kExpenses, QStringLiteral("upsert"), row);
+    };
+    try {
+        co_await db().writeTransaction(write);
+    } catch (const std::exception& e) {
+        qCWarning(lcStaff).noquote() << "EmployeeRepository addExpense error: " << errorText(e);
+        throw;
+    }
+}
+
+QCoro::Task<> EmployeeRepository::deleteExpense(QString expenseId, QString removedBy) {
+    const QString at = json::formatDateTime(now());
+    const QVariantMap change{{"id", expenseId}, {"status", kDeleted}, {"deleted_by", removedBy}, {"deleted_at", at}};
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [change, outbox](Transaction& tx) {
+        tx.execute(QStringLiteral("UPDATE employee_expenses SET status = 'deleted', deleted_by = ?, deleted_at = ? "
+                                  "WHERE id = ?"),
+                   {change.value("deleted_by"), change.value("deleted_at"), change.value("id")});
+        if (outbox) outbox->enqueueIn(tx, kExpenses, QStringLiteral("update"), change);
+    };
+    try {
+        co_await db().writeTransaction(write);
+    } catch (const std::exception& e) {
+        qCWarning(lcStaff).noquote() << "EmployeeRepository deleteExpense error: " << errorText(e);
+        throw;
+    }
+}
+
+QCoro::Task<ExpenseListing> EmployeeRepository::backendExpenses(QString employeeId) {
+    if (!m_client) throw std::runtime_error("backend client unavailable");
+    PostgrestQuery query = m_client->from(kExpenses);
+    query.select()
+        .eq(QStringLiteral("employee_id"), employeeId)
+        .neq(QStringLiteral("status"), kDeleted)
+        .order(QStringLiteral("created_at"), false, false)
+        .limit(kExpenseLimit);
+    const QJsonValue answer = co_await query.execute();
+    if (!answer.isArray()) throw std::runtime_error("the expense list is not a list");
+    const QJsonArray rows = answer.toArray();
+
+    CacheTarget target;
+    target.table = kExpenses;
+    target.columns = expenseColumns();
+    target.missing = CacheTarget::Missing::WriteNull;
+    // One transaction: the copy, the rows still waiting in the queue and the local state after both.
+    const std::function<ExpenseListing(Transaction&)> write = [target, rows, employeeId](Transaction& tx) {
+        const CachedRows cached = writeBackendRows(tx, target, rows);
+        QHash<QString, QVariantMap> waiting;
+        if (!cached.pending.isEmpty()) {
+            const Rows local =
+                tx.getAll(QStringLiteral("SELECT * FROM employee_expenses WHERE employee_id = ?"), {employeeId});
+            for (const Row& row : local) {
+                const QString id = row.value(QStringLiteral("id")).toString();
+                if (cached.pending.contains(id)) waiting.insert(id, row);
+            }
+        }
+        ExpenseListing listing;
+        for (const QJsonValue value : rows) {
+            QVariantMap row = value.toObject().toVariantMap();
+            const QString id = row.value(QStringLiteral("id")).toString();
+            if (const auto it = waiting.constFind(id); it != waiting.constEnd()) {
+                row = *it;
+                waiting.erase(it);
+            }
+            if (!isDeleted(row)) listing.rows.append(row);
+        }
+        // Added here and not yet on the backend.
+        for (const QVariantMap& row : std::as_const(waiting))
+            if (!isDeleted(row)) listing.rows.append(row);
+        sortNewestFirst(listing.rows);
+        if (listing.rows.size() > kExpenseLimit) listing.rows.resize(kExpenseLimit);
+        listing.localState = localState(tx, employeeId);
+        return listing;
+    };
+    co_return co_await db().writeTransaction(write);
+}
+
+QCoro::Task<ExpenseListing> EmployeeRepository::listEmployeeExpenses(QString employeeId) {
+    try {
+        co_return co_await backendExpenses(employeeId);
+    } catch (const std::exception& e) {
+        qCWarning(lcStaff).noquote() << "EmployeeRepository getEmployeeExpenses Supabase error: " << errorText(e);
+    }
+    const std::function<ExpenseListing(Transaction&)> read = [employeeId](Transaction& tx) {
+        ExpenseListing listing;
+        for (const Row& row : tx.getAll(kLocalExpenses, {employeeId, kExpenseLimit})) listing.rows.append(row);
+        listing.localState = localState(tx, employeeId);
+        return listing;
+    };
+    co_return co_await db().writeTransaction(read);
+}
+
+QCoro::Task<QList<QVariantMap>> EmployeeRepository::getEmployeeExpenses(QString employeeId) {
+    ExpenseListing listing = co_await listEmployeeExpenses(std::move(employeeId));
+    co_return std::move(listing.rows);
+}
+
+QCoro::Task<QString> EmployeeRepository::expensesLocalState(QString employeeId) {
+    const QString sql = kLocalState;
+    const QVariantList params{employeeId};
+    const std::optional<Row> row = co_await db().getOptional(sql, params);
+    co_return row ? row->value(QStringLiteral("state")).toString() : QString();
+}
+
+namespace {
+
+// A service the scope may lack (a test scope over the backend only): none then.
+template <class T>
+T* optionalService(vx::Ref& ref, const vx::Provider<T*>& provider) {
+    try {
+        return ref.watch(provider);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 const vx::Provider<std::shared_ptr<EmployeeRepository>> employeeRepositoryProvider{
-    "employeeRepository",
-    [](vx::Ref& ref) { return std::make_shared<EmployeeRepository>(ref.watch(supabaseClientProvider)); }};
+    "employeeRepository", [](vx::Ref& ref) {
+        return std::make_shared<EmployeeRepository>(ref.watch(supabaseClientProvider), EmployeeRepository::UuidGenerator{},
+                                                    optionalService(ref, powerSyncDbProvider),
+                                                    optionalService(ref, syncOutboxProvider));
+    }};
 
 }  // namespace velkaro

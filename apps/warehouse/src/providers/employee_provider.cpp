@@ -1,5 +1,6 @@
 #include "providers/employee_provider.h"
 
+#include "app/error_hooks.h"
 #include "common/error_text.h"
 #include "data/login_conflict.h"
 #include "data/realtime/supabase_realtime_service.h"
@@ -187,6 +188,86 @@ const vx::Family<vx::FutureProvider<bool>, QString> rolePinSetProvider{
     "rolePinSet",
     [](vx::Ref& ref, const QString& roleId) {
         return askRolePinSet(ref.watch(supabaseClientProvider), roleId);
+    },
+    true};
+
+QStringList activityPeriods() {
+    return {QStringLiteral("today"), QStringLiteral("7days"), QStringLiteral("30days"), QStringLiteral("month")};
+}
+
+ActivityKey parseActivityKey(const QString& key, const QDateTime& now) {
+    const QStringList parts = key.split(QLatin1Char(':'));
+    const QString period = parts.size() >= 2 ? parts.at(1) : QStringLiteral("30days");
+    ActivityKey out{parts.first(), std::nullopt};
+    const QDate today = now.date();
+    if (period == QLatin1String("today"))
+        out.start = QDateTime(today, QTime(0, 0));
+    else if (period == QLatin1String("7days"))
+        out.start = now.addDays(-7);
+    else if (period == QLatin1String("30days"))
+        out.start = now.addDays(-30);
+    else if (period == QLatin1String("month"))
+        out.start = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+    return out;
+}
+
+namespace {
+
+QCoro::Task<QVariantMap> activity(std::shared_ptr<EmployeeRepository> repository, ActivityKey key) {
+    co_return co_await repository->getEmployeeActivity(key.employeeId, key.start);
+}
+
+QCoro::Task<QList<QVariantMap>> expenses(std::shared_ptr<EmployeeRepository> repository, QString employeeId,
+                                         std::shared_ptr<QString> seenState) {
+    ExpenseListing listing = co_await repository->listEmployeeExpenses(employeeId);
+    *seenState = listing.localState;
+    co_return std::move(listing.rows);
+}
+
+// After a local write to the expense table: the book is read again only when the employee's rows
+// differ from what the last read left, so the read's own copy does not start another read.
+QCoro::Task<> recheckExpenses(std::shared_ptr<EmployeeRepository> repository, QString employeeId,
+                              std::shared_ptr<QString> seenState, std::shared_ptr<bool> alive,
+                              vx::ProviderContainer* container, const vx::ProviderBase* self) {
+    const QString state = co_await repository->expensesLocalState(employeeId);
+    if (*alive && state != *seenState) container->invalidate(*self);
+}
+
+}  // namespace
+
+const vx::Family<vx::FutureProvider<QVariantMap>, QString> employeeActivityProvider{
+    "employeeActivity",
+    [](vx::Ref& ref, const QString& key) {
+        const auto repository = ref.read(employeeRepositoryProvider);
+        return activity(repository, parseActivityKey(key, repository->now()));
+    },
+    true};
+
+const vx::Family<vx::FutureProvider<QList<QVariantMap>>, QString> employeeExpensesProvider{
+    "employeeExpenses",
+    [](vx::Ref& ref, const QString& employeeId) {
+        const auto repository = ref.read(employeeRepositoryProvider);
+        auto seenState = std::make_shared<QString>();
+        LocalTableChanges changes;
+        try {
+            changes = ref.read(localTableChangesProvider);
+        } catch (const std::exception&) {
+            // a scope without a database follows nothing
+        }
+        if (changes) {
+            auto alive = std::make_shared<bool>(true);
+            vx::ProviderContainer* container = &ref.container();
+            const vx::ProviderBase* self = &employeeExpensesProvider(employeeId);
+            auto subscription = std::make_shared<vx::Subscription>(
+                changes(QStringLiteral("employee_expenses"), [=] {
+                    spawn(recheckExpenses(repository, employeeId, seenState, alive, container, self));
+                }));
+            ref.onDispose([alive, subscription] {
+                *alive = false;
+                subscription->close();
+            });
+        }
+        return expenses(repository, employeeId, seenState);
     },
     true};
 

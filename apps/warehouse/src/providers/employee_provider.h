@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -66,6 +67,26 @@ extern const vx::StreamProvider<QList<Role>> rolesListProvider;
 
 // The warehouses the employee editor offers for an employee's access: those of the signed-in session.
 extern const vx::Provider<QList<Warehouse>> employeeWarehouseChoicesProvider;
+
+// The period names of an employee's activity.
+QStringList activityPeriods();
+// The employee id and the start of the period of an activity key "<employee id>:<period>": "today"
+// and "month" start at local midnight of today or of the month's first day, "7days" and "30days"
+// step that many calendar days back from `now`; a key without a known period gives none (30 days).
+struct ActivityKey {
+    QString employeeId;
+    std::optional<QDateTime> start;
+};
+ActivityKey parseActivityKey(const QString& key, const QDateTime& now);
+
+// An employee's sales over a period, keyed "<employee id>:<period>". Computed afresh whenever a view
+// shows the key again (auto-disposed); nothing else refreshes it.
+extern const vx::Family<vx::FutureProvider<QVariantMap>, QString> employeeActivityProvider;
+
+// An employee's expense book, keyed by the employee id, newest first. Follows the local expense
+// table: a write that changes the employee's rows (an expense added or removed here, a pull) reads
+// the book again; its own copy of the backend rows does not. Auto-disposed.
+extern const vx::Family<vx::FutureProvider<QList<QVariantMap>>, QString> employeeExpensesProvider;
 
 // Whether a role of the company has a PIN; the PIN itself never leaves the backend. Auto-disposed.
 extern const vx::Family<vx::FutureProvider<bool>, QString> rolePinSetProvider;

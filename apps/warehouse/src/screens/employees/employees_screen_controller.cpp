@@ -70,4 +70,24 @@ void EmployeesScreenController::add() {
     emit editRequested(m_editor);
 }
 
+EmployeeProfileController* EmployeesScreenController::profileFor(const QString& id) {
+    const std::optional<Employee> shown = employee(id);
+    if (!m_container || !shown) return nullptr;
+    if (m_profile) {
+        m_profile->release();
+        m_profile->deleteLater();
+    }
+    m_profile = new EmployeeProfileController(m_container, *shown, this);
+    return m_profile;
+}
+
+void EmployeesScreenController::edit(const QString& id) {
+    std::optional<Employee> shown = employee(id);
+    if (!shown && m_profile && m_profile->employeeId() == id) shown = m_profile->employee();
+    if (!m_container || !shown) return;
+    if (m_editor) m_editor->deleteLater();
+    m_editor = new EditEmployeeController(m_container, *shown, this);
+    emit editRequested(m_editor);
+}
+
 }  // namespace velkaro::employees

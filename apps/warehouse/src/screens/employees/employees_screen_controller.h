@@ -7,6 +7,7 @@
 #include "models/employee.h"
 #include "models/role.h"
 #include "screens/employees/edit_employee_controller.h"
+#include "screens/employees/employee_profile_controller.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -58,11 +59,15 @@ public:
     Q_INVOKABLE void openProfile(const QString& id);
     // The add button: the editor for a new employee.
     Q_INVOKABLE void add();
+    // The profile of a listed employee, for the sheet that shows it (the previous one is let go);
+    // none for an id not listed.
+    Q_INVOKABLE velkaro::employees::EmployeeProfileController* profileFor(const QString& id);
+    // The profile's edit button: the editor for that listed employee.
+    Q_INVOKABLE void edit(const QString& id);
 
 signals:
     void changed();
-    // The profile of this employee should open over the screen. Nothing answers it yet: the
-    // profile sheet is still to come.
+    // The profile of this employee should open over the screen (profileFor makes it).
     void profileRequested(const QString& employeeId);
     void editRequested(velkaro::employees::EditEmployeeController* editor);
 
@@ -80,6 +85,7 @@ private:
     QString m_search;
     QVariantList m_cards;
     QPointer<EditEmployeeController> m_editor;
+    QPointer<EmployeeProfileController> m_profile;
 };
 
 }  // namespace velkaro::employees

@@ -1,0 +1,759 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// One employee's profile, rising from the bottom: header, then the tabs "Информация",
+// "Аналитика" and "Расходы". Everything comes from the EmployeeProfileController it is opened
+// with; the view only lays it out and asks before deleting.
+Popup {
+    id: sheet
+    objectName: "employeeProfileSheet"
+
+    property EmployeeProfileController profile: null
+    // The share of the window the sheet covers; dragged between 0.5 and 0.95.
+    property real share: 0.9
+    readonly property color red: AppTheme.errorText
+    readonly property color green: AppTheme.successText
+    readonly property color blue: AppTheme.primaryText
+
+    // The edit button: the profile has closed and the editor should open for this employee.
+    signal editRequested(string employeeId)
+
+    function openFor(controller) {
+        if (!controller) return
+        profile = controller
+        share = 0.9
+        tabs.currentIndex = 0
+        open()
+    }
+
+    parent: Overlay.overlay
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.foreground: AppTheme.foreground
+    modal: true
+    width: Math.min(parent ? parent.width : 600, 760)
+    height: parent ? parent.height * share : 700
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: {
+        addDialog.close()
+        removeDialog.close()
+        deleteDialog.close()
+        if (profile) profile.release()
+        profile = null
+    }
+
+    background: Rectangle {
+        color: AppTheme.current.sheetBackground
+        radius: AppTheme.current.sheetTopRadius
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
+
+    Connections {
+        target: sheet.profile
+        function onExpenseAdded() { addDialog.close() }
+        function onCloseRequested() { sheet.close() }
+    }
+
+    component InfoRow: RowLayout {
+        id: infoRow
+        property string icon
+        property string caption
+        property string value
+        spacing: 12
+        Rectangle {
+            Layout.preferredWidth: 36
+            Layout.preferredHeight: 36
+            radius: 10
+            color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10)
+            EmployeesIcon { anchors.centerIn: parent; name: infoRow.icon; size: 18; color: AppTheme.primaryText }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Label { text: infoRow.caption; font: AppTypography.labelSmall.font; color: AppTheme.current.mutedText }
+            Label {
+                Layout.fillWidth: true
+                text: infoRow.value
+                wrapMode: Text.Wrap
+                font: AppTypography.bodyLarge.font
+                color: AppTheme.current.onSurface
+            }
+        }
+    }
+
+    component Heading: Label {
+        font: AppTypography.labelLarge.font
+        color: AppTheme.current.onSurface
+    }
+
+    component StatCard: Rectangle {
+        id: stat
+        property string label
+        property string value
+        property string icon
+        property color accent
+        implicitHeight: statColumn.implicitHeight + 28
+        radius: 14
+        color: Qt.rgba(stat.accent.r, stat.accent.g, stat.accent.b, 0.10)
+        border.width: 1
+        border.color: Qt.rgba(stat.accent.r, stat.accent.g, stat.accent.b, 0.30)
+        ColumnLayout {
+            id: statColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.margins: 14
+            spacing: 6
+            EmployeesIcon { name: stat.icon; size: 22; color: stat.accent }
+            Label {
+                Layout.fillWidth: true
+                text: stat.value
+                elide: Text.ElideRight
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                color: AppTheme.current.onSurface
+            }
+            Label { text: stat.label; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The drag handle: the sheet's height follows it between half and nearly all the window.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 20
+            Rectangle {
+                anchors.centerIn: parent
+                width: 40
+                height: 4
+                radius: 2
+                color: AppTheme.current.outline
+            }
+            MouseArea {
+                property real pressY: 0
+                anchors.fill: parent
+                cursorShape: Qt.SizeVerCursor
+                onPressed: mouse => pressY = mouse.y
+                onPositionChanged: mouse => {
+                    if (!sheet.parent) return
+                    const next = sheet.share - (mouse.y - pressY) / sheet.parent.height
+                    sheet.share = Math.max(0.5, Math.min(0.95, next))
+                }
+            }
+        }
+
+        // Header: avatar, name and status, edit and close.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 8
+            Layout.bottomMargin: 8
+            spacing: 12
+            Rectangle {
+                Layout.preferredWidth: 52
+                Layout.preferredHeight: 52
+                radius: 26
+                color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.15)
+                Label {
+                    objectName: "profileInitials"
+                    anchors.centerIn: parent
+                    text: sheet.profile ? sheet.profile.initials : ""
+                    color: AppTheme.primaryText
+                    font.pixelSize: 20
+                    font.weight: Font.Bold
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    objectName: "profileName"
+                    Layout.fillWidth: true
+                    text: sheet.profile ? sheet.profile.name : ""
+                    elide: Text.ElideRight
+                    font: AppTypography.headlineSmall.font
+                    color: AppTheme.current.onSurface
+                }
+                Label {
+                    objectName: "profileStatus"
+                    readonly property bool active: sheet.profile !== null && sheet.profile.active
+                    text: active ? "Активен" : "Доступ закрыт"
+                    font: AppTypography.labelMedium.font
+                    color: active ? sheet.green : sheet.red
+                }
+            }
+            RoundButton {
+                objectName: "editEmployeeButton"
+                flat: true
+                ToolTip.visible: hovered
+                ToolTip.text: "Редактировать"
+                onClicked: {
+                    const id = sheet.profile ? sheet.profile.employeeId : ""
+                    sheet.close()
+                    if (id.length > 0) sheet.editRequested(id)
+                }
+                contentItem: EmployeesIcon { name: "edit"; size: 20; color: AppTheme.current.onSurface }
+            }
+            RoundButton {
+                objectName: "closeProfileButton"
+                flat: true
+                onClicked: sheet.close()
+                contentItem: EmployeesIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
+            }
+        }
+
+        TabBar {
+            id: tabs
+            objectName: "profileTabs"
+            Layout.fillWidth: true
+            onCurrentIndexChanged: if (sheet.profile) sheet.profile.showTab(currentIndex)
+            TabButton { text: "Информация" }
+            TabButton { objectName: "analyticsTab"; text: "Аналитика" }
+            TabButton { objectName: "expensesTab"; text: "Расходы" }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: tabs.currentIndex
+
+            // "Информация"
+            Flickable {
+                id: infoScroller
+                contentHeight: info.implicitHeight + 32
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                ColumnLayout {
+                    id: info
+                    x: 16
+                    y: 16
+                    width: infoScroller.width - 32
+                    spacing: 14
+
+                    InfoRow { Layout.fillWidth: true; objectName: "roleRow"; icon: "admin_panel_settings"; caption: "Роль"; value: sheet.profile ? sheet.profile.roleText : "" }
+                    InfoRow { Layout.fillWidth: true; objectName: "warehousesRow"; icon: "warehouse"; caption: "Доступ к складам"; value: sheet.profile ? sheet.profile.warehousesText : "" }
+                    InfoRow { Layout.fillWidth: true; objectName: "pinRow"; icon: "lock"; caption: "Пин-код защиты"; value: sheet.profile ? sheet.profile.pinText : "" }
+                    InfoRow { Layout.fillWidth: true; icon: "calendar"; caption: "Создан"; value: sheet.profile ? sheet.profile.createdText : "" }
+                    InfoRow {
+                        Layout.fillWidth: true
+                        visible: sheet.profile !== null && sheet.profile.phone.length > 0
+                        icon: "phone"
+                        caption: "Телефон"
+                        value: sheet.profile ? sheet.profile.phone : ""
+                    }
+
+                    Heading {
+                        objectName: "passportHeading"
+                        Layout.topMargin: 6
+                        visible: sheet.profile !== null && sheet.profile.passportRows.length > 0
+                        text: "Паспортные данные"
+                    }
+                    Repeater {
+                        model: sheet.profile ? sheet.profile.passportRows : []
+                        delegate: InfoRow {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            icon: "badge"
+                            caption: modelData.caption
+                            value: modelData.value
+                        }
+                    }
+
+                    Heading { Layout.topMargin: 6; text: "Оплата труда" }
+                    InfoRow { Layout.fillWidth: true; icon: "payments"; caption: "Тип"; value: sheet.profile ? sheet.profile.salaryTypeText : "" }
+                    InfoRow { Layout.fillWidth: true; objectName: "rateRow"; icon: "wallet"; caption: "Ставка"; value: sheet.profile ? sheet.profile.rateText : "" }
+                    InfoRow { Layout.fillWidth: true; icon: "refresh"; caption: "Начисление в оборот"; value: sheet.profile ? sheet.profile.accrualText : "" }
+
+                    Button {
+                        id: deleteButton
+                        objectName: "deleteEmployeeButton"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        flat: true
+                        text: "Удалить сотрудника"
+                        onClicked: deleteDialog.open()
+                        contentItem: Label {
+                            text: deleteButton.text
+                            horizontalAlignment: Text.AlignHCenter
+                            color: sheet.red
+                            font: AppTypography.labelLarge.font
+                        }
+                        background: Rectangle {
+                            radius: 12
+                            color: deleteButton.down ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12) : AppTheme.transparent
+                            border.width: 1
+                            border.color: sheet.red
+                        }
+                    }
+                }
+            }
+
+            // "Аналитика"
+            Flickable {
+                id: analyticsScroller
+                contentHeight: analytics.implicitHeight + 32
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                ColumnLayout {
+                    id: analytics
+                    x: 16
+                    y: 16
+                    width: analyticsScroller.width - 32
+                    spacing: 14
+
+                    Flickable {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: chips.implicitHeight
+                        contentWidth: chips.implicitWidth
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        Row {
+                            id: chips
+                            spacing: 8
+                            Repeater {
+                                model: [{ key: "today", label: "Сегодня" }, { key: "7days", label: "7 дней" },
+                                        { key: "30days", label: "30 дней" }, { key: "month", label: "Этот месяц" }]
+                                delegate: AbstractButton {
+                                    id: chip
+                                    required property var modelData
+                                    readonly property bool chosen: sheet.profile !== null && sheet.profile.period === modelData.key
+                                    objectName: "periodChip_" + modelData.key
+                                    implicitHeight: 34
+                                    implicitWidth: implicitContentWidth + 28
+                                    onClicked: sheet.profile.selectPeriod(modelData.key)
+                                    background: Rectangle {
+                                        radius: 17
+                                        color: chip.chosen ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.18) : AppTheme.transparent
+                                        border.width: 1
+                                        border.color: chip.chosen ? AppTheme.primary : AppTheme.current.outline
+                                    }
+                                    contentItem: Label {
+                                        text: chip.modelData.label
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        font: AppTypography.labelLarge.font
+                                        color: chip.chosen ? AppTheme.primaryText : AppTheme.current.onSurface
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    BusyIndicator {
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Loading
+                        running: visible
+                    }
+                    Label {
+                        objectName: "activityError"
+                        Layout.fillWidth: true
+                        visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Failed
+                        text: sheet.profile ? sheet.profile.activityError : ""
+                        color: sheet.red
+                        wrapMode: Text.Wrap
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Ready
+                        spacing: 14
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            StatCard {
+                                objectName: "salesCountCard"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                label: "Чеков"
+                                value: sheet.profile ? sheet.profile.salesCountText : ""
+                                icon: "receipt"
+                                accent: sheet.blue
+                            }
+                            StatCard {
+                                objectName: "revenueCard"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                label: "Выручка"
+                                value: sheet.profile ? sheet.profile.revenueText : ""
+                                icon: "wallet"
+                                accent: sheet.green
+                            }
+                        }
+                        RowLayout {
+                            visible: sheet.profile !== null && sheet.profile.topItems.length > 0
+                            spacing: 8
+                            EmployeesIcon { name: "star"; size: 20; color: AppTheme.current.onSurface }
+                            Heading { text: "Топ 5 продаж сотрудника" }
+                        }
+                        Repeater {
+                            model: sheet.profile ? sheet.profile.topItems : []
+                            delegate: RowLayout {
+                                id: topRow
+                                required property var modelData
+                                Layout.fillWidth: true
+                                spacing: 12
+                                Rectangle {
+                                    Layout.preferredWidth: 34
+                                    Layout.preferredHeight: 34
+                                    radius: 17
+                                    color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
+                                    Label {
+                                        anchors.centerIn: parent
+                                        text: topRow.modelData.qty
+                                        font: AppTypography.labelMedium.font
+                                        color: AppTheme.primaryText
+                                    }
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: topRow.modelData.name
+                                    elide: Text.ElideRight
+                                    color: AppTheme.current.onSurface
+                                }
+                                Label {
+                                    text: topRow.modelData.sum
+                                    font.weight: Font.DemiBold
+                                    color: AppTheme.current.onSurface
+                                }
+                            }
+                        }
+                        ColumnLayout {
+                            objectName: "noSales"
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.topMargin: 24
+                            visible: sheet.profile !== null && sheet.profile.topItems.length === 0
+                            spacing: 8
+                            EmployeesIcon { Layout.alignment: Qt.AlignHCenter; name: "inventory"; size: 48; color: AppTheme.current.mutedText }
+                            Label { Layout.alignment: Qt.AlignHCenter; text: "Нет данных о продажах"; color: AppTheme.current.mutedText }
+                        }
+                    }
+                }
+            }
+
+            // "Расходы"
+            Item {
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: sheet.profile !== null && sheet.profile.expensesStatus === EmployeeProfileController.Loading
+                    running: visible
+                }
+                Label {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 32, 480)
+                    visible: sheet.profile !== null && sheet.profile.expensesStatus === EmployeeProfileController.Failed
+                    text: sheet.profile ? sheet.profile.expensesError : ""
+                    color: sheet.red
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                ColumnLayout {
+                    objectName: "noExpenses"
+                    anchors.centerIn: parent
+                    visible: sheet.profile !== null && sheet.profile.expensesStatus === EmployeeProfileController.Ready
+                             && sheet.profile.expenses.length === 0
+                    spacing: 8
+                    EmployeesIcon { Layout.alignment: Qt.AlignHCenter; name: "receipt"; size: 56; color: AppTheme.current.mutedText }
+                    Label { Layout.alignment: Qt.AlignHCenter; text: "Нет расходов"; font: AppTypography.headlineSmall.font; color: AppTheme.current.mutedText }
+                    Label { Layout.alignment: Qt.AlignHCenter; text: "Нажмите + чтобы добавить"; color: AppTheme.current.mutedText }
+                }
+
+                ListView {
+                    id: expenseList
+                    objectName: "expenseList"
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    clip: true
+                    spacing: 8
+                    topMargin: summary.height + 28
+                    bottomMargin: 88
+                    visible: sheet.profile !== null && sheet.profile.expensesStatus === EmployeeProfileController.Ready
+                             && sheet.profile.expenses.length > 0
+                    model: sheet.profile ? sheet.profile.expenses : []
+                    ScrollBar.vertical: ScrollBar {}
+
+                    // The summary card sits in the space of the top margin, above the first row.
+                    Rectangle {
+                        id: summary
+                        objectName: "expenseSummary"
+                        parent: expenseList.contentItem
+                        y: -height - 12
+                        width: expenseList.width
+                        height: 72
+                        radius: 14
+                        color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.08)
+                        border.width: 1
+                        border.color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.30)
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.margins: 14
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label { text: "Всего расходов"; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
+                                Label {
+                                    objectName: "expenseTotal"
+                                    Layout.fillWidth: true
+                                    text: sheet.profile ? sheet.profile.expensesTotalText : ""
+                                    font.pixelSize: 20
+                                    font.weight: Font.Bold
+                                    color: sheet.red
+                                }
+                            }
+                            Label {
+                                objectName: "expenseCount"
+                                text: sheet.profile ? sheet.profile.expensesCountText : ""
+                                color: AppTheme.current.mutedText
+                            }
+                        }
+                    }
+
+                    delegate: SwipeDelegate {
+                        id: expenseRow
+                        required property var modelData
+                        objectName: "expenseRow"
+                        width: ListView.view.width
+                        padding: 12
+                        background: Rectangle {
+                            radius: 12
+                            color: AppTheme.current.surfaceContainerHighest
+                        }
+                        contentItem: RowLayout {
+                            spacing: 12
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label {
+                                    Layout.fillWidth: true
+                                    visible: expenseRow.modelData.comment.length > 0
+                                    text: expenseRow.modelData.comment
+                                    maximumLineCount: 2
+                                    wrapMode: Text.Wrap
+                                    elide: Text.ElideRight
+                                    color: AppTheme.current.onSurface
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: expenseRow.modelData.date
+                                    font: AppTypography.bodySmall.font
+                                    color: AppTheme.current.mutedText
+                                }
+                            }
+                            Label {
+                                text: expenseRow.modelData.amountText
+                                font.weight: Font.Bold
+                                color: sheet.red
+                            }
+                        }
+                        swipe.right: Rectangle {
+                            width: parent.width
+                            height: parent.height
+                            radius: 12
+                            color: AppTheme.error
+                            EmployeesIcon {
+                                anchors.right: parent.right
+                                anchors.rightMargin: 20
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "delete"
+                                size: 24
+                                color: AppTheme.onAccent
+                            }
+                        }
+                        swipe.onCompleted: removeDialog.ask(expenseRow.modelData.id, expenseRow)
+                    }
+                }
+
+                RoundButton {
+                    objectName: "addExpenseButton"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 16
+                    width: 56
+                    height: 56
+                    onClicked: {
+                        amountField.text = ""
+                        commentField.text = ""
+                        addDialog.open()
+                    }
+                    background: Rectangle { radius: 28; color: AppTheme.primary }
+                    contentItem: EmployeesIcon { name: "add"; size: 26; color: AppTheme.onAccent }
+                }
+            }
+        }
+    }
+
+    // The add-expense dialog.
+    Dialog {
+        id: addDialog
+        objectName: "addExpenseDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 32 : 360, 420)
+        modal: true
+        title: "Добавить расход"
+        closePolicy: Popup.CloseOnEscape
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+        onOpened: amountField.forceActiveFocus()
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                text: "Для: " + (sheet.profile ? sheet.profile.name : "")
+                elide: Text.ElideRight
+                color: AppTheme.current.mutedText
+            }
+            TextField {
+                id: amountField
+                objectName: "expenseAmountField"
+                Layout.fillWidth: true
+                placeholderText: "Сумма"
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                validator: RegularExpressionValidator { regularExpression: /^\d*([.,]\d*)?$/ }
+            }
+            TextArea {
+                id: commentField
+                objectName: "expenseCommentField"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(implicitHeight, 64)
+                placeholderText: "Комментарий (обед, дорога и т.д.)"
+                wrapMode: TextEdit.Wrap
+            }
+        }
+
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                text: "Отмена"
+                flat: true
+                onClicked: addDialog.close()
+            }
+            Button {
+                objectName: "addExpenseConfirm"
+                Layout.rightMargin: 8
+                text: "Добавить"
+                flat: true
+                // Busy while the write runs: a second press adds nothing.
+                enabled: sheet.profile !== null && !sheet.profile.adding
+                onClicked: sheet.profile.addExpense(amountField.text, commentField.text)
+            }
+        }
+    }
+
+    // The removal confirmation of one expense; closing it any other way answers no.
+    Dialog {
+        id: removeDialog
+        objectName: "removeExpenseDialog"
+        property string expenseId
+        property SwipeDelegate row: null
+        function ask(id, swiped) {
+            expenseId = id
+            row = swiped
+            open()
+        }
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 32 : 360, 420)
+        modal: true
+        title: "Удалить расход?"
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+        // Any way of closing other than "Удалить" answers no: the row springs back.
+        onClosed: {
+            if (row) row.swipe.close()
+            row = null
+        }
+
+        Label {
+            width: parent.width
+            text: sheet.profile && removeDialog.expenseId.length > 0 ? sheet.profile.removeQuestion(removeDialog.expenseId) : ""
+            wrapMode: Text.Wrap
+            color: AppTheme.current.onSurface
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button { text: "Отмена"; flat: true; onClicked: removeDialog.close() }
+            Button {
+                objectName: "removeExpenseConfirm"
+                Layout.rightMargin: 8
+                text: "Удалить"
+                flat: true
+                Material.foreground: AppTheme.errorText
+                onClicked: {
+                    const id = removeDialog.expenseId
+                    removeDialog.row = null
+                    removeDialog.close()
+                    sheet.profile.removeExpense(id)
+                }
+            }
+        }
+    }
+
+    // The deletion confirmation of the employee.
+    Dialog {
+        id: deleteDialog
+        objectName: "deleteEmployeeDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 32 : 360, 440)
+        modal: true
+        title: "Удалить профиль?"
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+
+        Label {
+            width: parent.width
+            text: sheet.profile ? sheet.profile.deleteQuestion : ""
+            wrapMode: Text.Wrap
+            color: AppTheme.current.onSurface
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button { text: "Отмена"; flat: true; onClicked: deleteDialog.close() }
+            Button {
+                objectName: "deleteEmployeeConfirm"
+                Layout.rightMargin: 8
+                text: "Удалить"
+                flat: true
+                Material.foreground: AppTheme.errorText
+                onClicked: {
+                    deleteDialog.close()
+                    sheet.profile.deleteEmployee()
+                }
+            }
+        }
+    }
+}
