@@ -9,9 +9,7 @@
 #include "models/cart.h"
 #include "models/receipt.h"
 #include "models/warehouse.h"
-#include "providers/auth_provider.h"
-#include "providers/warehouses_provider.h"
-#include "state/async_value.h"
+#include "providers/checkout_provider.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -22,12 +20,6 @@
 #include <optional>
 
 namespace velkaro::sales {
-
-// The session and the warehouse list as the checkout reads them.
-inline const vx::Provider<AuthState> checkoutSessionProvider{
-    "checkoutSession", [](vx::Ref& ref) { return ref.watch(authProvider); }};
-inline const vx::Provider<vx::AsyncValue<QList<Warehouse>>> checkoutWarehousesProvider{
-    "checkoutWarehouses", [](vx::Ref& ref) { return ref.watch(warehousesProvider); }};
 
 // One cart line as a sale line: a product with its prices, or a service at its price and no cost.
 SaleItemData saleItemOf(const CartItem& item);
