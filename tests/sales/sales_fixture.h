@@ -15,7 +15,9 @@
 #include "providers/inventory_provider.h"
 #include "providers/payment_methods_provider.h"
 #include "providers/preferences_provider.h"
+#include "providers/sales_repository_provider.h"
 #include "providers/service_provider.h"
+#include "screens/sales/checkout.h"
 
 #include <QTemporaryDir>
 
@@ -34,6 +36,18 @@ inline const vx::StateProvider<ClientListState> pinnedClients{
     "pinnedClients", [](vx::Ref&) { return ClientListState::data({}); }};
 inline const vx::StateProvider<PaymentMethodsState> pinnedMethods{
     "pinnedMethods", [](vx::Ref&) { return PaymentMethodsState::loading(); }};
+// The session the checkout reads: company c1 at w1, no employee, until a test sets another.
+inline const vx::StateProvider<AuthState> pinnedSession{"pinnedSession", [](vx::Ref&) {
+    AuthState s;
+    Company::Data d;
+    d.id = QStringLiteral("c1");
+    d.title = QStringLiteral("Тест");
+    s.currentCompany = Company(std::move(d));
+    s.selectedWarehouseId = QStringLiteral("w1");
+    return s;
+}};
+inline const vx::StateProvider<vx::AsyncValue<QList<Warehouse>>> pinnedWarehouses{
+    "pinnedWarehouses", [](vx::Ref&) { return vx::AsyncValue<QList<Warehouse>>::loading(); }};
 
 class PinnedEmployees : public EmployeeListNotifier {
 public:
@@ -104,7 +118,9 @@ struct Scope {
 
     // `productsSql`: INSERT statements of the warehouse's products. A broken product list (no local
     // database behind its repository) when `brokenProducts`.
-    explicit Scope(const QStringList& productsSql, bool brokenProducts = false) {
+    // `warehouse`: the selected warehouse's id, or none.
+    explicit Scope(const QStringList& productsSql, bool brokenProducts = false,
+                   std::optional<QString> warehouse = QStringLiteral("w1")) {
         db = runTask(PowerSyncDb::open(dir.filePath(QStringLiteral("velkaro.db"))));
         for (const QString& sql : productsSql) runTask(db->execute(sql));
         preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")));
@@ -114,7 +130,10 @@ struct Scope {
             powerSyncDbProvider.overrideWithValue(db.get()),
             sharedPreferencesProvider.overrideWithValue(preferences.get()),
             currentCompanyProvider.overrideWithValue(std::optional<Company>(company())),
-            selectedWarehouseIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("w1"))),
+            selectedWarehouseIdProvider.overrideWithValue(warehouse),
+            salesRepositoryProvider.overrideWithValue(std::make_shared<SalesRepository>(db.get(), nullptr)),
+            checkoutSessionProvider.overrideWith([](vx::Ref& ref) { return ref.watch(pinnedSession); }),
+            checkoutWarehousesProvider.overrideWith([](vx::Ref& ref) { return ref.watch(pinnedWarehouses); }),
             inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, local)),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),

@@ -321,13 +321,11 @@ private slots:
         QCOMPARE(m_pane->lineCount(), 0);
     }
 
-    void payIsNotBuiltYet() {
+    void saveDraftIsNotBuiltYet() {
         cartOf(1000);
-        m_pane->completeSale();
-        QCOMPARE(lines(c()), QStringLiteral("s1:1"));  // nothing posted, nothing cleared
-        QCOMPARE(testing::snackBars().isVisible(), false);
         m_pane->saveDraft();
         QCOMPARE(testing::snackBars().message(), QStringLiteral("Сохранение черновиков — скоро"));
+        QCOMPARE(lines(c()), QStringLiteral("s1:1"));
     }
 };
 

@@ -6,8 +6,11 @@
 #include "providers/currency_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/payment_methods_provider.h"
+#include "providers/receipt_settings_provider.h"
+#include "providers/sales_repository_provider.h"
 #include "screens/arrival/arrival_screen_models.h"
 #include "screens/inventory/picked_photos.h"
+#include "screens/sales/receipt_dialog_controller.h"
 #include "utils/snack_bar.h"
 
 #include <chrono>
@@ -379,8 +382,73 @@ void SalesCartPaneController::removeDiscount() {
 }
 
 void SalesCartPaneController::completeSale() {
-    // The checkout is not built yet: nothing is posted, so nothing is reported as done either.
-    // TODO(checkout): post the cart here (guarded by saleProcessingProvider) and show its receipt.
+    if (!m_container) return;
+    vx::ProviderContainer& c = *m_container;
+    const CartSummary summary = c.read(cartSummaryProvider);
+    if (summary.items.isEmpty()) return;
+    const AuthState session = c.read(checkoutSessionProvider);
+    const std::optional<Company> company = c.read(currentCompanyProvider);
+    const QString comment = c.read(orderCommentProvider);
+    const QString methodId = c.read(paymentMethodProvider);
+    const QList<PaymentMethod> methods = paymentMethodsInUse(c.read(paymentMethodsProvider));
+    if (!company) return;
+    // Set before anything is awaited: a double click or a key repeat finds it raised.
+    if (c.read(saleProcessingProvider)) return;
+    c.setState(saleProcessingProvider, true);
+
+    NewSale sale;
+    for (const CartItem& item : summary.items) sale.items.append(saleItemOf(item));
+    const std::optional<Client> client = c.read(selectedClientProvider);
+    const bool debt = c.read(isDebtPaymentProvider);
+    if (client) {
+        sale.clientId = client->id();
+        sale.clientName = client->name();
+    }
+    sale.companyId = company->id();
+    if (session.currentEmployee) sale.employeeId = session.currentEmployee->id();
+    sale.discount = summary.itemsDiscountTotal() + summary.globalDiscountAmount();
+    sale.totalAmount = summary.finalTotal();
+    if (!comment.isEmpty()) sale.notes = comment;
+    sale.paymentMethod = debt ? QStringLiteral("debt") : methodId;
+    sale.receivedAmount = debt ? std::optional<double>(0.0) : c.read(cashReceivedProvider);
+    const std::optional<QString> warehouseId = c.read(selectedWarehouseIdProvider);
+    sale.warehouseId = warehouseId.value_or(QString());
+
+    // The receipt takes the sale as posted, before the reset empties the cart.
+    ReceiptHandover receipt;
+    receipt.paymentLabel = paymentLabel(debt, methodId, methods);
+    receipt.discount = sale.discount;
+    receipt.total = sale.totalAmount;
+    receipt.lines = sale.items;
+    receipt.selectedWarehouseId = warehouseId;
+
+    tasks().run(runCheckout(m_container, c.read(salesRepositoryProvider), std::move(sale)),
+                [this, receipt](const CheckoutOutcome& outcome) mutable {
+                    if (!outcome.saleId) {
+                        showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + outcome.error);
+                        return;
+                    }
+                    checkoutDone(std::move(receipt), *outcome.saleId);
+                });
+}
+
+void SalesCartPaneController::checkoutDone(ReceiptHandover receipt, const QString& saleId) {
+    vx::ProviderContainer& c = *m_container;
+    const AuthState session = c.read(checkoutSessionProvider);
+    receipt.config = c.read(receiptConfigProvider);
+    receipt.printer = c.read(defaultPrinterConfigProvider);
+    receipt.currencySymbol = currencySymbol(c.read(currencyProvider));
+    if (const std::optional<Company> company = c.read(currentCompanyProvider)) receipt.companyTitle = company->title();
+    if (session.currentEmployee) receipt.employeeName = session.currentEmployee->name();
+    showInfoSnackBar(c, QStringLiteral("Покупка успешно завершена!"));
+    receipt.receiptNumber = receiptNumberForSale(saleId);
+    const vx::AsyncValue<QList<Warehouse>> listed = c.read(checkoutWarehousesProvider);
+    receipt.warehouses = listed.hasValue() && !listed.value().isEmpty() ? listed.value() : session.availableWarehouses;
+    m_receipt = std::move(receipt);
+    // The receipt's time is the moment the dialog opens.
+    if (m_receiptDialog) m_receiptDialog->deleteLater();
+    m_receiptDialog = new ReceiptDialogController(m_container, *m_receipt, QDateTime::currentDateTime(), this);
+    emit receiptReady();
 }
 
 }  // namespace velkaro::sales

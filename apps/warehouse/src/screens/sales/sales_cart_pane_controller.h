@@ -10,6 +10,8 @@
 #include "models/client.h"
 #include "models/payment_method.h"
 #include "providers/client_discount_settings_provider.h"
+#include "screens/sales/checkout.h"
+#include "screens/sales/receipt_dialog_controller.h"
 #include "screens/sales/sales_models.h"
 #include "state/provider.h"
 
@@ -78,6 +80,8 @@ class SalesCartPaneController : public velkaro::ScreenController {
     Q_PROPERTY(int executorsStatus READ executorsStatus NOTIFY executorsChanged)
     Q_PROPERTY(QString executorsMessage READ executorsMessage NOTIFY executorsChanged)
     Q_PROPERTY(QAbstractItemModel* executors READ executors CONSTANT)
+    // The receipt of the last sale posted here, or null.
+    Q_PROPERTY(velkaro::sales::ReceiptDialogController* receiptDialog READ receiptDialog NOTIFY receiptReady)
 public:
     enum Status { Loading = 0, Ready = 1, Failed = 2 };
     Q_ENUM(Status)
@@ -146,8 +150,11 @@ public:
     // The discount dialog: 0 for a percentage, 1 for a fixed sum.
     Q_INVOKABLE void applyDiscount(int type, const QString& text);
     Q_INVOKABLE void removeDiscount();
-    // "Оплатить".
+    // "Оплатить": posts the cart as one sale; one checkout at a time.
     Q_INVOKABLE void completeSale();
+    // The receipt of the last sale this pane posted.
+    const std::optional<ReceiptHandover>& receipt() const { return m_receipt; }
+    ReceiptDialogController* receiptDialog() const { return m_receiptDialog; }
 
 signals:
     void cartChanged();
@@ -160,6 +167,8 @@ signals:
     void executorsChanged();
     // A chip of a method with a QR image was tapped: the view shows its QR dialog.
     void qrRequested(const QString& name, const QString& url);
+    // A sale was posted: its receipt is ready to be shown.
+    void receiptReady();
 
 protected:
     void attached(vx::ProviderContainer* container) override;
@@ -171,6 +180,7 @@ private:
     void refreshChange();
     void refreshClients();
     void refreshExecutors();
+    void checkoutDone(ReceiptHandover receipt, const QString& saleId);
 
     std::vector<vx::Subscription> m_subscriptions;
     SalesCartLineModel m_lines;
@@ -195,6 +205,8 @@ private:
     QString m_clientsMessage;
     int m_executorsStatus = Loading;
     QString m_executorsMessage;
+    std::optional<ReceiptHandover> m_receipt;
+    ReceiptDialogController* m_receiptDialog = nullptr;
 };
 
 }  // namespace velkaro::sales

@@ -1,0 +1,62 @@
+#include "screens/sales/checkout.h"
+
+#include "common/error_text.h"
+#include "providers/cart_provider.h"
+#include "providers/client_provider.h"
+
+#include <stdexcept>
+
+namespace velkaro::sales {
+
+SaleItemData saleItemOf(const CartItem& item) {
+    SaleItemData line;
+    if (item.product()) {
+        const Product& p = *item.product();
+        line.productId = p.id();
+        line.productName = p.name();
+        line.sellingPrice = p.sellingPrice();
+        line.costPrice = p.costPrice().value_or(0.0);
+        line.itemType = QStringLiteral("product");
+    } else if (item.service()) {
+        const Service& s = *item.service();
+        line.productId = s.id();
+        line.productName = s.name();
+        line.sellingPrice = s.price();
+        line.costPrice = 0.0;
+        line.itemType = QStringLiteral("service");
+    }
+    line.quantity = item.quantity();
+    line.discountAmount = 0.0;
+    line.executorId = item.executorId();
+    line.executorName = item.executorName();
+    return line;
+}
+
+QCoro::Task<CheckoutOutcome> runCheckout(vx::ProviderContainer* container, std::shared_ptr<SalesRepository> repository,
+                                         NewSale sale) {
+    CheckoutOutcome outcome;
+    try {
+        if (!repository) throw std::runtime_error("no sales store");
+        outcome.saleId = co_await repository->createSale(std::move(sale));
+    } catch (const std::exception& e) {
+        outcome.error = errorText(e);
+    }
+    if (outcome.saleId) {
+        // Nothing of the cart is touched before the posting has committed: a failure keeps it whole.
+        container->notifier(cartProvider)->clear();
+        container->setState(globalDiscountProvider, std::nullopt);
+        container->setState(orderCommentProvider, QString());
+        container->setState(orderPhotosProvider, QStringList());
+        container->setState(cashReceivedProvider, std::nullopt);
+        container->setState(selectedClientProvider, std::nullopt);
+        container->setState(paymentMethodProvider, QStringLiteral("cash"));
+        container->setState(isDebtPaymentProvider, false);
+        // The product list and the dashboard's figures follow the local tables the posting wrote; the
+        // client list mirrors the backend table, so it is read afresh.
+        container->invalidate(clientListProvider);
+    }
+    container->setState(saleProcessingProvider, false);
+    co_return outcome;
+}
+
+}  // namespace velkaro::sales
