@@ -9,13 +9,19 @@
 #include "demo_backend.h"
 #include "demo_data.h"
 #include "photo_server.h"
+#include "services/printing/printer_discovery.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+
+namespace velkaro {
+class ThermalPrinterService;
+}
 
 namespace velkaro::screens {
 
@@ -35,6 +41,8 @@ struct DemoOptions {
     bool dark = false;
     bool biometric = false;  // the device verifies the user and credentials are saved
     int deliveryBadge = 3;   // pending delivery orders shown on the menu
+    // The Bluetooth printer search of the thermal printing service; none: the real one.
+    std::function<std::unique_ptr<PrinterDiscovery>()> printerDiscovery;
 };
 
 class DemoRoot {
@@ -54,6 +62,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<PhotoServer> m_photos;
+    std::unique_ptr<ThermalPrinterService> m_thermalPrinters;
     std::unique_ptr<AppRoot> m_app;
 };
 
