@@ -56,7 +56,13 @@ private slots:
         QFETCH(int, ruleDashes);
         ReceiptConfig config;
         config.paperWidth = paper;
-        const PdfReadBack pdf(pdfOf(fullReceipt(), config));
+        const QByteArray bytes = pdfOf(fullReceipt(), config);
+        // VELKARO_RECEIPT_PDF_DIR keeps the pages there, to be looked at.
+        if (const QString dir = qEnvironmentVariable("VELKARO_RECEIPT_PDF_DIR"); !dir.isEmpty()) {
+            QFile out(dir + QStringLiteral("/receipt-%1.pdf").arg(paper));
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        const PdfReadBack pdf(bytes);
         const QSizeF size = pdf.pageSize();
         QVERIFY2(qAbs(size.width() - points) < 0.01, qPrintable(QString::number(size.width())));
         QVERIFY(size.height() > 250);  // as tall as the content

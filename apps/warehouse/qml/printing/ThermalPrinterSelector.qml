@@ -20,6 +20,8 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
+        // As tall with the spinner as with the button: the box below does not jump.
+        Layout.preferredHeight: 40
         spacing: 8
 
         Label {
@@ -39,21 +41,25 @@ ColumnLayout {
             color: AppTheme.primary
         }
         ToolButton {
+            id: scanButton
             objectName: "scanButton"
             visible: !ctl.scanning
             text: "Поиск"
-            font.pixelSize: 13
-            leftPadding: 34
             onClicked: ctl.startScan()
-            PrintingIcon {
-                anchors.left: parent.left
-                anchors.leftMargin: 10
-                anchors.verticalCenter: parent.verticalCenter
-                name: "refresh"
-                size: 18
-                color: AppTheme.primaryText
+            contentItem: RowLayout {
+                spacing: 6
+                PrintingIcon {
+                    name: "refresh"
+                    size: 18
+                    color: AppTheme.primaryText
+                }
+                Label {
+                    text: scanButton.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: AppTheme.primaryText
+                }
             }
-            palette.buttonText: AppTheme.primaryText
         }
     }
 

@@ -191,8 +191,10 @@ QList<SystemPrinter> printServerPrinters() {
 }
 
 QCoro::Task<bool> submitPdf(QString queue, QString title, QByteArray pdf, const char* logPrefix) {
-    const printing::CupsJobResult result = co_await QtConcurrent::run(
-        [queue, title, pdf] { return printing::submitCupsJob(queue, title, pdf, CUPS_FORMAT_PDF); });
+    // Named, not temporaries of the awaiting expression: this compiler destroys those twice.
+    const auto job = [queue, title, pdf] { return printing::submitCupsJob(queue, title, pdf, CUPS_FORMAT_PDF); };
+    QFuture<printing::CupsJobResult> future = QtConcurrent::run(job);
+    const printing::CupsJobResult result = co_await future;
     if (!result.accepted) {
         qWarning().noquote() << QString::fromLatin1(logPrefix) + QStringLiteral("\"%1\": %2").arg(queue, result.error);
         co_return false;

@@ -78,8 +78,12 @@ public:
     explicit QueueConnection(QString queue) : m_queue(std::move(queue)) {}
 
     QCoro::Task<> send(QByteArray bytes) override {
-        const printing::CupsJobResult result = co_await QtConcurrent::run(
-            [queue = m_queue, bytes] { return printing::submitCupsJob(queue, QStringLiteral("Receipt"), bytes, CUPS_FORMAT_RAW); });
+        // Named, not temporaries of the awaiting expression: this compiler destroys those twice.
+        const auto job = [queue = m_queue, bytes] {
+            return printing::submitCupsJob(queue, QStringLiteral("Receipt"), bytes, CUPS_FORMAT_RAW);
+        };
+        QFuture<printing::CupsJobResult> future = QtConcurrent::run(job);
+        const printing::CupsJobResult result = co_await future;
         if (!result.accepted) fail(result.error);
     }
 
@@ -144,8 +148,9 @@ QCoro::Task<std::unique_ptr<ThermalConnection>> openThermalConnection(ThermalPri
         }
         case ThermalPrinterKind::usb: {
             const QString queue = device.name;
-            if (!co_await QtConcurrent::run([queue] { return printing::cupsQueueExists(queue); }))
-                fail(QStringLiteral("no print queue named \"%1\"").arg(queue));
+            const auto lookup = [queue] { return printing::cupsQueueExists(queue); };
+            QFuture<bool> exists = QtConcurrent::run(lookup);
+            if (!co_await exists) fail(QStringLiteral("no print queue named \"%1\"").arg(queue));
             co_return std::make_unique<QueueConnection>(queue);
         }
         case ThermalPrinterKind::bluetooth: {
