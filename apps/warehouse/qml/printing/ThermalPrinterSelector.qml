@@ -20,12 +20,12 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        // As tall with the spinner as with the button: the box below does not jump.
-        Layout.preferredHeight: 40
         spacing: 8
 
         Label {
             Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.preferredWidth: 0
             text: "BLUETOOTH ПРИНТЕРЫ (ESC/POS)"
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -33,20 +33,28 @@ ColumnLayout {
             color: AppTheme.current.mutedText
             elide: Text.ElideRight
         }
-        VXSpinner {
-            objectName: "scanSpinner"
-            visible: ctl.scanning
-            implicitWidth: 18
-            implicitHeight: 18
-            color: AppTheme.primary
-        }
-        ToolButton {
-            id: scanButton
-            objectName: "scanButton"
-            visible: !ctl.scanning
-            text: "Поиск"
-            onClicked: ctl.startScan()
-            contentItem: RowLayout {
+        // The spinner while a scan runs, else the button; one slot, so the row never re-flows.
+        Item {
+            Layout.preferredWidth: ctl.scanning ? 24 : scanButton.implicitWidth + 8
+            Layout.preferredHeight: 40
+
+            VXSpinner {
+                objectName: "scanSpinner"
+                anchors.right: parent.right
+                anchors.rightMargin: 3
+                anchors.verticalCenter: parent.verticalCenter
+                visible: ctl.scanning
+                width: 18
+                height: 18
+                color: AppTheme.primary
+            }
+            RowLayout {
+                id: scanButton
+                objectName: "scanButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !ctl.scanning
                 spacing: 6
                 PrintingIcon {
                     name: "refresh"
@@ -54,10 +62,16 @@ ColumnLayout {
                     color: AppTheme.primaryText
                 }
                 Label {
-                    text: scanButton.text
+                    text: "Поиск"
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: AppTheme.primaryText
+                }
+                TapHandler {
+                    onTapped: ctl.startScan()
+                }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
                 }
             }
         }
