@@ -9,9 +9,11 @@
 #include "data/sync/sync_outbox.h"
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/printer_services_provider.h"
 #include "providers/theme_mode_provider.h"
 #include "routing/shell_hooks.h"
 #include "services/biometrics/biometric_service.h"
+#include "services/printing/thermal_printer_service.h"
 
 #include <QJsonObject>
 
@@ -148,6 +150,11 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
     if (options.biometric)
         parts.overrides.push_back(biometricServiceProvider.overrideWithValue(
             std::shared_ptr<BiometricService>(std::make_shared<DemoBiometrics>())));
+    if (options.printerDiscovery) {
+        root->m_thermalPrinters =
+            std::make_unique<ThermalPrinterService>(ThermalConnectOptions{}, options.printerDiscovery);
+        parts.overrides.push_back(thermalPrinterServiceProvider.overrideWithValue(root->m_thermalPrinters.get()));
+    }
     root->m_app = std::make_unique<AppRoot>(std::move(parts));
     co_return root;
 }

@@ -9,13 +9,19 @@
 #include "demo_backend.h"
 #include "demo_data.h"
 #include "photo_server.h"
+#include "services/printing/printer_discovery.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+
+namespace velkaro {
+class ThermalPrinterService;
+}
 
 namespace velkaro::screens {
 
@@ -36,6 +42,8 @@ struct DemoOptions {
     bool biometric = false;  // the device verifies the user and credentials are saved
     int deliveryBadge = 3;   // pending delivery orders shown on the menu
     bool dashboardGuide = false;  // the dashboard's first-run guide is still due on this device
+    // The Bluetooth printer search of the thermal printing service; none: the real one.
+    std::function<std::unique_ptr<PrinterDiscovery>()> printerDiscovery;
 };
 
 class DemoRoot {
@@ -55,6 +63,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<PhotoServer> m_photos;
+    std::unique_ptr<ThermalPrinterService> m_thermalPrinters;
     std::unique_ptr<AppRoot> m_app;
 };
 

@@ -13,6 +13,7 @@
 #include "screens/clients/clients_screen_controller.h"
 #include "screens/employees/edit_employee_controller.h"
 #include "screens/employees/employees_screen_controller.h"
+#include "demo_printers.h"
 #include "stage.h"
 
 #include <qcorotimer.h>
@@ -26,6 +27,22 @@
 namespace velkaro::screens {
 
 namespace {
+
+// ---- receipt printers ----
+
+QList<ThermalPrinterDevice> demoPrinters() {
+    return {{QStringLiteral("XP-58 Касса 1"), QStringLiteral("66:22:AA:01:5C:10")},
+            {QStringLiteral("MPT-II"), QStringLiteral("86:67:7A:12:0B:3E")},
+            {QString(), QStringLiteral("DC:0D:30:4F:21:A7")}};
+}
+
+// The second printer found becomes the default one, as a tap on its row makes it.
+QCoro::Task<> choosePrinter(Stage& stage) {
+    QObject* chooser = stage.find(QStringLiteral("thermalPrinterSelectorCtl"));
+    const std::function<bool()> found = [chooser] { return chooser->property("devices").toList().size() == 3; };
+    co_await Stage::waitFor(found, QStringLiteral("the printers to be found"));
+    Stage::call(chooser, "choose", {QStringLiteral("86:67:7A:12:0B:3E")});
+}
 
 // A code no demo product carries: scanning it offers to create the product.
 const QString kUnknownCode = QStringLiteral("4870001999990");
@@ -1156,6 +1173,24 @@ const QList<Scene>& scenes() {
          {},
          QStringLiteral("qrc:/screens/qml/MapPickerScene.qml")},
         {"gallery", "shared components", {}, {}, {}, QStringLiteral("qrc:/screens/qml/GalleryScene.qml")},
+        {"printer-chooser-scanning",
+         "Bluetooth printer chooser while it scans",
+         {},
+         [](DemoOptions& o) { o.printerDiscovery = DemoPrinterDiscovery::factory({}, false); },
+         {},
+         QStringLiteral("qrc:/screens/qml/PrinterChooserScene.qml")},
+        {"printer-chooser-devices",
+         "Bluetooth printer chooser with printers found, one of them the default",
+         {},
+         [](DemoOptions& o) { o.printerDiscovery = DemoPrinterDiscovery::factory(demoPrinters(), true); },
+         choosePrinter,
+         QStringLiteral("qrc:/screens/qml/PrinterChooserScene.qml")},
+        {"printer-chooser-empty",
+         "Bluetooth printer chooser after a scan that found nothing",
+         {},
+         [](DemoOptions& o) { o.printerDiscovery = DemoPrinterDiscovery::factory({}, true); },
+         {},
+         QStringLiteral("qrc:/screens/qml/PrinterChooserScene.qml")},
     };
     return list;
 }
