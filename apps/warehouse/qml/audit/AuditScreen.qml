@@ -60,19 +60,24 @@ Rectangle {
                 font: AppTypography.bodyMedium.font
                 color: AppTheme.current.onSurface
             }
-            Flow {
-                Layout.fillWidth: true
-                spacing: 8
-                layoutDirection: Qt.RightToLeft
+            ColumnLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 0
                 Button {
-                    objectName: "exitContinue"
-                    text: "Продолжить"
+                    objectName: "exitCancelAudit"
+                    Layout.alignment: Qt.AlignRight
+                    text: "Отменить ревизию"
                     flat: true
                     font.capitalization: Font.MixedCase
-                    onClicked: exitDialog.close()
+                    Material.foreground: AppTheme.errorText
+                    onClicked: {
+                        exitDialog.close()
+                        auditCtl.cancelAudit()
+                    }
                 }
                 Button {
                     objectName: "exitSaveDraft"
+                    Layout.alignment: Qt.AlignRight
                     text: "Сохранить черновик"
                     flat: true
                     font.capitalization: Font.MixedCase
@@ -82,15 +87,13 @@ Rectangle {
                     }
                 }
                 Button {
-                    objectName: "exitCancelAudit"
-                    text: "Отменить ревизию"
+                    objectName: "exitContinue"
+                    Layout.alignment: Qt.AlignRight
+                    text: "Продолжить"
                     flat: true
                     font.capitalization: Font.MixedCase
-                    Material.foreground: AppTheme.errorText
-                    onClicked: {
-                        exitDialog.close()
-                        auditCtl.cancelAudit()
-                    }
+                    Material.foreground: AppTheme.primaryText
+                    onClicked: exitDialog.close()
                 }
             }
         }
