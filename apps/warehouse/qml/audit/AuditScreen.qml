@@ -155,19 +155,18 @@ Rectangle {
                 font: AppTypography.bodyMedium.font
                 color: AppTheme.errorText
             }
-            Rectangle {
+            Control {
                 objectName: "uncheckedWarning"
                 visible: !completeDialog.allChecked
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                implicitHeight: warnRow.implicitHeight + 20
-                radius: 10
-                color: Qt.rgba(AppTheme.warning.r, AppTheme.warning.g, AppTheme.warning.b, 0.12)
-                border.color: Qt.rgba(AppTheme.warning.r, AppTheme.warning.g, AppTheme.warning.b, 0.5)
-                RowLayout {
-                    id: warnRow
-                    anchors.fill: parent
-                    anchors.margins: 10
+                padding: 10
+                background: Rectangle {
+                    radius: 10
+                    color: Qt.rgba(AppTheme.warning.r, AppTheme.warning.g, AppTheme.warning.b, 0.12)
+                    border.color: Qt.rgba(AppTheme.warning.r, AppTheme.warning.g, AppTheme.warning.b, 0.5)
+                }
+                contentItem: RowLayout {
                     spacing: 8
                     AuditIcon { name: "warning"; size: 20; color: AppTheme.warningText }
                     Label {
