@@ -17,6 +17,7 @@
 #include "stage.h"
 
 #include <qcorotimer.h>
+#include <QAbstractItemModel>
 #include <QQuickItem>
 #include <QUrl>
 
@@ -656,6 +657,64 @@ QCoro::Task<> transferCancel(Stage& stage) {
     co_await waitOpened(stage, "cancelDialog");
 }
 
+// ---- stock counts ----
+
+QCoro::Task<QObject*> auditStarted(Stage& stage) {
+    QObject* ctl = stage.findClass("AuditScreenController");
+    Stage::call(ctl, "startAudit");
+    const std::function<bool()> ready = [ctl] { return ctl->property("lineCount").toInt() > 3; };
+    const QString what = QStringLiteral("the audit lines");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+// Counts on the first three lines: one matching, one over, one short (with a value lost).
+constexpr int kCountOffsets[] = {0, 2, -4};
+
+QCoro::Task<QObject*> auditCounted(Stage& stage) {
+    QObject* ctl = co_await auditStarted(stage);
+    auto* lines = ctl->property("lines").value<QAbstractItemModel*>();
+    const QHash<int, QByteArray> roles = lines->roleNames();
+    const int idRole = roles.key("lineId");
+    const int expectedRole = roles.key("expected");
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = lines->index(row, 0);
+        const int count = std::max(0, lines->data(index, expectedRole).toInt() + kCountOffsets[row]);
+        Stage::call(ctl, "saveQuantity", {lines->data(index, idRole).toString(), QString::number(count)});
+    }
+    const std::function<bool()> ready = [ctl] {
+        return ctl->property("matchCount").toInt() + ctl->property("surplusCount").toInt() +
+                   ctl->property("shortageCount").toInt() ==
+               3;
+    };
+    const QString what = QStringLiteral("the counted lines");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> auditCount(Stage& stage) {
+    co_await auditCounted(stage);
+}
+
+QCoro::Task<> auditResume(Stage& stage) {
+    QObject* ctl = co_await auditCounted(stage);
+    Stage::call(ctl, "saveDraft");
+    const std::function<bool()> ready = [ctl] { return ctl->property("resumeVisible").toBool(); };
+    const QString what = QStringLiteral("the resume button");
+    co_await Stage::waitFor(ready, what);
+}
+
+std::function<QCoro::Task<>(Stage&)> auditDialog(const char* request, const char* dialogName) {
+    return [request, dialogName](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = co_await auditCounted(stage);
+        Stage::call(ctl, request);
+        QObject* dialog = stage.find(QString::fromLatin1(dialogName));
+        const std::function<bool()> ready = [dialog] { return dialog->property("opened").toBool(); };
+        const QString what = QStringLiteral("the audit dialog");
+        co_await Stage::waitFor(ready, what);
+    };
+}
+
 // ---- goods receipt ----
 
 QCoro::Task<QObject*> receiptCatalogue(Stage& stage) {
@@ -1081,6 +1140,15 @@ const QList<Scene>& scenes() {
         {"transfer-accept", "acceptance of a transfer with counted lines", "/transfer", {}, transferAccept, {}},
         {"transfer-reject", "rejection of a transfer", "/transfer", {}, transferReject, {}},
         {"transfer-cancel", "cancellation of a sent transfer", "/transfer", {}, transferCancel, {}},
+        {"audit-count", "stock count with a match, a surplus and a shortage", "/audit", {}, auditCount, {}},
+        {"audit-resume", "stock count start view offering a draft", "/audit", {}, auditResume, {}},
+        {"audit-exit", "stock count exit dialog", "/audit", {}, auditDialog("requestExit", "exitDialog"), {}},
+        {"audit-complete",
+         "stock count completion dialog with unchecked lines",
+         "/audit",
+         {},
+         auditDialog("requestComplete", "completeDialog"),
+         {}},
         {"income-lines", "goods receipt with invoice lines", "/income", {}, receiptLines, {}},
         {"income-sheet",
          "goods receipt with the invoice sheet open (narrow)",
