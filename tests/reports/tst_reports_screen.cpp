@@ -235,6 +235,57 @@ private slots:
         }
     }
 
+    // The lines and the table of an opened entry, from the journal entry and its detail read.
+    void detailArea_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("lines");  // "label=value" with "!" for red
+        QTest::addColumn<QString>("foot");
+        QTest::newRow("sale paid in part") << "s02" << "sale"
+            << QStringList{"Статус=Завершёна", "Сотрудник=Бакыт", "Дата=05.03.2026 08:02", "Оплата=Наличные",
+                           "Оплачено=100 с", "Долг=102 с!", "Чистая прибыль=202 с"}
+            << "ИТОГО";
+        QTest::newRow("deleted expense") << "x1" << "expense"
+            << QStringList{"Статус=deleted", "Сотрудник=Бакыт", "Дата=05.03.2026 17:00", "Сумма=500 с!",
+                           "Добавил(а)=Админ", "Удалил(а)=Босс!", "Дата удаления=05.03.2026 18:00!"}
+            << "";
+        QTest::newRow("write-off without lines") << "wo1" << "write_off"
+            << QStringList{"Статус=Завершёна", "Сотрудник=Не указан", "Дата=05.03.2026 16:00", "Позиций=7",
+                           "Убыток=250 с!"}
+            << "ИТОГО УБЫТОК";
+    }
+    void detailArea() {
+        QFETCH(QString, id);
+        QFETCH(QString, type);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, foot);
+        scope();
+        ReportsScreenController ctl;
+        ctl.setRouteId(id);
+        ctl.setRouteType(type);
+        attach(ctl);
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl.detailLoading(), 10000);
+        QStringList got;
+        for (const QVariant& v : ctl.detailLines()) {
+            const QVariantMap l = v.toMap();
+            got << l.value("label").toString() + "=" + l.value("value").toString() +
+                       (l.value("tone").toInt() == int(LineTone::Red) ? "!" : "");
+        }
+        QCOMPARE(got, lines);
+        const QVariantList footCells = ctl.detailTable().value("foot").toList();
+        QCOMPARE(footCells.isEmpty() ? QString() : footCells.first().toMap().value("text").toString(), foot);
+    }
+
+    void emptyTransferTable() {
+        scope();
+        ReportsScreenController ctl;
+        ctl.setRouteId(QStringLiteral("t1"));
+        ctl.setRouteType(QStringLiteral("transfer"));
+        attach(ctl);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.detailLoaded(), 10000);
+        QCOMPARE(ctl.detailTable().value("emptyText").toString(), QStringLiteral("Нет позиций"));
+    }
+
     void overlappingOpens() {
         scope();
         ReportsScreenController ctl;

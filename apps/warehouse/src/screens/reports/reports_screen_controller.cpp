@@ -351,6 +351,45 @@ void ReportsScreenController::_loadDetail(const QString& id, const QString& type
     });
 }
 
+namespace {
+
+QVariantList cellsOf(const QList<DetailCell>& cells) {
+    QVariantList out;
+    for (const DetailCell& c : cells)
+        out.append(QVariantMap{{QStringLiteral("text"), c.text},
+                               {QStringLiteral("tone"), static_cast<int>(c.tone)},
+                               {QStringLiteral("dimmed"), c.dimmed}});
+    return out;
+}
+
+}  // namespace
+
+QVariantList ReportsScreenController::detailLines() const {
+    if (!m_openedId || m_detailLoading) return {};
+    const JournalEntry* e = entryById(*m_openedId);
+    if (!e || (!m_detail && e->type != QLatin1String("expense"))) return {};
+    QVariantList out;
+    for (const DetailLine& l : reports::detailLines(*e, m_detail, m_format))
+        out.append(QVariantMap{{QStringLiteral("label"), l.label},
+                               {QStringLiteral("value"), l.value},
+                               {QStringLiteral("tone"), static_cast<int>(l.tone)}});
+    return out;
+}
+
+QVariantMap ReportsScreenController::detailTable() const {
+    if (!m_openedId || m_detailLoading) return {};
+    const JournalEntry* e = entryById(*m_openedId);
+    if (!e) return {};
+    const std::optional<DetailTable> t = reports::detailTable(*e, m_detail, m_format);
+    if (!t) return {};
+    QVariantList rows;
+    for (const QList<DetailCell>& row : t->rows) rows.append(QVariant(cellsOf(row)));
+    return {{QStringLiteral("head"), t->head},
+            {QStringLiteral("rows"), rows},
+            {QStringLiteral("foot"), cellsOf(t->foot)},
+            {QStringLiteral("emptyText"), t->emptyText}};
+}
+
 void ReportsScreenController::exportCsv() {
     // Nothing loaded yet: nothing to say.
     if (m_entries.isEmpty() || !m_container) return;

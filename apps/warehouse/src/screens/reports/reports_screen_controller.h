@@ -10,6 +10,7 @@
 #include "data/journal_entry.h"
 #include "providers/currency_provider.h"
 #include "screens/reports/journal_format.h"
+#include "screens/reports/operation_detail.h"
 #include "state/provider.h"
 #include "widgets/compact_date_range_dialog.h"
 
@@ -81,6 +82,11 @@ class ReportsScreenController : public velkaro::ScreenController {
     Q_PROPERTY(bool detailLoading READ detailLoading NOTIFY detailChanged)
     Q_PROPERTY(bool detailLoaded READ detailLoaded NOTIFY detailChanged)
     Q_PROPERTY(QVariantMap detail READ detail NOTIFY detailChanged)
+    // The opened entry's lines once its detail is known (an expense needs none): label, value, tone
+    // (LineTone); empty while loading or after a failed read.
+    Q_PROPERTY(QVariantList detailLines READ detailLines NOTIFY detailChanged)
+    // head, rows (lists of text, tone, dimmed), foot, emptyText; empty without a table.
+    Q_PROPERTY(QVariantMap detailTable READ detailTable NOTIFY detailChanged)
 public:
     using DetailRead = std::function<QCoro::Task<std::optional<QVariantMap>>(QString id, QString type)>;
 
@@ -109,6 +115,8 @@ public:
     bool detailLoading() const { return m_detailLoading; }
     bool detailLoaded() const { return m_detail.has_value(); }
     QVariantMap detail() const { return m_detail.value_or(QVariantMap()); }
+    QVariantList detailLines() const;
+    QVariantMap detailTable() const;
 
     Q_INVOKABLE void selectPreset(int preset);
     Q_INVOKABLE void startRangePick(velkaro::CompactDateRangeController* picker) const;
