@@ -189,14 +189,32 @@ private slots:
                    catalogue()->products().constData() == all.valueOrNull()->constData();
         };
         QTRY_VERIFY(settled());
-        const auto before = catalogue();
+        // Notices of the set-up's own writes may still be on their way (coalesced, or late on a busy
+        // machine) and start one more read; the posting must meet a catalogue no read is replacing.
+        auto before = catalogue();
+        for (int calm = 0; calm < 50; ++calm) {
+            QTest::qWait(200);
+            QTRY_VERIFY(settled());
+            if (catalogue() == before) break;
+            before = catalogue();
+        }
         const qsizetype milk = rowOf(*before, "p1");
 
+        // Every catalogue shown from here on: the first one after the posting must be the patch.
+        std::vector<std::shared_ptr<const ProductCatalogue>> shown;
+        const auto follow = c.listen(arrivalCatalogueProvider, [&shown, &catalogue](const auto&) {
+            if (const auto now = catalogue(); now && (shown.empty() || shown.back() != now)) shown.push_back(now);
+        });
         draft.addItem(product("p1", "Молоко", 10.0, 5), 4);
         QVERIFY(run(draft.saveArrival(c)));
         QTRY_VERIFY(catalogue() && catalogue()->at(milk).quantity() == 9);
-        const auto after = catalogue();
-        QVERIFY(after->patchedFrom(before));
+        std::erase(shown, before);
+        QVERIFY(!shown.empty());
+        QString seen;
+        for (const auto& one : shown)
+            seen += QStringLiteral("[%1 patched=%2 q=%3] ").arg(one->size()).arg(one->patchedFrom(before)).arg(one->at(milk).quantity());
+        QVERIFY2(shown.front()->patchedFrom(before), qPrintable(seen));
+        const auto after = shown.front();
         QCOMPARE(after->patchedRows(), std::vector<qsizetype>{milk});
         QCOMPARE(after->size(), 32);
         QVERIFY(after->nameOrSkuMatches(milk, "молоко"));

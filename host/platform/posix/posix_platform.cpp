@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -160,7 +161,8 @@ bool TopLevelWindow::event(QEvent* event) {
 }
 
 PosixPlatform::PosixPlatform(int& argc, char** argv) {
-    if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
+    // A widget application, so the system print dialog can open for a receipt.
+    if (!QGuiApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
     // The host ends its loop itself when its window is destroyed.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

@@ -189,6 +189,10 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor warning READ warning CONSTANT)
     Q_PROPERTY(QColor info READ info CONSTANT)
     Q_PROPERTY(QColor storefrontMarkStart READ storefrontMarkStart CONSTANT)
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
+    Q_PROPERTY(QColor indigo READ indigo CONSTANT)
+    Q_PROPERTY(QColor goodsAccent READ goodsAccent CONSTANT)
+    Q_PROPERTY(QColor servicesAccent READ servicesAccent CONSTANT)
     Q_PROPERTY(QColor transparent READ transparent CONSTANT)
     Q_PROPERTY(QColor shadow READ shadow CONSTANT)
     Q_PROPERTY(QColor overlayBorder READ overlayBorder CONSTANT)
@@ -232,6 +236,10 @@ public:
     static QColor warning() { return QColor(0xF59E0B); }
     static QColor info() { return QColor(0x3B82F6); }
     static QColor storefrontMarkStart() { return QColor(0xF97316); }  // ends in error()
+    static QColor orange() { return QColor(0xF97316); }
+    static QColor indigo() { return QColor(0x6366F1); }
+    static QColor goodsAccent() { return QColor(0x00B894); }
+    static QColor servicesAccent() { return QColor(0x6C5CE7); }
     static QColor transparent() { return QColor(Qt::transparent); }
     static QColor shadow() { return QColor::fromRgbF(0, 0, 0, 0.15f); }
     static QColor overlayBorder() { return QColor::fromRgbF(0, 0, 0, 0.08f); }

@@ -47,7 +47,7 @@ RowLayout {
                 anchors.centerIn: parent
                 name: "refresh"
                 size: 24
-                color: AppTheme.primary
+                color: AppTheme.primaryText
             }
         }
     }

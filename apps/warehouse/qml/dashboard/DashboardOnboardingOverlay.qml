@@ -47,7 +47,7 @@ Item {
     // The backdrop: taps outside the card do nothing.
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.6 * root.fade)
+        color: Qt.rgba(AppTheme.scrim.r, AppTheme.scrim.g, AppTheme.scrim.b, 0.6 * root.fade)
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true

@@ -14,7 +14,7 @@ VXCard {
     required property bool services
 
     readonly property var info: services ? ctl.services : ctl.goods
-    readonly property color accent: services ? "#6C5CE7" : "#00B894"
+    readonly property color accent: services ? AppTheme.servicesAccent : AppTheme.goodsAccent
     readonly property bool ready: ctl.goodsStatus === DashboardScreenController.Ready
 
     objectName: services ? "servicesCard" : "goodsCard"
@@ -36,7 +36,7 @@ VXCard {
             text: (root.services ? "Ошибка загрузки услуг: " : "Ошибка загрузки товаров: ") + root.ctl.goodsError
             wrapMode: Text.Wrap
             font: AppTypography.bodyMedium.font
-            color: "#EF4444"
+            color: AppTheme.errorText
         }
 
         Row {
@@ -61,7 +61,7 @@ VXCard {
                     anchors.centerIn: parent
                     name: root.services ? "design_services" : "shopping_bag"
                     size: 22
-                    color: "#FFFFFF"
+                    color: AppTheme.onAccent
                 }
             }
             Column {
@@ -100,7 +100,7 @@ VXCard {
                     visible: !root.services
                     text: root.info.profitText ?? ""
                     font: AppTypography.bodySmall.font
-                    color: root.info.profitColor ?? "#10B981"
+                    color: root.info.profitColor ?? AppTheme.successText
                     opacity: 0.7
                 }
             }

@@ -19,10 +19,10 @@ Item {
     readonly property var figures: ctl.breakdown
     readonly property bool ready: ctl.breakdownStatus === DashboardScreenController.Ready
     readonly property color faint: AppTheme.current.mutedText
-    readonly property color green: "#10B981"
-    readonly property color red: "#EF4444"
-    readonly property color amber: "#F59E0B"
-    readonly property color blue: "#3B82F6"
+    readonly property color green: AppTheme.success
+    readonly property color red: AppTheme.error
+    readonly property color amber: AppTheme.warning
+    readonly property color blue: AppTheme.info
 
     implicitHeight: !ready ? 28 : body.implicitHeight
 

@@ -14,8 +14,8 @@ Item {
     signal toggled()
 
     readonly property color accent: kpi.color
-    readonly property color toneColor: kpi.badgeTone === DashboardScreenController.Good ? "#10B981"
-                                     : kpi.badgeTone === DashboardScreenController.Bad ? "#EF4444"
+    readonly property color toneColor: kpi.badgeTone === DashboardScreenController.Good ? AppTheme.success
+                                     : kpi.badgeTone === DashboardScreenController.Bad ? AppTheme.error
                                      : Qt.rgba(AppTheme.current.onSurface.r, AppTheme.current.onSurface.g,
                                                AppTheme.current.onSurface.b, 0.4)
 

@@ -25,7 +25,7 @@ VXCard {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "inventory"
                 size: 22
-                color: AppTheme.primary
+                color: AppTheme.primaryText
             }
             Label {
                 width: parent.width - 22 - badges.width - 2 * parent.spacing
@@ -78,14 +78,14 @@ VXCard {
                             font.family: AppTypography.labelMedium.font.family
                             font.pixelSize: AppTypography.labelMedium.font.pixelSize
                             font.weight: chip.chosen ? Font.DemiBold : Font.Normal
-                            color: chip.chosen ? AppTheme.primary : AppTheme.current.mutedText
+                            color: chip.chosen ? AppTheme.primaryText : AppTheme.current.mutedText
                         }
                         DashboardIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: chip.chosen
                             name: root.ctl.stockSortAsc ? "arrow_upward" : "arrow_downward"
                             size: 14
-                            color: AppTheme.primary
+                            color: AppTheme.primaryText
                         }
                     }
                     TapHandler { onTapped: root.ctl.tapStockSort(chip.index) }

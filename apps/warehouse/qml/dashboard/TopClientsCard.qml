@@ -93,7 +93,7 @@ VXCard {
                             font.family: AppTypography.bodyMedium.font.family
                             font.pixelSize: AppTypography.bodyMedium.font.pixelSize
                             font.bold: true
-                            color: AppTheme.primary
+                            color: AppTheme.primaryText
                         }
                     }
                     Row {

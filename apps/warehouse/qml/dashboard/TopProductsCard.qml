@@ -46,7 +46,7 @@ VXCard {
                             anchors.centerIn: parent
                             text: chip.modelData
                             font: AppTypography.labelMedium.font
-                            color: chip.chosen ? AppTheme.primary : AppTheme.current.mutedText
+                            color: chip.chosen ? AppTheme.primaryText : AppTheme.current.mutedText
                         }
                         TapHandler { onTapped: root.ctl.setTopLimit(chip.modelData) }
                     }

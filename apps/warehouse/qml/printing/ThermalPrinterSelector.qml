@@ -121,7 +121,7 @@ ColumnLayout {
                         PrintingIcon {
                             name: "bluetooth"
                             size: 22
-                            color: row.modelData.chosen ? AppTheme.primary : AppTheme.current.mutedText
+                            color: row.modelData.chosen ? AppTheme.primaryText : AppTheme.current.mutedText
                         }
                         ColumnLayout {
                             Layout.fillWidth: true

@@ -22,7 +22,7 @@ VXCard {
     signal rejectClicked()
     signal cancelClicked()
 
-    readonly property color indigo: "#6366F1"
+    readonly property color indigo: AppTheme.indigo
 
     ColumnLayout {
         width: parent.width
@@ -158,7 +158,7 @@ VXCard {
         implicitHeight: 44
         background: Rectangle {
             radius: 16
-            color: red.pressed ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12) : "transparent"
+            color: red.pressed ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12) : AppTheme.transparent
             border.width: 1
             border.color: AppTheme.errorText
         }

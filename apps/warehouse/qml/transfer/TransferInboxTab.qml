@@ -69,7 +69,7 @@ Item {
                 implicitWidth: tag.implicitWidth + 16
                 implicitHeight: 24
                 radius: 12
-                readonly property color tone: inboxCtl.pricingTone === "orange" ? "#F97316"
+                readonly property color tone: inboxCtl.pricingTone === "selling" ? AppTheme.orange
                                             : inboxCtl.pricingTone === "muted" ? AppTheme.current.mutedText
                                             : AppTheme.info
                 color: Qt.rgba(tone.r, tone.g, tone.b, 0.15)
@@ -135,7 +135,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         font.pixelSize: 15
                         font.weight: Font.Bold
-                        color: acceptRow.full ? "#10B981" : "#F59E0B"
+                        color: acceptRow.full ? AppTheme.successText : AppTheme.warningText
                     }
                     QtyButton { iconName: "plus"; onClicked: inboxCtl.stepCount(acceptRow.index, 1) }
                 }

@@ -55,8 +55,15 @@ public:
                                             std::shared_ptr<ArrivalRepository> repository,
                                             ArrivalSession session, QString summary) {
         const quint64 generation = ++store->m_generation;
+        // A posting may begin while this read runs; its rows stay expected for the read after it.
+        const QSet<QString> expectedAtStart = store->m_expected;
         const std::optional<QString> warehouse =
             session.warehouseId.isEmpty() ? std::nullopt : std::optional(session.warehouseId);
+        // Asked again before the local table's summary has moved past the last list (another input
+        // changed first): that list still is the table's, and the posting's rows stay expected.
+        if (store->m_loaded && !store->m_expected.isEmpty() && !summary.isEmpty() &&
+            localProductsSummary(store->m_last) == summary)
+            co_return store->m_last;
         if (store->m_loaded && !store->m_expected.isEmpty() && store->m_expected.size() <= kMaxPatchedRows &&
             !summary.isEmpty()) {
             const QStringList ids(store->m_expected.begin(), store->m_expected.end());
@@ -77,7 +84,7 @@ public:
         if (generation == store->m_generation) {
             store->m_last = all;
             store->m_loaded = true;
-            store->m_expected.clear();
+            for (const QString& id : expectedAtStart) store->m_expected.remove(id);
             store->m_patch.reset();
         }
         co_return all;
@@ -98,6 +105,8 @@ public:
         return catalogue;
     }
     void builtCatalogue(const std::shared_ptr<const ProductCatalogue>& catalogue) { m_catalogue = catalogue; }
+    bool loaded() const { return m_loaded; }
+    const QList<Product>& last() const { return m_last; }
 
     // The order of a catalogue under a sort: the last order with the patched rows put in place when
     // the catalogue was patched from the last one ordered under the same sort, else a full sort.
@@ -408,9 +417,13 @@ const vx::FutureProvider<QList<Product>> arrivalAllProductsProvider{
         const auto repository = ref.watch(arrivalRepositoryProvider);
         const ArrivalSession session = ref.watch(arrivalSessionProvider);
         // Read again after each change of the local rows (only a posting's own rows after a posting).
-        const QString summary = ref.watch(arrivalLocalProductsProvider).valueOr(QString());
+        const auto summaryState = ref.watch(arrivalLocalProductsProvider);
+        const QString summary = summaryState.valueOr(QString());
         const auto store = ref.watch(arrivalProductsStoreProvider);
         if (session.companyId.isEmpty()) return []() -> QCoro::Task<QList<Product>> { co_return {}; }();
+        // The summary is being read again: the list read last stands until it is known.
+        if (summaryState.isLoading() && !summaryState.hasValue() && store->loaded())
+            return [](QList<Product> last) -> QCoro::Task<QList<Product>> { co_return last; }(store->last());
         return ArrivalProductsStore::load(store, repository, session, summary);
     },
     /*autoDispose=*/true};

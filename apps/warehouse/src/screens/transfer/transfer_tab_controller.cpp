@@ -134,9 +134,9 @@ QString TransferTabController::pricingTag() const {
 
 QString TransferTabController::pricingTone() const {
     const QString mode = m_subject ? m_subject->pricingMode() : QString();
-    if (mode == QLatin1String("selling")) return QStringLiteral("orange");
+    if (mode == QLatin1String("selling")) return QStringLiteral("selling");
     if (mode == QLatin1String("simple")) return QStringLiteral("muted");
-    return QStringLiteral("blue");
+    return QStringLiteral("cost");
 }
 
 QString TransferTabController::rejectText() const {

@@ -54,7 +54,7 @@ public:
     QString dialogSender() const;
     QString dialogComment() const;
     QString pricingTag() const;
-    // "blue", "orange" or "muted".
+    // "cost", "selling" or "muted" (the chip's tint).
     QString pricingTone() const;
     QString rejectText() const;
     QAbstractItemModel* acceptLines() { return &m_acceptLines; }
