@@ -226,4 +226,8 @@ QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, CacheTarget target, QJ
     co_return result;
 }
 
+QSet<QString> pendingRowIds(Transaction& tx, const QString& table) {
+    return pendingIds(tx, table);
+}
+
 }  // namespace velkaro

@@ -54,6 +54,9 @@ QString localTimeText(const QString& text);
 // named in `skipped`); any statement that fails fails the transaction.
 CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows);
 
+// The ids of `table` whose change still waits in the write queue.
+QSet<QString> pendingRowIds(Transaction& tx, const QString& table);
+
 // Writes the rows in one transaction. When that fails, they are written again one transaction per
 // row and a row that still fails is skipped (named in `skipped`), so one bad row never costs the
 // others. Throws only when the table cannot be written at all.

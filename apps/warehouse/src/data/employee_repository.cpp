@@ -308,6 +308,12 @@ QCoro::Task<> EmployeeRepository::deleteExpense(QString expenseId, QString remov
 
 QCoro::Task<ExpenseListing> EmployeeRepository::backendExpenses(QString employeeId) {
     if (!m_client) throw std::runtime_error("backend client unavailable");
+    // Rows queued now may reach the backend while it is read: the answer can predate them, so they
+    // are neither overwritten by it nor dropped from the list.
+    const std::function<QSet<QString>(Transaction&)> queued = [](Transaction& tx) {
+        return pendingRowIds(tx, kExpenses);
+    };
+    const QSet<QString> queuedBefore = co_await db().writeTransaction(queued);
     PostgrestQuery query = m_client->from(kExpenses);
     query.select()
         .eq(QStringLiteral("employee_id"), employeeId)
@@ -323,15 +329,20 @@ QCoro::Task<ExpenseListing> EmployeeRepository::backendExpenses(QString employee
     target.columns = expenseColumns();
     target.missing = CacheTarget::Missing::WriteNull;
     // One transaction: the copy, the rows still waiting in the queue and the local state after both.
-    const std::function<ExpenseListing(Transaction&)> write = [target, rows, employeeId](Transaction& tx) {
-        const CachedRows cached = writeBackendRows(tx, target, rows);
+    QJsonArray settled;
+    for (const QJsonValue value : rows)
+        if (!queuedBefore.contains(value.toObject().value(QStringLiteral("id")).toString())) settled.append(value);
+    const std::function<ExpenseListing(Transaction&)> write = [target, rows, settled, queuedBefore,
+                                                               employeeId](Transaction& tx) {
+        const CachedRows cached = writeBackendRows(tx, target, settled);
+        const QSet<QString> keptLocal = cached.pending | queuedBefore;
         QHash<QString, QVariantMap> waiting;
-        if (!cached.pending.isEmpty()) {
+        if (!keptLocal.isEmpty()) {
             const Rows local =
                 tx.getAll(QStringLiteral("SELECT * FROM employee_expenses WHERE employee_id = ?"), {employeeId});
             for (const Row& row : local) {
                 const QString id = row.value(QStringLiteral("id")).toString();
-                if (cached.pending.contains(id)) waiting.insert(id, row);
+                if (keptLocal.contains(id)) waiting.insert(id, row);
             }
         }
         ExpenseListing listing;
