@@ -92,7 +92,10 @@ public:
 
     // The catalogue of `products`: the last one for the same list, patched from the last one when
     // `products` is the list last patched from its products, else none (to be built whole).
+    // Each call starts a new request: a whole build still running for an earlier one must not
+    // replace what this one gives (see `builtCatalogue`).
     std::shared_ptr<const ProductCatalogue> patchedCatalogue(const QList<Product>& products) {
+        ++m_request;
         const auto previous = m_catalogue.lock();
         if (previous && previous->products().constData() == products.constData() &&
             previous->size() == products.size())
@@ -104,7 +107,13 @@ public:
         m_catalogue = catalogue;
         return catalogue;
     }
-    void builtCatalogue(const std::shared_ptr<const ProductCatalogue>& catalogue) { m_catalogue = catalogue; }
+    // The request a whole build answers: taken right after `patchedCatalogue` gave none.
+    quint64 request() const { return m_request; }
+    // A superseded build finishes too (its task is dropped, not stopped); only the latest request's
+    // catalogue is the one shown, so only it is kept to patch from.
+    void builtCatalogue(const std::shared_ptr<const ProductCatalogue>& catalogue, quint64 request) {
+        if (request == m_request) m_catalogue = catalogue;
+    }
     bool loaded() const { return m_loaded; }
     const QList<Product>& last() const { return m_last; }
 
@@ -181,6 +190,7 @@ private:
     quint64 m_generation = 0;
     std::optional<Patch> m_patch;
     std::weak_ptr<const ProductCatalogue> m_catalogue;
+    quint64 m_request = 0;
     std::weak_ptr<const ProductCatalogue> m_ordered;
     ArrivalSortType m_orderSort = ArrivalSortType::name;
     std::shared_ptr<const std::vector<qsizetype>> m_order;
@@ -470,12 +480,12 @@ const vx::FutureProvider<std::shared_ptr<const ProductCatalogue>> arrivalCatalog
             return [](std::shared_ptr<const ProductCatalogue> c) -> QCoro::Task<std::shared_ptr<const ProductCatalogue>> {
                 co_return c;
             }(std::move(patched));
-        return [](std::shared_ptr<ArrivalProductsStore> store,
-                  QList<Product> all) -> QCoro::Task<std::shared_ptr<const ProductCatalogue>> {
+        return [](std::shared_ptr<ArrivalProductsStore> store, QList<Product> all,
+                  quint64 request) -> QCoro::Task<std::shared_ptr<const ProductCatalogue>> {
             std::shared_ptr<const ProductCatalogue> catalogue = co_await buildCatalogue(std::move(all));
-            store->builtCatalogue(catalogue);
+            store->builtCatalogue(catalogue, request);
             co_return catalogue;
-        }(store, all);
+        }(store, all, store->request());
     },
     /*autoDispose=*/true};
 
