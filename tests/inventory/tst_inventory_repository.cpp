@@ -146,13 +146,25 @@ private slots:
             "(?, 'products', 'update', ?, '2025-02-01T10:00:00')",
             {"products:" + id("p2") + ":update",
              QString::fromUtf8(QJsonDocument(QJsonObject{{"id", id("p2")}, {"quantity", 3}}).toJson())});
+        // Made here and not pushed yet (the backend has neither): listed with their own warehouse only.
+        local.addProduct(id("p8"), company(), w1(), "Гречка", 100, 60, 7);
+        local.addProduct(id("p9"), company(), w2(), "Пирог", 100, 60, 1);
+        for (const QString& made : {id("p8"), id("p9")})
+            local.exec("INSERT INTO sync_outbox (id, table_name, operation, payload, created_at) VALUES "
+                       "(?, 'products', 'insert', ?, '2025-02-01T10:00:00')",
+                       {"products:" + made + ":insert",
+                        QString::fromUtf8(QJsonDocument(QJsonObject{{"id", made}}).toJson())});
         InventoryRepository repo(m_client.get(), local.get());
 
         const QList<Product> products = run(repo.getProducts(company(), w1()));
-        QCOMPARE(products.size(), 2);
-        QCOMPARE(products[0].name(), "Боорсок");  // backend order: name descending
-        QCOMPARE(products[0].quantity(), 3);      // the pending local stock, not the backend's 8
-        QCOMPARE(products[1].quantity(), 5);
+        QCOMPARE(products.size(), 3);
+        QCOMPARE(products[0].name(), "Гречка");   // backend order: name descending
+        QCOMPARE(products[0].quantity(), 7);
+        QCOMPARE(products[1].name(), "Боорсок");
+        QCOMPARE(products[1].quantity(), 3);      // the pending local stock, not the backend's 8
+        QCOMPARE(products[2].quantity(), 5);
+        QCOMPARE(run(repo.getProducts(company(), std::nullopt)).size(), 5);
+        local.exec("DELETE FROM sync_outbox WHERE operation = 'insert'");
 
         const Rows rows = local.rows("SELECT id, product_type, unit, quantity FROM products ORDER BY name");
         QCOMPARE(rows[0].value("product_type").toString(), "dish");

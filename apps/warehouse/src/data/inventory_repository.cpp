@@ -182,6 +182,27 @@ void applyPending(QList<Product>& products, const PendingProducts& pending) {
     products = std::move(out);
 }
 
+// A product made on this device whose insert still waits in the outbox is not on the backend yet,
+// but it is in the cache: a whole list of its company (and warehouse) shows it too. True when any
+// was added (the list's order must then be made again).
+bool addPendingCreated(QList<Product>& products, const PendingProducts& pending, const QString& companyId,
+                       const std::optional<QString>& warehouseId) {
+    if (pending.local.isEmpty()) return false;
+    QSet<QString> listed;
+    listed.reserve(products.size());
+    for (const Product& p : products) listed.insert(p.id());
+    bool added = false;
+    for (auto it = pending.local.constBegin(); it != pending.local.constEnd(); ++it) {
+        const Row& row = it.value();
+        if (listed.contains(it.key()) || row.value(QStringLiteral("company_id")).toString() != companyId ||
+            (warehouseId && row.value(QStringLiteral("warehouse_id")).toString() != *warehouseId))
+            continue;
+        products.append(Product::fromJson(row));
+        added = true;
+    }
+    return added;
+}
+
 }  // namespace
 
 const QStringList& InventoryRepository::cachedProductColumns() {
@@ -333,6 +354,7 @@ QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts
             };
         auto [pending, summary] = co_await db().read(finish);
         applyPending(load.products, pending);
+        if (addPendingCreated(load.products, pending, companyId, warehouseId)) sortAsBackend(load.products);
         load.summary = summary;
         co_return load;
     } catch (const std::exception& e) {
