@@ -49,8 +49,9 @@ Dialog {
         }
     }
 
-    contentItem: Flickable {
+    Flickable {
         id: scroller
+        anchors.fill: parent
         implicitWidth: cardFrame.width
         implicitHeight: cardFrame.height
         contentWidth: cardFrame.width
@@ -61,6 +62,7 @@ Dialog {
 
         Item {
             id: cardFrame
+            x: Math.max(0, (scroller.width - width) / 2)
             width: card.width + 8
             height: card.height + 8
             // A light shadow under the paper.
@@ -81,6 +83,7 @@ Dialog {
                 height: body.implicitHeight + 32
                 radius: 4
                 color: dialog.paper.surface
+                border.color: dialog.paper.outline
 
                 ColumnLayout {
                     id: body
@@ -175,50 +178,57 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 0
-        Item { Layout.fillWidth: true }
-        Button {
-            objectName: "receiptClose"
-            text: "Закрыть"
-            flat: true
-            font.capitalization: Font.MixedCase
-            onClicked: {
-                dialog.close()
-                dialog.dismissed()
+    // The buttons keep their margins when the card is narrower than they are (58 mm paper).
+    footer: Item {
+        implicitWidth: actions.implicitWidth + 24
+        implicitHeight: actions.implicitHeight + 8
+        RowLayout {
+            id: actions
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.top: parent.top
+            spacing: 0
+            Button {
+                objectName: "receiptClose"
+                text: "Закрыть"
+                flat: true
+                font.capitalization: Font.MixedCase
+                onClicked: {
+                    dialog.close()
+                    dialog.dismissed()
+                }
             }
-        }
-        Button {
-            id: gallery
-            objectName: "receiptSave"
-            flat: true
-            font.capitalization: Font.MixedCase
-            onClicked: if (dialog.ctl) dialog.ctl.saveCard(card)
-            contentItem: Row {
-                spacing: 6
-                SalesReceiptIcon { name: "photo"; size: 18; color: AppTheme.primaryText
-                                   anchors.verticalCenter: parent.verticalCenter }
-                Label { text: "В галерею"; font: gallery.font; color: AppTheme.primaryText
-                        anchors.verticalCenter: parent.verticalCenter }
+            Button {
+                id: gallery
+                objectName: "receiptSave"
+                flat: true
+                font.capitalization: Font.MixedCase
+                onClicked: if (dialog.ctl) dialog.ctl.saveCard(card)
+                contentItem: Row {
+                    spacing: 6
+                    SalesReceiptIcon { name: "photo"; size: 18; color: AppTheme.primaryText
+                                       anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: "В галерею"; font: gallery.font; color: AppTheme.primaryText
+                            anchors.verticalCenter: parent.verticalCenter }
+                }
             }
-        }
-        Button {
-            id: printButton
-            objectName: "receiptPrint"
-            highlighted: true
-            font.capitalization: Font.MixedCase
-            Layout.rightMargin: 12
-            onClicked: {
-                if (dialog.ctl) dialog.ctl.print()
-                dialog.close()
-                dialog.dismissed()
-            }
-            contentItem: Row {
-                spacing: 6
-                SalesReceiptIcon { name: "print"; size: 18; color: AppTheme.onAccent
-                                   anchors.verticalCenter: parent.verticalCenter }
-                Label { text: "Печать"; font: printButton.font; color: AppTheme.onAccent
-                        anchors.verticalCenter: parent.verticalCenter }
+            Button {
+                id: printButton
+                objectName: "receiptPrint"
+                highlighted: true
+                font.capitalization: Font.MixedCase
+                onClicked: {
+                    if (dialog.ctl) dialog.ctl.print()
+                    dialog.close()
+                    dialog.dismissed()
+                }
+                contentItem: Row {
+                    spacing: 6
+                    SalesReceiptIcon { name: "print"; size: 18; color: AppTheme.onAccent
+                                       anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: "Печать"; font: printButton.font; color: AppTheme.onAccent
+                            anchors.verticalCenter: parent.verticalCenter }
+                }
             }
         }
     }
