@@ -8,6 +8,7 @@
 #include "providers/inventory_provider.h"
 #include "providers/payment_methods_provider.h"
 #include "providers/quick_create_requests_provider.h"
+#include "providers/receipt_settings_provider.h"
 #include "data/power_sync_db.h"
 #include "models/record_json.h"
 #include "screens/clients/clients_screen_controller.h"
@@ -528,6 +529,27 @@ QCoro::Task<> saleQr(Stage& stage) {
     co_await saleLines(stage);
     QObject* pane = co_await saleOpenPane(stage);
     Stage::call(pane, "tapChip", {QStringLiteral("pm-mbank")});
+}
+
+// The receipt dialog after checking out saleLines' cart (its client's discount included), on paper of
+// `paperWidth` mm.
+QCoro::Task<> saleReceipt(Stage& stage, int paperWidth) {
+    vx::ProviderContainer& c = stage.root().container();
+    ReceiptConfig config = c.read(receiptConfigProvider);
+    config.paperWidth = paperWidth;
+    co_await c.notifier(receiptConfigProvider)->updateConfig(config);
+    co_await saleLines(stage);
+    QObject* pane = co_await saleOpenPane(stage);
+    Stage::call(pane, "completeSale");
+    co_await stage.waitForObject("receiptCard");
+}
+
+QCoro::Task<> saleReceipt80(Stage& stage) {
+    co_await saleReceipt(stage, 80);
+}
+
+QCoro::Task<> saleReceipt58(Stage& stage) {
+    co_await saleReceipt(stage, 58);
 }
 
 // ---- transfers ----
@@ -1129,6 +1151,8 @@ const QList<Scene>& scenes() {
         {"sales-client", "sale, the client picker", "/sales", {}, saleClientPicker, {}},
         {"sales-discount", "sale, the discount dialog", "/sales", {}, saleDiscount, {}},
         {"sales-qr", "sale, the QR payment dialog", "/sales", {}, saleQr, {}},
+        {"sales-receipt", "sale posted, the receipt dialog, 80 mm paper", "/sales", {}, saleReceipt80, {}},
+        {"sales-receipt-58", "sale posted, the receipt dialog, 58 mm paper", "/sales", {}, saleReceipt58, {}},
         {"transfer-cost", "new transfer valued at cost (the sheet on narrow windows)", "/transfer", {}, transferCost, {}},
         {"transfer-selling", "new transfer valued at selling prices", "/transfer", {}, transferSelling, {}},
         {"transfer-simple", "new simple transfer, without amounts", "/transfer", {}, transferSimple, {}},

@@ -119,13 +119,14 @@ struct Scope {
     // `productsSql`: INSERT statements of the warehouse's products. A broken product list (no local
     // database behind its repository) when `brokenProducts`.
     // `warehouse`: the selected warehouse's id, or none.
+    // `extra`: further overrides, applied last.
     explicit Scope(const QStringList& productsSql, bool brokenProducts = false,
-                   std::optional<QString> warehouse = QStringLiteral("w1")) {
+                   std::optional<QString> warehouse = QStringLiteral("w1"), std::vector<vx::Override> extra = {}) {
         db = runTask(PowerSyncDb::open(dir.filePath(QStringLiteral("velkaro.db"))));
         for (const QString& sql : productsSql) runTask(db->execute(sql));
         preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")));
         PowerSyncDb* local = brokenProducts ? nullptr : db.get();
-        container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
+        std::vector<vx::Override> overrides{
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(db.get()),
             sharedPreferencesProvider.overrideWithValue(preferences.get()),
@@ -149,7 +150,9 @@ struct Scope {
             }),
             paymentMethodsProvider.overrideWith([](vx::Ref& ref) -> std::unique_ptr<PaymentMethodsNotifier> {
                 return std::make_unique<PinnedMethods>(ref.watch(pinnedMethods));
-            })});
+            })};
+        for (vx::Override& o : extra) overrides.push_back(std::move(o));
+        container = std::make_unique<vx::ProviderContainer>(std::move(overrides));
     }
     ~Scope() {
         container.reset();

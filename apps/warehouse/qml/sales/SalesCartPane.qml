@@ -22,6 +22,9 @@ Item {
     // The received field is made empty whenever it comes into view.
     readonly property bool receivedShown: hasLines && !paneCtl.debt && paneCtl.showReceived
 
+    // The cart sheet of a narrow window closes with the receipt dialog.
+    signal closeRequested()
+
     onHasLinesChanged: if (hasLines) comment.clear()
     onReceivedShownChanged: if (receivedShown) received.clear()
 
@@ -29,6 +32,8 @@ Item {
         id: paneCtl
         objectName: "cartPaneController"
         onQrRequested: (name, url) => qrDialog.show(name, url)
+        // Opened only once the sale has been posted.
+        onReceiptReady: receiptDialog.show(paneCtl.receiptDialog)
     }
 
     ColumnLayout {
@@ -388,4 +393,12 @@ Item {
     SalesExecutorPicker { id: executorPicker; ctl: paneCtl }
     SalesDiscountDialog { id: discountDialog; ctl: paneCtl }
     SalesQrDialog { id: qrDialog }
+    SalesReceiptDialog {
+        id: receiptDialog
+        onDismissed: {
+            if (!pane.compact) return
+            if (receiptDialog.ctl) receiptDialog.ctl.sheetClosing()
+            pane.closeRequested()
+        }
+    }
 }

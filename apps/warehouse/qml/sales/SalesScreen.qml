@@ -198,6 +198,7 @@ Rectangle {
                 anchors.topMargin: 8
                 active: sheet.visible
                 source: "SalesCartPane.qml"
+                onLoaded: (item as SalesCartPane).closeRequested.connect(() => sheet.close())
             }
         }
     }

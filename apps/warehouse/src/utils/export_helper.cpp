@@ -98,7 +98,7 @@ public:
         if (window) dialog->setProperty("parentWindow", QVariant::fromValue(window));
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         dialog->setProperty("title", title);
-        dialog->setProperty("nameFilters", QStringList{QStringLiteral("CSV (*.%1)").arg(extension)});
+        dialog->setProperty("nameFilters", QStringList{QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension)});
         dialog->setProperty("defaultSuffix", extension);
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
         dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir(folder).filePath(suggestedName)));

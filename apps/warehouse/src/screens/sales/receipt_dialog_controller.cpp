@@ -1,8 +1,76 @@
 #include "screens/sales/receipt_dialog_controller.h"
 
+#include "common/error_text.h"
+#include "providers/printer_services_provider.h"
+#include "services/printing/printer_service.h"
+#include "services/printing/thermal_printer_service.h"
+#include "utils/export_helper.h"
+#include "utils/snack_bar.h"
+
+#include <qcorosignal.h>
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QSharedPointer>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
 namespace velkaro::sales {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+const QString kNoPicture = QStringLiteral("Не удалось создать картинку чека");
+
+struct SavedPicture {
+    bool cancelled = false;
+    QString path;   // where the picture went
+    QString error;  // the failure's text; empty on success or a cancelled dialog
+};
+
+// The grabbed card as PNG, staged in this receipt's own folder (a shared temporary folder would let
+// another user plant or read "receipt_<N>.png"), then written where the user chooses.
+QCoro::Task<SavedPicture> saveCardPicture(QSharedPointer<QQuickItemGrabResult> grab, QString stagingFolder,
+                                          QString fileName, QPointer<QObject> context) {
+    SavedPicture out;
+    try {
+        if (!grab) throw std::runtime_error(kNoPicture.toStdString());
+        // A window that no longer draws never delivers the grab.
+        const auto ready = co_await qCoro(grab.data(), &QQuickItemGrabResult::ready, 5s);
+        if (!ready) throw std::runtime_error(kNoPicture.toStdString());
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (grab->image().isNull() || !grab->image().save(&buffer, "PNG") || png.isEmpty())
+            throw std::runtime_error(kNoPicture.toStdString());
+        if (stagingFolder.isEmpty()) throw std::runtime_error("no temporary folder");
+        QString error;
+        if (!ExportHelper::writeFile(QDir(stagingFolder).filePath(fileName), png, &error))
+            throw std::runtime_error(error.toStdString());
+        const std::shared_ptr<SaveFileDialog> dialog = ExportHelper::saveFileDialog();  // kept across the wait
+        const QString path =
+            co_await dialog->getSaveFileName(context.data(), QStringLiteral("Сохранить чек как"), fileName,
+                                             QStringLiteral("png"));
+        if (path.isEmpty()) {
+            out.cancelled = true;
+            co_return out;
+        }
+        if (!ExportHelper::writeFile(path, png, &error)) throw std::runtime_error(error.toStdString());
+        out.path = path;
+    } catch (const std::exception& e) {
+        out.error = errorText(e);
+        if (out.error.isEmpty()) out.error = kNoPicture;
+    }
+    co_return out;
+}
 
 const QString kDefaultAddress = QStringLiteral("г. Бишкек");
 
@@ -103,11 +171,78 @@ QStringList receiptCardText(const QList<ReceiptCardLine>& lines) {
     return out;
 }
 
+QCoro::Task<bool> printReceiptOn(PrinterService* pdf, ThermalPrinterService* thermal, ReceiptData data,
+                                 ReceiptConfig config, PrinterConfigData printer) {
+    try {
+        const bool named = printer.printerName && !printer.printerName->isEmpty();
+        if (!printer.isThermal || !named) {
+            if (!pdf) co_return false;
+            const bool sent = co_await pdf->printReceipt(std::move(data), std::move(config), printer.printerName);
+            co_return sent;
+        }
+        if (!thermal) co_return false;
+        const ThermalPrinterDevice device{QStringLiteral("Printer"), printer.printerName};
+        const bool connected = co_await thermal->connect(device, printer.thermalType);
+        if (!connected) co_return false;
+        const bool printed = co_await thermal->printReceipt(std::move(data), std::move(config), printer.thermalCodePage);
+        co_await thermal->disconnect();
+        co_return printed;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Receipt print error: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Receipt print error");
+    }
+    co_return false;
+}
+
 ReceiptDialogController::ReceiptDialogController(vx::ProviderContainer* container, ReceiptHandover receipt,
                                                  QDateTime time, QObject* parent)
     : ScreenController(parent), m_receipt(std::move(receipt)), m_time(std::move(time)) {
     m_lines = receiptCardLines(m_receipt, m_time);
+    if (container) {
+        // The services live as long as the container; the receipt keeps the ones of its checkout.
+        m_printerService = container->read(printerServiceProvider);
+        m_thermalService = container->read(thermalPrinterServiceProvider);
+    }
     attach(container);
+}
+
+ReceiptDialogController::~ReceiptDialogController() = default;
+
+void ReceiptDialogController::print() {
+    tasks().run(printReceiptOn(m_printerService, m_thermalService, receiptData(), m_receipt.config, m_receipt.printer),
+                [this](bool printed) {
+                    if (!m_silent && printed) showInfoSnackBar(*m_container, QStringLiteral("Чек отправлен на печать"));
+                    if (!m_silent && !printed) showErrorSnackBar(m_container, QStringLiteral("Ошибка печати"));
+                    actionDone();
+                });
+}
+
+void ReceiptDialogController::saveCard(QQuickItem* card) {
+    if (!card || !card->isVisible() || !card->window() || !m_container) return;
+    showInfoSnackBar(*m_container, QStringLiteral("Сохранение чека..."));
+    if (!m_pictures) m_pictures = std::make_unique<QTemporaryDir>();
+    const QString folder = m_pictures->isValid() ? m_pictures->path() : QString();
+    // Drawn at the window's pixel density: the picture shows the card as it is on screen.
+    QSharedPointer<QQuickItemGrabResult> grab = card->grabToImage();
+    tasks().run(saveCardPicture(std::move(grab), folder, fileName(), QPointer<QObject>(card)),
+                [this](const SavedPicture& saved) {
+                    if (!m_silent && !saved.error.isEmpty())
+                        showErrorSnackBar(m_container, QStringLiteral("Ошибка сохранения: ") + saved.error);
+                    else if (!m_silent && !saved.cancelled)
+                        showInfoSnackBar(*m_container, QStringLiteral("Чек сохранен в: ") + saved.path);
+                    actionDone();
+                });
+}
+
+void ReceiptDialogController::retire() {
+    m_retired = true;
+    if (pendingTasks() == 0) deleteLater();
+}
+
+// Called from a continuation, whose own task still counts as pending.
+void ReceiptDialogController::actionDone() {
+    if (m_retired && pendingTasks() <= 1) deleteLater();
 }
 
 QVariantList ReceiptDialogController::lines() const {

@@ -1,7 +1,10 @@
 #pragma once
 
-// The receipt shown after a checkout: the card's lines as the receipt settings lay them out, and the
-// receipt's content for the printers. Built once from the posted sale; nothing of it is stored.
+// The receipt shown after a checkout: the card's lines as the receipt settings lay them out, the
+// receipt's content for the printers, and the dialog's two lasting actions, printing and saving the
+// card as a picture. Built once from the posted sale; nothing of it is stored. Both actions run on
+// after the dialog has closed and never touch the posted sale; their messages need this controller
+// (a child of the cart pane's) to be alive.
 
 #include "app/screen_controller.h"
 #include "models/receipt.h"
@@ -11,8 +14,18 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QQuickItem>
 #include <QString>
 #include <QVariantList>
+
+#include <memory>
+
+class QTemporaryDir;
+
+namespace velkaro {
+class PrinterService;
+class ThermalPrinterService;
+}  // namespace velkaro
 
 namespace velkaro::sales {
 
@@ -53,6 +66,7 @@ class ReceiptDialogController : public velkaro::ScreenController {
 public:
     ReceiptDialogController(vx::ProviderContainer* container, ReceiptHandover receipt, QDateTime time,
                             QObject* parent = nullptr);
+    ~ReceiptDialogController() override;
 
     // 220 logical pixels on 58 mm paper, 300 otherwise.
     int cardWidth() const { return m_receipt.config.isNarrow() ? 220 : 300; }
@@ -64,13 +78,38 @@ public:
     ReceiptData receiptData() const { return assembleReceipt(m_receipt, m_time); }
     const ReceiptHandover& handover() const { return m_receipt; }
 
+    // "Печать": on the default printer, as a PDF or on the thermal printer; "Чек отправлен на печать"
+    // or "Ошибка печати".
+    Q_INVOKABLE void print();
+    // "В галерею": the drawn card as a PNG, first into a folder of this receipt's own, then where the
+    // save dialog says. Nothing happens when the card is not on screen.
+    Q_INVOKABLE void saveCard(QQuickItem* card);
+    // The cart sheet under the dialog is closing (a narrow window): the actions still running finish
+    // without a message, as they would once the sheet has gone.
+    Q_INVOKABLE void sheetClosing() { m_silent = true; }
+    // A newer receipt takes this one's place: it goes once its running actions have reported.
+    void retire();
+
 protected:
     void attached(vx::ProviderContainer*) override {}
 
 private:
+    void actionDone();
+
     ReceiptHandover m_receipt;
     QDateTime m_time;
     QList<ReceiptCardLine> m_lines;
+    PrinterService* m_printerService = nullptr;
+    ThermalPrinterService* m_thermalService = nullptr;
+    std::unique_ptr<QTemporaryDir> m_pictures;  // made at the first save
+    bool m_retired = false;
+    bool m_silent = false;
 };
+
+// Prints the receipt by the default printer's kind: a PDF through the print server (to the named
+// queue, or through the print dialog), or ESC/POS to the thermal printer at the stored address.
+// Every failure, thrown or not, is false.
+QCoro::Task<bool> printReceiptOn(PrinterService* pdf, ThermalPrinterService* thermal, ReceiptData data,
+                                 ReceiptConfig config, PrinterConfigData printer);
 
 }  // namespace velkaro::sales

@@ -446,7 +446,7 @@ void SalesCartPaneController::checkoutDone(ReceiptHandover receipt, const QStrin
     receipt.warehouses = listed.hasValue() && !listed.value().isEmpty() ? listed.value() : session.availableWarehouses;
     m_receipt = std::move(receipt);
     // The receipt's time is the moment the dialog opens.
-    if (m_receiptDialog) m_receiptDialog->deleteLater();
+    if (m_receiptDialog) m_receiptDialog->retire();  // a print or save still running reports first
     m_receiptDialog = new ReceiptDialogController(m_container, *m_receipt, QDateTime::currentDateTime(), this);
     emit receiptReady();
 }
