@@ -207,7 +207,7 @@ QList<postgrest::Condition> openStatuses() {
 
 const CacheTarget& auditsTarget() {
     static const CacheTarget t{kAudits, kCachedAuditColumns, CacheTarget::Existing::Merge,
-                               CacheTarget::Missing::WriteNull, true, {}};
+                               CacheTarget::Missing::WriteNull, true, {}, {}};
     return t;
 }
 

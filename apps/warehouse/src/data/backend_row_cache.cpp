@@ -171,6 +171,7 @@ QString localTimeText(const QString& text) {
 CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows) {
     CachedRows result;
     result.pending = pendingIds(tx, target.table);
+    result.pending.unite(target.keepLocal);
     QHash<QString, QString> statements;  // by the columns a row carries
     QList<Local> rules;
     rules.reserve(target.columns.size());
@@ -226,8 +227,12 @@ QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, CacheTarget target, QJ
     co_return result;
 }
 
-QSet<QString> pendingRowIds(Transaction& tx, const QString& table) {
-    return pendingIds(tx, table);
+QCoro::Task<QSet<QString>> queuedRowIds(PowerSyncDb& db, QString table) {
+    const std::function<QSet<QString>(Transaction&)> queued = [table](Transaction& tx) {
+        return pendingIds(tx, table);
+    };
+    QSet<QString> ids = co_await db.writeTransaction(queued);
+    co_return ids;
 }
 
 }  // namespace velkaro

@@ -37,6 +37,10 @@ struct CacheTarget {
     // Written NULL whatever the backend sends, listed in `columns` or not: values that must never sit
     // in the local file.
     QStringList cleared;
+    // Left as they are locally besides the rows queued at the write: rows that were queued when the
+    // backend was asked (`queuedRowIds`). A flush landing while the backend answers makes the answer
+    // older than them, though the queue no longer holds them.
+    QSet<QString> keepLocal;
 };
 
 struct CachedRows {
@@ -54,8 +58,8 @@ QString localTimeText(const QString& text);
 // named in `skipped`); any statement that fails fails the transaction.
 CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows);
 
-// The ids of `table` whose change still waits in the write queue.
-QSet<QString> pendingRowIds(Transaction& tx, const QString& table);
+// The ids of `table` whose change still waits in the write queue; read before asking the backend.
+QCoro::Task<QSet<QString>> queuedRowIds(PowerSyncDb& db, QString table);
 
 // Writes the rows in one transaction. When that fails, they are written again one transaction per
 // row and a row that still fails is skipped (named in `skipped`), so one bad row never costs the

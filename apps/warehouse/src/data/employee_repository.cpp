@@ -310,10 +310,7 @@ QCoro::Task<ExpenseListing> EmployeeRepository::backendExpenses(QString employee
     if (!m_client) throw std::runtime_error("backend client unavailable");
     // Rows queued now may reach the backend while it is read: the answer can predate them, so they
     // are neither overwritten by it nor dropped from the list.
-    const std::function<QSet<QString>(Transaction&)> queued = [](Transaction& tx) {
-        return pendingRowIds(tx, kExpenses);
-    };
-    const QSet<QString> queuedBefore = co_await db().writeTransaction(queued);
+    const QSet<QString> queuedBefore = co_await queuedRowIds(db(), kExpenses);
     PostgrestQuery query = m_client->from(kExpenses);
     query.select()
         .eq(QStringLiteral("employee_id"), employeeId)
@@ -328,14 +325,11 @@ QCoro::Task<ExpenseListing> EmployeeRepository::backendExpenses(QString employee
     target.table = kExpenses;
     target.columns = expenseColumns();
     target.missing = CacheTarget::Missing::WriteNull;
+    target.keepLocal = queuedBefore;
     // One transaction: the copy, the rows still waiting in the queue and the local state after both.
-    QJsonArray settled;
-    for (const QJsonValue value : rows)
-        if (!queuedBefore.contains(value.toObject().value(QStringLiteral("id")).toString())) settled.append(value);
-    const std::function<ExpenseListing(Transaction&)> write = [target, rows, settled, queuedBefore,
-                                                               employeeId](Transaction& tx) {
-        const CachedRows cached = writeBackendRows(tx, target, settled);
-        const QSet<QString> keptLocal = cached.pending | queuedBefore;
+    const std::function<ExpenseListing(Transaction&)> write = [target, rows, employeeId](Transaction& tx) {
+        const CachedRows cached = writeBackendRows(tx, target, rows);
+        const QSet<QString>& keptLocal = cached.pending;
         QHash<QString, QVariantMap> waiting;
         if (!keptLocal.isEmpty()) {
             const Rows local =

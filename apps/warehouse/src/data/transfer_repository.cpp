@@ -150,13 +150,13 @@ struct SettleOutcome {
 
 const CacheTarget& transfersTarget() {
     static const CacheTarget t{kTransfers, kTransferColumns, CacheTarget::Existing::Merge,
-                               CacheTarget::Missing::WriteNull, true, {}};
+                               CacheTarget::Missing::WriteNull, true, {}, {}};
     return t;
 }
 
 const CacheTarget& itemsTarget() {
     static const CacheTarget t{kTransferItems, kItemColumns, CacheTarget::Existing::Merge,
-                               CacheTarget::Missing::WriteNull, true, {}};
+                               CacheTarget::Missing::WriteNull, true, {}, {}};
     return t;
 }
 
@@ -434,6 +434,8 @@ QCoro::Task<QList<Transfer>> TransferRepository::readList(ListKind kind, QString
 
 QCoro::Task<QList<Transfer>> TransferRepository::readBackend(ListKind kind, QString companyId,
                                                              std::optional<QString> warehouseId) {
+    CacheTarget transfers = transfersTarget();
+    transfers.keepLocal = co_await queuedRowIds(*m_db, kTransfers);
     PostgrestQuery query = m_client->from(kTransfers).select().eq(QStringLiteral("company_id"), companyId);
     if (kind == ListKind::All) {
         if (warehouseId) query.orWhere(eitherWarehouse(*warehouseId));
@@ -463,8 +465,9 @@ QCoro::Task<QList<Transfer>> TransferRepository::readBackend(ListKind kind, QStr
     for (const QJsonObject& row : withItems) fromBackend << Transfer::fromJson(row);
 
     // Copy locally; a transfer with queued changes keeps its local row and lines and is listed so.
-    const std::function<QHash<QString, Transfer>(Transaction&)> store = [rows, allLines](Transaction& tx) {
-        const CachedRows cached = writeBackendRows(tx, transfersTarget(), rows);
+    const std::function<QHash<QString, Transfer>(Transaction&)> store = [transfers, rows,
+                                                                         allLines](Transaction& tx) {
+        const CachedRows cached = writeBackendRows(tx, transfers, rows);
         QJsonArray lines;
         for (const QJsonValue& line : allLines)
             if (!cached.pending.contains(line.toObject().value(QStringLiteral("transfer_id")).toString()))
