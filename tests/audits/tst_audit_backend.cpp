@@ -3,59 +3,29 @@
 // the queue, the merge of the backend's lines into the local ones (a count not yet pushed is never
 // undone, the local movements stay, backend-only lines are added), and the lists.
 
-#include "backend_client/await_task.h"
 #include "data/audit_repository.h"
-#include "data/backend/supabase.h"
-#include "data/local_schema.h"
-#include "data/power_sync_db.h"
-#include "data/sync/supabase_sync.h"
-#include "data/sync/sync_outbox.h"
-#include "support/backend_env.h"
-#include "support/pg_rows.h"
+#include "support/backend_company.h"
 
 #include <QTemporaryDir>
-#include <QTest>
-#include <QUuid>
-
-#include <memory>
 
 using namespace velkaro;
-using velkaro::backend::PgConnection;
 using velkaro::test::pgExec;
 using velkaro::test::pgText;
 
 class TestAuditBackend : public QObject {
     Q_OBJECT
 
-    test::BackendEnv m_env;
-    std::unique_ptr<PgConnection> m_pg;
-    QString m_run;
+    test::BackendCompany m_co;
+    std::unique_ptr<backend::PgConnection>& m_pg = m_co.pg;
     QTemporaryDir m_dir;
-    std::unique_ptr<PowerSyncDb> m_db;
-    std::unique_ptr<SupabaseClient> m_client;
-    std::unique_ptr<SupabaseSync> m_sync;
-    std::unique_ptr<SyncOutbox> m_outbox;
+    test::BackendDevice m_device;
     std::unique_ptr<AuditRepository> m_repo;
 
-    QString id(const QString& name) const { return name + QLatin1Char('-') + m_run; }
-    QString company() const { return id("co"); }
-    void local(const QString& sql, const QVariantList& params = {}) { testing::await(m_db->execute(sql, params)); }
-    Row localRow(const QString& sql, const QVariantList& params) { return testing::await(m_db->get(sql, params)); }
-    QString errors() {
-        QStringList out;
-        for (const Row& r :
-             testing::await(m_db->getAll("SELECT id, last_error FROM sync_outbox WHERE last_error IS NOT NULL")))
-            out << r.value("id").toString() + ": " + r.value("last_error").toString();
-        return out.join('\n');
-    }
-    void flush() {
-        testing::await(m_outbox->flush());
-        QTRY_VERIFY(!m_outbox->isFlushing());
-        QVERIFY2(testing::await(m_db->get("SELECT count(*) AS n FROM sync_outbox WHERE synced_at IS NULL"))
-                         .value("n")
-                         .toInt() == 0,
-                 qPrintable(errors()));
-    }
+    QString id(const QString& name) const { return m_co.id(name); }
+    QString company() const { return m_co.company(); }
+    void local(const QString& sql, const QVariantList& params = {}) { m_device.exec(sql, params); }
+    Row localRow(const QString& sql, const QVariantList& params) { return m_device.row(sql, params); }
+    void flush() { m_device.flush(); }
     QString lineOf(const Audit& audit, const QString& productId) {
         for (const AuditItem& i : audit.items())
             if (i.productId() == productId) return i.id();
@@ -70,19 +40,10 @@ class TestAuditBackend : public QObject {
 private slots:
     void initTestCase() {
         VELKARO_REQUIRE_BACKEND();
-        m_env = test::BackendEnv::fromEnvironment();
-        m_run = QUuid::createUuid().toString(QUuid::Id128).left(12);
-        m_pg = std::make_unique<PgConnection>(m_env.pgUri);
-        QString error;
-        QVERIFY2(m_pg->connect(&error), qPrintable(error));
-        QVERIFY(pgExec(*m_pg, "INSERT INTO companies (id, title) VALUES ($1, 'Сеть')", {company()}));
-        QVERIFY(pgExec(*m_pg,
-                       "INSERT INTO velkaro_private.owner_credentials (company_id, login, password_hash) "
-                       "VALUES ($1, $1, '-')",
-                       {company()}));
-        for (const QString& w : {id("wa"), id("wb")})
-            QVERIFY(pgExec(*m_pg, "INSERT INTO warehouses (id, organization_id, name) VALUES ($1, $2, $1)",
-                           {w, company()}));
+        m_co.create("Сеть");
+        for (const QString& w : {id("wa"), id("wb")}) m_co.addWarehouse(w, w);
+        m_device.open(m_co, m_dir.filePath("a.db"));
+        if (QTest::currentTestFailed()) return;
         const char* product =
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, cost_price, image_url) "
             "VALUES ($1, $2, $3, $4, $5, $6, 10, $7)";
@@ -92,14 +53,7 @@ private slots:
         QVERIFY(pgExec(*m_pg, product, {id("R1"), company(), id("wb"), "Рис", QString(), "8", QString()}));
         QVERIFY(pgExec(*m_pg, product, {id("R2"), company(), id("wb"), "Мука", QString(), QString(), QString()}));
 
-        m_db = testing::await(PowerSyncDb::open(m_dir.filePath("a.db")));
-        local(QString::fromLatin1(kSyncOutboxDdl));
-        m_client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
-        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(company(), "owner-" + company())));
-        m_sync = std::make_unique<SupabaseSync>(m_client.get());
-        m_outbox = std::make_unique<SyncOutbox>(m_db.get(), m_sync.get());
-        m_outbox->setCompany(company());
-        m_repo = std::make_unique<AuditRepository>(m_db.get(), m_outbox.get(), m_client.get());
+        m_repo = std::make_unique<AuditRepository>(m_device.db.get(), m_device.outbox.get(), m_device.client.get());
         // Warehouse A is held locally without pictures, as after a pull of an older catalogue.
         for (const QString& p : {"A", "B", "C", "D"})
             local("INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, cost_price) "
@@ -108,10 +62,8 @@ private slots:
     }
 
     void cleanupTestCase() {
-        if (m_outbox) QTRY_VERIFY(!m_outbox->isFlushing());
         m_repo.reset();
-        m_outbox.reset();
-        m_db.reset();
+        m_device.close();
     }
 
     void snapshotFromTheBackendWhenNothingIsLocal() {

@@ -3,51 +3,23 @@
 // backend, a refused backend row sends the read to the local copy, and a transfer with unsynced
 // changes keeps its local status.
 
-#include "backend_client/await_task.h"
-#include "data/backend/supabase.h"
-#include "data/local_schema.h"
-#include "data/power_sync_db.h"
-#include "data/sync/supabase_sync.h"
-#include "data/sync/sync_outbox.h"
 #include "data/transfer_repository.h"
-#include "support/backend_env.h"
-#include "support/pg_rows.h"
+#include "support/backend_company.h"
 
 #include <QTemporaryDir>
-#include <QTest>
-#include <QUuid>
-
-#include <memory>
 
 using namespace velkaro;
-using velkaro::backend::PgConnection;
 using velkaro::test::pgExec;
 using velkaro::test::pgText;
 
 namespace {
 
 // One device: its own database, queue and repository on the shared backend.
-struct Device {
-    std::unique_ptr<PowerSyncDb> db;
-    std::unique_ptr<SupabaseClient> client;
-    std::unique_ptr<SupabaseSync> sync;
-    std::unique_ptr<SyncOutbox> outbox;
+struct Device : test::BackendDevice {
     std::unique_ptr<TransferRepository> repo;
 
     int stock(const QString& id) {
         return testing::await(db->get("SELECT quantity FROM products WHERE id = ?", {id})).value("quantity").toInt();
-    }
-    int pending() {
-        return testing::await(db->get("SELECT count(*) AS n FROM sync_outbox WHERE synced_at IS NULL"))
-            .value("n")
-            .toInt();
-    }
-    QString errors() {
-        QStringList out;
-        for (const Row& r :
-             testing::await(db->getAll("SELECT id, last_error FROM sync_outbox WHERE last_error IS NOT NULL")))
-            out << r.value("id").toString() + ": " + r.value("last_error").toString();
-        return out.join('\n');
     }
 };
 
@@ -56,34 +28,21 @@ struct Device {
 class TestTransferBackend : public QObject {
     Q_OBJECT
 
-    test::BackendEnv m_env;
-    std::unique_ptr<PgConnection> m_pg;
-    QString m_run;
+    test::BackendCompany m_co;
+    std::unique_ptr<backend::PgConnection>& m_pg = m_co.pg;
     QTemporaryDir m_dir;
     Device m_a;
     Device m_b;
 
-    QString id(const QString& name) const { return name + QLatin1Char('-') + m_run; }
-    QString company() const { return id("co"); }
+    QString id(const QString& name) const { return m_co.id(name); }
+    QString company() const { return m_co.company(); }
 
     void open(Device& d, const QString& file, const QString& url) {
-        d.db = testing::await(PowerSyncDb::open(m_dir.filePath(file)));
-        testing::await(d.db->execute(QString::fromLatin1(kSyncOutboxDdl)));
-        d.client = std::make_unique<SupabaseClient>(QUrl(url), QString::fromUtf8(m_env.key));
-        d.client->setSessionToken(QString::fromUtf8(m_env.tokenFor(company(), "owner-" + company())));
-        d.sync = std::make_unique<SupabaseSync>(d.client.get());
-        d.outbox = std::make_unique<SyncOutbox>(d.db.get(), d.sync.get());
-        d.outbox->setCompany(company());
+        d.open(m_co, m_dir.filePath(file), url);
         d.repo = std::make_unique<TransferRepository>(d.db.get(), d.outbox.get(), d.client.get());
     }
-    void local(Device& d, const QString& sql, const QVariantList& params) {
-        testing::await(d.db->execute(sql, params));
-    }
-    void flush(Device& d) {
-        testing::await(d.outbox->flush());
-        QTRY_VERIFY(!d.outbox->isFlushing());
-        QVERIFY2(d.pending() == 0, qPrintable(d.errors()));
-    }
+    void local(Device& d, const QString& sql, const QVariantList& params) { d.exec(sql, params); }
+    void flush(Device& d) { d.flush(); }
     int backendStock(const QString& product) {
         return pgText(*m_pg, "SELECT quantity::text FROM products WHERE id = $1", {product}).toInt();
     }
@@ -91,27 +50,17 @@ class TestTransferBackend : public QObject {
 private slots:
     void initTestCase() {
         VELKARO_REQUIRE_BACKEND();
-        m_env = test::BackendEnv::fromEnvironment();
-        m_run = QUuid::createUuid().toString(QUuid::Id128).left(12);
-        m_pg = std::make_unique<PgConnection>(m_env.pgUri);
-        QString error;
-        QVERIFY2(m_pg->connect(&error), qPrintable(error));
-        QVERIFY(pgExec(*m_pg, "INSERT INTO companies (id, title) VALUES ($1, 'Сеть')", {company()}));
-        QVERIFY(pgExec(*m_pg,
-                       "INSERT INTO velkaro_private.owner_credentials (company_id, login, password_hash) "
-                       "VALUES ($1, $1, '-')",
-                       {company()}));
-        for (const QString& w : {id("wa"), id("wb")})
-            QVERIFY(pgExec(*m_pg, "INSERT INTO warehouses (id, organization_id, name) VALUES ($1, $2, $1)",
-                           {w, company()}));
+        m_co.create("Сеть");
+        for (const QString& w : {id("wa"), id("wb")}) m_co.addWarehouse(w, w);
+        if (QTest::currentTestFailed()) return;
         const char* product =
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, selling_price, "
             "cost_price) VALUES ($1, $2, $3, 'Чай', $4, $5, 200, 150)";
         QVERIFY(pgExec(*m_pg, product, {id("PA"), company(), id("wa"), id("bc"), "10"}));
         QVERIFY(pgExec(*m_pg, product, {id("PB"), company(), id("wb"), id("bc"), "1"}));
 
-        open(m_a, "a.db", m_env.url);
-        open(m_b, "b.db", m_env.url);
+        open(m_a, "a.db", m_co.env.url);
+        open(m_b, "b.db", m_co.env.url);
         const QString insert =
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, selling_price, cost_price) "
             "VALUES (?, ?, ?, 'Чай', ?, ?, 200, 150)";
@@ -124,10 +73,8 @@ private slots:
 
     void cleanupTestCase() {
         for (Device* d : {&m_a, &m_b}) {
-            if (d->outbox) QTRY_VERIFY(!d->outbox->isFlushing());
             d->repo.reset();
-            d->outbox.reset();
-            d->db.reset();
+            d->close();
         }
     }
 

@@ -216,241 +216,232 @@ QString ownerOrEmployee(const QString& alias) {
         .arg(alias);
 }
 
+// The joins ownerOrEmployee reads.
+QString employeeJoins(const QString& alias) {
+    return QStringLiteral("LEFT JOIN employees e ON %1.employee_id = e.id LEFT JOIN companies c ON %1.company_id = c.id")
+        .arg(alias);
+}
+
 // WHERE <alias>.company_id = ? AND <period>, with the parameters in that order.
 QString periodWhere(const QString& alias, const PeriodBounds& bounds) {
     return QStringLiteral("WHERE %1.company_id = ? AND ").arg(alias) + bounds.clause(alias + QStringLiteral(".created_at"));
 }
 
-QList<Source> journalSources(const QString& companyId, const PeriodBounds& bounds,
-                             const DashboardRepository::WarehouseScope& warehouseId) {
-    const QVariantList base = QVariantList{companyId} + bounds.params();
-    QList<Source> sources;
+// One selected column and how it fills the entry.
+struct Column {
+    QString sql;
+    std::function<void(JournalEntry&, const Cells&, int)> fill;  // none: read by the kind's `finish`
+    bool number = false;  // read as a number: a row whose own such value is no number is skipped
+};
 
-    Source sales;
-    sales.type = QStringLiteral("sale");
-    sales.alias = QStringLiteral("s");
-    sales.select = QStringLiteral(
-                       "s.id, s.total_amount, s.discount_amount, s.payment_method, s.status, s.notes, s.created_at, "
-                       "s.employee_id, ") +
-                   ownerOrEmployee(QStringLiteral("s")) +
-                   QStringLiteral(", s.client_name, s.received_amount, COUNT(si.sale_id) AS items_count, "
-                                  "SUM(si.quantity) AS total_qty");
-    sales.table = QStringLiteral("sales");
-    sales.joins = QStringLiteral("LEFT JOIN employees e ON s.employee_id = e.id "
-                                 "LEFT JOIN companies c ON s.company_id = c.id "
-                                 "LEFT JOIN sale_items si ON si.sale_id = s.id");
-    sales.where = periodWhere(QStringLiteral("s"), bounds) +
-                  QStringLiteral(" AND (s.sale_type = 'pos' OR s.sale_type IS NULL)");
-    sales.numbers = QStringList{"total_amount", "discount_amount", "received_amount"};
-    sales.params = base;
-    if (warehouseId) {
-        sales.where += QStringLiteral(" AND s.warehouse_id = ?");
-        sales.params << *warehouseId;
+Column readBy(QString sql) {
+    return {std::move(sql), nullptr};
+}
+Column text(QString sql, QString JournalEntry::*field, QString fallback) {
+    return {std::move(sql), [field, fallback](JournalEntry& e, const Cells& r, int i) {
+                e.*field = textOr(r.optText(i), fallback);
+            }};
+}
+Column optText(QString sql, std::optional<QString> JournalEntry::*field) {
+    return {std::move(sql), [field](JournalEntry& e, const Cells& r, int i) { e.*field = r.optText(i); }};
+}
+Column real(QString sql, double JournalEntry::*field) {
+    return {std::move(sql), [field](JournalEntry& e, const Cells& r, int i) { e.*field = r.real(i); }, true};
+}
+Column optReal(QString sql, std::optional<double> JournalEntry::*field) {
+    return {std::move(sql), [field](JournalEntry& e, const Cells& r, int i) { e.*field = r.optReal(i); }, true};
+}
+template <class T>
+Column whole(QString sql, T JournalEntry::*field) {
+    return {std::move(sql), [field](JournalEntry& e, const Cells& r, int i) { e.*field = T(r.whole(i)); }, true};
+}
+Column time(QString sql, QDateTime JournalEntry::*field) {
+    return {std::move(sql), [field](JournalEntry& e, const Cells& r, int i) { e.*field = r.time(i); }};
+}
+Column optTime(QString sql, std::optional<QDateTime> JournalEntry::*field) {
+    return {std::move(sql), [field](JournalEntry& e, const Cells& r, int i) {
+                if (!r.null(i)) e.*field = r.time(i);
+            }};
+}
+
+// One kind of operation as the journal lists it. The id is selected first, then `columns` in order
+// (so `finish` reads column k of the list at k + 1).
+struct Kind {
+    QString type;
+    QString title;
+    QString table;
+    QString alias;
+    QString joins;   // the joined tables the entry reads; a kind with joins reads one row per operation by grouping
+    QString filter;  // " AND ..." that the kind's rows meet
+    QString scope;   // " AND ..." narrowing to the warehouse, a ? for each time it is named; empty: never narrowed
+    QList<Column> columns;
+    std::function<void(JournalEntry&, const Cells&)> finish;  // what depends on more than one column
+};
+
+Source sourceOf(const Kind& kind, const QString& companyId, const PeriodBounds& bounds,
+                const DashboardRepository::WarehouseScope& warehouseId) {
+    Source s;
+    s.type = kind.type;
+    s.table = kind.table;
+    s.alias = kind.alias;
+    s.joins = kind.joins;
+    s.where = periodWhere(kind.alias, bounds) + kind.filter;
+    s.params = QVariantList{companyId} + bounds.params();
+    if (warehouseId && !kind.scope.isEmpty()) {
+        s.where += kind.scope;
+        for (qsizetype n = kind.scope.count(u'?'); n > 0; --n) s.params << *warehouseId;
     }
-    sales.groupBy = QStringLiteral("s.id");
-    sales.build = [](const Cells& r) {
+    const QString own = kind.alias + QLatin1Char('.');
+    QStringList select{own + QStringLiteral("id")};
+    for (const Column& column : kind.columns) {
+        select << column.sql;
+        if (column.number && column.sql.startsWith(own)) s.numbers << column.sql.mid(own.size());
+    }
+    s.select = select.join(QStringLiteral(", "));
+    if (!kind.joins.isEmpty()) s.groupBy = own + QStringLiteral("id");
+    s.build = [kind](const Cells& r) {
         JournalEntry e;
         e.id = r.text(0);
-        e.type = QStringLiteral("sale");
-        e.title = QStringLiteral("Продажа");
-        e.total = r.real(1);
-        e.discountAmount = r.real(2);
-        e.paymentMethod = textOr(r.optText(3), QStringLiteral("cash"));
-        e.status = textOr(r.optText(4), QStringLiteral("completed"));
-        e.notes = r.optText(5);
-        e.dateTime = r.time(6);
-        e.employeeId = r.optText(7);
-        e.employeeName = textOr(r.optText(8), QStringLiteral("Не указан"));
-        e.clientName = r.optText(9);
-        e.receivedAmount = r.optReal(10);
-        e.itemsCount = int(r.whole(11));
-        e.totalQty = r.whole(12);
+        e.type = kind.type;
+        e.title = kind.title;
+        for (int k = 0; k < kind.columns.size(); ++k)
+            if (kind.columns[k].fill) kind.columns[k].fill(e, r, k + 1);
+        if (kind.finish) kind.finish(e, r);
         return e;
     };
-    sources << sales;
+    return s;
+}
 
-    Source arrivals;
-    arrivals.type = QStringLiteral("income");
-    arrivals.alias = QStringLiteral("a");
-    arrivals.select = QStringLiteral("a.id, a.total_amount, a.supplier, a.status, a.notes, a.created_at, a.employee_id, ") +
-                      ownerOrEmployee(QStringLiteral("a")) +
-                      QStringLiteral(", COUNT(ai.arrival_id) AS items_count, SUM(ai.quantity) AS total_qty");
-    arrivals.table = QStringLiteral("arrivals");
-    arrivals.joins = QStringLiteral("LEFT JOIN employees e ON a.employee_id = e.id "
-                                    "LEFT JOIN companies c ON a.company_id = c.id "
-                                    "LEFT JOIN arrival_items ai ON ai.arrival_id = a.id");
-    arrivals.where = periodWhere(QStringLiteral("a"), bounds);
-    arrivals.numbers = QStringList{"total_amount"};
-    arrivals.params = base;
-    if (warehouseId) {
-        arrivals.where += QStringLiteral(" AND a.warehouse_id = ?");
-        arrivals.params << *warehouseId;
-    }
-    arrivals.groupBy = QStringLiteral("a.id");
-    arrivals.build = [](const Cells& r) {
-        JournalEntry e;
-        e.id = r.text(0);
-        e.type = QStringLiteral("income");
-        e.title = QStringLiteral("Приход");
-        e.total = r.real(1);
-        e.supplier = r.optText(2).value_or(QString());
-        e.status = textOr(r.optText(3), QStringLiteral("draft"));
-        e.notes = r.optText(4);
-        e.dateTime = r.time(5);
-        e.employeeId = r.optText(6);
-        e.employeeName = textOr(r.optText(7), QStringLiteral("Не указан"));
-        e.itemsCount = int(r.whole(8));
-        e.totalQty = r.whole(9);
-        return e;
-    };
-    sources << arrivals;
+QList<Kind> journalKinds(const DashboardRepository::WarehouseScope& warehouseId) {
+    using E = JournalEntry;
+    const QString unnamed = QStringLiteral("Не указан");
+    QList<Kind> kinds;
 
-    Source transfers;
-    transfers.type = QStringLiteral("transfer");
-    transfers.alias = QStringLiteral("t");
-    transfers.select = QStringLiteral(
-        "t.id, t.total_amount, t.status, t.sender_notes, t.receiver_notes, t.created_at, t.from_warehouse_id, "
-        "t.to_warehouse_id, t.from_warehouse_name, t.to_warehouse_name, t.sender_employee_name, "
-        "t.receiver_employee_name, t.pricing_mode, COUNT(ti.transfer_id) AS items_count, "
-        "SUM(ti.quantity_sent) AS total_qty");
-    transfers.table = QStringLiteral("transfers");
-    transfers.joins = QStringLiteral("LEFT JOIN transfer_items ti ON ti.transfer_id = t.id");
-    transfers.where = periodWhere(QStringLiteral("t"), bounds);
-    transfers.numbers = QStringList{"total_amount"};
-    transfers.params = base;
-    if (warehouseId) {
-        transfers.where += QStringLiteral(" AND (t.from_warehouse_id = ? OR t.to_warehouse_id = ?)");
-        transfers.params << *warehouseId << *warehouseId;
-    }
-    transfers.groupBy = QStringLiteral("t.id");
-    transfers.build = [warehouseId](const Cells& r) {
-        JournalEntry e;
-        e.id = r.text(0);
-        e.type = QStringLiteral("transfer");
-        // Without a warehouse every transfer reads as incoming.
-        const bool outgoing = warehouseId && r.optText(6) == *warehouseId;
-        e.direction = outgoing ? QStringLiteral("outgoing") : QStringLiteral("incoming");
-        e.otherWarehouse = textOr(r.optText(outgoing ? 9 : 8), QStringLiteral("Склад"));
-        e.pricingMode = textOr(r.optText(12), QStringLiteral("cost"));
-        e.title = QStringLiteral("Перемещение (%1 · %2)")
-                      .arg(outgoing ? QStringLiteral("Исходящее") : QStringLiteral("Входящее"),
-                           transferPricingLabel(e.pricingMode));
-        const double stored = r.real(1);  // read even when unused: an unreadable one skips the row alike
-        e.total = e.pricingMode == QLatin1String("simple") ? 0.0 : stored;
-        e.status = textOr(r.optText(2), QStringLiteral("pending"));
-        QStringList notes;
-        const std::optional<QString> sender = r.optText(3), receiver = r.optText(4);
-        if (sender && !sender->isEmpty()) notes << QStringLiteral("Отправитель: ") + *sender;
-        if (receiver && !receiver->isEmpty()) notes << QStringLiteral("Получатель: ") + *receiver;
-        if (!notes.isEmpty()) e.notes = notes.join(QStringLiteral(" | "));
-        e.dateTime = r.time(5);
-        e.employeeName = textOr(r.optText(outgoing ? 10 : 11), QStringLiteral("Не указан"));
-        e.itemsCount = int(r.whole(13));
-        e.totalQty = r.whole(14);
-        return e;
-    };
-    sources << transfers;
+    kinds << Kind{QStringLiteral("sale"), QStringLiteral("Продажа"), QStringLiteral("sales"), QStringLiteral("s"),
+                  employeeJoins(QStringLiteral("s")) + QStringLiteral(" LEFT JOIN sale_items si ON si.sale_id = s.id"),
+                  QStringLiteral(" AND (s.sale_type = 'pos' OR s.sale_type IS NULL)"),
+                  QStringLiteral(" AND s.warehouse_id = ?"),
+                  {real(QStringLiteral("s.total_amount"), &E::total),
+                   real(QStringLiteral("s.discount_amount"), &E::discountAmount),
+                   text(QStringLiteral("s.payment_method"), &E::paymentMethod, QStringLiteral("cash")),
+                   text(QStringLiteral("s.status"), &E::status, QStringLiteral("completed")),
+                   optText(QStringLiteral("s.notes"), &E::notes), time(QStringLiteral("s.created_at"), &E::dateTime),
+                   optText(QStringLiteral("s.employee_id"), &E::employeeId),
+                   text(ownerOrEmployee(QStringLiteral("s")), &E::employeeName, unnamed),
+                   optText(QStringLiteral("s.client_name"), &E::clientName),
+                   optReal(QStringLiteral("s.received_amount"), &E::receivedAmount),
+                   whole(QStringLiteral("COUNT(si.sale_id) AS items_count"), &E::itemsCount),
+                   whole(QStringLiteral("SUM(si.quantity) AS total_qty"), &E::totalQty)},
+                  nullptr};
+
+    kinds << Kind{QStringLiteral("income"), QStringLiteral("Приход"), QStringLiteral("arrivals"), QStringLiteral("a"),
+                  employeeJoins(QStringLiteral("a")) +
+                      QStringLiteral(" LEFT JOIN arrival_items ai ON ai.arrival_id = a.id"),
+                  QString(), QStringLiteral(" AND a.warehouse_id = ?"),
+                  {real(QStringLiteral("a.total_amount"), &E::total),
+                   text(QStringLiteral("a.supplier"), &E::supplier, QString()),
+                   text(QStringLiteral("a.status"), &E::status, QStringLiteral("draft")),
+                   optText(QStringLiteral("a.notes"), &E::notes), time(QStringLiteral("a.created_at"), &E::dateTime),
+                   optText(QStringLiteral("a.employee_id"), &E::employeeId),
+                   text(ownerOrEmployee(QStringLiteral("a")), &E::employeeName, unnamed),
+                   whole(QStringLiteral("COUNT(ai.arrival_id) AS items_count"), &E::itemsCount),
+                   whole(QStringLiteral("SUM(ai.quantity) AS total_qty"), &E::totalQty)},
+                  nullptr};
+
+    kinds << Kind{QStringLiteral("transfer"), QString(), QStringLiteral("transfers"), QStringLiteral("t"),
+                  QStringLiteral("LEFT JOIN transfer_items ti ON ti.transfer_id = t.id"), QString(),
+                  QStringLiteral(" AND (t.from_warehouse_id = ? OR t.to_warehouse_id = ?)"),
+                  {real(QStringLiteral("t.total_amount"), &E::total),
+                   text(QStringLiteral("t.status"), &E::status, QStringLiteral("pending")),
+                   readBy(QStringLiteral("t.sender_notes")),                   // 3
+                   readBy(QStringLiteral("t.receiver_notes")),                 // 4
+                   time(QStringLiteral("t.created_at"), &E::dateTime),
+                   readBy(QStringLiteral("t.from_warehouse_id")),              // 6
+                   readBy(QStringLiteral("t.to_warehouse_id")),
+                   readBy(QStringLiteral("t.from_warehouse_name")),            // 8
+                   readBy(QStringLiteral("t.to_warehouse_name")),              // 9
+                   readBy(QStringLiteral("t.sender_employee_name")),           // 10
+                   readBy(QStringLiteral("t.receiver_employee_name")),         // 11
+                   text(QStringLiteral("t.pricing_mode"), &E::pricingMode, QStringLiteral("cost")),
+                   whole(QStringLiteral("COUNT(ti.transfer_id) AS items_count"), &E::itemsCount),
+                   whole(QStringLiteral("SUM(ti.quantity_sent) AS total_qty"), &E::totalQty)},
+                  [warehouseId, unnamed](JournalEntry& e, const Cells& r) {
+                      // Without a warehouse every transfer reads as incoming.
+                      const bool outgoing = warehouseId && r.optText(6) == *warehouseId;
+                      e.direction = outgoing ? QStringLiteral("outgoing") : QStringLiteral("incoming");
+                      e.otherWarehouse = textOr(r.optText(outgoing ? 9 : 8), QStringLiteral("Склад"));
+                      e.title = QStringLiteral("Перемещение (%1 · %2)")
+                                    .arg(outgoing ? QStringLiteral("Исходящее") : QStringLiteral("Входящее"),
+                                         transferPricingLabel(e.pricingMode));
+                      // The stored total is read even when unused: an unreadable one skips the row alike.
+                      if (e.pricingMode == QLatin1String("simple")) e.total = 0.0;
+                      QStringList notes;
+                      const std::optional<QString> sender = r.optText(3), receiver = r.optText(4);
+                      if (sender && !sender->isEmpty()) notes << QStringLiteral("Отправитель: ") + *sender;
+                      if (receiver && !receiver->isEmpty()) notes << QStringLiteral("Получатель: ") + *receiver;
+                      if (!notes.isEmpty()) e.notes = notes.join(QStringLiteral(" | "));
+                      e.employeeName = textOr(r.optText(outgoing ? 10 : 11), unnamed);
+                  }};
 
     const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
-    Source audits;
-    audits.type = QStringLiteral("audit");
-    audits.alias = QStringLiteral("a");
-    audits.select = QStringLiteral(
-                        "a.id, a.type, a.status, a.warehouse_name, a.employee_name, a.created_at, a.completed_at, "
-                        "COUNT(ai.audit_id) AS items_count, "
-                        "COALESCE(SUM(CASE WHEN ai.is_checked = 1 THEN 1 ELSE 0 END), 0) AS checked_count, "
-                        "COALESCE(SUM(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity = %1 THEN 1 ELSE 0 END), 0) "
-                        "AS match_count, "
-                        "COALESCE(SUM(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity > %1 THEN 1 ELSE 0 END), 0) "
-                        "AS surplus_count, "
-                        "COALESCE(SUM(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity < %1 THEN 1 ELSE 0 END), 0) "
-                        "AS shortage_count")
-                        .arg(expected);
-    audits.table = QStringLiteral("audits");
-    audits.joins = QStringLiteral("LEFT JOIN audit_items ai ON a.id = ai.audit_id");
-    audits.where = periodWhere(QStringLiteral("a"), bounds) + QStringLiteral(" AND a.status = 'completed'");
-    audits.params = base;
-    if (warehouseId) {
-        audits.where += QStringLiteral(" AND a.warehouse_id = ?");
-        audits.params << *warehouseId;
-    }
-    audits.groupBy = QStringLiteral("a.id");
-    audits.build = [](const Cells& r) {
-        JournalEntry e;
-        e.id = r.text(0);
-        e.type = QStringLiteral("audit");
-        e.title = QStringLiteral("Ревизия (%1)").arg(auditTypeLabel(textOr(r.optText(1), QStringLiteral("full"))));
-        e.status = textOr(r.optText(2), QStringLiteral("completed"));
-        e.employeeName = textOr(r.optText(4), QStringLiteral("Не указан"));
-        e.dateTime = r.time(5);
-        e.itemsCount = int(r.whole(7));
-        e.totalQty = r.whole(8);  // the counted lines
-        e.matchCount = int(r.whole(9));
-        e.surplusCount = int(r.whole(10));
-        e.shortageCount = int(r.whole(11));
-        return e;
+    const auto checkedWhere = [&expected](const char* test) {
+        return QStringLiteral("COALESCE(SUM(CASE WHEN ai.is_checked = 1%1 THEN 1 ELSE 0 END), 0)")
+            .arg(*test ? QStringLiteral(" AND ai.actual_quantity %1 %2").arg(QLatin1String(test), expected) : QString());
     };
-    sources << audits;
+    kinds << Kind{QStringLiteral("audit"), QString(), QStringLiteral("audits"), QStringLiteral("a"),
+                  QStringLiteral("LEFT JOIN audit_items ai ON a.id = ai.audit_id"),
+                  QStringLiteral(" AND a.status = 'completed'"), QStringLiteral(" AND a.warehouse_id = ?"),
+                  {readBy(QStringLiteral("a.type")),  // 1
+                   text(QStringLiteral("a.status"), &E::status, QStringLiteral("completed")),
+                   text(QStringLiteral("a.employee_name"), &E::employeeName, unnamed),
+                   time(QStringLiteral("a.created_at"), &E::dateTime),
+                   whole(QStringLiteral("COUNT(ai.audit_id) AS items_count"), &E::itemsCount),
+                   whole(checkedWhere("") + QStringLiteral(" AS checked_count"), &E::totalQty),  // the counted lines
+                   whole(checkedWhere("=") + QStringLiteral(" AS match_count"), &E::matchCount),
+                   whole(checkedWhere(">") + QStringLiteral(" AS surplus_count"), &E::surplusCount),
+                   whole(checkedWhere("<") + QStringLiteral(" AS shortage_count"), &E::shortageCount)},
+                  [](JournalEntry& e, const Cells& r) {
+                      e.title = QStringLiteral("Ревизия (%1)")
+                                    .arg(auditTypeLabel(textOr(r.optText(1), QStringLiteral("full"))));
+                  }};
 
-    Source writeOffs;
-    writeOffs.type = QStringLiteral("write_off");
-    writeOffs.alias = QStringLiteral("wo");
-    writeOffs.select = QStringLiteral("wo.id, wo.total_cost, wo.items_count, wo.employee_name, wo.status, wo.created_at, "
-                                      "COALESCE(SUM(woi.quantity), 0) AS total_qty");
-    writeOffs.table = QStringLiteral("write_offs");
-    writeOffs.joins = QStringLiteral("LEFT JOIN write_off_items woi ON woi.write_off_id = wo.id");
-    writeOffs.where = periodWhere(QStringLiteral("wo"), bounds);
-    writeOffs.numbers = QStringList{"total_cost", "items_count"};
-    writeOffs.params = base;
-    if (warehouseId) {
-        writeOffs.where += QStringLiteral(" AND wo.warehouse_id = ?");
-        writeOffs.params << *warehouseId;
-    }
-    writeOffs.groupBy = QStringLiteral("wo.id");
-    writeOffs.build = [](const Cells& r) {
-        JournalEntry e;
-        e.id = r.text(0);
-        e.type = QStringLiteral("write_off");
-        e.title = QStringLiteral("Списание");
-        e.total = r.real(1);
-        e.itemsCount = int(r.whole(2));  // as stored with the write-off
-        e.employeeName = textOr(r.optText(3), QStringLiteral("Не указан"));
-        e.status = textOr(r.optText(4), QStringLiteral("completed"));
-        e.dateTime = r.time(5);
-        e.totalQty = r.whole(6);
-        return e;
-    };
-    sources << writeOffs;
+    kinds << Kind{QStringLiteral("write_off"), QStringLiteral("Списание"), QStringLiteral("write_offs"),
+                  QStringLiteral("wo"), QStringLiteral("LEFT JOIN write_off_items woi ON woi.write_off_id = wo.id"),
+                  QString(), QStringLiteral(" AND wo.warehouse_id = ?"),
+                  {real(QStringLiteral("wo.total_cost"), &E::total),
+                   whole(QStringLiteral("wo.items_count"), &E::itemsCount),  // as stored with the write-off
+                   text(QStringLiteral("wo.employee_name"), &E::employeeName, unnamed),
+                   text(QStringLiteral("wo.status"), &E::status, QStringLiteral("completed")),
+                   time(QStringLiteral("wo.created_at"), &E::dateTime),
+                   whole(QStringLiteral("COALESCE(SUM(woi.quantity), 0) AS total_qty"), &E::totalQty)},
+                  nullptr};
 
     // Expenses belong to the whole company: never narrowed to a warehouse; deleted ones are listed.
-    Source expenses;
-    expenses.type = QStringLiteral("expense");
-    expenses.alias = QStringLiteral("x");
-    expenses.select = QStringLiteral("x.id, x.employee_id, x.employee_name, x.amount, x.comment, x.created_by, x.status, "
-                                     "x.deleted_by, x.deleted_at, x.created_at");
-    expenses.table = QStringLiteral("employee_expenses");
-    expenses.where = periodWhere(QStringLiteral("x"), bounds);
-    expenses.numbers = QStringList{"amount"};
-    expenses.params = base;
-    expenses.build = [](const Cells& r) {
-        JournalEntry e;
-        e.id = r.text(0);
-        e.type = QStringLiteral("expense");
-        const bool deleted = r.optText(6) == QStringLiteral("deleted");
-        e.title = deleted ? QStringLiteral("Расход (Удалён)") : QStringLiteral("Расход сотрудника");
-        e.status = deleted ? QStringLiteral("deleted") : QStringLiteral("completed");
-        e.employeeId = r.optText(1);
-        e.employeeName = textOr(r.optText(2), QStringLiteral("Не указан"));
-        e.total = r.real(3);
-        const std::optional<QString> comment = r.optText(4);
-        if (comment && !comment->isEmpty()) e.notes = comment;
-        e.createdBy = r.optText(5);
-        e.deletedBy = r.optText(7);
-        if (!r.null(8)) e.deletedAt = r.time(8);
-        e.dateTime = r.time(9);
-        return e;
-    };
-    sources << expenses;
+    kinds << Kind{QStringLiteral("expense"), QStringLiteral("Расход сотрудника"), QStringLiteral("employee_expenses"),
+                  QStringLiteral("x"), QString(), QString(), QString(),
+                  {optText(QStringLiteral("x.employee_id"), &E::employeeId),
+                   text(QStringLiteral("x.employee_name"), &E::employeeName, unnamed),
+                   real(QStringLiteral("x.amount"), &E::total),
+                   readBy(QStringLiteral("x.comment")),  // 4
+                   optText(QStringLiteral("x.created_by"), &E::createdBy),
+                   readBy(QStringLiteral("x.status")),  // 6
+                   optText(QStringLiteral("x.deleted_by"), &E::deletedBy),
+                   optTime(QStringLiteral("x.deleted_at"), &E::deletedAt),
+                   time(QStringLiteral("x.created_at"), &E::dateTime)},
+                  [](JournalEntry& e, const Cells& r) {
+                      const bool deleted = r.optText(6) == QStringLiteral("deleted");
+                      if (deleted) e.title = QStringLiteral("Расход (Удалён)");
+                      e.status = deleted ? QStringLiteral("deleted") : QStringLiteral("completed");
+                      const std::optional<QString> comment = r.optText(4);
+                      if (comment && !comment->isEmpty()) e.notes = comment;
+                  }};
+    return kinds;
+}
+
+QList<Source> journalSources(const QString& companyId, const PeriodBounds& bounds,
+                             const DashboardRepository::WarehouseScope& warehouseId) {
+    QList<Source> sources;
+    for (const Kind& kind : journalKinds(warehouseId)) sources << sourceOf(kind, companyId, bounds, warehouseId);
     return sources;
 }
 
@@ -558,6 +549,26 @@ QString nameOr(const Row& row, const QString& column) {
     return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("Не указан");
 }
 
+// The operation's row with the name of its employee (or the owner), by id.
+QString headWithEmployee(const char* table, const char* alias) {
+    const QString a = QLatin1String(alias);
+    return QStringLiteral("SELECT %1.*, ").arg(a) + ownerOrEmployee(a) +
+           QStringLiteral(" FROM %1 %2 ").arg(QLatin1String(table), a) + employeeJoins(a) +
+           QStringLiteral(" WHERE %1.id = ?").arg(a);
+}
+
+// The operation's row (`head`, by id) with its employee's name read from `nameColumn` and its
+// lines (`items`, by the operation's id); none when there is no such operation.
+std::optional<QVariantMap> withItems(SqliteConnection& c, const QString& id, const QString& head,
+                                     const QString& nameColumn, const QString& items) {
+    const std::optional<Row> row = c.queryFirst(head, {id});
+    if (!row) return std::nullopt;
+    QVariantMap detail = *row;
+    detail.insert(QStringLiteral("employee_name"), nameOr(*row, nameColumn));
+    detail.insert(QStringLiteral("items"), listOf(c.query(items, {id})));
+    return detail;
+}
+
 template <class F>
 QCoro::Task<std::optional<QVariantMap>> detailRead(PowerSyncDb* db, const char* method, F work) {
     const auto fail = [method](const QString& error) {
@@ -627,11 +638,7 @@ QCoro::Task<JournalPage> DashboardRepository::getRecentOperationsPage(QString co
 
 QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getSaleDetail(QString id) {
     return detailRead(m_db, "getSaleDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
-        const std::optional<Row> head = c.queryFirst(
-            QStringLiteral("SELECT s.*, ") + ownerOrEmployee(QStringLiteral("s")) +
-                QStringLiteral(" FROM sales s LEFT JOIN employees e ON s.employee_id = e.id "
-                               "LEFT JOIN companies c ON s.company_id = c.id WHERE s.id = ?"),
-            {id});
+        const std::optional<Row> head = c.queryFirst(headWithEmployee("sales", "s"), {id});
         if (!head) return std::nullopt;
         const Rows items =
             c.query(QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY created_at"), {id});
@@ -651,45 +658,24 @@ QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getSaleDetail(QStri
 }
 
 QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getArrivalDetail(QString id) {
-    return detailRead(m_db, "getArrivalDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
-        const std::optional<Row> head = c.queryFirst(
-            QStringLiteral("SELECT a.*, ") + ownerOrEmployee(QStringLiteral("a")) +
-                QStringLiteral(" FROM arrivals a LEFT JOIN employees e ON a.employee_id = e.id "
-                               "LEFT JOIN companies c ON a.company_id = c.id WHERE a.id = ?"),
-            {id});
-        if (!head) return std::nullopt;
-        QVariantMap detail = *head;
-        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("employee_name")));
-        detail.insert(QStringLiteral("items"),
-                      listOf(c.query(QStringLiteral("SELECT * FROM arrival_items WHERE arrival_id = ? ORDER BY created_at"),
-                                     {id})));
-        return detail;
+    return detailRead(m_db, "getArrivalDetail", [id](SqliteConnection& c) {
+        return withItems(c, id, headWithEmployee("arrivals", "a"), QStringLiteral("employee_name"),
+                         QStringLiteral("SELECT * FROM arrival_items WHERE arrival_id = ? ORDER BY created_at"));
     });
 }
 
 QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getTransferDetail(QString id) {
-    return detailRead(m_db, "getTransferDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
-        const std::optional<Row> head = c.queryFirst(QStringLiteral("SELECT * FROM transfers WHERE id = ?"), {id});
-        if (!head) return std::nullopt;
-        QVariantMap detail = *head;
-        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("sender_employee_name")));
-        detail.insert(QStringLiteral("items"),
-                      listOf(c.query(QStringLiteral("SELECT * FROM transfer_items WHERE transfer_id = ? ORDER BY product_name"),
-                                     {id})));
-        return detail;
+    return detailRead(m_db, "getTransferDetail", [id](SqliteConnection& c) {
+        return withItems(c, id, QStringLiteral("SELECT * FROM transfers WHERE id = ?"),
+                         QStringLiteral("sender_employee_name"),
+                         QStringLiteral("SELECT * FROM transfer_items WHERE transfer_id = ? ORDER BY product_name"));
     });
 }
 
 QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getWriteOffDetail(QString id) {
-    return detailRead(m_db, "getWriteOffDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
-        const std::optional<Row> head = c.queryFirst(QStringLiteral("SELECT * FROM write_offs WHERE id = ?"), {id});
-        if (!head) return std::nullopt;
-        QVariantMap detail = *head;
-        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("employee_name")));
-        detail.insert(
-            QStringLiteral("items"),
-            listOf(c.query(QStringLiteral("SELECT * FROM write_off_items WHERE write_off_id = ? ORDER BY created_at"), {id})));
-        return detail;
+    return detailRead(m_db, "getWriteOffDetail", [id](SqliteConnection& c) {
+        return withItems(c, id, QStringLiteral("SELECT * FROM write_offs WHERE id = ?"), QStringLiteral("employee_name"),
+                         QStringLiteral("SELECT * FROM write_off_items WHERE write_off_id = ? ORDER BY created_at"));
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/number_input.h"
 #include "providers/arrival_provider.h"
-#include "screens/inventory/picked_photos.h"
 
 #include <QLocale>
 
@@ -14,78 +13,22 @@ QString priceFieldText(double price) {
     return text;
 }
 
-QString stockBadgeText(const Product& product) {
-    return QString::number(product.quantity()) + QStringLiteral(" шт");
-}
-
-bool isStockOk(const Product& product) {
-    return product.quantity() > product.effectiveCriticalMin();
-}
-
 QString lineSubtitle(const ArrivalItem& item) {
     if (item.productBarcode() && !item.productBarcode()->isEmpty()) return *item.productBarcode();
     if (item.productSku() && !item.productSku()->isEmpty()) return *item.productSku();
     return {};
 }
 
-void ArrivalProductModel::setProducts(FilteredInventory products, QString symbol) {
-    beginResetModel();
-    m_products = std::move(products);
-    m_symbol = std::move(symbol);
-    endResetModel();
-}
-
-int ArrivalProductModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_products.size());
-}
-
-QVariant ArrivalProductModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Product& p = m_products.at(index.row());
-    switch (role) {
-        case IdRole:
-            return p.id();
-        case Qt::DisplayRole:
-        case NameRole:
-            return p.name();
-        case CostTextRole:
-            return formatArrivalAmount(p.costPrice().value_or(0.0), m_symbol);
-        case StockTextRole:
-            return stockBadgeText(p);
-        case StockOkRole:
-            return isStockOk(p);
-        case PhotoSourceRole:
-            // A path that did not come from this machine's own picks is never read from disk.
-            return inventory::photoSource(p.imageUrl().value_or(QString()));
-        default:
-            return {};
-    }
-}
-
-QHash<int, QByteArray> ArrivalProductModel::roleNames() const {
-    return {{IdRole, "productId"},        {NameRole, "name"},       {CostTextRole, "costText"},
-            {StockTextRole, "stockText"}, {StockOkRole, "stockOk"}, {PhotoSourceRole, "photoSource"}};
-}
+ArrivalProductModel::ArrivalProductModel(QObject* parent)
+    : ProductTiles("costText",
+                   [](const Product& p, const QString& symbol) {
+                       return formatArrivalAmount(p.costPrice().value_or(0.0), symbol);
+                   },
+                   parent) {}
 
 void ArrivalLineModel::setLines(QList<ArrivalItem> items, QString symbol) {
-    bool sameRows = items.size() == m_items.size() && symbol == m_symbol;
-    for (qsizetype i = 0; sameRows && i < items.size(); ++i) sameRows = items[i].id() == m_items[i].id();
-    if (!sameRows) {
-        beginResetModel();
-        m_items = std::move(items);
-        m_symbol = std::move(symbol);
-        endResetModel();
-        return;
-    }
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i] == m_items[i]) continue;
-        m_items[i] = items[i];
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
-}
-
-int ArrivalLineModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_items.size());
+    replaceLines(std::move(items), std::move(symbol),
+                 [](const ArrivalItem& a, const ArrivalItem& b) { return a.id() == b.id(); });
 }
 
 QVariant ArrivalLineModel::data(const QModelIndex& index, int role) const {

@@ -6,6 +6,8 @@
 
 #include "models/arrival.h"
 #include "models/product.h"
+#include "screens/inventory/line_rows.h"
+#include "screens/inventory/product_tile_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -15,41 +17,16 @@ namespace velkaro::arrival {
 
 // A price field's text: the price as a decimal number with at least one decimal (150 → "150.0").
 QString priceFieldText(double price);
-// The stock badge of a tile: "<quantity> шт".
-QString stockBadgeText(const Product& product);
-// The badge is green while the quantity is above the product's critical minimum.
-bool isStockOk(const Product& product);
 // Under a line's name: its barcode, else its SKU, else nothing.
 QString lineSubtitle(const ArrivalItem& item);
 
-class ArrivalProductModel : public QAbstractListModel {
-    Q_OBJECT
+class ArrivalProductModel : public inventory::ProductTiles<FilteredInventory> {
 public:
-    enum Role {
-        IdRole = Qt::UserRole + 1,
-        NameRole,
-        CostTextRole,
-        StockTextRole,
-        StockOkRole,
-        PhotoSourceRole
-    };
-
-    explicit ArrivalProductModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    void setProducts(FilteredInventory products, QString symbol);
-    const FilteredInventory& products() const { return m_products; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    FilteredInventory m_products;
-    QString m_symbol;
+    explicit ArrivalProductModel(QObject* parent = nullptr);
 };
 
-// The draft's lines. When only values change (same lines in the same order) the rows are updated in
-// place, so a price field being typed into on another line keeps its text.
-class ArrivalLineModel : public QAbstractListModel {
+// The draft's lines.
+class ArrivalLineModel : public inventory::LineRows<ArrivalItem> {
     Q_OBJECT
 public:
     enum Role {
@@ -62,17 +39,11 @@ public:
         TotalTextRole
     };
 
-    explicit ArrivalLineModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    explicit ArrivalLineModel(QObject* parent = nullptr) : LineRows(parent) {}
     void setLines(QList<ArrivalItem> items, QString symbol);
-    const QList<ArrivalItem>& lines() const { return m_items; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<ArrivalItem> m_items;
-    QString m_symbol;
 };
 
 }  // namespace velkaro::arrival

@@ -4,14 +4,6 @@
 #include "providers/employee_provider.h"
 #include "providers/staff_rights_provider.h"
 #include "screens/staff/staff_format.h"
-#include "utils/snack_bar.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QVariantMap>
-
-#include <chrono>
-#include <exception>
 
 namespace velkaro::employees {
 
@@ -44,7 +36,7 @@ EditEmployeeController::EditEmployeeController(vx::ProviderContainer* container,
         m_passportIssuedDate = textOf(e.passportIssuedDate());
         // Every decimal shown, so a save that leaves the field alone keeps the stored rate.
         if (e.salaryAmount() > 0) m_rate = numberFieldText(e.salaryAmount());
-        m_roleId = e.roleId();
+        m_role.setRoleId(e.roleId());
         m_allWarehouses = !e.allowedWarehouses();
         m_ticked = e.allowedWarehouses().value_or(QStringList());
         m_salaryType = e.salaryType();
@@ -62,7 +54,7 @@ void EditEmployeeController::attached(vx::ProviderContainer* container) {
         rolesListProvider,
         [this](const vx::AsyncValue<QList<Role>>& roles) {
             m_rolesStatus = roles.hasError() ? Failed : roles.hasValue() ? Ready : Loading;
-            m_roles = roles.hasError() ? QList<Role>() : roles.valueOr({});
+            m_role.setRoles(roles.hasError() ? QList<Role>() : roles.valueOr({}));
             emit changed();
         },
         true));
@@ -114,42 +106,19 @@ void EditEmployeeController::setActive(bool v) {
 }
 
 QStringList EditEmployeeController::roleOptions() const {
-    QStringList options{QStringLiteral("Владелец (Полный доступ к системе)")};
-    for (const Role& r : m_roles) options << r.name();
-    return options;
+    return m_role.options(QStringLiteral("Владелец (Полный доступ к системе)"));
 }
 
 int EditEmployeeController::roleIndex() const {
-    if (!m_roleId) return 0;
-    for (qsizetype i = 0; i < m_roles.size(); ++i)
-        if (m_roles[i].id() == *m_roleId) return int(i) + 1;
-    return -1;
+    return m_role.index();
 }
 
 void EditEmployeeController::selectRole(int index) {
-    if (index == 0)
-        m_roleId.reset();
-    else if (index > 0 && index <= m_roles.size())
-        m_roleId = m_roles[index - 1].id();
-    else
-        return;
-    emit changed();
-}
-
-std::optional<Role> EditEmployeeController::chosenRole() const {
-    if (!m_roleId) return std::nullopt;
-    for (const Role& r : m_roles)
-        if (r.id() == *m_roleId) return r;
-    return std::nullopt;
+    if (m_role.select(index)) emit changed();
 }
 
 QVariantList EditEmployeeController::warehouseRows() const {
-    QVariantList rows;
-    for (const Warehouse& w : m_warehouses)
-        rows << QVariantMap{{QStringLiteral("id"), w.id()},
-                            {QStringLiteral("name"), w.name()},
-                            {QStringLiteral("checked"), m_ticked.contains(w.id())}};
-    return rows;
+    return staff::warehouseRows(m_warehouses, m_ticked);
 }
 
 void EditEmployeeController::setAllWarehouses(bool checked) {
@@ -159,10 +128,7 @@ void EditEmployeeController::setAllWarehouses(bool checked) {
 }
 
 void EditEmployeeController::setWarehouseChecked(const QString& id, bool checked) {
-    if (checked && !m_ticked.contains(id))
-        m_ticked << id;
-    else if (!checked)
-        m_ticked.removeAll(id);
+    staff::tickWarehouse(m_ticked, id, checked);
     emit changed();
 }
 
@@ -176,20 +142,7 @@ void EditEmployeeController::generateLogin() {
 }
 
 void EditEmployeeController::copyLogin() {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(m_login);
-    SnackBarOptions options;
-    options.duration = std::chrono::milliseconds(1000);
-    const QString message = QStringLiteral("Пароль скопирован");
-    try {
-        // Silent while in-app notifications are off.
-        if (m_container) {
-            showInfoSnackBar(*m_container, message, options);
-            return;
-        }
-    } catch (const std::exception& e) {
-        qCDebug(lcStaff).noquote() << "notification switch unavailable: " << e.what();
-    }
-    showInfoSnackBarAlways(m_container, message, options);
+    staff::copyLoginText(m_container, m_login, QStringLiteral("Пароль скопирован"));
 }
 
 void EditEmployeeController::dismiss() {
@@ -212,7 +165,7 @@ void EditEmployeeController::save() {
     if (!m_container || busy()) return;
     staff::EmployeeSaveRequest request;
     request.original = m_employee;
-    request.chosenRole = chosenRole();
+    request.chosenRole = m_role.chosen();
     request.formError = formError();
     const QString name = m_name.trimmed();
     const QString login = m_login.trimmed();
@@ -222,7 +175,7 @@ void EditEmployeeController::save() {
         NewEmployee v;
         v.name = name;
         v.pinCode = login;
-        v.roleId = m_roleId;
+        v.roleId = m_role.roleId();
         v.allowedWarehouses = allowed;
         // Empty fields are stored as empty texts on creation.
         v.phone = m_phone.trimmed();
@@ -240,8 +193,8 @@ void EditEmployeeController::save() {
         c.name = name;
         // A login this session was never shown stays as stored unless a new one was typed.
         if (!(m_loginConcealed && login.isEmpty())) c.pinCode = login;
-        c.roleId = m_roleId;
-        c.clearRole = !m_roleId;
+        c.roleId = m_role.roleId();
+        c.clearRole = !m_role.roleId();
         c.allowedWarehouses = allowed;
         c.clearAllowedWarehouses = m_allWarehouses;
         c.isActive = m_active;

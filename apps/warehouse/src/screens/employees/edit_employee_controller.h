@@ -8,6 +8,7 @@
 #include "models/employee.h"
 #include "models/role.h"
 #include "models/warehouse.h"
+#include "screens/staff/employee_form_fields.h"
 #include "screens/staff/employee_save.h"
 #include "state/provider.h"
 
@@ -116,7 +117,6 @@ protected:
 
 private:
     void set(QString& field, const QString& value);
-    std::optional<Role> chosenRole() const;
     // A refusal of the form's own, or empty.
     QString formError() const;
     double rateValue() const;
@@ -129,14 +129,13 @@ private:
     QString m_name, m_phone, m_login, m_rate, m_initialRate;
     QString m_inn, m_passportNumber, m_passportIssuedBy, m_passportIssuedDate;
     bool m_loginHidden = true;
-    std::optional<QString> m_roleId;
+    staff::RoleChoice m_role;
     bool m_allWarehouses = true;
     QStringList m_ticked;
     SalaryType m_salaryType = SalaryType::monthly;
     bool m_autoDeduct = false;
     bool m_active = true;
     int m_rolesStatus = Loading;
-    QList<Role> m_roles;
     QList<Warehouse> m_warehouses;
     staff::EmployeeSave m_save;
 };

@@ -21,43 +21,9 @@ QString initialOf(const QString& name) {
 
 // ---- products ----
 
-void SalesProductModel::setProducts(FilteredInventory products, QString symbol) {
-    beginResetModel();
-    m_products = std::move(products);
-    m_symbol = std::move(symbol);
-    endResetModel();
-}
-
-int SalesProductModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_products.size());
-}
-
-QVariant SalesProductModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Product& p = m_products.at(index.row());
-    switch (role) {
-        case IdRole:
-            return p.id();
-        case Qt::DisplayRole:
-        case NameRole:
-            return p.name();
-        case PriceTextRole:
-            return saleMoney(m_symbol, p.sellingPrice());
-        case StockTextRole:
-            return arrival::stockBadgeText(p);
-        case StockOkRole:
-            return arrival::isStockOk(p);
-        case PhotoSourceRole:
-            return inventory::photoSource(p.imageUrl().value_or(QString()));
-        default:
-            return {};
-    }
-}
-
-QHash<int, QByteArray> SalesProductModel::roleNames() const {
-    return {{IdRole, "productId"},        {NameRole, "name"},       {PriceTextRole, "priceText"},
-            {StockTextRole, "stockText"}, {StockOkRole, "stockOk"}, {PhotoSourceRole, "photoSource"}};
-}
+SalesProductModel::SalesProductModel(QObject* parent)
+    : ProductTiles("priceText",
+                   [](const Product& p, const QString& symbol) { return saleMoney(symbol, p.sellingPrice()); }, parent) {}
 
 // ---- services ----
 
@@ -103,25 +69,9 @@ QHash<int, QByteArray> SalesServiceModel::roleNames() const {
 // ---- cart lines ----
 
 void SalesCartLineModel::setLines(QList<CartItem> items, QString symbol) {
-    bool sameRows = items.size() == m_items.size() && symbol == m_symbol;
-    for (qsizetype i = 0; sameRows && i < items.size(); ++i)
-        sameRows = items[i].key() == m_items[i].key() && items[i].isService() == m_items[i].isService();
-    if (!sameRows) {
-        beginResetModel();
-        m_items = std::move(items);
-        m_symbol = std::move(symbol);
-        endResetModel();
-        return;
-    }
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i] == m_items[i]) continue;
-        m_items[i] = items[i];
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
-}
-
-int SalesCartLineModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_items.size());
+    replaceLines(std::move(items), std::move(symbol), [](const CartItem& a, const CartItem& b) {
+        return a.key() == b.key() && a.isService() == b.isService();
+    });
 }
 
 QVariant SalesCartLineModel::data(const QModelIndex& index, int role) const {

@@ -8,6 +8,8 @@
 #include "models/employee.h"
 #include "models/service.h"
 #include "providers/inventory_provider.h"
+#include "screens/inventory/line_rows.h"
+#include "screens/inventory/product_tile_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -20,22 +22,9 @@ QString saleMoney(const QString& symbol, double amount);
 // The first user-perceived character of a name in upper case; "?" for an empty name.
 QString initialOf(const QString& name);
 
-class SalesProductModel : public QAbstractListModel {
-    Q_OBJECT
+class SalesProductModel : public inventory::ProductTiles<FilteredInventory> {
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, PriceTextRole, StockTextRole, StockOkRole, PhotoSourceRole };
-
-    explicit SalesProductModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    void setProducts(FilteredInventory products, QString symbol);
-    const FilteredInventory& products() const { return m_products; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    FilteredInventory m_products;
-    QString m_symbol;
+    explicit SalesProductModel(QObject* parent = nullptr);
 };
 
 class SalesServiceModel : public QAbstractListModel {
@@ -56,8 +45,8 @@ private:
     QString m_symbol;
 };
 
-// The cart's lines. When only values change (same lines in the same order) rows are updated in place.
-class SalesCartLineModel : public QAbstractListModel {
+// The cart's lines.
+class SalesCartLineModel : public inventory::LineRows<CartItem> {
     Q_OBJECT
 public:
     enum Role {
@@ -71,17 +60,11 @@ public:
         TotalTextRole
     };
 
-    explicit SalesCartLineModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    explicit SalesCartLineModel(QObject* parent = nullptr) : LineRows(parent) {}
     void setLines(QList<CartItem> items, QString symbol);
-    const QList<CartItem>& lines() const { return m_items; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<CartItem> m_items;
-    QString m_symbol;
 };
 
 // One person of a picker: a client (phone and debt beside the name) or an employee.

@@ -5,13 +5,6 @@
 #include "screens/staff/staff_format.h"
 #include "providers/staff_rights_provider.h"
 #include "providers/staff_warehouses_provider.h"
-#include "utils/snack_bar.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QVariantMap>
-
-#include <exception>
 
 namespace velkaro::staff {
 
@@ -26,7 +19,7 @@ EmployeeFormController::EmployeeFormController(vx::ProviderContainer* container,
     if (m_employee) {
         m_name = m_employee->name();
         m_login = m_employee->pinCode();
-        m_roleId = m_employee->roleId();
+        m_role.setRoleId(m_employee->roleId());
         m_allowed = m_employee->allowedWarehouses().value_or(QStringList());
         m_active = m_employee->isActive();
     } else {
@@ -40,7 +33,7 @@ void EmployeeFormController::attached(vx::ProviderContainer* container) {
         rolesListProvider,
         [this](const vx::AsyncValue<QList<Role>>& roles) {
             m_rolesStatus = roles.hasError() ? Failed : roles.isLoading() ? Loading : Ready;
-            m_roles = roles.hasError() ? QList<Role>() : roles.valueOr({});
+            m_role.setRoles(roles.hasError() ? QList<Role>() : roles.valueOr({}));
             emit changed();
         },
         true));
@@ -75,42 +68,19 @@ void EmployeeFormController::setActive(bool active) {
 }
 
 QStringList EmployeeFormController::roleOptions() const {
-    QStringList options{QStringLiteral("Владелец (полный доступ)")};
-    for (const Role& r : m_roles) options << r.name();
-    return options;
+    return m_role.options(QStringLiteral("Владелец (полный доступ)"));
 }
 
 int EmployeeFormController::roleIndex() const {
-    if (!m_roleId) return 0;
-    for (qsizetype i = 0; i < m_roles.size(); ++i)
-        if (m_roles[i].id() == *m_roleId) return int(i) + 1;
-    return -1;
+    return m_role.index();
 }
 
 void EmployeeFormController::selectRole(int index) {
-    if (index == 0)
-        m_roleId.reset();
-    else if (index > 0 && index <= m_roles.size())
-        m_roleId = m_roles[index - 1].id();
-    else
-        return;
-    emit changed();
-}
-
-std::optional<Role> EmployeeFormController::chosenRole() const {
-    if (!m_roleId) return std::nullopt;
-    for (const Role& r : m_roles)
-        if (r.id() == *m_roleId) return r;
-    return std::nullopt;
+    if (m_role.select(index)) emit changed();
 }
 
 QVariantList EmployeeFormController::warehouseRows() const {
-    QVariantList rows;
-    for (const Warehouse& w : m_warehouses)
-        rows << QVariantMap{{QStringLiteral("id"), w.id()},
-                            {QStringLiteral("name"), w.name()},
-                            {QStringLiteral("checked"), m_allowed.contains(w.id())}};
-    return rows;
+    return staff::warehouseRows(m_warehouses, m_allowed);
 }
 
 void EmployeeFormController::setAllWarehouses(bool checked) {
@@ -123,10 +93,7 @@ void EmployeeFormController::setAllWarehouses(bool checked) {
 }
 
 void EmployeeFormController::setWarehouseChecked(const QString& id, bool checked) {
-    if (checked && !m_allowed.contains(id))
-        m_allowed << id;
-    else if (!checked)
-        m_allowed.removeAll(id);
+    tickWarehouse(m_allowed, id, checked);
     emit changed();
 }
 
@@ -135,20 +102,7 @@ void EmployeeFormController::generateLogin() {
 }
 
 void EmployeeFormController::copyLogin() {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(m_login);
-    SnackBarOptions options;
-    options.duration = std::chrono::milliseconds(1000);
-    const QString message = QStringLiteral("Логин скопирован");
-    try {
-        // Silent while in-app notifications are off.
-        if (m_container) {
-            showInfoSnackBar(*m_container, message, options);
-            return;
-        }
-    } catch (const std::exception& e) {
-        qCDebug(lcStaff).noquote() << "notification switch unavailable: " << e.what();
-    }
-    showInfoSnackBarAlways(m_container, message, options);
+    copyLoginText(m_container, m_login, QStringLiteral("Логин скопирован"));
 }
 
 QString EmployeeFormController::deleteQuestion() const {
@@ -163,13 +117,13 @@ void EmployeeFormController::save() {
     if (!m_container || busy()) return;
     EmployeeSaveRequest request;
     request.original = m_employee;
-    request.chosenRole = chosenRole();
+    request.chosenRole = m_role.chosen();
     const std::optional<QStringList> allowed = m_allowed.isEmpty() ? std::nullopt : std::optional(m_allowed);
     if (!m_employee) {
         NewEmployee values;
         values.name = m_name.trimmed();
         values.pinCode = m_login.trimmed();
-        values.roleId = m_roleId;
+        values.roleId = m_role.roleId();
         values.allowedWarehouses = allowed;
         request.write = values;
     } else {
@@ -177,8 +131,8 @@ void EmployeeFormController::save() {
         changes.id = m_employee->id();
         changes.name = m_name.trimmed();
         changes.pinCode = m_login.trimmed();
-        changes.roleId = m_roleId;
-        changes.clearRole = !m_roleId;
+        changes.roleId = m_role.roleId();
+        changes.clearRole = !m_role.roleId();
         changes.allowedWarehouses = allowed;
         changes.clearAllowedWarehouses = m_allowed.isEmpty();
         changes.isActive = m_active;

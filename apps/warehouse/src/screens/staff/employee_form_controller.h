@@ -8,6 +8,7 @@
 #include "models/employee.h"
 #include "models/role.h"
 #include "models/warehouse.h"
+#include "screens/staff/employee_form_fields.h"
 #include "screens/staff/employee_save.h"
 #include "state/provider.h"
 
@@ -60,7 +61,7 @@ public:
     QStringList roleOptions() const;
     // The chosen entry; -1 when the employee's role is not among the loaded roles.
     int roleIndex() const;
-    const std::optional<QString>& roleId() const { return m_roleId; }
+    const std::optional<QString>& roleId() const { return m_role.roleId(); }
     int warehousesStatus() const { return m_warehousesStatus; }
     QVariantList warehouseRows() const;
     bool allWarehouses() const { return m_allowed.isEmpty(); }
@@ -91,18 +92,15 @@ protected:
     void attached(vx::ProviderContainer* container) override;
 
 private:
-    std::optional<Role> chosenRole() const;
-
     std::optional<Employee> m_employee;
     std::vector<vx::Subscription> m_subscriptions;
     QString m_name, m_login;
-    std::optional<QString> m_roleId;
+    RoleChoice m_role;
     QStringList m_allowed;
     bool m_active = true;
     EmployeeSave m_save;
     bool m_deleting = false;
     int m_rolesStatus = Loading;
-    QList<Role> m_roles;
     int m_warehousesStatus = Loading;
     QList<Warehouse> m_warehouses;
 };

@@ -40,38 +40,10 @@ QString moreLinesText(int lines) {
 
 // ---- catalogue ----
 
-void TransferProductModel::setProducts(QList<Product> products, QString symbol) {
-    beginResetModel();
-    m_products = std::move(products);
-    m_symbol = std::move(symbol);
-    endResetModel();
-}
-
-int TransferProductModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_products.size());
-}
-
-QVariant TransferProductModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Product& p = m_products.at(index.row());
-    switch (role) {
-        case IdRole: return p.id();
-        case Qt::DisplayRole:
-        case NameRole: return p.name();
-        case PriceTextRole: return writeoff::amountText(p.sellingPrice(), m_symbol);
-        case StockTextRole: return QString::number(p.quantity()) + QStringLiteral(" шт");
-        case PhotoRole: return inventory::photoSource(p.imageUrl().value_or(QString()));
-        default: return {};
-    }
-}
-
-QHash<int, QByteArray> TransferProductModel::roleNames() const {
-    return {{IdRole, "productId"},
-            {NameRole, "name"},
-            {PriceTextRole, "priceText"},
-            {StockTextRole, "stockText"},
-            {PhotoRole, "photoSource"}};
-}
+TransferProductModel::TransferProductModel(QObject* parent)
+    : ProductTiles("priceText",
+                   [](const Product& p, const QString& symbol) { return writeoff::amountText(p.sellingPrice(), symbol); },
+                   parent) {}
 
 // ---- draft lines ----
 

@@ -6,6 +6,7 @@
 #include "models/product.h"
 #include "models/transfer.h"
 #include "providers/transfer_provider.h"
+#include "screens/inventory/product_tile_model.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -21,22 +22,9 @@ QString unitPriceText(const Product& product, TransferPricingMode mode, const QS
 // "... ещё N позиций" for a card of more than three lines; empty otherwise.
 QString moreLinesText(int lines);
 
-class TransferProductModel : public QAbstractListModel {
-    Q_OBJECT
+class TransferProductModel : public inventory::ProductTiles<QList<Product>> {
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, PriceTextRole, StockTextRole, PhotoRole };
-
-    explicit TransferProductModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    void setProducts(QList<Product> products, QString symbol);
-    const QList<Product>& products() const { return m_products; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<Product> m_products;
-    QString m_symbol;
+    explicit TransferProductModel(QObject* parent = nullptr);
 };
 
 // The draft's lines. Only values changed (same products in the same order): rows updated in place.

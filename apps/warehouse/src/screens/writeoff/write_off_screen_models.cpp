@@ -4,52 +4,10 @@
 
 namespace velkaro::writeoff {
 
-void WriteOffProductModel::setProducts(QList<Product> products, QString symbol) {
-    beginResetModel();
-    m_products = std::move(products);
-    m_symbol = std::move(symbol);
-    endResetModel();
-}
-
-void WriteOffProductModel::setInList(QSet<QString> ids) {
-    if (ids == m_inList) return;
-    m_inList = std::move(ids);
-    if (!m_products.isEmpty()) emit dataChanged(index(0), index(int(m_products.size()) - 1), {InListRole});
-}
-
-int WriteOffProductModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_products.size());
-}
-
-QVariant WriteOffProductModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Product& p = m_products.at(index.row());
-    switch (role) {
-        case IdRole:
-            return p.id();
-        case Qt::DisplayRole:
-        case NameRole:
-            return p.name();
-        case CostTextRole:
-            return amountText(p.costPrice().value_or(0.0), m_symbol);
-        case StockTextRole:
-            return QString::number(p.quantity()) + QStringLiteral(" шт");
-        case StockOkRole:
-            return p.effectiveCriticalMin() < p.quantity();
-        case PhotoRole:
-            return photoSource(p.imageUrl().value_or(QString()));
-        case InListRole:
-            return m_inList.contains(p.id());
-        default:
-            return {};
-    }
-}
-
-QHash<int, QByteArray> WriteOffProductModel::roleNames() const {
-    return {{IdRole, "productId"},  {NameRole, "name"},         {CostTextRole, "costText"},
-            {StockTextRole, "stockText"}, {StockOkRole, "stockOk"}, {PhotoRole, "photoSource"},
-            {InListRole, "inList"}};
-}
+WriteOffProductModel::WriteOffProductModel(QObject* parent)
+    : ProductTiles("costText",
+                   [](const Product& p, const QString& symbol) { return amountText(p.costPrice().value_or(0.0), symbol); },
+                   parent) {}
 
 void WriteOffLineModel::setLines(const QList<WriteOffItem>& items, QString symbol, bool structureChanged) {
     if (structureChanged || items.size() != m_items.size() || symbol != m_symbol) {

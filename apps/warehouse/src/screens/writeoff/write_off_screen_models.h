@@ -3,6 +3,7 @@
 // The rows the write-off screen shows: the catalogue's tiles and the lines being prepared.
 
 #include "models/product.h"
+#include "screens/inventory/product_tile_model.h"
 #include "screens/writeoff/write_off_item.h"
 
 #include <QAbstractListModel>
@@ -11,25 +12,10 @@
 
 namespace velkaro::writeoff {
 
-class WriteOffProductModel : public QAbstractListModel {
-    Q_OBJECT
+// Tiles of products already in the list carry a badge (setInList).
+class WriteOffProductModel : public inventory::ProductTiles<QList<Product>> {
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, CostTextRole, StockTextRole, StockOkRole, PhotoRole, InListRole };
-
-    explicit WriteOffProductModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    void setProducts(QList<Product> products, QString symbol);
-    // Only the badges change: the rows stay.
-    void setInList(QSet<QString> ids);
-    const QList<Product>& products() const { return m_products; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<Product> m_products;
-    QString m_symbol;
-    QSet<QString> m_inList;
+    explicit WriteOffProductModel(QObject* parent = nullptr);
 };
 
 // The lines. When only values change (same lines in the same order) the rows are updated in place, so
