@@ -380,7 +380,7 @@ QStringList idsOf(const QList<JournalEntry>& entries) {
 
 // The year's sales and lines written into an empty copy of their tables (in memory, the same
 // statements as the file's, with or without the per-day sums' triggers), as a pull writes them into an
-// empty database: sales first, then lines. Gives the milliseconds; with the triggers, also whether
+// empty database: sales first, then lines, a bound statement per row. Gives the milliseconds; with the triggers, also whether
 // the sums they kept equal those of the file.
 double bulkInsertMs(const QString& path, bool triggers, bool* sumsAgree) {
     Raw mem(QStringLiteral(":memory:"));
@@ -396,11 +396,26 @@ double bulkInsertMs(const QString& path, bool triggers, bool* sumsAgree) {
     while (sqlite3_step(ddl) == SQLITE_ROW) statements << reinterpret_cast<const char*>(sqlite3_column_text(ddl, 0));
     sqlite3_finalize(ddl);
     for (const QByteArray& sql : statements) mem.exec(sql.constData());
+    // Row by row, as the pull's writer does: one bound statement per row.
+    const auto copy = [&mem](const char* table) {
+        sqlite3_stmt* from = mem.prepare(QStringLiteral("SELECT * FROM src.%1").arg(QLatin1String(table)));
+        const int n = sqlite3_column_count(from);
+        QStringList marks(n, QStringLiteral("?"));
+        sqlite3_stmt* into = mem.prepare(
+            QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(QLatin1String(table), marks.join(QLatin1Char(','))));
+        while (sqlite3_step(from) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i) sqlite3_bind_value(into, i + 1, sqlite3_column_value(from, i));
+            sqlite3_step(into);
+            sqlite3_reset(into);
+        }
+        sqlite3_finalize(from);
+        sqlite3_finalize(into);
+    };
     QElapsedTimer t;
     t.start();
     mem.exec("BEGIN");
-    mem.exec("INSERT INTO main.sales SELECT * FROM src.sales");
-    mem.exec("INSERT INTO main.sale_items SELECT * FROM src.sale_items");
+    copy("sales");
+    copy("sale_items");
     mem.exec("COMMIT");
     const double ms = t.nsecsElapsed() / 1e6;
     if (triggers && sumsAgree) {
@@ -466,8 +481,10 @@ int main(int argc, char** argv) {
             t.start();
             repoSums = runTask(viaRepository(&repo, range.period, &unused));
             repoCold.push_back(t.nsecsElapsed() / 1e6);
+            // A new repository on the warm connection: nothing it read before is kept.
+            DashboardRepository again(nullptr, db.get());
             t.restart();
-            repoSums = runTask(viaRepository(&repo, range.period, &repoTimes));
+            repoSums = runTask(viaRepository(&again, range.period, &repoTimes));
             repoWarm.push_back(t.nsecsElapsed() / 1e6);
             double ms = 0;
             provSums = viaProviders(db.get(), range.period, &ms);

@@ -15,6 +15,7 @@
 #include <qcorofuture.h>
 #include <QPromise>
 
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -109,7 +110,8 @@ private:
 
 }  // namespace
 
-DashboardRepository::DashboardRepository(SupabaseClient* client, PowerSyncDb* db) : m_client(client), m_db(db) {}
+DashboardRepository::DashboardRepository(SupabaseClient* client, PowerSyncDb* db)
+    : m_client(client), m_db(db), m_lines(std::make_shared<DashboardLinesMemo>()) {}
 
 QStringList DashboardRepository::pulledTables() {
     QStringList tables;
@@ -320,8 +322,10 @@ struct TextMax {
     void add(sqlite3_stmt* st, int i) {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         if (!t) return;
-        const QByteArrayView v(t, sqlite3_column_bytes(st, i));
-        if (!any || QByteArrayView(text).compare(v) < 0) text = v.toByteArray();
+        const int n = sqlite3_column_bytes(st, i);
+        if (any && QByteArrayView(text).compare(QByteArrayView(t, n)) >= 0) return;
+        text.resize(n);  // within the capacity already held, mostly
+        std::memcpy(text.data(), t, size_t(n));
         any = true;
     }
     QVariant variant() const { return any ? QVariant(QString::fromUtf8(text)) : QVariant(); }
@@ -340,6 +344,25 @@ public:
 
     // The group of the row's key columns (`second` < 0: one column).
     Sums& at(sqlite3_stmt* st, int first, int second = -1) {
+        if (second < 0) {
+            // One text column: looked up in place, copied only for a new group.
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, first));
+            if (!t) {
+                if (m_null < 0) {
+                    m_null = qsizetype(m_groups.size());
+                    m_groups.push_back(Group{});
+                }
+                return m_groups[m_null].sums;
+            }
+            const int n = sqlite3_column_bytes(st, first);
+            const auto it = m_index.constFind(QByteArray::fromRawData(t, n));
+            if (it != m_index.cend()) return m_groups[*it].sums;
+            Group g;
+            g.first = QByteArray(t, n);
+            m_index.insert(*g.first, qsizetype(m_groups.size()));
+            m_groups.push_back(std::move(g));
+            return m_groups.back().sums;
+        }
         m_key.resize(0);
         appendKey(st, first);
         if (second >= 0) appendKey(st, second);
@@ -352,6 +375,9 @@ public:
         m_groups.push_back(std::move(g));
         return m_groups.back().sums;
     }
+
+    // Every group, in no particular order.
+    std::vector<Group> groups() && { return std::move(m_groups); }
 
     // Every group, in GROUP BY's order.
     std::vector<Group> ordered() && {
@@ -386,6 +412,7 @@ private:
     }
 
     QByteArray m_key;
+    qsizetype m_null = -1;  // the group of NULL, one column
     QHash<QByteArray, qsizetype> m_index;
     std::vector<Group> m_groups;
 };
@@ -440,20 +467,6 @@ QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, std::fu
 
 namespace {
 
-// The lines of the period's completed till sales with the columns the product figures add up, the
-// products already multiplied out by SQLite: name, quantity, revenue, cost (NULL as 0), executor,
-// item type, sale time.
-Statement tillLines(const QString& companyId, const PeriodBounds& bounds,
-                    const DashboardRepository::WarehouseScope& warehouseId) {
-    Statement st(QStringLiteral("SELECT si.product_name, si.quantity, si.quantity * si.selling_price, "
-                                "si.quantity * COALESCE(si.cost_price, 0), si.executor_name, si.item_type, s.created_at "
-                                "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
-                                "WHERE s.company_id = ? AND ") + kCompletedTillSale,
-                 companyId, bounds, QStringLiteral("s.created_at"));
-    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
-    return st;
-}
-
 struct ProductSums {
     ColumnSum qty, revenue, cost;
     TextMax last;
@@ -465,20 +478,151 @@ struct ProductSums {
     }
 };
 
+// A name's till lines, and of them the goods (marked so or unmarked).
+struct NameSums {
+    ProductSums all;
+    ProductSums goods;
+    bool hasGoods = false;
+};
+
+struct SoldSums {
+    ColumnSum units;
+    TextMax last;
+};
+
+// The lines of the period's completed sales, the products already multiplied out by SQLite: name,
+// quantity, revenue, cost (NULL as 0), executor, item type, sale time, product id, and whether the
+// sale is the till's.
+Statement soldLines(const QString& companyId, const PeriodBounds& bounds,
+                    const DashboardRepository::WarehouseScope& warehouseId) {
+    Statement st(QStringLiteral("SELECT si.product_name, si.quantity, si.quantity * si.selling_price, "
+                                "si.quantity * COALESCE(si.cost_price, 0), si.executor_name, si.item_type, s.created_at, "
+                                "si.product_id, ") + kTillSale +
+                     QStringLiteral(" FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
+                                    "WHERE s.company_id = ? AND s.status = 'completed'"),
+                 companyId, bounds, QStringLiteral("s.created_at"));
+    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    return st;
+}
+
+// What the product figures need of one period's lines, added up in one pass.
+struct PeriodLines {
+    // Till lines by the name written on them, largest quantity first (GROUP BY's order among equals).
+    std::vector<LineGroups<NameSums>::Group> byName;
+    GoodsServicesBreakdown goodsServices;
+    bool unnamedGoods = false;
+    // Every completed line by product id.
+    QHash<QString, SoldSums> byProduct;
+};
+
+std::shared_ptr<const PeriodLines> readPeriodLines(SqliteConnection& c, const Statement& st) {
+    LineGroups<NameSums> byName;
+    LineGroups<ProductSums> services;
+    LineGroups<SoldSums> byProduct;
+    c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 7) != SQLITE_NULL) {
+            SoldSums& s = byProduct.at(row, 7);
+            s.units.add(row, 1);
+            s.last.add(row, 6);
+        }
+        // Every sale counts in the stock alerts, the till's only in the rest.
+        if (sqlite3_column_int(row, 8) == 0) return;
+        NameSums& named = byName.at(row, 0);
+        named.all.add(row);
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(row, 5));
+        const QByteArrayView kind = type ? QByteArrayView(type, sqlite3_column_bytes(row, 5)) : QByteArrayView();
+        if (!type || kind == "product") {
+            named.goods.add(row);
+            named.hasGoods = true;
+        } else if (kind == "service") {
+            services.at(row, 0, 4).add(row);
+        }
+    });
+    auto out = std::make_shared<PeriodLines>();
+    out->byName = std::move(byName).ordered();
+    // Goods by name, in GROUP BY's order as the names are.
+    std::vector<LineGroups<ProductSums>::Group> goodsRows;
+    for (const auto& g : out->byName)
+        if (g.sums.hasGoods) goodsRows.push_back({g.first, g.second, g.sums.goods});
+    largestFirst(out->byName, [](const auto& g) -> const ColumnSum& { return g.sums.all.qty; });
+
+    // Goods (marked so or unmarked) by name and services by name and executor, largest total first.
+    // Lines without a name still count in the totals; their row is left out of the list.
+    const auto name = [](const std::optional<QByteArray>& text) {
+        return text ? QVariant(QString::fromUtf8(*text)) : QVariant();
+    };
+    const auto total = [](const auto& g) -> const ColumnSum& { return g.sums.revenue; };
+    GoodsServicesBreakdown& b = out->goodsServices;
+    double goodsCost = 0;
+    largestFirst(goodsRows, total);
+    for (const auto& g : goodsRows) {
+        b.goodsTotal += g.sums.revenue.asReal();
+        goodsCost += g.sums.cost.asReal();
+        if (!g.first) {
+            out->unnamedGoods = true;
+            continue;
+        }
+        b.goodsList.append(QVariantMap{{QStringLiteral("product_name"), name(g.first)},
+                                       {QStringLiteral("qty"), g.sums.qty.variant()},
+                                       {QStringLiteral("total"), g.sums.revenue.variant()},
+                                       {QStringLiteral("total_cost"), g.sums.cost.variant()},
+                                       {QStringLiteral("last_sold_at"), g.sums.last.variant()}});
+    }
+    b.goodsProfit = b.goodsTotal - goodsCost;
+    auto serviceRows = std::move(services).ordered();
+    largestFirst(serviceRows, total);
+    for (const auto& g : serviceRows) {
+        b.servicesTotal += g.sums.revenue.asReal();
+        if (!g.first) {
+            out->unnamedGoods = true;
+            continue;
+        }
+        b.servicesList.append(QVariantMap{{QStringLiteral("product_name"), name(g.first)},
+                                          {QStringLiteral("qty"), g.sums.qty.variant()},
+                                          {QStringLiteral("total"), g.sums.revenue.variant()},
+                                          {QStringLiteral("executor_name"), name(g.second)},
+                                          {QStringLiteral("last_sold_at"), g.sums.last.variant()}});
+    }
+    for (auto& g : std::move(byProduct).groups()) out->byProduct.insert(QString::fromUtf8(*g.first), std::move(g.sums));
+    return out;
+}
+
 }  // namespace
+
+// The period whose lines were read last, and when: a refresh reads the top products, the goods and
+// services and the stock alerts one after another from one pass over the lines, until the database
+// changes (a write on this connection, or another connection's commit).
+struct DashboardLinesMemo {
+    QString key;
+    qint64 changes = -1;
+    qint64 version = -1;
+    std::shared_ptr<const PeriodLines> lines;
+
+    std::shared_ptr<const PeriodLines> of(SqliteConnection& c, const Statement& st) {
+        QString k = st.sql;
+        for (const QVariant& p : st.params) k += QLatin1Char('\x1f') + p.toString();
+        const qint64 n = sqlite3_total_changes64(c.handle());
+        const std::optional<Row> v = c.queryFirst(QStringLiteral("PRAGMA data_version"), {});
+        const qint64 dv = v ? v->value(QStringLiteral("data_version")).toLongLong() : -1;
+        if (!lines || k != key || n != changes || dv != version) {
+            lines = readPeriodLines(c, st);
+            key = std::move(k);
+            changes = n;
+            version = dv;
+        }
+        return lines;
+    }
+};
 
 QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString companyId, PeriodBounds bounds, int limit,
                                                                    WarehouseScope warehouseId) {
     // Grouped by the name written on the line, largest quantity first.
-    const Statement st = tillLines(companyId, bounds, warehouseId);
+    const Statement st = soldLines(companyId, bounds, warehouseId);
     return guardedRead<QList<TopProduct>>(
-        m_db, "getTopProducts", {}, [st, limit](SqliteConnection& c) {
-            LineGroups<ProductSums> groups;
-            c.each(st.sql, st.params, [&](sqlite3_stmt* row) { groups.at(row, 0).add(row); });
-            auto ordered = std::move(groups).ordered();
-            largestFirst(ordered, [](const auto& g) -> const ColumnSum& { return g.sums.qty; });
+        m_db, "getTopProducts", {}, [st, limit, memo = m_lines](SqliteConnection& c) {
+            const std::shared_ptr<const PeriodLines> lines = memo->of(c, st);
             QList<TopProduct> out;
-            for (const auto& g : ordered) {
+            for (const auto& g : lines->byName) {
                 if (out.size() >= limit) break;
                 if (!g.first) {
                     qCDebug(lcDashboard) << "DashboardRepository getTopProducts: skipped the lines without a name";
@@ -486,12 +630,12 @@ QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString compa
                 }
                 TopProduct p;
                 p.productName = QString::fromUtf8(*g.first);
-                p.totalQty = int(g.sums.qty.asWhole());
-                p.revenue = g.sums.revenue.asReal();
-                const double cost = g.sums.cost.asReal();
+                p.totalQty = int(g.sums.all.qty.asWhole());
+                p.revenue = g.sums.all.revenue.asReal();
+                const double cost = g.sums.all.cost.asReal();
                 p.profit = p.revenue - cost;
                 p.marginPercent = (p.revenue > 0 && cost > 0) ? (p.revenue - cost) / p.revenue * 100.0 : -1.0;
-                p.lastSold = timeOrNow(g.sums.last.any ? QString::fromUtf8(g.sums.last.text) : QString());
+                p.lastSold = timeOrNow(g.sums.all.last.any ? QString::fromUtf8(g.sums.all.last.text) : QString());
                 out.append(std::move(p));
             }
             return out;
@@ -613,61 +757,13 @@ QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QStri
 QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdown(QString companyId,
                                                                                    PeriodBounds bounds,
                                                                                    WarehouseScope warehouseId) {
-    // One pass over the period's till lines: goods (marked so or unmarked) by name, services by name and
-    // executor, each list largest total first.
-    const Statement st = tillLines(companyId, bounds, warehouseId);
+    const Statement st = soldLines(companyId, bounds, warehouseId);
     return guardedRead<GoodsServicesBreakdown>(
-        m_db, "getGoodsServicesBreakdown", {}, [st](SqliteConnection& c) {
-            LineGroups<ProductSums> goods, services;
-            c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
-                const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(row, 5));
-                const QByteArrayView kind = type ? QByteArrayView(type, sqlite3_column_bytes(row, 5)) : QByteArrayView();
-                if (!type || kind == "product")
-                    goods.at(row, 0).add(row);
-                else if (kind == "service")
-                    services.at(row, 0, 4).add(row);
-            });
-            const auto name = [](const std::optional<QByteArray>& text) {
-                return text ? QVariant(QString::fromUtf8(*text)) : QVariant();
-            };
-            const auto total = [](const auto& g) -> const ColumnSum& { return g.sums.revenue; };
-            // Lines without a name still count in the totals; their row is left out of the list.
-            bool unnamed = false;
-            GoodsServicesBreakdown b;
-            double goodsCost = 0;
-            auto goodsRows = std::move(goods).ordered();
-            largestFirst(goodsRows, total);
-            for (const auto& g : goodsRows) {
-                b.goodsTotal += g.sums.revenue.asReal();
-                goodsCost += g.sums.cost.asReal();
-                if (!g.first) {
-                    unnamed = true;
-                    continue;
-                }
-                b.goodsList.append(QVariantMap{{QStringLiteral("product_name"), name(g.first)},
-                                               {QStringLiteral("qty"), g.sums.qty.variant()},
-                                               {QStringLiteral("total"), g.sums.revenue.variant()},
-                                               {QStringLiteral("total_cost"), g.sums.cost.variant()},
-                                               {QStringLiteral("last_sold_at"), g.sums.last.variant()}});
-            }
-            b.goodsProfit = b.goodsTotal - goodsCost;
-            auto serviceRows = std::move(services).ordered();
-            largestFirst(serviceRows, total);
-            for (const auto& g : serviceRows) {
-                b.servicesTotal += g.sums.revenue.asReal();
-                if (!g.first) {
-                    unnamed = true;
-                    continue;
-                }
-                b.servicesList.append(QVariantMap{{QStringLiteral("product_name"), name(g.first)},
-                                                  {QStringLiteral("qty"), g.sums.qty.variant()},
-                                                  {QStringLiteral("total"), g.sums.revenue.variant()},
-                                                  {QStringLiteral("executor_name"), name(g.second)},
-                                                  {QStringLiteral("last_sold_at"), g.sums.last.variant()}});
-            }
-            if (unnamed)
+        m_db, "getGoodsServicesBreakdown", {}, [st, memo = m_lines](SqliteConnection& c) {
+            const std::shared_ptr<const PeriodLines> lines = memo->of(c, st);
+            if (lines->unnamedGoods)
                 qCDebug(lcDashboard) << "DashboardRepository getGoodsServicesBreakdown: skipped the lines without a name";
-            return b;
+            return lines->goodsServices;
         });
 }
 
@@ -817,33 +913,18 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
         productsSql += QStringLiteral(" AND warehouse_id = ?");
         productParams.append(*warehouseId);
     }
-    // Every completed sale counts here, whatever its type; added up per product in one pass.
-    Statement sold(QStringLiteral("SELECT si.product_id, si.quantity, s.created_at "
-                                  "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
-                                  "WHERE s.company_id = ? AND s.status = 'completed'"),
-                   companyId, bounds, QStringLiteral("s.created_at"));
-    sold.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
-    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=](SqliteConnection& c) {
-        struct Sold {
-            ColumnSum units;
-            TextMax last;
-        };
-        LineGroups<Sold> groups;
-        c.each(sold.sql, sold.params, [&](sqlite3_stmt* row) {
-            Sold& s = groups.at(row, 0);
-            s.units.add(row, 1);
-            s.last.add(row, 2);
-        });
-        QHash<QString, Sold> sales;
-        for (auto& g : std::move(groups).ordered())
-            if (g.first) sales.insert(QString::fromUtf8(*g.first), std::move(g.sums));
+    // Every completed sale counts here, whatever its type.
+    const Statement sold = soldLines(companyId, bounds, warehouseId);
+    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=, memo = m_lines](SqliteConnection& c) {
+        const QList<Product> products = readProducts(c, productsSql, productParams);
+        const std::shared_ptr<const PeriodLines> lines = memo->of(c, sold);
         QList<Product> out;
-        for (const Product& p : readProducts(c, productsSql, productParams)) {
+        for (const Product& p : products) {
             if (p.stockZone() == StockZone::normal) continue;
-            const auto it = sales.constFind(p.id());
+            const auto it = lines->byProduct.constFind(p.id());
             Product::Changes changes;
-            changes.soldLast30Days = it == sales.cend() ? 0 : int(it->units.asWhole());
-            if (it != sales.cend() && it->last.any) {
+            changes.soldLast30Days = it == lines->byProduct.cend() ? 0 : int(it->units.asWhole());
+            if (it != lines->byProduct.cend() && it->last.any) {
                 const QDateTime last = json::parseDateTime(QString::fromUtf8(it->last.text));
                 if (last.isValid()) changes.lastSoldAt = last;
             }

@@ -62,12 +62,15 @@ QString removeSale(const QString& r) {
 }
 
 // A line's cost moves with its sale's day; a line of a sale not counted (or not present) adds nothing.
+// One look-up of the sale, then the day's row by its key (a counted sale's day always has one).
 QString lineCost(const QString& r, const char* sign) {
     const SaleParts s(QStringLiteral("s"));
-    return QStringLiteral("UPDATE sale_day_totals SET goods_cost = goods_cost %1 COALESCE(%2.cost_price * %2.quantity, 0) "
-                          "WHERE (company_id, day, warehouse) IN (SELECT s.company_id, %3, %4 FROM sales s "
-                          "WHERE s.id = %2.sale_id AND %5);")
-        .arg(QLatin1String(sign), r, s.day, s.warehouse, s.counted);
+    return QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
+                          "chart_revenue, odd_times) SELECT s.company_id, %1, %2, 0, 0, "
+                          "COALESCE(%3.cost_price * %3.quantity, 0), 0, 0 FROM sales s WHERE s.id = %3.sale_id AND %4 "
+                          "ON CONFLICT (company_id, day, warehouse) DO UPDATE SET "
+                          "goods_cost = goods_cost %5 excluded.goods_cost;")
+        .arg(s.warehouse, s.day, r, s.counted, QLatin1String(sign));
 }
 
 QString tableSql() {
