@@ -12,6 +12,11 @@
 #include "support/run_task.h"
 #include "data/dashboard_repository.h"
 #include "data/power_sync_db.h"
+#include "data/preferences.h"
+#include "providers/auth_provider.h"
+#include "providers/dashboard_figures_provider.h"
+#include "providers/dashboard_provider.h"
+#include "providers/preferences_provider.h"
 #include "dashboard_demo_data.h"
 
 #include <sqlite3.h>
@@ -53,44 +58,183 @@ void generate(const QString& path) {
 
 using Sums = std::map<QString, double>;
 
-QCoro::Task<Sums> viaRepository(DashboardRepository* repo, DatePeriod period) {
+// Milliseconds spent per figure, summed over the calls that make it.
+using Times = std::map<QString, double>;
+
+class Stopwatch {
+public:
+    Stopwatch(Times& times, const char* key) : m_times(times), m_key(QString::fromLatin1(key)) { m_t.start(); }
+    ~Stopwatch() { m_times[m_key] += m_t.nsecsElapsed() / 1e6; }
+
+private:
+    Times& m_times;
+    QString m_key;
+    QElapsedTimer m_t;
+};
+
+double kpiSum(const KpiData& k) {
+    return k.totalRevenue + k.salesCount + k.costOfGoods + k.totalIncome + k.auditLosses + k.transferCosts +
+           k.writeOffCosts + k.employeeExpenses;
+}
+double topSum(const QList<TopProduct>& list) {
+    double top = 0;
+    for (const TopProduct& p : list) top += p.totalQty + p.revenue;
+    return top;
+}
+double clientSum(const QList<TopClient>& list) {
+    double clients = 0;
+    for (const TopClient& c : list) clients += c.purchasesCount + c.totalSpent;
+    return clients;
+}
+double goodsSum(const GoodsServicesBreakdown& g) {
+    return g.goodsTotal + g.servicesTotal + g.goodsProfit + g.goodsList.size() + g.servicesList.size();
+}
+double chartSum(const QList<ChartPoint>& points) {
+    double chart = 0;
+    for (const ChartPoint& p : points) chart += p.value;
+    return chart;
+}
+double alertSum(const QList<Product>& products) {
+    double alerts = 0;
+    for (const Product& p : products) alerts += 1 + p.soldLast30Days();
+    return alerts;
+}
+double summarySum(const OperationsSummary& o) {
+    return o.salesCount + o.salesTotal + o.arrivalsCount + o.arrivalsTotal + o.transfersCount + o.auditsCount +
+           o.writeOffsCount + o.writeOffsTotal + o.expensesCount + o.expensesTotal;
+}
+double amountSum(const QList<double>& amounts) {
+    double sum = 0;
+    for (double a : amounts) sum += a;
+    return sum;
+}
+double lossSum(const QList<QVariantMap>& rows) {
+    double loss = 0;
+    for (const QVariantMap& r : rows) loss += r.value("loss").toDouble();
+    return loss;
+}
+
+QCoro::Task<Sums> viaRepository(DashboardRepository* repo, DatePeriod period, Times* times) {
     Sums s;
+    Times& ms = *times;
     const PeriodBounds b = periodBounds(period);
     const PeriodBounds prev = periodBounds(previousPeriod(period));
     const std::optional<QString> all;
-    const auto kpi = [](const KpiData& k) {
-        return k.totalRevenue + k.salesCount + k.costOfGoods + k.totalIncome + k.auditLosses + k.transferCosts +
-               k.writeOffCosts + k.employeeExpenses;
-    };
-    s["kpi"] = kpi(co_await repo->getKpiData(kCompany, b, all));
-    s["kpi previous"] = kpi(co_await repo->getKpiData(kCompany, prev, all));
-    // The breakdown reads the key figures again, as its provider does.
-    s["breakdown"] = kpi(co_await repo->getKpiData(kCompany, b, all));
-    double amounts = 0;
-    for (double a : co_await repo->getSaleAmounts(kCompany, b, all)) amounts += a;
-    s["sale amounts"] = amounts;
-    double loss = 0;
-    for (const QVariantMap& r : co_await repo->getAuditShortageItems(kCompany, b, all)) loss += r.value("loss").toDouble();
-    s["shortages"] = loss;
-    double top = 0;
-    for (const TopProduct& p : co_await repo->getTopProducts(kCompany, b, 5, all)) top += p.totalQty + p.revenue;
-    s["top products"] = top;
-    double clients = 0;
-    for (const TopClient& c : co_await repo->getTopClients(kCompany, b, 5, all)) clients += c.purchasesCount + c.totalSpent;
-    s["top clients"] = clients;
-    const GoodsServicesBreakdown g = co_await repo->getGoodsServicesBreakdown(kCompany, b, all);
-    s["goods and services"] = g.goodsTotal + g.servicesTotal + g.goodsProfit + g.goodsList.size() + g.servicesList.size();
-    double chart = 0;
-    for (const ChartPoint& p : co_await repo->getRevenueChartData(kCompany, period, all, QDateTime(kToday, QTime(23, 0))))
-        chart += p.value;
-    s["chart"] = chart;
-    double alerts = 0;
-    for (const Product& p : co_await repo->getStockAlertProducts(kCompany, b, all)) alerts += 1 + p.soldLast30Days();
-    s["stock alerts"] = alerts;
-    const OperationsSummary o = co_await repo->getOperationsSummary(kCompany, b, all);
-    s["summary"] = o.salesCount + o.salesTotal + o.arrivalsCount + o.arrivalsTotal + o.transfersCount + o.auditsCount +
-                   o.writeOffsCount + o.writeOffsTotal + o.expensesCount + o.expensesTotal;
+    {
+        Stopwatch w(ms, "kpi (both periods, breakdown)");
+        s["kpi"] = kpiSum(co_await repo->getKpiData(kCompany, b, all));
+        s["kpi previous"] = kpiSum(co_await repo->getKpiData(kCompany, prev, all));
+        // The breakdown reads the key figures again, as its provider does.
+        s["breakdown"] = kpiSum(co_await repo->getKpiData(kCompany, b, all));
+    }
+    {
+        Stopwatch w(ms, "sale amounts");
+        s["sale amounts"] = amountSum(co_await repo->getSaleAmounts(kCompany, b, all));
+    }
+    {
+        Stopwatch w(ms, "shortages");
+        s["shortages"] = lossSum(co_await repo->getAuditShortageItems(kCompany, b, all));
+    }
+    {
+        Stopwatch w(ms, "top products");
+        s["top products"] = topSum(co_await repo->getTopProducts(kCompany, b, 5, all));
+    }
+    {
+        Stopwatch w(ms, "top clients");
+        s["top clients"] = clientSum(co_await repo->getTopClients(kCompany, b, 5, all));
+    }
+    {
+        Stopwatch w(ms, "goods and services");
+        s["goods and services"] = goodsSum(co_await repo->getGoodsServicesBreakdown(kCompany, b, all));
+    }
+    {
+        Stopwatch w(ms, "chart");
+        s["chart"] = chartSum(co_await repo->getRevenueChartData(kCompany, period, all, QDateTime(kToday, QTime(23, 0))));
+    }
+    {
+        Stopwatch w(ms, "stock alerts");
+        s["stock alerts"] = alertSum(co_await repo->getStockAlertProducts(kCompany, b, all));
+    }
+    {
+        Stopwatch w(ms, "summary");
+        s["summary"] = summarySum(co_await repo->getOperationsSummary(kCompany, b, all));
+    }
+    {
+        Stopwatch w(ms, "operations card (journal, 5)");
+        const JournalPage page = co_await repo->getRecentOperationsPage(kCompany, b, all, 5);
+        s["operations card"] = page.total + page.entries.size();
+    }
     co_return s;
+}
+
+// ---- the same figures through the providers, as the dashboard screen reads them ----
+
+const vx::Provider<std::optional<Company>> benchCompanyProvider{"benchCompany", [](vx::Ref&) {
+    Company::Data d;
+    d.id = kCompany;
+    return std::optional<Company>(Company(d));
+}};
+
+// One full refresh: a new scope over the open database (no pull), every figure of the screen and the
+// operations summary listened to until all have their value. The sums cover what the providers give.
+Sums viaProviders(PowerSyncDb* db, DatePeriod period, double* ms) {
+    QElapsedTimer t;
+    t.start();
+    vx::ProviderContainer c({powerSyncDbProvider.overrideWithValue(db),
+                             supabaseClientProvider.overrideWithValue(static_cast<SupabaseClient*>(nullptr)),
+                             sharedPreferencesProvider.overrideWithValue(static_cast<Preferences*>(nullptr)),
+                             dashboardSyncProvider.overrideWith([](vx::Ref&) { return dashboard_detail::valueNow(true); }),
+                             dashboardClockProvider.overrideWithValue(
+                                 std::function<QDateTime()>([] { return QDateTime(kToday, QTime(23, 0)); })),
+                             currentCompanyProvider.overrideWith([](vx::Ref& ref) { return ref.watch(benchCompanyProvider); }),
+                             selectedWarehouseIdProvider.overrideWith([](vx::Ref&) { return std::optional<QString>(); })});
+    c.setState(datePresetProvider, DatePreset::custom);
+    c.setState(customDateRangeProvider, period);
+    std::vector<vx::Subscription> keep;
+    const auto noop = [](const auto&) {};
+    keep.push_back(c.listen(dashboardKpisProvider, noop));
+    keep.push_back(c.listen(kpiBreakdownProvider, noop));
+    keep.push_back(c.listen(topProductsProvider, noop));
+    keep.push_back(c.listen(topClientsProvider, noop));
+    keep.push_back(c.listen(goodsServicesProvider, noop));
+    keep.push_back(c.listen(revenueChartProvider, noop));
+    keep.push_back(c.listen(periodTotalProvider, noop));
+    keep.push_back(c.listen(stockAlertsProvider, noop));
+    keep.push_back(c.listen(operationsSummaryProvider, noop));
+    keep.push_back(c.listen(recentOpsPageProvider(5), noop));
+    const auto done = [](const auto& v) { return v.hasValue() && !v.isLoading(); };
+    const auto ready = [&] {
+        return done(c.read(dashboardKpisProvider)) && done(c.read(kpiBreakdownProvider)) &&
+               done(c.read(topProductsProvider)) && done(c.read(topClientsProvider)) &&
+               done(c.read(goodsServicesProvider)) && done(c.read(revenueChartProvider)) &&
+               done(c.read(periodTotalProvider)) && done(c.read(stockAlertsProvider)) &&
+               done(c.read(operationsSummaryProvider)) && done(c.read(recentOpsPageProvider(5)));
+    };
+    while (!ready()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    *ms = t.nsecsElapsed() / 1e6;
+
+    Sums s;
+    const KpiBreakdown b = c.read(kpiBreakdownProvider).value();
+    // The cards' profit (receipts not counted as expenses) gives back the cost of goods.
+    const QList<DashboardKpi> cards = c.read(dashboardKpisProvider).value();
+    const double profit = cards[1].label == QStringLiteral("Убыток") ? -cards[1].value : cards[1].value;
+    const double others = b.auditLosses + b.transferCosts + b.writeOffCosts + b.employeeExpenses;
+    const double costOfGoods = b.totalRevenue - others - profit;
+    s["kpi"] = b.totalRevenue + b.salesCount + costOfGoods + b.totalIncome + others;
+    s["sale amounts"] = amountSum(b.saleAmounts);
+    s["shortages"] = lossSum(b.auditShortageItems);
+    s["top products"] = topSum(c.read(topProductsProvider).value());
+    s["top clients"] = clientSum(c.read(topClientsProvider).value());
+    s["goods and services"] = goodsSum(c.read(goodsServicesProvider).value());
+    s["chart"] = chartSum(c.read(revenueChartProvider).value());
+    s["stock alerts"] = alertSum(c.read(stockAlertsProvider).value());
+    const QVariantMap o = c.read(operationsSummaryProvider).value();
+    double summary = 0;
+    for (const QVariant& v : o) summary += v.toDouble();
+    s["summary"] = summary;
+    const JournalPage page = c.read(recentOpsPageProvider(5)).value();
+    s["operations card"] = page.total + page.entries.size();
+    return s;
 }
 
 // ---- the same figures by hand ----
@@ -103,64 +247,6 @@ double sumAll(Raw& raw, const QString& sql, const QVariantList& params) {
         for (int i = 0; i < sqlite3_column_count(st); ++i) total += sqlite3_column_double(st, i);
     sqlite3_finalize(st);
     return total;
-}
-
-Sums byHand(Raw& raw, DatePeriod period) {
-    Sums s;
-    const PeriodBounds b = periodBounds(period);
-    const PeriodBounds prev = periodBounds(previousPeriod(period));
-    const QString till = "s.company_id = ?1 AND s.created_at >= ?2 AND s.created_at < ?3 AND s.status = 'completed' "
-                         "AND (s.sale_type = 'pos' OR s.sale_type IS NULL)";
-    const QString kpi = QStringLiteral(
-        "SELECT (SELECT COUNT(*) + COALESCE(SUM(total_amount), 0) FROM sales s WHERE %1), "
-        "(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE %1), "
-        "(SELECT COALESCE(SUM(total_amount), 0) FROM arrivals WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3), "
-        "(SELECT COALESCE(SUM(CASE WHEN ai.actual_quantity < ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) "
-        "  THEN (ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) - ai.actual_quantity) * ai.cost_price END), 0) "
-        "  FROM audits a JOIN audit_items ai ON ai.audit_id = a.id WHERE a.company_id = ?1 AND a.status = 'completed' "
-        "  AND a.created_at >= ?2 AND a.created_at < ?3 AND ai.is_checked = 1), "
-        "(SELECT COALESCE(SUM(total_amount), 0) FROM transfers WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 "
-        "  AND pricing_mode != 'simple' AND status IN ('received', 'completed', 'accepted', 'partiallyAccepted')), "
-        "(SELECT COALESCE(SUM(total_cost), 0) FROM write_offs WHERE company_id = ?1 AND status = 'completed' "
-        "  AND created_at >= ?2 AND created_at < ?3), "
-        "(SELECT COALESCE(SUM(amount), 0) FROM employee_expenses WHERE company_id = ?1 AND created_at >= ?2 "
-        "  AND created_at < ?3 AND (status IS NULL OR status != 'deleted'))").arg(till);
-    const QVariantList p{kCompany, b.start, b.end};
-    s["kpi"] = sumAll(raw, kpi, p);
-    s["kpi previous"] = sumAll(raw, kpi, {kCompany, prev.start, prev.end});
-    s["breakdown"] = sumAll(raw, kpi, p);
-    s["sale amounts"] = sumAll(raw, "SELECT COALESCE(SUM(total_amount), 0) FROM sales s WHERE " + till, p);
-    s["shortages"] = sumAll(raw, "SELECT (ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) - ai.actual_quantity) * ai.cost_price AS loss "
-                                 "FROM audits a JOIN audit_items ai ON ai.audit_id = a.id WHERE a.company_id = ?1 AND a.status = 'completed' "
-                                 "AND a.created_at >= ?2 AND a.created_at < ?3 AND ai.is_checked = 1 "
-                                 "AND ai.actual_quantity < ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) ORDER BY loss DESC LIMIT 10", p);
-    s["top products"] = sumAll(raw, "SELECT SUM(si.quantity) AS q, SUM(si.quantity * si.selling_price) FROM sales s JOIN sale_items si "
-                                    "ON si.sale_id = s.id WHERE " + till + " AND si.product_name IS NOT NULL "
-                                    "GROUP BY si.product_name ORDER BY q DESC LIMIT 5", p);
-    s["top clients"] = sumAll(raw, "SELECT COUNT(*), SUM(total_amount) AS t FROM sales s WHERE " + till +
-                                   " AND s.client_id IS NOT NULL GROUP BY s.client_id, s.client_name ORDER BY t DESC LIMIT 5", p);
-    s["goods and services"] =
-        sumAll(raw, "SELECT SUM(si.quantity * si.selling_price) * 2 - SUM(si.quantity * COALESCE(si.cost_price, 0)), "
-                    "COUNT(DISTINCT si.product_name) FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE " + till +
-                    " AND (si.item_type = 'product' OR si.item_type IS NULL)", p) +
-        sumAll(raw, "SELECT SUM(si.quantity * si.selling_price), COUNT(DISTINCT si.product_name || '|' || COALESCE(si.executor_name, '')) "
-                    "FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE " + till + " AND si.item_type = 'service'", p);
-    s["chart"] = sumAll(raw, "SELECT COALESCE(SUM(total_amount), 0) FROM sales s WHERE " + till + " AND s.total_amount > 0", p);
-    s["stock alerts"] = sumAll(
-        raw, "WITH sold AS (SELECT si.product_id, SUM(si.quantity) AS n FROM sales s JOIN sale_items si ON si.sale_id = s.id "
-             "  WHERE s.company_id = ?1 AND s.status = 'completed' AND s.created_at >= ?2 AND s.created_at < ?3 GROUP BY si.product_id), "
-             "z AS (SELECT p.id, p.quantity AS q, p.min_stock AS m, "
-             "  CASE WHEN p.min_stock < 1 THEN 1 ELSE MIN(MAX((p.min_stock * 2 + 9) / 10, 1), p.min_stock) END AS crit, "
-             "  COALESCE(p.max_stock, CASE WHEN p.min_stock < 1 THEN 100 ELSE p.min_stock * 5 END) AS upper FROM products p WHERE p.company_id = ?1) "
-             "SELECT 1 + COALESCE(sold.n, 0) FROM z LEFT JOIN sold ON sold.product_id = z.id "
-             "WHERE z.q <= z.crit OR (z.m > 0 AND z.q <= z.m) OR z.q > z.upper", p);
-    s["summary"] = sumAll(raw, "SELECT COUNT(*) + COALESCE(SUM(total_amount), 0) FROM sales s WHERE " + till, p) +
-                   sumAll(raw, "SELECT COUNT(*) + COALESCE(SUM(total_amount), 0) FROM arrivals WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3", p) +
-                   sumAll(raw, "SELECT COUNT(*) FROM transfers WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3", p) +
-                   sumAll(raw, "SELECT COUNT(*) FROM audits WHERE company_id = ?1 AND status = 'completed' AND created_at >= ?2 AND created_at < ?3", p) +
-                   sumAll(raw, "SELECT COUNT(*) + COALESCE(SUM(total_cost), 0) FROM write_offs WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3", p) +
-                   sumAll(raw, "SELECT COUNT(*) + COALESCE(SUM(amount), 0) FROM employee_expenses WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 AND (status IS NULL OR status != 'deleted')", p);
-    return s;
 }
 
 // The journal's first page by hand: the period's operations merged by time, the newest five built.
@@ -189,10 +275,160 @@ HandPage journalPageByHand(Raw& raw, const PeriodBounds& b, int limit) {
     return page;
 }
 
+Sums byHand(Raw& raw, DatePeriod period, Times* times) {
+    Sums s;
+    Times& ms = *times;
+    const PeriodBounds b = periodBounds(period);
+    const PeriodBounds prev = periodBounds(previousPeriod(period));
+    const QString till = "s.company_id = ?1 AND s.created_at >= ?2 AND s.created_at < ?3 AND s.status = 'completed' "
+                         "AND (s.sale_type = 'pos' OR s.sale_type IS NULL)";
+    const QString kpi = QStringLiteral(
+        "SELECT (SELECT COUNT(*) + COALESCE(SUM(total_amount), 0) FROM sales s WHERE %1), "
+        "(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE %1), "
+        "(SELECT COALESCE(SUM(total_amount), 0) FROM arrivals WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3), "
+        "(SELECT COALESCE(SUM(CASE WHEN ai.actual_quantity < ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) "
+        "  THEN (ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) - ai.actual_quantity) * ai.cost_price END), 0) "
+        "  FROM audits a JOIN audit_items ai ON ai.audit_id = a.id WHERE a.company_id = ?1 AND a.status = 'completed' "
+        "  AND a.created_at >= ?2 AND a.created_at < ?3 AND ai.is_checked = 1), "
+        "(SELECT COALESCE(SUM(total_amount), 0) FROM transfers WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 "
+        "  AND pricing_mode != 'simple' AND status IN ('received', 'completed', 'accepted', 'partiallyAccepted')), "
+        "(SELECT COALESCE(SUM(total_cost), 0) FROM write_offs WHERE company_id = ?1 AND status = 'completed' "
+        "  AND created_at >= ?2 AND created_at < ?3), "
+        "(SELECT COALESCE(SUM(amount), 0) FROM employee_expenses WHERE company_id = ?1 AND created_at >= ?2 "
+        "  AND created_at < ?3 AND (status IS NULL OR status != 'deleted'))").arg(till);
+    const QVariantList p{kCompany, b.start, b.end};
+    {
+        Stopwatch w(ms, "kpi (both periods, breakdown)");
+        s["kpi"] = sumAll(raw, kpi, p);
+    }
+    {
+        Stopwatch w(ms, "kpi (both periods, breakdown)");
+        s["kpi previous"] = sumAll(raw, kpi, {kCompany, prev.start, prev.end});
+    }
+    {
+        Stopwatch w(ms, "kpi (both periods, breakdown)");
+        s["breakdown"] = sumAll(raw, kpi, p);
+    }
+    {
+        Stopwatch w(ms, "sale amounts");
+        s["sale amounts"] = sumAll(raw, "SELECT COALESCE(SUM(total_amount), 0) FROM sales s WHERE " + till, p);
+    }
+    {
+        Stopwatch w(ms, "shortages");
+        s["shortages"] = sumAll(raw, "SELECT (ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) - ai.actual_quantity) * ai.cost_price AS loss "
+                                     "FROM audits a JOIN audit_items ai ON ai.audit_id = a.id WHERE a.company_id = ?1 AND a.status = 'completed' "
+                                     "AND a.created_at >= ?2 AND a.created_at < ?3 AND ai.is_checked = 1 "
+                                     "AND ai.actual_quantity < ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) ORDER BY loss DESC LIMIT 10", p);
+    }
+    {
+        Stopwatch w(ms, "top products");
+        s["top products"] = sumAll(raw, "SELECT SUM(si.quantity) AS q, SUM(si.quantity * si.selling_price) FROM sales s JOIN sale_items si "
+                                        "ON si.sale_id = s.id WHERE " + till + " AND si.product_name IS NOT NULL "
+                                        "GROUP BY si.product_name ORDER BY q DESC LIMIT 5", p);
+    }
+    {
+        Stopwatch w(ms, "top clients");
+        s["top clients"] = sumAll(raw, "SELECT COUNT(*), SUM(total_amount) AS t FROM sales s WHERE " + till +
+                                       " AND s.client_id IS NOT NULL GROUP BY s.client_id, s.client_name ORDER BY t DESC LIMIT 5", p);
+    }
+    {
+        Stopwatch w(ms, "goods and services");
+        s["goods and services"] =
+            sumAll(raw, "SELECT SUM(si.quantity * si.selling_price) * 2 - SUM(si.quantity * COALESCE(si.cost_price, 0)), "
+                        "COUNT(DISTINCT si.product_name) FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE " + till +
+                        " AND (si.item_type = 'product' OR si.item_type IS NULL)", p) +
+            sumAll(raw, "SELECT SUM(si.quantity * si.selling_price), COUNT(DISTINCT si.product_name || '|' || COALESCE(si.executor_name, '')) "
+                        "FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE " + till + " AND si.item_type = 'service'", p);
+    }
+    {
+        Stopwatch w(ms, "chart");
+        s["chart"] = sumAll(raw, "SELECT COALESCE(SUM(total_amount), 0) FROM sales s WHERE " + till + " AND s.total_amount > 0", p);
+    }
+    {
+        Stopwatch w(ms, "stock alerts");
+        s["stock alerts"] = sumAll(
+            raw, "WITH sold AS (SELECT si.product_id, SUM(si.quantity) AS n FROM sales s JOIN sale_items si ON si.sale_id = s.id "
+                 "  WHERE s.company_id = ?1 AND s.status = 'completed' AND s.created_at >= ?2 AND s.created_at < ?3 GROUP BY si.product_id), "
+                 "z AS (SELECT p.id, p.quantity AS q, p.min_stock AS m, "
+                 "  CASE WHEN p.min_stock < 1 THEN 1 ELSE MIN(MAX((p.min_stock * 2 + 9) / 10, 1), p.min_stock) END AS crit, "
+                 "  COALESCE(p.max_stock, CASE WHEN p.min_stock < 1 THEN 100 ELSE p.min_stock * 5 END) AS upper FROM products p WHERE p.company_id = ?1) "
+                 "SELECT 1 + COALESCE(sold.n, 0) FROM z LEFT JOIN sold ON sold.product_id = z.id "
+                 "WHERE z.q <= z.crit OR (z.m > 0 AND z.q <= z.m) OR z.q > z.upper", p);
+    }
+    {
+        Stopwatch w(ms, "summary");
+        s["summary"] = sumAll(raw, "SELECT COUNT(*) + COALESCE(SUM(total_amount), 0) FROM sales s WHERE " + till, p) +
+                       sumAll(raw, "SELECT COUNT(*) + COALESCE(SUM(total_amount), 0) FROM arrivals WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3", p) +
+                       sumAll(raw, "SELECT COUNT(*) FROM transfers WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3", p) +
+                       sumAll(raw, "SELECT COUNT(*) FROM audits WHERE company_id = ?1 AND status = 'completed' AND created_at >= ?2 AND created_at < ?3", p) +
+                       sumAll(raw, "SELECT COUNT(*) + COALESCE(SUM(total_cost), 0) FROM write_offs WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3", p) +
+                       sumAll(raw, "SELECT COUNT(*) + COALESCE(SUM(amount), 0) FROM employee_expenses WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 AND (status IS NULL OR status != 'deleted')", p);
+    }
+    {
+        Stopwatch w(ms, "operations card (journal, 5)");
+        const HandPage page = journalPageByHand(raw, b, 5);
+        s["operations card"] = page.total + page.ids.size();
+    }
+    return s;
+}
+
 QStringList idsOf(const QList<JournalEntry>& entries) {
     QStringList ids;
     for (const JournalEntry& e : entries) ids << e.id;
     return ids;
+}
+
+// The year's sales and lines written into an empty copy of their tables (in memory, the same
+// statements as the file's, with or without the per-day sums' triggers), as a pull writes them into an
+// empty database: sales first, then lines, a bound statement per row. Gives the milliseconds; with the triggers, also whether
+// the sums they kept equal those of the file.
+double bulkInsertMs(const QString& path, bool triggers, bool* sumsAgree) {
+    Raw mem(QStringLiteral(":memory:"));
+    sqlite3_stmt* attach = mem.prepare(QStringLiteral("ATTACH ? AS src"));
+    bindAll(attach, {path});
+    sqlite3_step(attach);
+    sqlite3_finalize(attach);
+    sqlite3_stmt* ddl = mem.prepare(QStringLiteral(
+        "SELECT sql FROM src.sqlite_master WHERE tbl_name IN ('sales', 'sale_items', 'sale_day_totals') "
+        "AND sql IS NOT NULL AND (type != 'trigger' OR ?) ORDER BY type = 'trigger', type = 'index'"));
+    bindAll(ddl, {int(triggers)});
+    QList<QByteArray> statements;
+    while (sqlite3_step(ddl) == SQLITE_ROW) statements << reinterpret_cast<const char*>(sqlite3_column_text(ddl, 0));
+    sqlite3_finalize(ddl);
+    for (const QByteArray& sql : statements) mem.exec(sql.constData());
+    // Row by row, as the pull's writer does: one bound statement per row.
+    const auto copy = [&mem](const char* table) {
+        sqlite3_stmt* from = mem.prepare(QStringLiteral("SELECT * FROM src.%1").arg(QLatin1String(table)));
+        const int n = sqlite3_column_count(from);
+        QStringList marks(n, QStringLiteral("?"));
+        sqlite3_stmt* into = mem.prepare(
+            QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(QLatin1String(table), marks.join(QLatin1Char(','))));
+        while (sqlite3_step(from) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i) sqlite3_bind_value(into, i + 1, sqlite3_column_value(from, i));
+            sqlite3_step(into);
+            sqlite3_reset(into);
+        }
+        sqlite3_finalize(from);
+        sqlite3_finalize(into);
+    };
+    QElapsedTimer t;
+    t.start();
+    mem.exec("BEGIN");
+    copy("sales");
+    copy("sale_items");
+    mem.exec("COMMIT");
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (triggers && sumsAgree) {
+        // Sums kept row by row may differ from the file's in the last bits; compare rounded to a cent.
+        const QString rounded = QStringLiteral(
+            "SELECT COUNT(*) FROM main.sale_day_totals m LEFT JOIN src.sale_day_totals f USING (company_id, day, warehouse) "
+            "WHERE f.sales IS NOT m.sales OR round(f.revenue, 2) IS NOT round(m.revenue, 2) "
+            "OR round(f.goods_cost, 2) IS NOT round(m.goods_cost, 2) OR round(f.chart_revenue, 2) IS NOT round(m.chart_revenue, 2) "
+            "OR f.odd_times IS NOT m.odd_times");
+        *sumsAgree = sumAll(mem, rounded, {}) == 0 &&
+                     sumAll(mem, QStringLiteral("SELECT (SELECT COUNT(*) FROM main.sale_day_totals) - (SELECT COUNT(*) FROM src.sale_day_totals)"), {}) == 0;
+    }
+    return ms;
 }
 
 double median(std::vector<double> v) {
@@ -216,6 +452,7 @@ bool same(const Sums& a, const Sums& b) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QLoggingCategory::setFilterRules(QStringLiteral("velkaro.*=false"));
     QTemporaryDir tmp;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
@@ -233,35 +470,60 @@ int main(int argc, char** argv) {
     } ranges[] = {{"month", {QDate(2026, 12, 1), kToday}}, {"year", {kToday.addDays(-364), kToday}}};
     bool allSame = true;
     for (const auto& range : ranges) {
-        std::vector<double> repoCold, repoWarm, handCold, handWarm;
-        Sums repoSums, handSums;
+        std::vector<double> repoCold, repoWarm, handCold, handWarm, provCold, provWarm;
+        std::map<QString, std::vector<double>> repoFigure, handFigure;
+        Sums repoSums, handSums, provSums;
         for (int i = 0; i < 5; ++i) {
+            Times repoTimes, handTimes, unused;
             std::unique_ptr<PowerSyncDb> db = runTask(PowerSyncDb::open(path));
             DashboardRepository repo(nullptr, db.get());
             QElapsedTimer t;
             t.start();
-            repoSums = runTask(viaRepository(&repo, range.period));
+            repoSums = runTask(viaRepository(&repo, range.period, &unused));
             repoCold.push_back(t.nsecsElapsed() / 1e6);
+            // A new repository on the warm connection: nothing it read before is kept.
+            DashboardRepository again(nullptr, db.get());
             t.restart();
-            repoSums = runTask(viaRepository(&repo, range.period));
+            repoSums = runTask(viaRepository(&again, range.period, &repoTimes));
             repoWarm.push_back(t.nsecsElapsed() / 1e6);
+            double ms = 0;
+            provSums = viaProviders(db.get(), range.period, &ms);
+            provWarm.push_back(ms);
+            db = runTask(PowerSyncDb::open(path));
+            provSums = viaProviders(db.get(), range.period, &ms);
+            provCold.push_back(ms);
             db.reset();
 
             Raw raw(path);
             t.restart();
-            handSums = byHand(raw, range.period);
+            handSums = byHand(raw, range.period, &unused);
             handCold.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            handSums = byHand(raw, range.period);
+            handSums = byHand(raw, range.period, &handTimes);
             handWarm.push_back(t.nsecsElapsed() / 1e6);
+            for (const auto& [key, value] : repoTimes) repoFigure[key].push_back(value);
+            for (const auto& [key, value] : handTimes) handFigure[key].push_back(value);
         }
         const bool ok = same(repoSums, handSums);
-        allSame = allSame && ok;
+        Sums handOfProviders;
+        for (const auto& [key, value] : provSums) handOfProviders[key] = handSums.at(key);
+        const bool provOk = same(provSums, handOfProviders);
+        allSame = allSame && ok && provOk;
         const double rc = median(repoCold), rw = median(repoWarm), hc = median(handCold), hw = median(handWarm);
-        std::printf("%-5s full refresh: repository cold %.1f ms, warm %.1f ms; hand-written cold %.1f ms, warm %.1f ms; "
-                    "ratio cold %.2fx, warm %.2fx; answers %s\n",
-                    range.name, rc, rw, hc, hw, rc / hc, rw / hw, ok ? "agree" : "DIFFER");
-        std::printf("ROW dashboard_%s_warm_ms %.1f ratio %.2f\n", range.name, rw, rw / hw);
+        const double pc = median(provCold), pw = median(provWarm);
+        std::printf("%s, warm, median of 5 (ms):\n", range.name);
+        std::printf("  %-32s %10s %10s %7s\n", "figure", "repository", "hand", "ratio");
+        for (const auto& [key, values] : repoFigure) {
+            const double r = median(values), h = median(handFigure[key]);
+            std::printf("  %-32s %10.1f %10.1f %6.2fx\n", qPrintable(key), r, h, r / h);
+        }
+        std::printf("%-5s full refresh: repository cold %.1f ms, warm %.1f ms; providers cold %.1f ms, warm %.1f ms; "
+                    "hand-written cold %.1f ms, warm %.1f ms; ratio (providers) cold %.2fx, warm %.2fx; "
+                    "answers %s, providers' %s\n",
+                    range.name, rc, rw, pc, pw, hc, hw, pc / hc, pw / hw, ok ? "agree" : "DIFFER",
+                    provOk ? "agree" : "DIFFER");
+        std::printf("ROW\tdashboard %s full refresh (providers, warm)\t%.1f ms\t%.1f ms\t%.2fx\t<= 1.2x, <= 100 ms\t%s\n",
+                    range.name, hw, pw, pw / hw, (pw / hw <= 1.2 && pw <= 100) ? "yes" : "no");
     }
     // The dashboard's operations card: the first page of the year's journal, against the same merge by hand.
     {
@@ -302,7 +564,25 @@ int main(int argc, char** argv) {
         std::printf("year journal first page (5 of %d): repository cold %.1f ms, warm %.1f ms; hand-written cold %.1f ms, "
                     "warm %.1f ms; ratio cold %.2fx, warm %.2fx; whole journal %.0f ms; answers %s\n",
                     page.total, rc, rw, hc, hw, rc / hc, rw / hw, fullMs, ok ? "agree" : "DIFFER");
-        std::printf("ROW journal_year_first_page_warm_ms %.1f ratio %.2f\n", rw, rw / hw);
+        std::printf("ROW\tdashboard year journal, first page (warm)\t%.1f ms\t%.1f ms\t%.2fx\t<= 1.2x\t%s\n", hw, rw,
+                    rw / hw, rw / hw <= 1.2 ? "yes" : "no");
+    }
+    // What the per-day sums cost a pull: the year's sales and lines written into empty tables, with
+    // the triggers that keep the sums and without, median of 3.
+    {
+        bool agree = true;
+        std::vector<double> with, without;
+        for (int i = 0; i < 3; ++i) {
+            bool ok = false;
+            with.push_back(bulkInsertMs(path, true, &ok));
+            agree = agree && ok;
+            without.push_back(bulkInsertMs(path, false, nullptr));
+        }
+        const double w = median(with), wo = median(without);
+        std::printf("pull of the year (every sale and line written into empty tables): %.0f ms without the per-day "
+                    "sums' triggers, %.0f ms with them: +%.0f ms (+%.0f %%); the sums the triggers kept %s the file's\n",
+                    wo, w, w - wo, (w - wo) / wo * 100, agree ? "equal" : "DIFFER FROM");
+        allSame = allSame && agree;
     }
     return allSame ? 0 : 1;
 }

@@ -87,7 +87,7 @@ private slots:
     void declaredTablesHaveTheirColumnsAndAffinities() {
         const Rows tables =
             run(db().getAll("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                            "'sqlite_%' ORDER BY name"));
+                            "'sqlite_%' AND name != 'sale_day_totals' ORDER BY name"));  // kept by triggers
         QCOMPARE(tables.size(), 28);
         QCOMPARE(declaredTables().size(), 28);
         for (const DeclaredTable& t : declaredTables()) {

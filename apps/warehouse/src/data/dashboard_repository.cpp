@@ -3,16 +3,19 @@
 #include "common/error_text.h"
 #include "data/backend_row_cache.h"
 #include "data/product_rows.h"
+#include "data/sale_day_totals.h"
 #include "models/record_json.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <QHash>
+#include <QSet>
 
 #include <qcorofuture.h>
 #include <QPromise>
 
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -107,7 +110,8 @@ private:
 
 }  // namespace
 
-DashboardRepository::DashboardRepository(SupabaseClient* client, PowerSyncDb* db) : m_client(client), m_db(db) {}
+DashboardRepository::DashboardRepository(SupabaseClient* client, PowerSyncDb* db)
+    : m_client(client), m_db(db), m_lines(std::make_shared<DashboardLinesMemo>()) {}
 
 QStringList DashboardRepository::pulledTables() {
     QStringList tables;
@@ -222,16 +226,26 @@ const QString kCompletedTillSale = QStringLiteral("s.status = 'completed' AND ")
 
 // One statement's text and parameters: the company, the period's bounds, the warehouse when given.
 struct Statement {
+    QString head;  // before the period's bounds
     QString sql;
     QVariantList params;
 
-    Statement(QString head, const QString& companyId, const PeriodBounds& bounds, const QString& createdAt) {
-        sql = std::move(head) + QStringLiteral(" AND ") + bounds.clause(createdAt);
+    Statement(QString text, const QString& companyId, const PeriodBounds& bounds, const QString& createdAt)
+        : head(std::move(text)) {
+        sql = head + QStringLiteral(" AND ") + bounds.clause(createdAt);
         params = QVariantList{companyId} + bounds.params();
     }
     Statement& warehouse(const DashboardRepository::WarehouseScope& id, const QString& column) {
         if (id) {
             sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+            params.append(*id);
+        }
+        return *this;
+    }
+    // The warehouse of a row of the per-day sale sums.
+    Statement& dayWarehouse(const DashboardRepository::WarehouseScope& id) {
+        if (id) {
+            sql += QStringLiteral(" AND ") + saleDayWarehouseClause();
             params.append(*id);
         }
         return *this;
@@ -268,6 +282,161 @@ QDateTime timeOrNow(const QString& text) {
     return t.isValid() ? t : QDateTime::currentDateTime();
 }
 
+// SUM() of one column over a group as SQLite gives it: NULL without a value, whole while every value
+// is whole, else real.
+struct ColumnSum {
+    bool any = false;
+    bool real = false;
+    qint64 whole = 0;
+    double value = 0;
+
+    void add(sqlite3_stmt* st, int i) {
+        switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL:
+                return;
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(st, i);
+                whole += v;
+                value += double(v);
+                break;
+            }
+            default:
+                real = true;
+                value += sqlite3_column_double(st, i);
+                break;
+        }
+        any = true;
+    }
+    QVariant variant() const {
+        if (!any) return {};
+        return real ? QVariant(value) : QVariant(whole);
+    }
+    double asReal() const { return any ? (real ? value : double(whole)) : 0.0; }
+    qint64 asWhole() const { return any ? (real ? qint64(value) : whole) : 0; }
+};
+
+// MAX() of a text column: the greatest in byte order, NULL without a value.
+struct TextMax {
+    QByteArray text;
+    bool any = false;
+    void add(sqlite3_stmt* st, int i) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        if (!t) return;
+        const int n = sqlite3_column_bytes(st, i);
+        if (any && QByteArrayView(text).compare(QByteArrayView(t, n)) >= 0) return;
+        text.resize(n);  // within the capacity already held, mostly
+        std::memcpy(text.data(), t, size_t(n));
+        any = true;
+    }
+    QVariant variant() const { return any ? QVariant(QString::fromUtf8(text)) : QVariant(); }
+};
+
+// The sold lines of a period added up per group in one pass, as GROUP BY would, without a sorter.
+// A group's key is one or two text columns (NULL is a key of its own); groups come out in the order
+// GROUP BY gives them (NULL first, then texts in byte order).
+template <class Sums>
+class LineGroups {
+public:
+    struct Group {
+        std::optional<QByteArray> first, second;
+        Sums sums;
+    };
+
+    // The group of the row's key columns (`second` < 0: one column).
+    Sums& at(sqlite3_stmt* st, int first, int second = -1) {
+        if (second < 0) {
+            // One text column: looked up in place, copied only for a new group.
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, first));
+            if (!t) {
+                if (m_null < 0) {
+                    m_null = qsizetype(m_groups.size());
+                    m_groups.push_back(Group{});
+                }
+                return m_groups[m_null].sums;
+            }
+            const int n = sqlite3_column_bytes(st, first);
+            const auto it = m_index.constFind(QByteArray::fromRawData(t, n));
+            if (it != m_index.cend()) return m_groups[*it].sums;
+            Group g;
+            g.first = QByteArray(t, n);
+            m_index.insert(*g.first, qsizetype(m_groups.size()));
+            m_groups.push_back(std::move(g));
+            return m_groups.back().sums;
+        }
+        m_key.resize(0);
+        appendKey(st, first);
+        if (second >= 0) appendKey(st, second);
+        const auto it = m_index.constFind(m_key);
+        if (it != m_index.cend()) return m_groups[*it].sums;
+        Group g;
+        g.first = keyText(st, first);
+        if (second >= 0) g.second = keyText(st, second);
+        m_index.insert(QByteArray(m_key.constData(), m_key.size()), m_groups.size());
+        m_groups.push_back(std::move(g));
+        return m_groups.back().sums;
+    }
+
+    // Every group, in no particular order.
+    std::vector<Group> groups() && { return std::move(m_groups); }
+
+    // Every group, in GROUP BY's order.
+    std::vector<Group> ordered() && {
+        const auto less = [](const std::optional<QByteArray>& a, const std::optional<QByteArray>& b) {
+            if (!a || !b) return !a && b;
+            return QByteArrayView(*a).compare(QByteArrayView(*b)) < 0;
+        };
+        std::sort(m_groups.begin(), m_groups.end(), [&](const Group& a, const Group& b) {
+            if (less(a.first, b.first)) return true;
+            if (less(b.first, a.first)) return false;
+            return less(a.second, b.second);
+        });
+        return std::move(m_groups);
+    }
+
+private:
+    void appendKey(sqlite3_stmt* st, int i) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        if (!t) {
+            m_key.append('N');
+            return;
+        }
+        const int n = sqlite3_column_bytes(st, i);
+        m_key.append('T');
+        m_key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        m_key.append(t, n);
+    }
+    static std::optional<QByteArray> keyText(sqlite3_stmt* st, int i) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        if (!t) return std::nullopt;
+        return QByteArray(t, sqlite3_column_bytes(st, i));
+    }
+
+    QByteArray m_key;
+    qsizetype m_null = -1;  // the group of NULL, one column
+    QHash<QByteArray, qsizetype> m_index;
+    std::vector<Group> m_groups;
+};
+
+// Sorts groups by a value, largest first, keeping GROUP BY's order among equals (NULL last, as
+// ORDER BY … DESC puts it). `value` gives a ColumnSum of the group.
+template <class G, class Value>
+void largestFirst(std::vector<G>& groups, Value value) {
+    std::vector<std::pair<std::optional<double>, qsizetype>> keys;
+    keys.reserve(groups.size());
+    for (qsizetype i = 0; i < qsizetype(groups.size()); ++i) {
+        const ColumnSum& sum = value(groups[i]);
+        keys.emplace_back(sum.any ? std::optional<double>(sum.asReal()) : std::nullopt, i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
+        return *a.first > *b.first;
+    });
+    std::vector<G> sorted;
+    sorted.reserve(groups.size());
+    for (const auto& k : keys) sorted.push_back(std::move(groups[k.second]));
+    groups = std::move(sorted);
+}
+
 double singleReal(SqliteConnection& c, const Statement& st) {
     const std::optional<Row> row = c.queryFirst(st.sql, st.params);
     return row ? realOf(row->value(QStringLiteral("total"))) : 0.0;
@@ -296,38 +465,179 @@ QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, std::fu
 
 }  // namespace
 
-QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString companyId, PeriodBounds bounds, int limit,
-                                                                   WarehouseScope warehouseId) {
-    Statement st(QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS total_qty, "
-                                "SUM(si.quantity * si.selling_price) AS total_revenue, "
-                                "SUM(si.quantity * COALESCE(si.cost_price, 0)) AS total_cost, "
-                                "MAX(s.created_at) AS last_sold "
-                                "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
-                                "WHERE s.company_id = ? AND ") + kCompletedTillSale,
+namespace {
+
+struct ProductSums {
+    ColumnSum qty, revenue, cost;
+    TextMax last;
+    void add(sqlite3_stmt* row) {
+        qty.add(row, 1);
+        revenue.add(row, 2);
+        cost.add(row, 3);
+        last.add(row, 6);
+    }
+};
+
+// A name's till lines, and of them the goods (marked so or unmarked).
+struct NameSums {
+    ProductSums all;
+    ProductSums goods;
+    bool hasGoods = false;
+};
+
+struct SoldSums {
+    ColumnSum units;
+    TextMax last;
+};
+
+// The lines of the period's completed sales, the products already multiplied out by SQLite: name,
+// quantity, revenue, cost (NULL as 0), executor, item type, sale time, product id, and whether the
+// sale is the till's.
+Statement soldLines(const QString& companyId, const PeriodBounds& bounds,
+                    const DashboardRepository::WarehouseScope& warehouseId) {
+    Statement st(QStringLiteral("SELECT si.product_name, si.quantity, si.quantity * si.selling_price, "
+                                "si.quantity * COALESCE(si.cost_price, 0), si.executor_name, si.item_type, s.created_at, "
+                                "si.product_id, ") + kTillSale +
+                     QStringLiteral(" FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
+                                    "WHERE s.company_id = ? AND s.status = 'completed'"),
                  companyId, bounds, QStringLiteral("s.created_at"));
     st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
-    // One row more than asked: a group of unnamed lines is skipped and the list still has `limit` rows.
-    st.tail(QStringLiteral("GROUP BY si.product_name ORDER BY total_qty DESC LIMIT ?"));
-    st.params.append(limit + 1);
+    return st;
+}
+
+// What the product figures need of one period's lines, added up in one pass.
+struct PeriodLines {
+    // Till lines by the name written on them, largest quantity first (GROUP BY's order among equals).
+    std::vector<LineGroups<NameSums>::Group> byName;
+    GoodsServicesBreakdown goodsServices;
+    bool unnamedGoods = false;
+    // Every completed line by product id.
+    QHash<QString, SoldSums> byProduct;
+};
+
+std::shared_ptr<const PeriodLines> readPeriodLines(SqliteConnection& c, const Statement& st) {
+    LineGroups<NameSums> byName;
+    LineGroups<ProductSums> services;
+    LineGroups<SoldSums> byProduct;
+    c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 7) != SQLITE_NULL) {
+            SoldSums& s = byProduct.at(row, 7);
+            s.units.add(row, 1);
+            s.last.add(row, 6);
+        }
+        // Every sale counts in the stock alerts, the till's only in the rest.
+        if (sqlite3_column_int(row, 8) == 0) return;
+        NameSums& named = byName.at(row, 0);
+        named.all.add(row);
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(row, 5));
+        const QByteArrayView kind = type ? QByteArrayView(type, sqlite3_column_bytes(row, 5)) : QByteArrayView();
+        if (!type || kind == "product") {
+            named.goods.add(row);
+            named.hasGoods = true;
+        } else if (kind == "service") {
+            services.at(row, 0, 4).add(row);
+        }
+    });
+    auto out = std::make_shared<PeriodLines>();
+    out->byName = std::move(byName).ordered();
+    // Goods by name, in GROUP BY's order as the names are.
+    std::vector<LineGroups<ProductSums>::Group> goodsRows;
+    for (const auto& g : out->byName)
+        if (g.sums.hasGoods) goodsRows.push_back({g.first, g.second, g.sums.goods});
+    largestFirst(out->byName, [](const auto& g) -> const ColumnSum& { return g.sums.all.qty; });
+
+    // Goods (marked so or unmarked) by name and services by name and executor, largest total first.
+    // Lines without a name still count in the totals; their row is left out of the list.
+    const auto name = [](const std::optional<QByteArray>& text) {
+        return text ? QVariant(QString::fromUtf8(*text)) : QVariant();
+    };
+    const auto total = [](const auto& g) -> const ColumnSum& { return g.sums.revenue; };
+    GoodsServicesBreakdown& b = out->goodsServices;
+    double goodsCost = 0;
+    largestFirst(goodsRows, total);
+    for (const auto& g : goodsRows) {
+        b.goodsTotal += g.sums.revenue.asReal();
+        goodsCost += g.sums.cost.asReal();
+        if (!g.first) {
+            out->unnamedGoods = true;
+            continue;
+        }
+        b.goodsList.append(QVariantMap{{QStringLiteral("product_name"), name(g.first)},
+                                       {QStringLiteral("qty"), g.sums.qty.variant()},
+                                       {QStringLiteral("total"), g.sums.revenue.variant()},
+                                       {QStringLiteral("total_cost"), g.sums.cost.variant()},
+                                       {QStringLiteral("last_sold_at"), g.sums.last.variant()}});
+    }
+    b.goodsProfit = b.goodsTotal - goodsCost;
+    auto serviceRows = std::move(services).ordered();
+    largestFirst(serviceRows, total);
+    for (const auto& g : serviceRows) {
+        b.servicesTotal += g.sums.revenue.asReal();
+        if (!g.first) {
+            out->unnamedGoods = true;
+            continue;
+        }
+        b.servicesList.append(QVariantMap{{QStringLiteral("product_name"), name(g.first)},
+                                          {QStringLiteral("qty"), g.sums.qty.variant()},
+                                          {QStringLiteral("total"), g.sums.revenue.variant()},
+                                          {QStringLiteral("executor_name"), name(g.second)},
+                                          {QStringLiteral("last_sold_at"), g.sums.last.variant()}});
+    }
+    for (auto& g : std::move(byProduct).groups()) out->byProduct.insert(QString::fromUtf8(*g.first), std::move(g.sums));
+    return out;
+}
+
+}  // namespace
+
+// The period whose lines were read last, and when: a refresh reads the top products, the goods and
+// services and the stock alerts one after another from one pass over the lines, until the database
+// changes (a write on this connection, or another connection's commit).
+struct DashboardLinesMemo {
+    QString key;
+    qint64 changes = -1;
+    qint64 version = -1;
+    std::shared_ptr<const PeriodLines> lines;
+
+    std::shared_ptr<const PeriodLines> of(SqliteConnection& c, const Statement& st) {
+        QString k = st.sql;
+        for (const QVariant& p : st.params) k += QLatin1Char('\x1f') + p.toString();
+        const qint64 n = sqlite3_total_changes64(c.handle());
+        const std::optional<Row> v = c.queryFirst(QStringLiteral("PRAGMA data_version"), {});
+        const qint64 dv = v ? v->value(QStringLiteral("data_version")).toLongLong() : -1;
+        if (!lines || k != key || n != changes || dv != version) {
+            lines = readPeriodLines(c, st);
+            key = std::move(k);
+            changes = n;
+            version = dv;
+        }
+        return lines;
+    }
+};
+
+QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString companyId, PeriodBounds bounds, int limit,
+                                                                   WarehouseScope warehouseId) {
+    // Grouped by the name written on the line, largest quantity first.
+    const Statement st = soldLines(companyId, bounds, warehouseId);
     return guardedRead<QList<TopProduct>>(
-        m_db, "getTopProducts", {}, [st, limit](SqliteConnection& c) {
+        m_db, "getTopProducts", {}, [st, limit, memo = m_lines](SqliteConnection& c) {
+            const std::shared_ptr<const PeriodLines> lines = memo->of(c, st);
             QList<TopProduct> out;
-            c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
-                if (columnNull(row, 0)) {
+            for (const auto& g : lines->byName) {
+                if (out.size() >= limit) break;
+                if (!g.first) {
                     qCDebug(lcDashboard) << "DashboardRepository getTopProducts: skipped the lines without a name";
-                    return;
+                    continue;
                 }
                 TopProduct p;
-                p.productName = columnText(row, 0);
-                p.totalQty = int(columnWhole(row, 1));
-                p.revenue = columnReal(row, 2);
-                const double cost = columnReal(row, 3);
+                p.productName = QString::fromUtf8(*g.first);
+                p.totalQty = int(g.sums.all.qty.asWhole());
+                p.revenue = g.sums.all.revenue.asReal();
+                const double cost = g.sums.all.cost.asReal();
                 p.profit = p.revenue - cost;
                 p.marginPercent = (p.revenue > 0 && cost > 0) ? (p.revenue - cost) / p.revenue * 100.0 : -1.0;
-                p.lastSold = timeOrNow(columnText(row, 4));
+                p.lastSold = timeOrNow(g.sums.all.last.any ? QString::fromUtf8(g.sums.all.last.text) : QString());
                 out.append(std::move(p));
-            });
-            if (out.size() > limit) out.resize(std::max(limit, 0));
+            }
             return out;
         });
 }
@@ -358,15 +668,11 @@ QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString company
 
 QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBounds bounds,
                                                      WarehouseScope warehouseId) {
-    Statement revenue(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(s.total_amount), 0) AS total "
-                                     "FROM sales s WHERE s.company_id = ? AND ") + kCompletedTillSale,
-                      companyId, bounds, QStringLiteral("s.created_at"));
-    revenue.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
-    Statement cost(QStringLiteral("SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) AS total "
-                                  "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
-                                  "WHERE s.company_id = ? AND ") + kCompletedTillSale,
-                   companyId, bounds, QStringLiteral("s.created_at"));
-    cost.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    // Revenue, count and cost of goods of the completed till sales, from their per-day sums.
+    Statement revenue(QStringLiteral("SELECT COALESCE(SUM(sales), 0) AS cnt, COALESCE(SUM(revenue), 0) AS total, "
+                                     "COALESCE(SUM(goods_cost), 0) AS cost FROM sale_day_totals WHERE company_id = ?"),
+                      companyId, bounds, QStringLiteral("day"));
+    revenue.dayWarehouse(warehouseId);
     Statement income(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) AS total FROM arrivals WHERE company_id = ?"),
                      companyId, bounds, QStringLiteral("created_at"));
     income.warehouse(warehouseId, QStringLiteral("warehouse_id"));
@@ -397,9 +703,9 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
         if (const std::optional<Row> row = c.queryFirst(revenue.sql, revenue.params)) {
             k.salesCount = wholeOf(row->value(QStringLiteral("cnt")));
             k.totalRevenue = realOf(row->value(QStringLiteral("total")));
+            k.costOfGoods = realOf(row->value(QStringLiteral("cost")));
         }
         k.avgCheck = k.salesCount > 0 ? k.totalRevenue / k.salesCount : 0.0;
-        k.costOfGoods = singleReal(c, cost);
         k.totalIncome = singleReal(c, income);
         // Each of the later figures fails alone: the others stand.
         const auto part = [&c](const Statement& st, const char* name) {
@@ -451,57 +757,22 @@ QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QStri
 QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdown(QString companyId,
                                                                                    PeriodBounds bounds,
                                                                                    WarehouseScope warehouseId) {
-    Statement goods(QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS qty, "
-                                   "SUM(si.quantity * si.selling_price) AS total, "
-                                   "SUM(si.quantity * COALESCE(si.cost_price, 0)) AS total_cost, "
-                                   "MAX(s.created_at) AS last_sold_at "
-                                   "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
-                                   "WHERE s.company_id = ? AND ") + kCompletedTillSale +
-                        QStringLiteral(" AND (si.item_type = 'product' OR si.item_type IS NULL)"),
-                    companyId, bounds, QStringLiteral("s.created_at"));
-    goods.warehouse(warehouseId, QStringLiteral("s.warehouse_id"))
-        .tail(QStringLiteral("GROUP BY si.product_name ORDER BY total DESC"));
-    Statement services(QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS qty, "
-                                      "SUM(si.quantity * si.selling_price) AS total, si.executor_name, "
-                                      "MAX(s.created_at) AS last_sold_at "
-                                      "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
-                                      "WHERE s.company_id = ? AND ") + kCompletedTillSale +
-                           QStringLiteral(" AND si.item_type = 'service'"),
-                       companyId, bounds, QStringLiteral("s.created_at"));
-    services.warehouse(warehouseId, QStringLiteral("s.warehouse_id"))
-        .tail(QStringLiteral("GROUP BY si.product_name, si.executor_name ORDER BY total DESC"));
+    const Statement st = soldLines(companyId, bounds, warehouseId);
     return guardedRead<GoodsServicesBreakdown>(
-        m_db, "getGoodsServicesBreakdown", {}, [=](SqliteConnection& c) {
-            // Lines without a name still count in the totals; their row is left out of the list.
-            const auto named = [](Rows rows) {
-                const qsizetype before = rows.size();
-                rows.removeIf([](const Row& row) { return !row.value(QStringLiteral("product_name")).isValid(); });
-                if (rows.size() != before)
-                    qCDebug(lcDashboard) << "DashboardRepository getGoodsServicesBreakdown: skipped the lines without a name";
-                return rows;
-            };
-            GoodsServicesBreakdown b;
-            double goodsCost = 0;
-            const Rows goodsRows = c.query(goods.sql, goods.params);
-            for (const Row& row : goodsRows) {
-                b.goodsTotal += realOf(row.value(QStringLiteral("total")));
-                goodsCost += realOf(row.value(QStringLiteral("total_cost")));
-            }
-            b.goodsProfit = b.goodsTotal - goodsCost;
-            b.goodsList = named(goodsRows);
-            const Rows serviceRows = c.query(services.sql, services.params);
-            for (const Row& row : serviceRows) b.servicesTotal += realOf(row.value(QStringLiteral("total")));
-            b.servicesList = named(serviceRows);
-            return b;
+        m_db, "getGoodsServicesBreakdown", {}, [st, memo = m_lines](SqliteConnection& c) {
+            const std::shared_ptr<const PeriodLines> lines = memo->of(c, st);
+            if (lines->unnamedGoods)
+                qCDebug(lcDashboard) << "DashboardRepository getGoodsServicesBreakdown: skipped the lines without a name";
+            return lines->goodsServices;
         });
 }
 
 QCoro::Task<OperationsSummary> DashboardRepository::getOperationsSummary(QString companyId, PeriodBounds bounds,
                                                                          WarehouseScope warehouseId) {
-    Statement sales(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(s.total_amount), 0) AS total FROM sales s "
-                                   "WHERE s.company_id = ? AND ") + kCompletedTillSale,
-                    companyId, bounds, QStringLiteral("s.created_at"));
-    sales.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    Statement sales(QStringLiteral("SELECT COALESCE(SUM(sales), 0) AS cnt, COALESCE(SUM(revenue), 0) AS total "
+                                   "FROM sale_day_totals WHERE company_id = ?"),
+                    companyId, bounds, QStringLiteral("day"));
+    sales.dayWarehouse(warehouseId);
     Statement arrivals(QStringLiteral("SELECT COUNT(*) AS cnt, COALESCE(SUM(total_amount), 0) AS total FROM arrivals "
                                       "WHERE company_id = ?"),
                        companyId, bounds, QStringLiteral("created_at"));
@@ -554,16 +825,36 @@ QCoro::Task<QList<ChartPoint>> DashboardRepository::getRevenueChartData(QString 
     Statement st(QStringLiteral("SELECT s.total_amount, s.created_at FROM sales s WHERE s.company_id = ? "
                                 "AND s.total_amount > 0 AND ") + kCompletedTillSale,
                  companyId, bounds, QStringLiteral("s.created_at"));
-    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("ORDER BY s.created_at"));
+    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
     const qint64 days = period.days();
     const bool hourly = days < 2;
     const int lastHour = (hourly && period.start == now.date()) ? now.time().hour() : 23;
+    // By day the per-day sums serve, except for the days they cannot: a day with a sale whose time is
+    // not in the local form, and a day on which the clock changes (a time in a skipped hour cannot be
+    // read). The sales of those days are read one by one.
+    Statement sums(QStringLiteral("SELECT day, SUM(chart_revenue), SUM(odd_times) FROM sale_day_totals "
+                                  "WHERE company_id = ?"),
+                   companyId, bounds, QStringLiteral("day"));
+    sums.dayWarehouse(warehouseId).tail(QStringLiteral("GROUP BY day"));
+    QSet<QString> clockChanges;
+    if (!hourly) {
+        const auto offset = [](QDate d) { return QDateTime(d, QTime(12, 0)).offsetFromUtc(); };
+        int before = offset(period.start.addDays(-1));
+        int current = offset(period.start);
+        for (qint64 i = 0; i < days; ++i) {
+            const QDate d = period.start.addDays(i);
+            const int after = offset(d.addDays(1));
+            if (before != current || current != after) clockChanges.insert(d.toString(Qt::ISODate));
+            before = current;
+            current = after;
+        }
+    }
     return guardedRead<QList<ChartPoint>>(m_db, "getRevenueChartData", {}, [=](SqliteConnection& c) {
         // Buckets by the local date or hour of each sale's time; a row whose time cannot be read is
         // skipped and logged rather than blanking the chart.
         QList<double> buckets(hourly ? 24 : days, 0.0);
         int skipped = 0;
-        c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+        const auto add = [&](sqlite3_stmt* row) {
             const QDateTime at = json::parseDateTime(columnText(row, 1));
             if (!at.isValid()) {
                 ++skipped;
@@ -571,7 +862,29 @@ QCoro::Task<QList<ChartPoint>> DashboardRepository::getRevenueChartData(QString 
             }
             const qint64 i = hourly ? at.time().hour() : period.start.daysTo(at.date());
             if (i >= 0 && i < buckets.size()) buckets[i] += columnReal(row, 0);
-        });
+        };
+        if (hourly) {
+            c.each(st.sql, st.params, add);
+        } else {
+            QSet<QString> oneByOne = clockChanges;
+            c.each(sums.sql, sums.params, [&](sqlite3_stmt* row) {
+                const QString day = columnText(row, 0);
+                if (columnWhole(row, 2) > 0) oneByOne.insert(day);
+                if (oneByOne.contains(day)) return;
+                const qint64 i = period.start.daysTo(QDate::fromString(day, Qt::ISODate));
+                if (i >= 0 && i < buckets.size()) buckets[i] += columnReal(row, 1);
+            });
+            for (const QString& day : std::as_const(oneByOne)) {
+                // Every sale written on that day, wherever its time falls.
+                const QDate date = QDate::fromString(day, Qt::ISODate);
+                Statement one(st.head, companyId, date.isValid() ? periodBounds({date, date}) : bounds,
+                              QStringLiteral("s.created_at"));
+                one.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+                one.sql += QStringLiteral(" AND substr(s.created_at, 1, 10) = ?");
+                one.params << day;
+                c.each(one.sql, one.params, add);
+            }
+        }
         if (skipped > 0)
             qCDebug(lcDashboard).noquote() << "DashboardRepository getRevenueChartData: skipped" << skipped
                                            << "sales with an unreadable time";
@@ -589,40 +902,33 @@ QCoro::Task<QList<ChartPoint>> DashboardRepository::getRevenueChartData(QString 
 
 QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString companyId, PeriodBounds bounds,
                                                                        WarehouseScope warehouseId) {
-    QString productsSql = productSelectSql() + QStringLiteral(" WHERE company_id = ?");
+    // Products whose stock is plainly normal (whole numbers, above every lower mark and within the
+    // upper one) are left in the database; the zone rule judges the rest.
+    QString productsSql = productSelectSql() + QStringLiteral(
+        " WHERE company_id = ? AND NOT COALESCE(typeof(quantity) = 'integer' AND typeof(min_stock) = 'integer' "
+        "AND typeof(max_stock) IN ('integer', 'null') AND quantity > MAX(min_stock, 1) "
+        "AND quantity <= COALESCE(max_stock, CASE WHEN min_stock < 1 THEN 100 ELSE min_stock * 5 END), 0)");
     QVariantList productParams{companyId};
     if (warehouseId) {
         productsSql += QStringLiteral(" AND warehouse_id = ?");
         productParams.append(*warehouseId);
     }
     // Every completed sale counts here, whatever its type.
-    Statement sold(QStringLiteral("SELECT si.product_id, SUM(si.quantity) AS sold_qty, MAX(s.created_at) AS last_sale "
-                                  "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id "
-                                  "WHERE s.company_id = ? AND s.status = 'completed'"),
-                   companyId, bounds, QStringLiteral("s.created_at"));
-    sold.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("GROUP BY si.product_id"));
-    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=](SqliteConnection& c) {
-        struct Sold {
-            int units = 0;
-            std::optional<QDateTime> last;
-        };
-        QHash<QString, Sold> sales;
-        c.each(sold.sql, sold.params, [&](sqlite3_stmt* row) {
-            if (columnNull(row, 0)) return;
-            Sold s;
-            s.units = int(columnWhole(row, 1));
-            const QDateTime last = json::parseDateTime(columnText(row, 2));
-            if (last.isValid()) s.last = last;
-            sales.insert(columnText(row, 0), s);
-        });
+    const Statement sold = soldLines(companyId, bounds, warehouseId);
+    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=, memo = m_lines](SqliteConnection& c) {
+        const QList<Product> products = readProducts(c, productsSql, productParams);
+        const std::shared_ptr<const PeriodLines> lines = memo->of(c, sold);
         QList<Product> out;
-        for (const Product& p : readProducts(c, productsSql, productParams)) {
-            const auto it = sales.constFind(p.id());
+        for (const Product& p : products) {
+            if (p.stockZone() == StockZone::normal) continue;
+            const auto it = lines->byProduct.constFind(p.id());
             Product::Changes changes;
-            changes.soldLast30Days = it == sales.cend() ? 0 : it->units;
-            if (it != sales.cend() && it->last) changes.lastSoldAt = it->last;
-            Product alert = p.copyWith(changes);
-            if (alert.stockZone() != StockZone::normal) out.append(std::move(alert));
+            changes.soldLast30Days = it == lines->byProduct.cend() ? 0 : int(it->units.asWhole());
+            if (it != lines->byProduct.cend() && it->last.any) {
+                const QDateTime last = json::parseDateTime(QString::fromUtf8(it->last.text));
+                if (last.isValid()) changes.lastSoldAt = last;
+            }
+            out.append(p.copyWith(changes));
         }
         return out;
     });

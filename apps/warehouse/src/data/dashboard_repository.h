@@ -34,6 +34,8 @@ namespace velkaro {
 
 Q_DECLARE_LOGGING_CATEGORY(lcDashboard)
 
+struct DashboardLinesMemo;
+
 class DashboardRepository {
 public:
     enum class PullRequest {
@@ -111,6 +113,8 @@ private:
     SupabaseClient* m_client;
     PowerSyncDb* m_db;
     std::shared_ptr<Run> m_last;  // the pull started or queued last
+    // The sold lines of the period last read, shared by the product figures (database worker only).
+    std::shared_ptr<DashboardLinesMemo> m_lines;
 };
 
 // One repository over the scope's backend client and local database; read by the dashboard's

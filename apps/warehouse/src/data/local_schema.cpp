@@ -1,5 +1,6 @@
 #include "data/local_schema.h"
 
+#include "data/sale_day_totals.h"
 #include "data/sqlite_connection.h"
 
 #include <QSet>
@@ -211,6 +212,7 @@ void applyDeclaredSchema(SqliteConnection& connection) {
             }
         }
         for (const QString& statement : localIndexStatements()) connection.exec(statement);
+        applySaleDayTotals(connection);
         addSyncOutboxColumns(connection);
         connection.exec(QStringLiteral("COMMIT"));
     } catch (...) {

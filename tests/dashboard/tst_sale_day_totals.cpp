@@ -1,0 +1,325 @@
+// The per-day sums of the till's sales, kept by triggers: after every kind of write to sales and their
+// lines (the pull's cache writer among them) they equal the sums computed afresh; a file without them
+// gets them at open; a sale at midnight belongs to one day; and the chart built from them equals the
+// chart read sale by sale, in time zones with and without a clock change.
+
+#include "data/backend_row_cache.h"
+#include "data/dashboard_repository.h"
+#include "data/sale_day_totals.h"
+#include "inventory/inventory_test_support.h"
+#include "models/record_json.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QTest>
+
+#include <cmath>
+#include <ctime>
+#include <functional>
+
+using namespace velkaro;
+using inventory_test::LocalDb;
+using inventory_test::run;
+
+namespace {
+
+const QString kCompany = QStringLiteral("co-1");
+
+void sale(LocalDb& db, const QString& id, QVariant company, QVariant warehouse, QVariant total, const QString& status,
+          QVariant type, const QString& at) {
+    db.exec(QStringLiteral("INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, sale_type, created_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {id, company, warehouse, total, status, type, at});
+}
+
+void line(LocalDb& db, const QString& id, const QString& saleId, QVariant qty, QVariant cost) {
+    db.exec(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_name, quantity, selling_price, cost_price) "
+                           "VALUES (?, ?, 'Хлеб', ?, 10, ?)"),
+            {id, saleId, qty, cost});
+}
+
+// Sales on either side of midnight, in two warehouses and none, of every status and type that
+// matters, with times in the local form and not.
+void fixture(LocalDb& db) {
+    const QString done = QStringLiteral("completed");
+    const QString pos = QStringLiteral("pos");
+    const QVariant none;
+    sale(db, "s1", kCompany, "w1", 100.0, done, pos, "2026-03-05T10:00:00.000000");
+    sale(db, "s2", kCompany, "w2", 50.5, done, none, "2026-03-05T23:59:59.999999");
+    sale(db, "s3", kCompany, "w1", 70, done, pos, "2026-03-06T00:00:00");
+    sale(db, "s4", kCompany, none, 20, done, pos, "2026-03-06T12:00:00+03:00");
+    sale(db, "s5", kCompany, "w1", 0, done, pos, "2026-03-06T09:00:00");
+    sale(db, "s6", kCompany, "w1", 999, QStringLiteral("cancelled"), pos, "2026-03-05T09:00:00");
+    sale(db, "s7", kCompany, "w1", 888, done, QStringLiteral("delivery"), "2026-03-05T09:00:00");
+    sale(db, "s8", QStringLiteral("co-2"), "w1", 10, done, pos, "2026-03-05T09:00:00");
+    sale(db, "s9", none, "w1", 10, done, pos, "2026-03-05T09:00:00");
+    sale(db, "s10", kCompany, "w1", 5, done, pos, "nonsense");
+    line(db, "l1", "s1", 2, 30);
+    line(db, "l2", "s1", 1, none);
+    line(db, "l3", "s2", 3, 10.25);
+    line(db, "l4", "s3", 1, 40);
+    line(db, "l5", "s6", 1, 500);
+    line(db, "l6", "s4", 2, 5);
+}
+
+const char* const kSums = "company_id, warehouse, day, sales, revenue, goods_cost, chart_revenue, odd_times";
+
+void sameSums(LocalDb& db) {
+    const Rows kept = db.rows(QStringLiteral("SELECT %1 FROM sale_day_totals ORDER BY company_id, day, warehouse")
+                                  .arg(QLatin1String(kSums)));
+    const Rows fresh = db.rows(recomputedSaleDayTotalsSql());
+    QCOMPARE(kept.size(), fresh.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        for (const QString& column : QString::fromLatin1(kSums).split(QStringLiteral(", "))) {
+            const QVariant a = kept[i].value(column), b = fresh[i].value(column);
+            const bool real = column == QLatin1String("revenue") || column.endsWith(QLatin1String("cost")) ||
+                              column == QLatin1String("chart_revenue");
+            if (real)
+                QVERIFY2(std::abs(a.toDouble() - b.toDouble()) < 1e-9,
+                         qPrintable(QStringLiteral("row %1 %2: kept %3, afresh %4").arg(i).arg(column, a.toString(), b.toString())));
+            else
+                QVERIFY2(a.toString() == b.toString(),
+                         qPrintable(QStringLiteral("row %1 %2: kept %3, afresh %4").arg(i).arg(column, a.toString(), b.toString())));
+        }
+    }
+}
+
+CacheTarget pullTarget(const QString& table) {
+    CacheTarget t;
+    t.table = table;
+    t.columns = DashboardRepository::pulledColumns(table);
+    t.existing = CacheTarget::Existing::Merge;
+    t.missing = CacheTarget::Missing::WriteNull;
+    t.localTimes = true;
+    return t;
+}
+
+struct Writer {
+    const char* name;
+    std::function<void(LocalDb&)> write;
+};
+
+const QList<Writer>& writers() {
+    static const QList<Writer> list{
+        {"a line before its sale",
+         [](LocalDb& db) {
+             line(db, "l9", "s11", 4, 2.5);
+             sale(db, "s11", kCompany, "w2", 30, "completed", "pos", "2026-03-07T08:00:00");
+         }},
+        {"status and type leave and come back",
+         [](LocalDb& db) {
+             db.exec("UPDATE sales SET status = 'cancelled' WHERE id = 's1'");
+             db.exec("UPDATE sales SET status = 'completed' WHERE id = 's6'");
+             db.exec("UPDATE sales SET sale_type = 'delivery' WHERE id = 's2'");
+             db.exec("UPDATE sales SET sale_type = NULL WHERE id = 's7'");
+         }},
+        {"moved in time, warehouse and company",
+         [](LocalDb& db) {
+             db.exec("UPDATE sales SET created_at = '2026-03-07T08:00:00' WHERE id = 's1'");
+             db.exec("UPDATE sales SET warehouse_id = NULL WHERE id = 's3'");
+             db.exec("UPDATE sales SET warehouse_id = 'w2', created_at = '2026-03-06T12:00:00' WHERE id = 's4'");
+             db.exec("UPDATE sales SET company_id = 'co-1' WHERE id = 's9'");
+             db.exec("UPDATE sales SET created_at = '2026-03-05T10:00:00' WHERE id = 's10'");
+         }},
+        {"amounts changed",
+         [](LocalDb& db) {
+             db.exec("UPDATE sales SET total_amount = NULL WHERE id = 's1'");
+             db.exec("UPDATE sales SET total_amount = 15 WHERE id = 's5'");
+             db.exec("UPDATE sales SET total_amount = 0 WHERE id = 's2'");
+             db.exec("UPDATE sales SET notes = 'без изменений сумм' WHERE id = 's3'");
+         }},
+        {"lines changed and moved",
+         [](LocalDb& db) {
+             db.exec("UPDATE sale_items SET quantity = 5 WHERE id = 'l1'");
+             db.exec("UPDATE sale_items SET cost_price = NULL WHERE id = 'l3'");
+             db.exec("UPDATE sale_items SET sale_id = 's2' WHERE id = 'l4'");
+             db.exec("UPDATE sale_items SET sale_id = 's1' WHERE id = 'l5'");
+             db.exec("UPDATE sale_items SET product_name = 'Батон' WHERE id = 'l2'");
+         }},
+        {"lines and sales deleted, in either order",
+         [](LocalDb& db) {
+             db.exec("DELETE FROM sale_items WHERE id = 'l1'");
+             db.exec("DELETE FROM sales WHERE id = 's2'");  // its line stays, without a sale
+             db.exec("DELETE FROM sale_items WHERE id = 'l3'");
+             db.exec("DELETE FROM sales WHERE id = 's4'");
+         }},
+        {"a sale's id changed, then its lines follow",
+         [](LocalDb& db) {
+             db.exec("UPDATE sales SET id = 's1b' WHERE id = 's1'");
+             db.exec("UPDATE sale_items SET sale_id = 's1b' WHERE sale_id = 's1'");
+         }},
+        {"rows replaced",
+         [](LocalDb& db) {
+             db.exec("INSERT OR REPLACE INTO sales (id, company_id, warehouse_id, total_amount, status, sale_type, "
+                     "created_at) VALUES ('s1', 'co-1', 'w2', 40, 'completed', 'pos', '2026-03-05T11:00:00')");
+             db.exec("INSERT OR REPLACE INTO sale_items (id, sale_id, quantity, cost_price) VALUES ('l3', 's1', 1, 1)");
+         }},
+        {"the pull's cache writer",
+         [](LocalDb& db) {
+             const QJsonArray sales{
+                 QJsonObject{{"id", "s1"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 100.0},
+                             {"status", "cancelled"}, {"sale_type", "pos"}, {"created_at", "2026-03-05T10:00:00.000000"}},
+                 QJsonObject{{"id", "s3"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 70},
+                             {"status", "completed"}, {"sale_type", "pos"}, {"created_at", "2026-03-06T00:00:00"}},
+                 QJsonObject{{"id", "s12"}, {"company_id", "co-1"}, {"warehouse_id", "w2"}, {"total_amount", 12.5},
+                             {"status", "completed"}, {"created_at", "2026-03-06T05:30:00+00:00"}}};
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), sales));
+             const QJsonArray lines{
+                 QJsonObject{{"id", "l4"}, {"sale_id", "s3"}, {"product_name", "Хлеб"}, {"quantity", 2}, {"cost_price", 41}},
+                 QJsonObject{{"id", "l12"}, {"sale_id", "s12"}, {"product_name", "Хлеб"}, {"quantity", 1}, {"cost_price", 7}}};
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sale_items")), lines));
+         }},
+        {"a failed transaction leaves the sums",
+         [](LocalDb& db) {
+             try {
+                 run(db.get()->writeTransaction([](Transaction& tx) {
+                     tx.execute("UPDATE sales SET status = 'cancelled' WHERE id = 's1'");
+                     tx.execute("INSERT INTO sales (id) VALUES ('s2')");  // a duplicate id: fails
+                 }));
+             } catch (const DatabaseError&) {
+             }
+         }},
+        {"everything deleted",
+         [](LocalDb& db) {
+             db.exec("DELETE FROM sale_items");
+             db.exec("DELETE FROM sales");
+             QCOMPARE(db.value("SELECT COUNT(*) FROM sale_day_totals").toInt(), 0);
+         }},
+    };
+    return list;
+}
+
+// The chart as it was read before the sums: every sale of the period, by the local date of its time.
+QList<double> chartSaleBySale(LocalDb& db, const DatePeriod& period) {
+    const PeriodBounds b = periodBounds(period);
+    QList<double> days(period.days(), 0.0);
+    for (const Row& r : db.rows("SELECT total_amount, created_at FROM sales WHERE company_id = ? AND created_at >= ? "
+                                "AND created_at < ? AND status = 'completed' AND total_amount > 0 "
+                                "AND (sale_type = 'pos' OR sale_type IS NULL)",
+                                {kCompany, b.start, b.end})) {
+        const QDateTime at = json::parseDateTime(r.value("created_at").toString());
+        if (!at.isValid()) continue;
+        const qint64 i = period.start.daysTo(at.date());
+        if (i >= 0 && i < days.size()) days[i] += r.value("total_amount").toDouble();
+    }
+    return days;
+}
+
+void setZone(const char* zone) {
+    qputenv("TZ", zone);
+    tzset();
+}
+
+}  // namespace
+
+class TestSaleDayTotals : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        setZone("Europe/Berlin");
+        QLoggingCategory::setFilterRules(QStringLiteral("velkaro.dashboard=false"));
+    }
+
+    void afterWrites_data() {
+        QTest::addColumn<int>("writer");
+        for (int i = 0; i < writers().size(); ++i) QTest::newRow(writers()[i].name) << i;
+    }
+    void afterWrites() {
+        QFETCH(int, writer);
+        LocalDb db;
+        fixture(db);
+        sameSums(db);
+        writers()[writer].write(db);
+        sameSums(db);
+    }
+
+    void madeAtOpen() {
+        // A file written before the sums existed gets them filled at open; an open of a file that has
+        // them leaves them as they are.
+        LocalDb db;
+        fixture(db);
+        const QString path = db.get()->path();
+        db.exec("DROP TABLE sale_day_totals");
+        for (const Row& t : db.rows("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('sales', 'sale_items')"))
+            db.exec(QStringLiteral("DROP TRIGGER %1").arg(t.value("name").toString()));
+        db.exec("UPDATE sales SET status = 'cancelled' WHERE id = 's2'");  // a write the sums did not see
+        db.db.reset();
+        db.db = run(PowerSyncDb::open(path));
+        sameSums(db);
+        QVERIFY(db.value("SELECT COUNT(*) FROM sale_day_totals").toInt() > 0);
+
+        db.exec("INSERT INTO sale_day_totals VALUES ('marker', '', '2000-01-01', 1, 0, 0, 0, 0)");
+        db.db.reset();
+        db.db = run(PowerSyncDb::open(path));
+        QCOMPARE(db.value("SELECT COUNT(*) FROM sale_day_totals WHERE company_id = 'marker'").toInt(), 1);
+    }
+
+    void midnightInOneDay() {
+        // 00:00 opens its day: the sale at midnight counts on 6 March only, the one a moment before on 5 March.
+        LocalDb db;
+        fixture(db);
+        DashboardRepository repo(nullptr, db.get());
+        const std::optional<QString> all;
+        const KpiData fifth = run(repo.getKpiData(kCompany, periodBounds({QDate(2026, 3, 5), QDate(2026, 3, 5)}), all));
+        const KpiData sixth = run(repo.getKpiData(kCompany, periodBounds({QDate(2026, 3, 6), QDate(2026, 3, 6)}), all));
+        QCOMPARE(fifth.salesCount, 2);  // s1 at 10:00 and s2 at 23:59:59.999999
+        QCOMPARE(fifth.totalRevenue, 150.5);
+        QCOMPARE(fifth.costOfGoods, 60 + 30.75);
+        QCOMPARE(sixth.salesCount, 3);  // s3 at 00:00, s4 and s5
+        QCOMPARE(sixth.totalRevenue, 90.0);
+        const OperationsSummary both =
+            run(repo.getOperationsSummary(kCompany, periodBounds({QDate(2026, 3, 5), QDate(2026, 3, 6)}), all));
+        QCOMPARE(both.salesCount, 5);
+        const QList<ChartPoint> chart = run(repo.getRevenueChartData(kCompany, {QDate(2026, 3, 5), QDate(2026, 3, 6)},
+                                                                     all, QDateTime(QDate(2026, 3, 7), QTime(9, 0))));
+        QCOMPARE(chart.size(), 2);
+        QCOMPARE(chart[0].value, 150.5);
+        QCOMPARE(chart[1].value, 70.0 + 20.0);  // s4 (12:00 at +03:00) is 10:00 in Berlin, the same day
+        const std::optional<QString> w1 = QStringLiteral("w1");
+        QCOMPARE(run(repo.getKpiData(kCompany, periodBounds({QDate(2026, 3, 6), QDate(2026, 3, 6)}), w1)).salesCount, 2);
+    }
+
+    void chartAcrossZones_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<double>("skippedHour");  // what the sale at 02:30 on 29 March adds to the chart
+        QTest::newRow("Berlin: 02:30 on 29 March does not exist") << QByteArray("Europe/Berlin") << 0.0;
+        QTest::newRow("Bishkek: no clock change") << QByteArray("Asia/Bishkek") << 3.0;
+        QTest::newRow("New York: other days change") << QByteArray("America/New_York") << 3.0;
+    }
+    void chartAcrossZones() {
+        // The sums hold no time zone: the same file charts as sale-by-sale reading does in each zone.
+        QFETCH(QByteArray, zone);
+        QFETCH(double, skippedHour);
+        LocalDb db;
+        fixture(db);
+        const QString done = QStringLiteral("completed");
+        const QString pos = QStringLiteral("pos");
+        sale(db, "gap", kCompany, "w1", 3, done, pos, "2026-03-29T02:30:00");
+        sale(db, "twice", kCompany, "w1", 4, done, pos, "2026-10-25T02:30:00");
+        sale(db, "utc", kCompany, "w2", 6, done, pos, "2026-03-28T23:30:00Z");
+        sale(db, "ny", kCompany, "w2", 8, done, pos, "2026-03-08T02:30:00");
+        sale(db, "late", kCompany, "w1", 9, done, pos, "2026-03-31T23:59:59");
+        sale(db, "space", kCompany, "w1", 10, done, pos, "2026-03-30 12:00:00");
+        setZone(zone.constData());
+        DashboardRepository repo(nullptr, db.get());
+        const std::optional<QString> all;
+        for (const DatePeriod& period : {DatePeriod{QDate(2026, 3, 1), QDate(2026, 3, 31)},
+                                         DatePeriod{QDate(2026, 10, 1), QDate(2026, 10, 31)},
+                                         DatePeriod{QDate(2026, 3, 28), QDate(2026, 3, 30)}}) {
+            const QList<ChartPoint> chart =
+                run(repo.getRevenueChartData(kCompany, period, all, QDateTime(QDate(2026, 12, 1), QTime(9, 0))));
+            QList<double> values;
+            for (const ChartPoint& p : chart) values << p.value;
+            QCOMPARE(values, chartSaleBySale(db, period));
+        }
+        const QList<ChartPoint> march =
+            run(repo.getRevenueChartData(kCompany, {QDate(2026, 3, 29), QDate(2026, 3, 30)}, all, QDateTime()));
+        QCOMPARE(march[0].value, skippedHour);
+        setZone("Europe/Berlin");
+    }
+};
+
+QTEST_MAIN(TestSaleDayTotals)
+#include "tst_sale_day_totals.moc"
