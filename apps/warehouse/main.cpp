@@ -40,9 +40,6 @@ extern "C" Q_DECL_EXPORT int velkaro_app_main(velkaro::HostContext* context) {
     g_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     g_engine->setUiLanguage(QStringLiteral("ru_RU"));
     g_host = new velkaro::ViewHost(*g_engine, *window);
-    // The root view and the sign-in screen load (imports, style and plug-ins) while the boot steps
-    // open the database and the protected store.
-    g_host->preload({QStringLiteral("Main"), QStringLiteral("LoginScreen")});
     velkaro::installScreenshotHook(window);
 
     window->setTitle(QStringLiteral("Velkaro Склад"));

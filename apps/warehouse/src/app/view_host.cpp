@@ -11,24 +11,8 @@
 
 namespace velkaro {
 
-namespace {
-
-QUrl viewUrl(const QString& name) {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/%1.qml").arg(name));
-}
-
-}  // namespace
-
-ViewHost::ViewHost(QQmlEngine& engine, QQuickWindow& window) : m_engine(engine), m_window(window) {}
-
-void ViewHost::preload(const QStringList& names) {
-    // A component made later for the same file waits for this load instead of starting its own.
-    for (const QString& name : names)
-        m_preloaded.push_back(new QQmlComponent(&m_engine, viewUrl(name), QQmlComponent::Asynchronous, &m_engine));
-}
-
 QQuickItem* ViewHost::show(const QString& name, const QVariantMap& properties, ProviderScope* scope) {
-    QQmlComponent component(&m_engine, viewUrl(name));
+    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/%1.qml").arg(name)));
     // The view's own context carries its scope; it lives as long as the view.
     auto* context = new QQmlContext(m_engine.rootContext());
     if (scope) ProviderScope::install(*context, scope);

@@ -5,12 +5,8 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 
-#include <vector>
-
-class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 
@@ -20,11 +16,7 @@ class ProviderScope;
 
 class ViewHost {
 public:
-    ViewHost(QQmlEngine& engine, QQuickWindow& window);
-
-    // Starts loading the module's QML files qml/<name>.qml (their imports and plug-ins) on the engine's
-    // loader thread, so that showing or routing to them later finds them ready. Nothing is created.
-    void preload(const QStringList& names);
+    ViewHost(QQmlEngine& engine, QQuickWindow& window) : m_engine(engine), m_window(window) {}
 
     // Replaces what is shown by the module's QML file qml/<name>.qml with the given initial
     // properties, created under `scope` (the controllers inside find their container there).
@@ -39,7 +31,6 @@ private:
     QQmlEngine& m_engine;
     QQuickWindow& m_window;
     QPointer<QQuickItem> m_current;
-    std::vector<QPointer<QQmlComponent>> m_preloaded;  // owned by the engine, kept for its life
 };
 
 }  // namespace velkaro
