@@ -8,10 +8,14 @@
 
 #include <velkaro/program_info.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <QScopeGuard>
 
 #include <atomic>
 
@@ -92,6 +96,52 @@ private slots:
         const auto portalValue = portal < 0 ? std::nullopt : std::optional<std::uint32_t>(portal);
         QCOMPARE(asInt(AppModeFromPortalColorScheme(portalValue)), fromPortal);
         QCOMPARE(asInt(AppModeFromSettingsOutput(tool)), fromTool);
+    }
+
+    // The desktop is asked without holding the window: the read gives what is known so far, and the
+    // settings tool's answer, once there, reaches the window as a colour-scheme change.
+    void colourSchemeIsAskedWithoutWaiting() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString go = dir.filePath(QStringLiteral("go"));
+        QFile tool(dir.filePath(QStringLiteral("gsettings")));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        // A settings tool that answers only once the test lets it.
+        tool.write(QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.01; done\necho \"'prefer-dark'\"\n")
+                       .arg(go)
+                       .toUtf8());
+        tool.close();
+        QVERIFY(tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("PATH", dir.path().toUtf8() + ':' + path);
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");  // no portal: the tool is asked
+        qunsetenv("XDG_RUNTIME_DIR");
+        auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            if (!bus.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+            if (!runtime.isEmpty()) qputenv("XDG_RUNTIME_DIR", runtime);
+        });
+
+        struct Owner : Win32Window {
+            using Win32Window::Win32Window;
+            int changes = 0;
+            MessageResult HandleMessage(WindowHandle window, const Message& message) override {
+                if (message.kind == MessageKind::ColorizationChanged) ++changes;
+                return Win32Window::HandleMessage(window, message);
+            }
+        };
+        int argc = 0;
+        PosixPlatform platform(argc, nullptr);
+        Owner owner(platform);
+        QVERIFY(owner.Open("colour scheme", Point{0, 0}, Size{200, 100}));
+        QCOMPARE(platform.ReadAppsUseLightTheme(), std::nullopt);  // opened while the tool still runs
+        QCOMPARE(owner.changes, 0);
+
+        QFile(go).open(QIODevice::WriteOnly);
+        QTRY_COMPARE(owner.changes, 1);
+        QCOMPARE(platform.ReadAppsUseLightTheme(), std::optional<std::uint32_t>(0));  // dark
     }
 
     void programInfoCarriesTheBuildVersion() {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -68,33 +70,6 @@ std::optional<std::uint32_t> UnwrapUInt(QVariant value) {
     const uint number = value.toUInt(&ok);
     if (!ok) return std::nullopt;
     return number;
-}
-
-std::optional<std::uint32_t> ReadPortalColorScheme() {
-    if (!SessionBusExists()) return std::nullopt;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, "Read");
-    call << QString::fromLatin1(kAppearance) << QString::fromLatin1(kColorScheme);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    return UnwrapUInt(reply.arguments().first());
-}
-
-std::optional<std::uint32_t> ReadSettingsToolColorScheme() {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (tool.isEmpty()) return std::nullopt;
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                         QString::fromLatin1(kColorScheme)});
-    if (!process.waitForFinished(1500) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(200);
-        return std::nullopt;
-    }
-    return AppModeFromSettingsOutput(QString::fromUtf8(process.readAllStandardOutput()));
 }
 
 }  // namespace
@@ -280,8 +255,86 @@ void PosixPlatform::FocusContent(ContentHandle content) {
 }
 
 std::optional<std::uint32_t> PosixPlatform::ReadAppsUseLightTheme() {
-    if (auto mode = AppModeFromPortalColorScheme(ReadPortalColorScheme())) return mode;
-    return ReadSettingsToolColorScheme();
+    // Never waited for: asking the portal or starting the settings tool would hold the window (and
+    // the start) for as long as they take. The last answer is returned and a fresh one is asked for;
+    // when it differs, it is applied as a colour-scheme change.
+    if (!answering_) LookUpColorScheme();
+    return appMode_;
+}
+
+void PosixPlatform::LookUpColorScheme() {
+    if (lookingUp_) return;
+    lookingUp_ = true;
+    if (!SessionBusExists()) {
+        AskSettingsTool();
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        AskSettingsTool();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, "Read");
+    call << QString::fromLatin1(kAppearance) << QString::fromLatin1(kColorScheme);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 500), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        std::optional<std::uint32_t> mode;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            mode = AppModeFromPortalColorScheme(UnwrapUInt(reply.arguments().first()));
+        if (mode)
+            ColorSchemeAnswered(mode);
+        else
+            AskSettingsTool();
+    });
+}
+
+void PosixPlatform::AskSettingsTool() {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (tool.isEmpty()) {
+        ColorSchemeAnswered(std::nullopt);
+        return;
+    }
+    auto* process = new QProcess(this);
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // A tool that hangs is given up on, as a missing one is.
+    auto* limit = new QTimer(process);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, process, [process] { process->kill(); });
+    connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        std::optional<std::uint32_t> mode;
+        if (status == QProcess::NormalExit && code == 0)
+            mode = AppModeFromSettingsOutput(QString::fromUtf8(process->readAllStandardOutput()));
+        ColorSchemeAnswered(mode);
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // the others end in finished()
+        process->deleteLater();
+        ColorSchemeAnswered(std::nullopt);
+    });
+    limit->start(1500);
+    process->start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                          QString::fromLatin1(kColorScheme)});
+}
+
+void PosixPlatform::ColorSchemeAnswered(std::optional<std::uint32_t> mode) {
+    lookingUp_ = false;
+    if (!mode || mode == appMode_) return;
+    appMode_ = mode;
+    // Applied as the desktop's own change would be; the read this makes takes the answer as it is.
+    answering_ = true;
+    DispatchColorSchemeChange();
+    answering_ = false;
+}
+
+void PosixPlatform::DispatchColorSchemeChange() {
+    Message message;
+    message.kind = MessageKind::ColorizationChanged;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* topLevel = qobject_cast<TopLevelWindow*>(window)) topLevel->Dispatch(message);
+    }
 }
 
 void PosixPlatform::SetDarkTitleBar(WindowHandle handle, bool dark) {
@@ -326,12 +379,16 @@ void PosixPlatform::WatchColorScheme() {
                                           this, SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
 }
 
-void PosixPlatform::onPortalSettingChanged(const QString& group, const QString& key, const QDBusVariant&) {
+void PosixPlatform::onPortalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
     if (group != QLatin1String(kAppearance) || key != QLatin1String(kColorScheme)) return;
-    Message message;
-    message.kind = MessageKind::ColorizationChanged;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (auto* topLevel = qobject_cast<TopLevelWindow*>(window)) topLevel->Dispatch(message);
+    // The notice carries the new value; without a readable one, the desktop is asked again.
+    if (const auto mode = AppModeFromPortalColorScheme(UnwrapUInt(value.variant()))) {
+        appMode_ = mode;
+        answering_ = true;
+        DispatchColorSchemeChange();
+        answering_ = false;
+    } else {
+        LookUpColorScheme();
     }
 }
 

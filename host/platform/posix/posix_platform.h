@@ -80,8 +80,15 @@ private slots:
 
 private:
     void WatchColorScheme();
+    void LookUpColorScheme();
+    void AskSettingsTool();
+    void ColorSchemeAnswered(std::optional<std::uint32_t> mode);
+    void DispatchColorSchemeChange();
     std::unique_ptr<QGuiApplication> app_;
     bool watching_ = false;
+    std::optional<std::uint32_t> appMode_;  // the desktop's last answer
+    bool lookingUp_ = false;
+    bool answering_ = false;
 };
 
 }  // namespace velkaro::host

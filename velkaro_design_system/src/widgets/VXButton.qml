@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as GE
 import Velkaro.DesignSystem
 
 // The design system's button: a gradient pill (Primary), an outlined or a text button.
@@ -36,7 +35,7 @@ Item {
     opacity: hasAction && enabled ? 1 : 0.45
 
     // Primary: shadow in primary at 25 %, 4 down, blur 12, under a diagonal gradient.
-    GE.RectangularGlow {
+    VXGlow {
         visible: root.variant === VXButtonVariant.Primary
         x: 0
         y: 4

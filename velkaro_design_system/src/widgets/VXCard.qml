@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
-import Qt5Compat.GraphicalEffects as GE
 import Velkaro.DesignSystem
 
 // The design system's card: a surface box with radius 16 whose border and shadow follow the
@@ -25,7 +24,7 @@ Item {
     implicitWidth: (child ? child.implicitWidth : 0) + leftPadding + rightPadding
     implicitHeight: (child ? child.implicitHeight : 0) + topPadding + bottomPadding
 
-    GE.RectangularGlow {
+    VXGlow {
         objectName: "vxCardShadow"
         x: 0
         y: AppTheme.current.vxCardShadowOffsetY

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects as GE
 import Velkaro.DesignSystem
 
 // The look of one floating message: a rounded box in the message colour (already at 95 %
@@ -14,7 +13,7 @@ Item {
 
     implicitHeight: content.implicitHeight + 24
 
-    GE.RectangularGlow {
+    VXGlow {
         x: 0
         y: 4
         width: view.width
