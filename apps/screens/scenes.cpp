@@ -918,7 +918,7 @@ std::function<QCoro::Task<>(Stage&)> dashboardCards(QString target, bool open) {
             const QString opsWhat = QStringLiteral("the recent operations");
             co_await Stage::waitFor(ops, opsWhat, 20000);
             if (open) {
-                Stage::call(ctl, "tapOperation", {1});
+                Stage::call(ctl, "tapOperation", {0});
                 Stage::call(ctl, "tapOpsButton");
                 auto* rows = ctl->property("opsRows").value<QAbstractItemModel*>();
                 const std::function<bool()> more = [rows] { return rows && rows->rowCount() > 5; };
@@ -1224,7 +1224,7 @@ const QList<Scene>& scenes() {
          dashboardCards(QStringLiteral("goodsCard"), false), {}},
         {"dashboard-ops", "dashboard, the month's recent operations as they first show", "/dashboard", withTrading,
          dashboardCards(QStringLiteral("recentOperationsCard"), false), {}},
-        {"dashboard-ops-open", "dashboard, the month's recent operations, ten more shown and the second opened",
+        {"dashboard-ops-open", "dashboard, the month's recent operations, ten more shown and the first opened",
          "/dashboard", withTrading, dashboardCards(QStringLiteral("recentOperationsCard"), true), {}},
         {"dashboard-ops-empty", "dashboard without trading: no operations", "/dashboard", {},
          dashboardCards(QStringLiteral("recentOperationsCard"), false), {}},
