@@ -935,6 +935,19 @@ std::function<QCoro::Task<>(Stage&)> dashboardCards(QString target, bool open) {
             Stage::call(ctl, "tapStockRow", {1});
             Stage::call(ctl, "tapStockButton");
         }
+        if (target == QStringLiteral("recentOperationsCard")) {
+            const std::function<bool()> ops = [ctl] { return ctl->property("opsStatus").toInt() != 0; };
+            const QString opsWhat = QStringLiteral("the recent operations");
+            co_await Stage::waitFor(ops, opsWhat, 20000);
+            if (open) {
+                Stage::call(ctl, "tapOperation", {0});
+                Stage::call(ctl, "tapOpsButton");
+                auto* rows = ctl->property("opsRows").value<QAbstractItemModel*>();
+                const std::function<bool()> more = [rows] { return rows && rows->rowCount() > 5; };
+                const QString moreWhat = QStringLiteral("ten more operations");
+                co_await Stage::waitFor(more, moreWhat, 20000);
+            }
+        }
         // The page lays the opened cards out before it is scrolled.
         co_await QCoro::sleepFor(std::chrono::milliseconds(600));
         auto* page = qobject_cast<QQuickItem*>(co_await stage.waitForObject("dashboardPage"));
@@ -1233,6 +1246,12 @@ const QList<Scene>& scenes() {
          dashboardCards(QStringLiteral("goodsCard"), false), {}},
         {"dashboard-empty-lists", "dashboard without trading: the lower cards empty", "/dashboard", {},
          dashboardCards(QStringLiteral("goodsCard"), false), {}},
+        {"dashboard-ops", "dashboard, the month's recent operations as they first show", "/dashboard", withTrading,
+         dashboardCards(QStringLiteral("recentOperationsCard"), false), {}},
+        {"dashboard-ops-open", "dashboard, the month's recent operations, ten more shown and the first opened",
+         "/dashboard", withTrading, dashboardCards(QStringLiteral("recentOperationsCard"), true), {}},
+        {"dashboard-ops-empty", "dashboard without trading: no operations", "/dashboard", {},
+         dashboardCards(QStringLiteral("recentOperationsCard"), false), {}},
         {"dashboard-guide-1",
          "dashboard's first-run guide, step 1",
          "/dashboard",

@@ -2,8 +2,10 @@
 // card, new and unchanged figures), the value text, which breakdown a card shows, the expenses bar, the
 // median, the margin badge and the chart's dots and axis labels; the goods, services and top-list rows
 // (pieces, place tints, profit colour, dates, margin, the show-all buttons) and the stock card (zone
-// counts, the more/less button, the period word, the sort tap).
+// counts, the more/less button, the period word, the sort tap); the recent operations (type marks, the
+// amount or line count, an opened operation's lines by kind, the reports location with encoded values).
 
+#include "routing/route_location.h"
 #include "screens/dashboard/dashboard_rules.h"
 
 #include <QTest>
@@ -15,6 +17,7 @@ using namespace velkaro::dashboard;
 
 Q_DECLARE_METATYPE(velkaro::dashboard::Tone)
 Q_DECLARE_METATYPE(velkaro::dashboard::MoreAction)
+Q_DECLARE_METATYPE(velkaro::JournalEntry)
 
 namespace {
 
@@ -32,6 +35,27 @@ Product stocked(int quantity, int minStock, std::optional<int> maxStock = std::n
     d.minStock = minStock;
     d.maxStock = maxStock;
     return Product(std::move(d));
+}
+
+QString som(double v) {
+    return QString::number(v, 'f', 2) + QStringLiteral(" с");
+}
+
+JournalEntry entry(const QString& type) {
+    JournalEntry e;
+    e.id = QStringLiteral("id-1");
+    e.type = type;
+    e.employeeName = QStringLiteral("Бакыт");
+    e.total = 1500;
+    e.itemsCount = 3;
+    e.totalQty = 12;
+    return e;
+}
+
+QStringList linesOf(const QList<InfoLine>& lines) {
+    QStringList out;
+    for (const InfoLine& l : lines) out << l.label + QStringLiteral(": ") + l.value;
+    return out;
 }
 
 }  // namespace
@@ -375,6 +399,99 @@ private slots:
         QVERIFY((s == StockSort{StockSortField::stale, true}));
         s = sortTap(s, StockSortField::velocity);
         QVERIFY((s == StockSort{StockSortField::velocity, true}));
+    }
+
+    void opsMarks() {
+        // Receipts and expenses share the download mark; an unknown kind takes it too.
+        const struct {
+            const char* type;
+            const char* icon;
+            std::uint32_t color;
+        } cases[] = {{"sale", "shopping_cart", 0xFF6C5CE7}, {"transfer", "swap_horiz", 0xFFE67E22},
+                     {"audit", "checklist", 0xFFE17055},   {"write_off", "delete_sweep", 0xFFD63031},
+                     {"income", "download", 0xFF00B894},   {"expense", "download", 0xFF00B894},
+                     {"other", "download", 0xFF00B894}};
+        for (const auto& c : cases) {
+            const OpsMark m = opsMark(QString::fromLatin1(c.type));
+            QCOMPARE(m.icon, QString::fromLatin1(c.icon));
+            QCOMPARE(m.color, c.color);
+        }
+        // An audit shows its lines instead of an amount.
+        QCOMPARE(opsAmountText(entry(QStringLiteral("audit")), som), QStringLiteral("3 поз."));
+        QCOMPARE(opsAmountText(entry(QStringLiteral("expense")), som), QStringLiteral("1500.00 с"));
+    }
+
+    void opsDetails_data() {
+        QTest::addColumn<JournalEntry>("entry");
+        QTest::addColumn<QStringList>("lines");
+        JournalEntry sale = entry(QStringLiteral("sale"));
+        sale.paymentMethod = QStringLiteral("transfer");
+        sale.discountAmount = 100;
+        sale.notes = QStringLiteral("у окна");
+        QTest::newRow("sale with discount and comment")
+            << sale << QStringList{"Сотрудник: Бакыт", "Оплата: Перевод", "Скидка: 100.00 с", "Товаров: 3 поз. (12 шт)",
+                                   "Комментарий: у окна"};
+        sale.paymentMethod = QStringLiteral("qr");
+        sale.discountAmount = 0;
+        sale.notes = QString();
+        QTest::newRow("sale by another method, no discount, empty comment")
+            << sale << QStringList{"Сотрудник: Бакыт", "Оплата: qr", "Товаров: 3 поз. (12 шт)"};
+        JournalEntry income = entry(QStringLiteral("income"));
+        QTest::newRow("receipt without supplier") << income << QStringList{"Сотрудник: Бакыт", "Товаров: 3 поз. (12 шт)"};
+        income.supplier = QStringLiteral("ОсОО Нан");
+        QTest::newRow("receipt with supplier")
+            << income << QStringList{"Сотрудник: Бакыт", "Поставщик: ОсОО Нан", "Товаров: 3 поз. (12 шт)"};
+        JournalEntry transfer = entry(QStringLiteral("transfer"));
+        transfer.otherWarehouse = QStringLiteral("Второй");
+        transfer.direction = QStringLiteral("outgoing");
+        QTest::newRow("transfer out")
+            << transfer << QStringList{"Сотрудник: Бакыт", "Склад-получатель: Второй", "Товаров: 3 поз. (12 шт)"};
+        transfer.direction = QStringLiteral("incoming");
+        QTest::newRow("transfer in")
+            << transfer << QStringList{"Сотрудник: Бакыт", "Склад-отправитель: Второй", "Товаров: 3 поз. (12 шт)"};
+        transfer.otherWarehouse.clear();
+        QTest::newRow("transfer, other warehouse unknown")
+            << transfer << QStringList{"Сотрудник: Бакыт", "Товаров: 3 поз. (12 шт)"};
+        JournalEntry audit = entry(QStringLiteral("audit"));
+        audit.matchCount = 1;
+        audit.shortageCount = 2;
+        QTest::newRow("audit: three counts, no lines")
+            << audit << QStringList{"Сотрудник: Бакыт", "Совпадает: 1", "Излишек: 0", "Недостача: 2"};
+        JournalEntry expense = entry(QStringLiteral("expense"));
+        expense.itemsCount = 0;
+        expense.totalQty = 0;
+        expense.notes = QStringLiteral("такси");
+        QTest::newRow("expense") << expense
+                                 << QStringList{"Сотрудник: Бакыт", "Товаров: 0 поз. (0 шт)", "Комментарий: такси"};
+    }
+    void opsDetails() {
+        QFETCH(JournalEntry, entry);
+        QFETCH(QStringList, lines);
+        QCOMPARE(linesOf(dashboard::opsDetails(entry, som)), lines);
+    }
+
+    void reportLocation_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("plain id") << "0b7c2e1a-55f0-4c7e-9a43-2a9d3c1f7e10" << "sale"
+                                  << "/reports?id=0b7c2e1a-55f0-4c7e-9a43-2a9d3c1f7e10&type=sale";
+        QTest::newRow("delimiters") << "a&type=audit#x" << "write_off" << "/reports?id=a%26type%3Daudit%23x&type=write_off";
+        QTest::newRow("plus, blank, percent, Cyrillic") << "1+1 %41/я" << "income"
+                                                        << "/reports?id=1%2B1%20%2541%2F%D1%8F&type=income";
+    }
+    void reportLocation() {
+        QFETCH(QString, id);
+        QFETCH(QString, type);
+        QFETCH(QString, location);
+        const QString built = opsReportLocation(id, type);
+        QCOMPARE(built, location);
+        // The router reads back exactly what was put in.
+        const routing::RouteLocation parsed = routing::RouteLocation::parse(built);
+        QCOMPARE(parsed.path, QStringLiteral("/reports"));
+        QCOMPARE(parsed.queryValue(QStringLiteral("id")), std::optional<QString>(id));
+        QCOMPARE(parsed.queryValue(QStringLiteral("type")), std::optional<QString>(type));
+        QCOMPARE(parsed.query.size(), 2);
     }
 };
 

@@ -118,6 +118,36 @@ QList<Product> stockAlerts(bool ascending) {
 }
 int g_stockReads = 0;
 
+// The journal's page: `count` operations, a sale, an audit and a transfer taking turns; a fault gives the
+// provider's error.
+const vx::StateProvider<int> testOpsCountProvider{"testOpsCount", [](vx::Ref&) { return 7; }};
+const vx::StateProvider<bool> testOpsFailProvider{"testOpsFail", [](vx::Ref&) { return false; }};
+
+QCoro::Task<JournalPage> opsPage(int limit, int count, bool fail) {
+    if (fail) throw std::runtime_error("database is locked");
+    JournalPage page;
+    page.total = count;
+    const QString types[] = {QStringLiteral("sale"), QStringLiteral("audit"), QStringLiteral("transfer")};
+    for (int i = 0; i < std::min(limit, count); ++i) {
+        JournalEntry e;
+        e.id = QStringLiteral("op-%1").arg(i);
+        e.type = types[i % 3];
+        e.title = QStringLiteral("Операция %1").arg(i + 1);
+        e.total = 100.0 * (i + 1);
+        e.itemsCount = 2;
+        e.totalQty = 4;
+        e.employeeName = QStringLiteral("Бакыт");
+        e.paymentMethod = QStringLiteral("cash");
+        e.dateTime = QDateTime(kToday, QTime(12, 0)).addSecs(-600 * i);
+        page.entries << e;
+    }
+    co_return page;
+}
+
+QList<QVariantMap> rowsOf(const DashboardRowsModel& model) {
+    return model.rows();
+}
+
 QCoro::Task<QList<ChartPoint>> chartNow() {
     co_return QList<ChartPoint>{{QStringLiteral("09:00"), 100}, {QStringLiteral("10:00"), 250.5}};
 }
@@ -174,6 +204,9 @@ std::vector<vx::Override> overrides(Preferences* prefs) {
                                   i == 0 ? QDateTime(QDate(2026, 3, 2), QTime(10, 0))
                                          : QDateTime(QDate(1970, 1, 1), QTime(0, 0))};
             return ready(list);
+        }),
+        recentOpsPageProvider.overrideWith([](vx::Ref& ref, const int& limit) {
+            return opsPage(limit, ref.watch(testOpsCountProvider), ref.watch(testOpsFailProvider));
         }),
         stockAlertsProvider.overrideWith([](vx::Ref& ref) {
             ++g_stockReads;
@@ -431,30 +464,42 @@ private slots:
                                       {"executor_name", "Анна"}, {"last_sold_at", "2026-03-04 16:30:00"}},
                           QVariantMap{{"product_name", "Стрижка"}, {"qty", 1}, {"total", 300}}};
         m_container->setState(testGoodsProvider, b);
-        QTRY_COMPARE(ctl.goods()["rows"].toList().size(), 5);
+        QTRY_COMPARE(ctl.goodsRowsModel().count(), 5);
         goods = ctl.goods();
         // A loss keeps its minus sign and turns red.
         QCOMPARE(goods["profitText"].toString(), QStringLiteral("Прибыль: -250.00 с"));
         QCOMPARE(goods["profitColor"].value<QColor>(), QColor::fromRgba(kRed));
-        const QVariantList rows = goods["rows"].toList();
-        QCOMPARE(rows[0].toMap()["qtyText"].toString(), QStringLiteral("2 шт"));
-        QCOMPARE(rows[0].toMap()["whenText"].toString(), QStringLiteral("05.03 09:07"));
-        QCOMPARE(rows[1].toMap()["whenText"].toString(), QString());
-        QCOMPARE(rows[0].toMap()["costText"].toString(), QStringLiteral("Себест: 350.00 с"));
-        QCOMPARE(rows[4].toMap()["name"].toString(), QStringLiteral("—"));
+        const QList<QVariantMap> rows = rowsOf(ctl.goodsRowsModel());
+        QCOMPARE(rows[0]["qtyText"].toString(), QStringLiteral("2 шт"));
+        QCOMPARE(rows[0]["whenText"].toString(), QStringLiteral("05.03 09:07"));
+        QCOMPARE(rows[1]["whenText"].toString(), QString());
+        QCOMPARE(rows[0]["costText"].toString(), QStringLiteral("Себест: 350.00 с"));
+        QCOMPARE(rows[4]["name"].toString(), QStringLiteral("—"));
         QList<bool> tints;
-        for (const QVariant& r : rows) tints << r.toMap()["tinted"].toBool();
+        for (const QVariantMap& r : rows) tints << r["tinted"].toBool();
         QCOMPARE(tints, (QList<bool>{true, true, true, false, false}));
         ctl.toggleGoods();
         QVERIFY(ctl.goods()["expanded"].toBool());
         QVERIFY(!ctl.services()["expanded"].toBool());
         // The same service by two executors: two rows; the one without an executor names none.
-        const QVariantList services = ctl.services()["rows"].toList();
-        QCOMPARE(services[0].toMap()["executor"].toString(), QStringLiteral("Анна"));
-        QCOMPARE(services[0].toMap()["whenText"].toString(), QStringLiteral("04.03"));
-        QCOMPARE(services[1].toMap()["name"].toString(), QStringLiteral("Стрижка"));
-        QCOMPARE(services[1].toMap()["executor"].toString(), QString());
+        const QList<QVariantMap> services = rowsOf(ctl.servicesRowsModel());
+        QCOMPARE(services[0]["executor"].toString(), QStringLiteral("Анна"));
+        QCOMPARE(services[0]["whenText"].toString(), QStringLiteral("04.03"));
+        QCOMPARE(services[1]["name"].toString(), QStringLiteral("Стрижка"));
+        QCOMPARE(services[1]["executor"].toString(), QString());
         QCOMPARE(ctl.services()["totalText"].toString(), QStringLiteral("800.00 с"));
+
+        // A new list of the same products updates the changed row in place.
+        const DashboardRowsModel& model = ctl.goodsRowsModel();
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        b.goodsList[3][QStringLiteral("total")] = 900;
+        m_container->setState(testGoodsProvider, b);
+        QTRY_COMPARE(rowsOf(model)[3]["totalText"].toString(), QStringLiteral("900.00 с"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 3);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(model.count(), 5);
 
         m_container->setState(testGoodsFailProvider, true);
         QTRY_COMPARE(ctl.goodsStatus(), int(DashboardScreenController::Failed));
@@ -593,6 +638,51 @@ private slots:
         QVERIFY(tapScrolled("stockSort0"));
         QTRY_VERIFY(!m_container->read(stockSortAscProvider));
         QVERIFY(m_container->read(stockSortFieldProvider) == StockSortField::quantity);
+    }
+
+    // The operations card: five rows and the button, a tap opens a row with its lines, the button shows
+    // the rest; a failing journal shows its error. The goods card makes its rows only once opened.
+    void viewOperationsAndGoods() {
+        m_prefs->setBool("has_onboarded_overlay", true);
+        GoodsServicesBreakdown b;
+        for (int i = 0; i < 12; ++i)
+            b.goodsList << QVariantMap{{"product_name", QStringLiteral("Товар %1").arg(i)}, {"qty", 1}, {"total", 10}};
+        m_container->setState(testGoodsProvider, b);
+        QQuickWindow* w = open(390);
+        QVERIFY(w);
+        auto* page = qobject_cast<QQuickItem*>(findItem(w->contentItem(), "dashboardPage"));
+        auto* content = page->property("contentItem").value<QQuickItem*>();
+        const auto scrollTo = [&](QQuickItem* item) {
+            page->setProperty("contentY", item->mapToItem(content, QPointF(0, 0)).y() - 100);
+            QTest::qWait(50);
+        };
+
+        QTRY_COMPARE(findAll(w->contentItem(), "opsRow").size(), 5);
+        QQuickItem* more = findItem(w->contentItem(), "opsMore");
+        QVERIFY(more);
+        QCOMPARE(more->property("text").toString(), QStringLiteral("Ещё 10 (2 осталось)"));
+        QVERIFY(!findItem(w->contentItem(), "opsDetails"));
+        QQuickItem* row = findAll(w->contentItem(), "opsRow")[1];
+        scrollTo(row);
+        tapMiddle(w, row->childItems().value(1));
+        QTRY_VERIFY(findItem(w->contentItem(), "opsDetails"));
+        scrollTo(more);
+        tapMiddle(w, more);
+        QTRY_COMPARE(findAll(w->contentItem(), "opsRow").size(), 7);
+        QCOMPARE(more->property("text").toString(), QStringLiteral("Свернуть"));
+
+        QVERIFY(findAll(w->contentItem(), "goodsRow").isEmpty());
+        auto* ctl = m_window->findChild<DashboardScreenController*>();
+        ctl->toggleGoods();
+        QTRY_COMPARE(findAll(w->contentItem(), "goodsRow").size(), 12);
+
+        m_container->setState(testOpsFailProvider, true);
+        QTRY_VERIFY(findItem(w->contentItem(), "opsError"));
+        QVERIFY(findAll(w->contentItem(), "opsRow").isEmpty());
+        m_container->setState(testOpsFailProvider, false);
+        m_container->setState(testOpsCountProvider, 0);
+        QTRY_VERIFY(findItem(w->contentItem(), "opsEmpty"));
+        QVERIFY(!findItem(w->contentItem(), "opsMore"));
     }
 
     void quickActionsNavigate() {

@@ -14,6 +14,8 @@ Item {
         "refresh": "M20 11a8 8 0 1 0 -2.3 5.7M20 4v7h-7",
         "point_of_sale": "M5 10h14v10h-14zM8 10v-6h8v6M8 14h2M12 14h2M8 17h2M12 17h2M16 14v3",
         "download": "M12 4v11M7 10l5 5l5 -5M5 20h14",
+        "shopping_cart": "M3 4h2.5l2.2 10.5h10.3l2 -7.5h-13.3M9 19a1.3 1.3 0 1 0 0.1 0M17 19a1.3 1.3 0 1 0 0.1 0",
+        "delete_sweep": "M3 8h10M5 8l1 11h6l1 -11M7 8v-2h4v2M15 10h6M15 14h5M15 18h4",
         "swap_horiz": "M4 8h15M15 4l4 4l-4 4M20 16h-15M9 12l-4 4l4 4",
         "checklist": "M10 6h10M10 12h10M10 18h10M3.5 6l1.5 1.5l2.5 -2.5M3.5 12l1.5 1.5l2.5 -2.5"
                      + "M3.5 18l1.5 1.5l2.5 -2.5",

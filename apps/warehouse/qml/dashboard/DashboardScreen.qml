@@ -5,7 +5,7 @@ import Velkaro.DesignSystem
 import Velkaro.App
 
 // The analytics home page: header, period chips, quick actions, the key figures and the revenue
-// chart, the goods and services, the top lists and the stock alerts, with the place of the recent operations.
+// chart, the goods and services, the top lists, the recent operations and the stock alerts.
 // The layout comes from DashboardScreenController.layout(window width); the first-run guide lies on top.
 Rectangle {
     id: root
@@ -106,11 +106,9 @@ Rectangle {
                 objectName: "operationsRow"
                 width: parent.width
                 spacing: root.gap
-                visible: childrenRect.height > 0
-                Item {
-                    objectName: "recentOperationsSlot"
+                RecentOperationsCard {
                     width: root.sideBySide ? (parent.width - root.gap) / 2 : parent.width
-                    height: childrenRect.height
+                    ctl: dashboardCtl
                 }
                 TopClientsCard {
                     width: root.sideBySide ? (parent.width - root.gap) / 2 : parent.width

@@ -128,12 +128,22 @@ VXCard {
                 height: 1
                 color: AppTheme.current.outline
             }
+            // Every row of the period: delegates are made only while the card is open, and a new list
+            // updates them in place.
             Repeater {
-                model: root.info.rows ?? []
+                model: root.ready && (root.info.expanded ?? false)
+                       ? (root.services ? root.ctl.servicesRows : root.ctl.goodsRows) : null
                 delegate: Column {
                     id: line
-                    required property var modelData
                     required property int index
+                    required property string name
+                    required property string qtyText
+                    required property string whenText
+                    required property string totalText
+                    required property string costText
+                    required property string executor
+                    required property bool tinted
+                    objectName: "goodsRow"
                     width: parent.width
 
                     Rectangle {
@@ -150,7 +160,7 @@ VXCard {
                         DashRankBadge {
                             anchors.verticalCenter: parent.verticalCenter
                             place: line.index + 1
-                            tinted: line.modelData.tinted
+                            tinted: line.tinted
                             accent: root.accent
                         }
                         Column {
@@ -158,7 +168,7 @@ VXCard {
                             anchors.verticalCenter: parent.verticalCenter
                             Label {
                                 width: parent.width
-                                text: line.modelData.name
+                                text: line.name
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 font: AppTypography.bodyMedium.font
@@ -169,13 +179,13 @@ VXCard {
                                 spacing: 4
                                 Label {
                                     id: qty
-                                    text: line.modelData.qtyText
+                                    text: line.qtyText
                                     font: AppTypography.bodySmall.font
                                     color: AppTheme.current.mutedText
                                 }
                                 DashboardIcon {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    visible: root.services && line.modelData.executor !== ""
+                                    visible: root.services && line.executor !== ""
                                     name: "person"
                                     size: 12
                                     color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.7)
@@ -184,8 +194,8 @@ VXCard {
                                     // The executor gives way first when the line is short.
                                     width: Math.min(implicitWidth,
                                                     Math.max(0, parent.width - qty.implicitWidth - when.implicitWidth - 24))
-                                    visible: root.services && line.modelData.executor !== ""
-                                    text: line.modelData.executor ?? ""
+                                    visible: root.services && line.executor !== ""
+                                    text: line.executor
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     font: AppTypography.bodySmall.font
@@ -193,8 +203,8 @@ VXCard {
                                 }
                                 Label {
                                     id: when
-                                    visible: line.modelData.whenText !== ""
-                                    text: "· " + line.modelData.whenText
+                                    visible: line.whenText !== ""
+                                    text: "· " + line.whenText
                                     font: AppTypography.bodySmall.font
                                     color: AppTheme.current.mutedText
                                     opacity: 0.7
@@ -206,7 +216,7 @@ VXCard {
                             anchors.verticalCenter: parent.verticalCenter
                             Label {
                                 anchors.right: parent.right
-                                text: line.modelData.totalText
+                                text: line.totalText
                                 font.family: AppTypography.bodyMedium.font.family
                                 font.pixelSize: AppTypography.bodyMedium.font.pixelSize
                                 font.weight: Font.DemiBold
@@ -215,7 +225,7 @@ VXCard {
                             Label {
                                 anchors.right: parent.right
                                 visible: !root.services
-                                text: line.modelData.costText ?? ""
+                                text: line.costText
                                 font: AppTypography.labelSmall.font
                                 color: AppTheme.current.mutedText
                             }

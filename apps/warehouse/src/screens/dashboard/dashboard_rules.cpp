@@ -1,6 +1,10 @@
 #include "screens/dashboard/dashboard_rules.h"
 
 #include "models/record_json.h"
+#include "screens/reports/journal_format.h"
+
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -251,6 +255,10 @@ QString soldLabel(DatePreset preset) {
 }
 
 MoreButton stockMoreButton(int visible, int length) {
+    return listMoreButton(visible, length);
+}
+
+MoreButton listMoreButton(int visible, int length) {
     if (visible < length)
         return {MoreAction::More, QStringLiteral("Ещё 10 (") + QString::number(length - visible) +
                                       QStringLiteral(" осталось)")};
@@ -262,6 +270,55 @@ StockSort sortTap(StockSort current, StockSortField tapped) {
     if (tapped == current.field) current.ascending = !current.ascending;
     else current.field = tapped;
     return current;
+}
+
+OpsMark opsMark(const QString& type) {
+    if (type == u"sale") return {QStringLiteral("shopping_cart"), 0xFF6C5CE7};
+    if (type == u"transfer") return {QStringLiteral("swap_horiz"), 0xFFE67E22};
+    if (type == u"audit") return {QStringLiteral("checklist"), 0xFFE17055};
+    if (type == u"write_off") return {QStringLiteral("delete_sweep"), 0xFFD63031};
+    return {QStringLiteral("download"), 0xFF00B894};
+}
+
+QString opsAmountText(const JournalEntry& entry, const std::function<QString(double)>& money) {
+    if (entry.type == u"audit") return QString::number(entry.itemsCount) + QStringLiteral(" поз.");
+    return money ? money(entry.total) : QString::number(entry.total, 'f', 2);
+}
+
+QList<InfoLine> opsDetails(const JournalEntry& e, const std::function<QString(double)>& money) {
+    const auto amount = [&money](double v) { return money ? money(v) : QString::number(v, 'f', 2); };
+    QList<InfoLine> lines{{QStringLiteral("Сотрудник"), e.employeeName}};
+    if (e.type == u"sale") {
+        lines.append({QStringLiteral("Оплата"), reports::paymentMethodLabel(e.paymentMethod)});
+        if (e.discountAmount > 0) lines.append({QStringLiteral("Скидка"), amount(e.discountAmount)});
+    } else if (e.type == u"income") {
+        if (!e.supplier.isEmpty()) lines.append({QStringLiteral("Поставщик"), e.supplier});
+    } else if (e.type == u"transfer") {
+        if (!e.otherWarehouse.isEmpty())
+            lines.append({e.direction == u"outgoing" ? QStringLiteral("Склад-получатель")
+                                                     : QStringLiteral("Склад-отправитель"),
+                          e.otherWarehouse});
+    }
+    if (e.type == u"audit") {
+        lines.append({QStringLiteral("Совпадает"), QString::number(e.matchCount)});
+        lines.append({QStringLiteral("Излишек"), QString::number(e.surplusCount)});
+        lines.append({QStringLiteral("Недостача"), QString::number(e.shortageCount)});
+    } else {
+        lines.append({QStringLiteral("Товаров"), QString::number(e.itemsCount) + QStringLiteral(" поз. (") +
+                                                     QString::number(e.totalQty) + QStringLiteral(" шт)")});
+    }
+    if (e.notes && !e.notes->isEmpty()) lines.append({QStringLiteral("Комментарий"), *e.notes});
+    return lines;
+}
+
+QString opsReportLocation(const QString& id, const QString& type) {
+    // QUrlQuery takes "%41" in a value for an encoded "A" and leaves a '+' bare, which the router reads
+    // as a blank: each value goes in encoded whole, so it comes back exactly as it was.
+    const auto encoded = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), encoded(id));
+    query.addQueryItem(QStringLiteral("type"), encoded(type));
+    return QStringLiteral("/reports?") + query.toString(QUrl::FullyEncoded);
 }
 
 }  // namespace velkaro::dashboard

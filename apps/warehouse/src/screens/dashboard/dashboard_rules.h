@@ -5,6 +5,7 @@
 // chart's dots and axis labels.
 
 #include "data/dashboard_records.h"
+#include "data/journal_entry.h"
 #include "models/product.h"
 
 #include <QList>
@@ -153,6 +154,7 @@ struct MoreButton {
 };
 // Under the rows: "Ещё 10 (n осталось)" while rows remain hidden, "Свернуть" once all of a list of
 // more than five show, else nothing.
+MoreButton listMoreButton(int visible, int length);
 MoreButton stockMoreButton(int visible, int length);
 
 struct StockSort {
@@ -162,5 +164,36 @@ struct StockSort {
 };
 // A tap on the chosen key flips its direction; on another key it chooses that key, direction kept.
 StockSort sortTap(StockSort current, StockSortField tapped);
+
+// ---- recent operations ----
+
+inline constexpr int kOpsFirstRows = 5;
+inline constexpr int kOpsStep = 10;
+
+// The icon (by its name in the dashboard's set) and colour that tell an operation's kind at a glance;
+// its amount is drawn in the same colour.
+struct OpsMark {
+    QString icon;
+    std::uint32_t color = 0;
+};
+OpsMark opsMark(const QString& type);
+
+// The figure at a row's right: an audit's number of lines ("3 поз."), any other kind's amount.
+QString opsAmountText(const JournalEntry& entry, const std::function<QString(double)>& money);
+
+// One "label: value" line of an opened row.
+struct InfoLine {
+    QString label;
+    QString value;
+    friend bool operator==(const InfoLine&, const InfoLine&) = default;
+};
+// An opened operation's lines: the employee; the sale's payment and discount, the receipt's supplier,
+// the transfer's other warehouse; an audit's three counts or every other kind's lines and pieces; the
+// comment.
+QList<InfoLine> opsDetails(const JournalEntry& entry, const std::function<QString(double)>& money);
+
+// Where the second tap on an opened operation leads: the journal on the reports screen, opened on it.
+// The values are percent-encoded, '+' included (the router reads a bare '+' as a blank).
+QString opsReportLocation(const QString& id, const QString& type);
 
 }  // namespace velkaro::dashboard

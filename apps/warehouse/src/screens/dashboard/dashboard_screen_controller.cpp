@@ -40,9 +40,14 @@ QString wholeNumber(const QVariant& v) {
     return QString::number(static_cast<long long>(std::trunc(v.toDouble())));
 }
 
+// Both cards' rows carry every role, so one delegate reads either.
+const QList<QByteArray> kGoodsRoles{"name", "qtyText", "whenText", "totalText", "costText", "executor", "tinted"};
+const QList<QByteArray> kOpsRoles{"icon", "tint", "title", "whenText", "amountText", "opened", "details"};
+
 }  // namespace
 
-DashboardScreenController::DashboardScreenController(QObject* parent) : ScreenController(parent) {}
+DashboardScreenController::DashboardScreenController(QObject* parent)
+    : ScreenController(parent), m_goodsRows(kGoodsRoles), m_servicesRows(kGoodsRoles), m_opsRows(kOpsRoles) {}
 
 DashboardScreenController::~DashboardScreenController() = default;
 
@@ -50,6 +55,8 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
     m_subscriptions.clear();
     m_breakdownSub.close();
     m_followingBreakdown = false;
+    m_opsSub.close();
+    m_opsLimit = 0;
     // A section whose provider cannot even start shows its error; the others still come.
     const auto follow = [this](auto subscribe, int* status = nullptr) {
         try {
@@ -66,6 +73,8 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
             rebuildKpis();
             rebuildBreakdown();
             rebuildChart();
+            rebuildGoodsRows();
+            rebuildOps();
             emit goodsChanged();
             emit topProductsChanged();
             emit topClientsChanged();
@@ -132,6 +141,7 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
             // A card whose list emptied has nothing to show open.
             if (m_goods.goodsList.isEmpty()) m_goodsExpanded = false;
             if (m_goods.servicesList.isEmpty()) m_servicesExpanded = false;
+            rebuildGoodsRows();
             emit goodsChanged();
         },
         true); }, &m_goodsStatus);
@@ -180,6 +190,7 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
             emit stockChanged();
         },
         true); }, &m_stockStatus);
+    followOps();
     emit kpisChanged();
     emit chartChanged();
     emit goodsChanged();
@@ -382,41 +393,47 @@ void DashboardScreenController::rebuildChart() {
 
 // ---- goods and services ----
 
-QVariantMap DashboardScreenController::goods() const {
-    QVariantList rows;
+void DashboardScreenController::rebuildGoodsRows() {
+    QList<QVariantMap> goods;
     for (const QVariantMap& row : m_goods.goodsList) {
         const QString name = row.value(QStringLiteral("product_name")).toString();
-        rows << QVariantMap{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name},
-                            {QStringLiteral("qtyText"), pieces(row.value(QStringLiteral("qty")))},
-                            {QStringLiteral("whenText"), goodsSoldWhen(row.value(QStringLiteral("last_sold_at")))},
-                            {QStringLiteral("totalText"), money(row.value(QStringLiteral("total")).toDouble())},
-                            {QStringLiteral("costText"), QStringLiteral("Себест: ") +
-                                                             money(row.value(QStringLiteral("total_cost")).toDouble())},
-                            {QStringLiteral("tinted"), rankTinted(static_cast<int>(rows.size()))}};
+        goods << QVariantMap{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name},
+                             {QStringLiteral("qtyText"), pieces(row.value(QStringLiteral("qty")))},
+                             {QStringLiteral("whenText"), goodsSoldWhen(row.value(QStringLiteral("last_sold_at")))},
+                             {QStringLiteral("totalText"), money(row.value(QStringLiteral("total")).toDouble())},
+                             {QStringLiteral("costText"), QStringLiteral("Себест: ") +
+                                                              money(row.value(QStringLiteral("total_cost")).toDouble())},
+                             {QStringLiteral("executor"), QString()},
+                             {QStringLiteral("tinted"), rankTinted(static_cast<int>(goods.size()))}};
     }
+    m_goodsRows.setRows(std::move(goods));
+
+    QList<QVariantMap> services;
+    for (const QVariantMap& row : m_goods.servicesList) {
+        const QString name = row.value(QStringLiteral("product_name")).toString();
+        services << QVariantMap{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name},
+                                {QStringLiteral("qtyText"), pieces(row.value(QStringLiteral("qty")))},
+                                {QStringLiteral("whenText"), serviceSoldWhen(row.value(QStringLiteral("last_sold_at")))},
+                                {QStringLiteral("totalText"), money(row.value(QStringLiteral("total")).toDouble())},
+                                {QStringLiteral("costText"), QString()},
+                                {QStringLiteral("executor"), row.value(QStringLiteral("executor_name")).toString()},
+                                {QStringLiteral("tinted"), rankTinted(static_cast<int>(services.size()))}};
+    }
+    m_servicesRows.setRows(std::move(services));
+}
+
+QVariantMap DashboardScreenController::goods() const {
     return {{QStringLiteral("totalText"), money(m_goods.goodsTotal)},
             {QStringLiteral("profitText"), QStringLiteral("Прибыль: ") + money(m_goods.goodsProfit)},
             {QStringLiteral("profitColor"), argb(profitColor(m_goods.goodsProfit))},
-            {QStringLiteral("canExpand"), !rows.isEmpty()},
-            {QStringLiteral("expanded"), m_goodsExpanded},
-            {QStringLiteral("rows"), rows}};
+            {QStringLiteral("canExpand"), !m_goods.goodsList.isEmpty()},
+            {QStringLiteral("expanded"), m_goodsExpanded}};
 }
 
 QVariantMap DashboardScreenController::services() const {
-    QVariantList rows;
-    for (const QVariantMap& row : m_goods.servicesList) {
-        const QString name = row.value(QStringLiteral("product_name")).toString();
-        rows << QVariantMap{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name},
-                            {QStringLiteral("qtyText"), pieces(row.value(QStringLiteral("qty")))},
-                            {QStringLiteral("executor"), row.value(QStringLiteral("executor_name")).toString()},
-                            {QStringLiteral("whenText"), serviceSoldWhen(row.value(QStringLiteral("last_sold_at")))},
-                            {QStringLiteral("totalText"), money(row.value(QStringLiteral("total")).toDouble())},
-                            {QStringLiteral("tinted"), rankTinted(static_cast<int>(rows.size()))}};
-    }
     return {{QStringLiteral("totalText"), money(m_goods.servicesTotal)},
-            {QStringLiteral("canExpand"), !rows.isEmpty()},
-            {QStringLiteral("expanded"), m_servicesExpanded},
-            {QStringLiteral("rows"), rows}};
+            {QStringLiteral("canExpand"), !m_goods.servicesList.isEmpty()},
+            {QStringLiteral("expanded"), m_servicesExpanded}};
 }
 
 void DashboardScreenController::toggleGoods() {
@@ -495,6 +512,90 @@ void DashboardScreenController::toggleTopClientsAll() {
     if (m_topClients.size() <= 3) return;
     m_topClientsAll = !m_topClientsAll;
     emit topClientsChanged();
+}
+
+// ---- recent operations ----
+
+void DashboardScreenController::followOps() {
+    if (!m_container || m_opsLimit == m_opsVisible) return;
+    // Another page length: the rows in view stay until the new page comes.
+    m_opsPaging = m_opsStatus == Ready;
+    m_opsLimit = m_opsVisible;
+    try {
+        // Assigned after the new page is followed, so a page still wanted is not dropped in between.
+        m_opsSub = m_container->listen(
+            recentOpsPageProvider(m_opsLimit),
+            [this](const vx::AsyncValue<JournalPage>& page) {
+                const int status = statusOf(page);
+                if (status == Loading && m_opsPaging) return;
+                m_opsPaging = false;
+                m_opsStatus = status;
+                m_ops = status == Ready ? page.value() : JournalPage();
+                rebuildOps();
+            },
+            true);
+    } catch (const std::exception& e) {
+        qCWarning(lcApp).noquote() << "dashboard operations unavailable:" << e.what();
+        m_opsPaging = false;
+        m_opsStatus = Failed;
+        m_ops = JournalPage();
+        rebuildOps();
+    }
+}
+
+void DashboardScreenController::rebuildOps() {
+    const auto format = [this](double v) { return money(v); };
+    QList<QVariantMap> rows;
+    const int shown = std::min(m_opsVisible, static_cast<int>(m_ops.entries.size()));
+    for (int i = 0; i < shown; ++i) {
+        const JournalEntry& e = m_ops.entries[i];
+        const OpsMark mark = opsMark(e.type);
+        const bool opened = i == m_opsOpened;
+        QVariantList details;
+        if (opened)
+            for (const InfoLine& line : opsDetails(e, format))
+                details << QVariantMap{{QStringLiteral("label"), line.label}, {QStringLiteral("value"), line.value}};
+        rows << QVariantMap{{QStringLiteral("icon"), mark.icon},
+                            {QStringLiteral("tint"), argb(mark.color)},
+                            {QStringLiteral("title"), e.title},
+                            {QStringLiteral("whenText"), formatDateTime(e.dateTime)},
+                            {QStringLiteral("amountText"), opsAmountText(e, format)},
+                            {QStringLiteral("opened"), opened},
+                            {QStringLiteral("details"), details}};
+    }
+    m_opsRows.setRows(std::move(rows));
+    emit opsChanged();
+}
+
+QString DashboardScreenController::opsButtonText() const {
+    if (m_opsStatus != Ready) return {};
+    return listMoreButton(m_opsVisible, m_ops.total).text;
+}
+
+void DashboardScreenController::tapOperation(int index) {
+    if (m_opsStatus != Ready || index < 0 || index >= std::min(m_opsVisible, static_cast<int>(m_ops.entries.size())))
+        return;
+    if (index == m_opsOpened) {
+        const JournalEntry& e = m_ops.entries[index];
+        navigate(opsReportLocation(e.id, e.type));
+        return;
+    }
+    m_opsOpened = index;
+    rebuildOps();
+}
+
+void DashboardScreenController::tapOpsButton() {
+    if (m_opsStatus != Ready) return;
+    switch (listMoreButton(m_opsVisible, m_ops.total).action) {
+        case MoreAction::More: m_opsVisible += kOpsStep; break;
+        case MoreAction::Less:
+            m_opsVisible = kOpsFirstRows;
+            m_opsOpened = -1;
+            break;
+        case MoreAction::None: return;
+    }
+    followOps();
+    rebuildOps();
 }
 
 // ---- stock alerts ----

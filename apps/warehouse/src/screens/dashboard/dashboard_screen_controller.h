@@ -2,18 +2,21 @@
 
 // The dashboard page: the header (warehouse name, refresh), the period chips and the range dialog,
 // the quick actions, the key-figure cards with their breakdowns, the revenue chart, the goods and
-// services cards, the top products and clients and the stock alerts. Each section
+// services cards, the top products and clients, the recent operations and the stock alerts. Each section
 // follows its own provider and has its own loading and error state; the period and the refresh
 // counter are the shared ones, so the reports screen sees the same period.
 
 #include "app/screen_controller.h"
 #include "data/dashboard_records.h"
+#include "data/journal_entry.h"
 #include "providers/currency_provider.h"
+#include "screens/dashboard/dashboard_rows_model.h"
 #include "screens/dashboard/dashboard_rules.h"
 #include "state/provider.h"
 #include "widgets/compact_date_range_dialog.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractItemModel>
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -50,11 +53,14 @@ class DashboardScreenController : public velkaro::ScreenController {
     Q_PROPERTY(QVariantList chartPoints READ chartPoints NOTIFY chartChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY chartChanged)
 
-    // Goods and services: totalText, profitText, profitColor (goods), rows, expanded, canExpand.
+    // Goods and services: totalText, profitText, profitColor (goods), expanded, canExpand; the rows
+    // (name, qtyText, whenText, totalText, costText, executor, tinted) as models, every row of the period.
     Q_PROPERTY(int goodsStatus READ goodsStatus NOTIFY goodsChanged)
     Q_PROPERTY(QString goodsError READ goodsError NOTIFY goodsChanged)
     Q_PROPERTY(QVariantMap goods READ goods NOTIFY goodsChanged)
     Q_PROPERTY(QVariantMap services READ services NOTIFY goodsChanged)
+    Q_PROPERTY(QAbstractItemModel* goodsRows READ goodsRows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* servicesRows READ servicesRows CONSTANT)
 
     // Top lists: the rows shown (place, name, tinted, ...), the button's text (empty: none).
     Q_PROPERTY(int topLimit READ topLimit NOTIFY topProductsChanged)
@@ -64,6 +70,13 @@ class DashboardScreenController : public velkaro::ScreenController {
     Q_PROPERTY(int topClientsStatus READ topClientsStatus NOTIFY topClientsChanged)
     Q_PROPERTY(QVariantList topClients READ topClients NOTIFY topClientsChanged)
     Q_PROPERTY(QString topClientsButton READ topClientsButtonText NOTIFY topClientsChanged)
+
+    // Recent operations: the visible rows (icon, tint, title, whenText, amountText, opened, details: a list
+    // of label and value), the more/less button's text (empty: none).
+    Q_PROPERTY(int opsStatus READ opsStatus NOTIFY opsChanged)
+    Q_PROPERTY(bool opsEmpty READ opsEmpty NOTIFY opsChanged)
+    Q_PROPERTY(QAbstractItemModel* opsRows READ opsRows CONSTANT)
+    Q_PROPERTY(QString opsButton READ opsButtonText NOTIFY opsChanged)
 
     // Stock alerts: the zone counts of the whole list, the sort, the visible rows and the button.
     Q_PROPERTY(int stockStatus READ stockStatus NOTIFY stockChanged)
@@ -100,6 +113,10 @@ public:
     QString goodsError() const { return m_goodsError; }
     QVariantMap goods() const;
     QVariantMap services() const;
+    QAbstractItemModel* goodsRows() { return &m_goodsRows; }
+    QAbstractItemModel* servicesRows() { return &m_servicesRows; }
+    const DashboardRowsModel& goodsRowsModel() const { return m_goodsRows; }
+    const DashboardRowsModel& servicesRowsModel() const { return m_servicesRows; }
     int topLimit() const { return m_topLimit; }
     int topProductsStatus() const { return m_topProductsStatus; }
     QVariantList topProducts() const;
@@ -107,6 +124,11 @@ public:
     int topClientsStatus() const { return m_topClientsStatus; }
     QVariantList topClients() const;
     QString topClientsButtonText() const;
+    int opsStatus() const { return m_opsStatus; }
+    bool opsEmpty() const { return m_ops.entries.isEmpty(); }
+    QAbstractItemModel* opsRows() { return &m_opsRows; }
+    const DashboardRowsModel& opsRowsModel() const { return m_opsRows; }
+    QString opsButtonText() const;
     int stockStatus() const { return m_stockStatus; }
     QVariantList stockBadges() const;
     int stockSortField() const { return static_cast<int>(m_stockSort.field); }
@@ -141,6 +163,11 @@ public:
     // Opens the row, or closes it when it is the open one.
     Q_INVOKABLE void tapTopProduct(int index);
     Q_INVOKABLE void toggleTopClientsAll();
+    // The first tap on an operation opens it (closing another); a tap on the opened one goes to the
+    // journal on the reports screen, opened on that operation.
+    Q_INVOKABLE void tapOperation(int index);
+    // Ten more operations, or back to the first five with none opened.
+    Q_INVOKABLE void tapOpsButton();
     // 0 quantity, 1 velocity, 2 stale.
     Q_INVOKABLE void tapStockSort(int field);
     Q_INVOKABLE void tapStockRow(int index);
@@ -157,6 +184,7 @@ signals:
     void topProductsChanged();
     void topClientsChanged();
     void stockChanged();
+    void opsChanged();
 
 protected:
     void attached(vx::ProviderContainer* container) override;
@@ -166,6 +194,9 @@ private:
     void rebuildBreakdown();
     void rebuildChart();
     void followBreakdown();
+    void rebuildGoodsRows();
+    void followOps();
+    void rebuildOps();
     QString money(double value) const;
 
     std::vector<vx::Subscription> m_subscriptions;
@@ -197,6 +228,8 @@ private:
     GoodsServicesBreakdown m_goods;
     bool m_goodsExpanded = false;
     bool m_servicesExpanded = false;
+    DashboardRowsModel m_goodsRows;
+    DashboardRowsModel m_servicesRows;
 
     int m_topLimit = 5;
     int m_topProductsStatus = Loading;
@@ -206,6 +239,17 @@ private:
     int m_topClientsStatus = Loading;
     QList<TopClient> m_topClients;
     bool m_topClientsAll = false;
+
+    // The journal's first page, as long as the visible count; a longer page is asked for when more
+    // rows are shown, the shorter one stays in view until it comes.
+    int m_opsStatus = Loading;
+    JournalPage m_ops;
+    int m_opsVisible = kOpsFirstRows;
+    int m_opsOpened = -1;  // kept across new lists: it then opens the operation at that place
+    int m_opsLimit = 0;    // the page followed
+    bool m_opsPaging = false;
+    vx::Subscription m_opsSub;
+    DashboardRowsModel m_opsRows;
 
     int m_stockStatus = Loading;
     QList<Product> m_stock;
