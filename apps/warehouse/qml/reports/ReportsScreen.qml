@@ -283,12 +283,14 @@ Rectangle {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        RowLayout {
+                        Row {
+                            id: titleLine
                             Layout.fillWidth: true
                             spacing: 6
                             Label {
-                                Layout.fillWidth: true
-                                Layout.maximumWidth: implicitWidth
+                                width: Math.min(implicitWidth,
+                                                Math.max(0, titleLine.width - itemsBadge.width - titleLine.spacing))
+                                anchors.verticalCenter: parent.verticalCenter
                                 text: row.title
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -298,8 +300,10 @@ Rectangle {
                                 color: AppTheme.current.onSurface
                             }
                             Rectangle {
-                                implicitWidth: badge.implicitWidth + 10
-                                implicitHeight: badge.implicitHeight + 4
+                                id: itemsBadge
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: badge.implicitWidth + 10
+                                height: badge.implicitHeight + 4
                                 radius: 6
                                 color: Qt.rgba(row.color.r, row.color.g, row.color.b, 0.12)
                                 Label {
@@ -310,7 +314,6 @@ Rectangle {
                                     color: row.color
                                 }
                             }
-                            Item { Layout.fillWidth: true }
                         }
                         Label {
                             Layout.fillWidth: true
