@@ -848,8 +848,8 @@ QCoro::Task<> servicesPhoto(Stage& stage) {
 
 // ---- reports ----
 
-// Lines for today's write-off and first transfer of the demo trading (which writes none), and a part
-// payment with a note on the warehouse's latest sale.
+// Lines for today's write-off and first transfer of the demo trading (which writes none), a part
+// payment with a note on the warehouse's latest sale, and today's first expense deleted.
 QCoro::Task<> seedReportLines(Stage& stage) {
     PowerSyncDb& db = stage.root().db();
     const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
@@ -877,6 +877,11 @@ QCoro::Task<> seedReportLines(Stage& stage) {
         "ORDER BY created_at DESC LIMIT 1)");
     const QVariantList warehouse{QString::fromLatin1(kWarehouseId)};
     co_await db.execute(debt, warehouse);
+    const QString deleted = QStringLiteral(
+        "UPDATE employee_expenses SET status = 'deleted', created_by = 'Айгуль', deleted_by = 'Владелец', "
+        "deleted_at = ? WHERE id = 'e0-0'");
+    const QVariantList deletedAt{now};
+    co_await db.execute(deleted, deletedAt);
 }
 
 bool hasSummaryChip(QObject* ctl, const QString& label) {
@@ -885,8 +890,8 @@ bool hasSummaryChip(QObject* ctl, const QString& label) {
     return false;
 }
 
-// The month's journal; with `type`, that chip chosen and the first row of it opened (a sale with a
-// debt, an expense that was deleted, when there is one).
+// The month's journal; with `type`, that chip chosen and the first row of it opened (for sales the
+// first with a debt, for expenses the first deleted one).
 std::function<QCoro::Task<>(Stage&)> reportsScene(QString type) {
     return [=](Stage& stage) -> QCoro::Task<> {
         co_await seedReportLines(stage);
@@ -899,18 +904,17 @@ std::function<QCoro::Task<>(Stage&)> reportsScene(QString type) {
         co_await Stage::waitFor(month, QStringLiteral("the month's journal"), 20000);
         if (type.isEmpty()) co_return;
         Stage::call(ctl, "selectType", {type});
-        const auto pick = [ctl, type]() -> QString {
-            QString first;
+        // A sale with a debt and a deleted expense are what those pictures show; else the first row.
+        const bool special = type == QLatin1String("sale") || type == QLatin1String("expense");
+        const auto pick = [ctl, type, special]() -> QString {
             for (const QVariant& v : ctl->property("rows").toList()) {
                 const QVariantMap row = v.toMap();
                 if (row.value(QStringLiteral("type")).toString() != type) continue;
-                const QString id = row.value(QStringLiteral("id")).toString();
-                if (first.isEmpty()) first = id;
-                if (!row.value(QStringLiteral("debtText")).toString().isEmpty() ||
+                if (!special || !row.value(QStringLiteral("debtText")).toString().isEmpty() ||
                     row.value(QStringLiteral("title")).toString().contains(QStringLiteral("Удалён")))
-                    return id;
+                    return row.value(QStringLiteral("id")).toString();
             }
-            return first;
+            return {};
         };
         const std::function<bool()> listed = [pick] { return !pick().isEmpty(); };
         co_await Stage::waitFor(listed, QStringLiteral("a row to open"), 20000);
