@@ -924,6 +924,15 @@ std::function<QCoro::Task<>(Stage&)> reportsScene(QString type) {
     };
 }
 
+// Opened from a link (the dashboard's recent operations): the route's entry shows its detail.
+QCoro::Task<> reportsRouted(Stage& stage) {
+    QObject* ctl = stage.findClass("ReportsScreenController");
+    const std::function<bool()> loaded = [ctl] {
+        return !ctl->property("listLoading").toBool() && !ctl->property("detailLoading").toBool();
+    };
+    co_await Stage::waitFor(loaded, QStringLiteral("the linked operation"), 20000);
+}
+
 // ---- dashboard ----
 
 bool dashboardSettled(QObject* ctl) {
@@ -1288,6 +1297,8 @@ const QList<Scene>& scenes() {
         {"dashboard-empty-lists", "dashboard without trading: the lower cards empty", "/dashboard", {},
          dashboardCards(QStringLiteral("goodsCard"), false), {}},
         {"reports-month", "reports, the month's journal", "/reports", withTrading, reportsScene({}), {}},
+        {"reports-route", "reports opened by a link to today's write-off", "/reports?id=wo0&type=write_off",
+         withTrading, reportsRouted, {}},
         {"reports-sale", "reports, a sale paid in part, opened", "/reports", withTrading,
          reportsScene(QStringLiteral("sale")), {}},
         {"reports-transfer", "reports, a transfer with its lines, opened", "/reports", withTrading,
