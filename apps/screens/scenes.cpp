@@ -868,6 +868,93 @@ QCoro::Task<> servicesPhoto(Stage& stage) {
     Stage::set(editor, "description", QStringLiteral("Выезд на дом, сушка включена"));
 }
 
+// ---- reports ----
+
+// Lines for today's write-off and first transfer of the demo trading (which writes none), a part
+// payment with a note on the warehouse's latest sale, and today's first expense deleted.
+QCoro::Task<> seedReportLines(Stage& stage) {
+    PowerSyncDb& db = stage.root().db();
+    const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const auto writeOff = [&](int n, const char* name, const char* reason, int quantity, double cost,
+                              const char* comment) {
+        return db.execute(QStringLiteral("INSERT INTO write_off_items (id, write_off_id, product_name, quantity, "
+                                         "cost_price, reason, comment, created_at) VALUES (?, 'wo0', ?, ?, ?, ?, ?, ?)"),
+                          {QStringLiteral("wo0-%1").arg(n), QString::fromUtf8(name), quantity, cost,
+                           QString::fromLatin1(reason), comment ? QVariant(QString::fromUtf8(comment)) : QVariant(),
+                           now});
+    };
+    const auto transfer = [&](int n, const char* name, int sent, QVariant received, double cost) {
+        return db.execute(QStringLiteral("INSERT INTO transfer_items (id, transfer_id, product_name, quantity_sent, "
+                                         "quantity_received, cost_price) VALUES (?, 't0-0', ?, ?, ?, ?)"),
+                          {QStringLiteral("t0-0-%1").arg(n), QString::fromUtf8(name), sent, received, cost});
+    };
+    co_await writeOff(1, "Молоко 3,2% 1 л", "expired", 6, 78, nullptr);
+    co_await writeOff(2, "Яйца С1, 10 шт", "damage", 2, 115, "Разбиты при разгрузке");
+    co_await writeOff(3, "Хлеб пшеничный", "spoilage", 4, 32, nullptr);
+    co_await transfer(1, "Вода минеральная 0,5 л", 24, 24, 35);
+    co_await transfer(2, "Сок яблочный 1 л", 12, QVariant(), 92);
+    const QString debt = QStringLiteral(
+        "UPDATE sales SET received_amount = round(total_amount / 2), payment_method = 'cash', notes = 'Остаток "
+        "заплатит в пятницу' WHERE id = (SELECT id FROM sales WHERE warehouse_id = ? AND status = 'completed' "
+        "ORDER BY created_at DESC LIMIT 1)");
+    const QVariantList warehouse{QString::fromLatin1(kWarehouseId)};
+    co_await db.execute(debt, warehouse);
+    const QString deleted = QStringLiteral(
+        "UPDATE employee_expenses SET status = 'deleted', created_by = 'Айгуль', deleted_by = 'Владелец', "
+        "deleted_at = ? WHERE id = 'e0-0'");
+    const QVariantList deletedAt{now};
+    co_await db.execute(deleted, deletedAt);
+}
+
+bool hasSummaryChip(QObject* ctl, const QString& label) {
+    for (const QVariant& chip : ctl->property("summaryChips").toList())
+        if (chip.toMap().value(QStringLiteral("label")).toString() == label) return true;
+    return false;
+}
+
+// The month's journal; with `type`, that chip chosen and the first row of it opened (for sales the
+// first with a debt, for expenses the first deleted one).
+std::function<QCoro::Task<>(Stage&)> reportsScene(QString type) {
+    return [=](Stage& stage) -> QCoro::Task<> {
+        co_await seedReportLines(stage);
+        QObject* ctl = stage.findClass("ReportsScreenController");
+        Stage::call(ctl, "selectPreset", {3});
+        // The month's summary counts the audits of the 1st and the 15th.
+        const std::function<bool()> month = [ctl] {
+            return !ctl->property("listLoading").toBool() && hasSummaryChip(ctl, QStringLiteral("Ревизии"));
+        };
+        co_await Stage::waitFor(month, QStringLiteral("the month's journal"), 20000);
+        if (type.isEmpty()) co_return;
+        Stage::call(ctl, "selectType", {type});
+        // A sale with a debt and a deleted expense are what those pictures show; else the first row.
+        const bool special = type == QLatin1String("sale") || type == QLatin1String("expense");
+        const auto pick = [ctl, type, special]() -> QString {
+            for (const QVariant& v : ctl->property("rows").toList()) {
+                const QVariantMap row = v.toMap();
+                if (row.value(QStringLiteral("type")).toString() != type) continue;
+                if (!special || !row.value(QStringLiteral("debtText")).toString().isEmpty() ||
+                    row.value(QStringLiteral("title")).toString().contains(QStringLiteral("Удалён")))
+                    return row.value(QStringLiteral("id")).toString();
+            }
+            return {};
+        };
+        const std::function<bool()> listed = [pick] { return !pick().isEmpty(); };
+        co_await Stage::waitFor(listed, QStringLiteral("a row to open"), 20000);
+        Stage::call(ctl, "toggleRow", {pick()});
+        const std::function<bool()> loaded = [ctl] { return !ctl->property("detailLoading").toBool(); };
+        co_await Stage::waitFor(loaded, QStringLiteral("the operation's detail"), 20000);
+    };
+}
+
+// Opened from a link (the dashboard's recent operations): the route's entry shows its detail.
+QCoro::Task<> reportsRouted(Stage& stage) {
+    QObject* ctl = stage.findClass("ReportsScreenController");
+    const std::function<bool()> loaded = [ctl] {
+        return !ctl->property("listLoading").toBool() && !ctl->property("detailLoading").toBool();
+    };
+    co_await Stage::waitFor(loaded, QStringLiteral("the linked operation"), 20000);
+}
+
 // ---- dashboard ----
 
 bool dashboardSettled(QObject* ctl) {
@@ -1252,6 +1339,19 @@ const QList<Scene>& scenes() {
          "/dashboard", withTrading, dashboardCards(QStringLiteral("recentOperationsCard"), true), {}},
         {"dashboard-ops-empty", "dashboard without trading: no operations", "/dashboard", {},
          dashboardCards(QStringLiteral("recentOperationsCard"), false), {}},
+        {"reports-month", "reports, the month's journal", "/reports", withTrading, reportsScene({}), {}},
+        {"reports-route", "reports opened by a link to today's write-off", "/reports?id=wo0&type=write_off",
+         withTrading, reportsRouted, {}},
+        {"reports-sale", "reports, a sale paid in part, opened", "/reports", withTrading,
+         reportsScene(QStringLiteral("sale")), {}},
+        {"reports-transfer", "reports, a transfer with its lines, opened", "/reports", withTrading,
+         reportsScene(QStringLiteral("transfer")), {}},
+        {"reports-audit", "reports, an audit with its counts, opened", "/reports", withTrading,
+         reportsScene(QStringLiteral("audit")), {}},
+        {"reports-write-off", "reports, a write-off with its reasons, opened", "/reports", withTrading,
+         reportsScene(QStringLiteral("write_off")), {}},
+        {"reports-expense", "reports, a deleted employee expense, opened", "/reports", withTrading,
+         reportsScene(QStringLiteral("expense")), {}},
         {"dashboard-guide-1",
          "dashboard's first-run guide, step 1",
          "/dashboard",

@@ -47,7 +47,7 @@ private slots:
         const char* product =
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, cost_price, image_url) "
             "VALUES ($1, $2, $3, $4, $5, $6, 10, $7)";
-        for (const QString& p : {"A", "B", "C", "D"})
+        for (const QString p : {"A", "B", "C", "D"})
             QVERIFY(pgExec(*m_pg, product,
                            {id(p), company(), id("wa"), p, id("bc" + p), "5", "https://img/" + p + ".png"}));
         QVERIFY(pgExec(*m_pg, product, {id("R1"), company(), id("wb"), "Рис", QString(), "8", QString()}));
@@ -55,7 +55,7 @@ private slots:
 
         m_repo = std::make_unique<AuditRepository>(m_device.db.get(), m_device.outbox.get(), m_device.client.get());
         // Warehouse A is held locally without pictures, as after a pull of an older catalogue.
-        for (const QString& p : {"A", "B", "C", "D"})
+        for (const QString p : {"A", "B", "C", "D"})
             local("INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, cost_price) "
                   "VALUES (?, ?, ?, ?, ?, 5, 10)",
                   {id(p), company(), id("wa"), p, id("bc" + p)});

@@ -66,7 +66,8 @@ public:
         asked << code;
         co_await qCoro(&dialog, &Dialog::closed);
         answered = true;
-        co_return created;
+        std::optional<CreateProductResult> result = created;  // a copy: the coroutine library moves from what it returns
+        co_return result;
     }
     void reloadAllProducts() override { ++reloads; }
 

@@ -35,7 +35,8 @@ public:
     QCoro::Task<QString> getSaveFileName(QObject*, QString title, QString suggestedName,
                                          QString extension) override {
         asked = {title, suggestedName, extension};
-        co_return answer;
+        QString path = answer;  // a copy: the coroutine library moves from what it returns
+        co_return path;
     }
     QString answer;
     QStringList asked;

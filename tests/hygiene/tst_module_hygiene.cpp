@@ -85,6 +85,10 @@ private slots:
         // Every task has an owner: a runner, an awaiting coroutine, or the boot sequence.
         QTest::newRow("discarded task")
             << QString::fromLatin1("\\[\\[maybe_unused\\]\\]\\s+(auto|QCoro::Task)") << kCode << QString();
+        // The coroutine library moves from the value a coroutine returns, even from a named field: a
+        // field or a member through a pointer is copied into a local first.
+        QTest::newRow("field returned from a coroutine")
+            << QString::fromLatin1("co_return\\s+(m_\\w+|\\w+(->|\\.)m_\\w+|this->\\w+)\\s*;") << kCode << QString();
         // Navigation is decided in C++: views forward taps to their controller, never move the router.
         QTest::newRow("navigation from a view")
             << QString::fromLatin1("\\b[rR]outer(Controller)?\\.go\\s*\\(|callLater\\([^)]*\\.go\\b")

@@ -2,18 +2,16 @@
 // employee and search filters with the list's paging, the route opening one operation, overlapping
 // openings, and the CSV export through a fake save dialog.
 
-#include "data/backend/supabase.h"
 #include "data/dashboard_repository.h"
-#include "inventory/inventory_test_support.h"
-#include "providers/currency_provider.h"
-#include "providers/dashboard_figures_provider.h"
-#include "providers/dashboard_provider.h"
+#include "reports/reports_fixture.h"
 #include "screens/reports/reports_screen_controller.h"
 #include "utils/export_helper.h"
 #include "utils/snack_bar.h"
 
 #include <qcorotimer.h>
+#include <QAbstractItemModelTester>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,55 +20,9 @@
 
 using namespace velkaro;
 using namespace velkaro::reports;
-using inventory_test::LocalDb;
+using namespace reports_test;
 
 namespace {
-
-const QString kCompany = QStringLiteral("co-1");
-
-// Som with blanks between thousands, as the application's formatter shows them.
-QString grouped(double v) {
-    QString digits = QString::number(static_cast<qint64>(v));
-    for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(' '));
-    return digits + QStringLiteral(" с");
-}
-
-// 18 sales (six by Бакыт, s01 of 1500), a receipt by Бакыт, two transfers (one at selling price), an
-// audit, a write-off and two expenses (Бакыт's deleted): 25 entries on 5 March 2026.
-void fixture(LocalDb& db) {
-    db.exec("INSERT INTO companies (id, name, owner_name) VALUES ('co-1', 'Лавка', 'Алия')");
-    db.exec("INSERT INTO employees (id, company_id, name) VALUES ('e1', 'co-1', 'Бакыт'), ('e2', 'co-1', 'Рина')");
-    for (int i = 1; i <= 18; ++i)
-        db.exec("INSERT INTO sales (id, company_id, warehouse_id, employee_id, total_amount, discount_amount, "
-                "received_amount, payment_method, status, sale_type, created_at) VALUES (?, 'co-1', 'w1', ?, ?, 0, "
-                "?, 'cash', 'completed', 'pos', ?)",
-                {QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), i <= 6 ? "e1" : "e2",
-                 i == 1 ? 1500 : 200 + i, i == 2 ? QVariant(100) : QVariant(),
-                 QStringLiteral("2026-03-05T08:%1:00").arg(i, 2, 10, QLatin1Char('0'))});
-    db.exec("INSERT INTO sale_items (id, sale_id, product_name, quantity, selling_price, cost_price) VALUES "
-            "('si1', 's01', 'Хлеб', 75, 20, 10)");
-    db.exec("INSERT INTO arrivals (id, company_id, warehouse_id, employee_id, supplier, status, total_amount, "
-            "created_at) VALUES ('a1', 'co-1', 'w1', 'e1', 'Оптовик', 'completed', 800, '2026-03-05T07:00:00')");
-    db.exec("INSERT INTO transfers (id, company_id, from_warehouse_id, to_warehouse_id, from_warehouse_name, "
-            "to_warehouse_name, status, total_amount, pricing_mode, created_at) VALUES "
-            "('t1', 'co-1', 'w1', 'w2', 'Главный', 'Второй', 'sent', 900, 'simple', '2026-03-05T13:00:00'), "
-            "('t2', 'co-1', 'w1', 'w2', 'Главный', 'Второй', 'sent', 400, 'selling', '2026-03-05T14:00:00')");
-    db.exec("INSERT INTO audits (id, company_id, warehouse_id, warehouse_name, type, status, created_at) "
-            "VALUES ('au1', 'co-1', 'w1', 'Главный', 'full', 'completed', '2026-03-05T15:00:00')");
-    db.exec("INSERT INTO write_offs (id, company_id, warehouse_id, total_cost, items_count, status, created_at) "
-            "VALUES ('wo1', 'co-1', 'w1', 250, 7, 'completed', '2026-03-05T16:00:00')");
-    db.exec("INSERT INTO employee_expenses (id, company_id, warehouse_id, employee_id, employee_name, amount, "
-            "created_by, status, deleted_by, deleted_at, created_at) VALUES "
-            "('x1', 'co-1', 'w1', 'e1', 'Бакыт', 500, 'Админ', 'deleted', 'Босс', '2026-03-05T18:00:00', "
-            " '2026-03-05T17:00:00'), "
-            "('x2', 'co-1', 'w1', 'e2', 'Рина', 150, NULL, 'active', NULL, NULL, '2026-03-05T17:30:00')");
-}
-
-const vx::StateProvider<std::optional<Company>> testCompanyProvider{"reportsTestCompany", [](vx::Ref&) {
-    Company::Data d;
-    d.id = kCompany;
-    return std::optional<Company>(Company(d));
-}};
 
 QStringList shownIds(const ReportsScreenController& ctl) {
     QStringList ids;
@@ -84,7 +36,9 @@ public:
     QCoro::Task<QString> getSaveFileName(QObject*, QString, QString suggestedName, QString) override {
         suggested = suggestedName;
         ++asked;
-        co_return answer;
+        // A copy: co_return of a member lvalue moves from it in this coroutine library.
+        QString path = answer;
+        co_return path;
     }
     QString answer;
     QString suggested;
@@ -106,15 +60,7 @@ class TestReportsScreen : public QObject {
         m_db = std::make_unique<LocalDb>();
         if (withRows) fixture(*m_db);
         m_snacks = std::make_unique<SnackBarService>();
-        m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
-            powerSyncDbProvider.overrideWithValue(m_db->get()),
-            supabaseClientProvider.overrideWithValue(m_backend.get()),
-            snackBarServiceProvider.overrideWithValue(m_snacks.get()),
-            priceFormatterProvider.overrideWithValue(PriceFormatter(grouped)),
-            dashboardClockProvider.overrideWithValue(
-                std::function<QDateTime()>([] { return QDateTime(QDate(2026, 3, 5), QTime(20, 0)); })),
-            currentCompanyProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testCompanyProvider); }),
-            selectedWarehouseIdProvider.overrideWith([](vx::Ref&) { return std::optional<QString>(); })});
+        m_container = std::make_unique<vx::ProviderContainer>(overrides(*m_db, m_backend.get(), m_snacks.get()));
     }
 
     void attach(ReportsScreenController& ctl) {
@@ -320,6 +266,69 @@ private slots:
         QCOMPARE(reads, 5);
     }
 
+    // The view's model changes rows in place when the shown entries stay (opening a row, "Ещё 10"),
+    // so the list keeps its place; another set of entries replaces them.
+    void rowModelKeepsPlace() {
+        scope();
+        ReportsScreenController ctl;
+        attach(ctl);
+        QAbstractItemModel* model = ctl.rowModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto idAt = [model](int row) {
+            return model->data(model->index(row, 0), JournalRowModel::IdRole).toString();
+        };
+        QCOMPARE(model->rowCount(), 10);
+        QCOMPARE(idAt(0), shownIds(ctl).first());
+        QCOMPARE(model->roleNames().value(JournalRowModel::IdRole), QByteArray("entryId"));
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+
+        const QString third = idAt(2);
+        ctl.toggleRow(third);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().first().toModelIndex().row(), 2);
+        QVERIFY(model->data(model->index(2, 0), JournalRowModel::OpenedRole).toBool());
+        ctl.showMore();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(model->rowCount(), 20);
+        ctl.selectType(QStringLiteral("sale"));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model->rowCount(), 10);
+        QCOMPARE(idAt(0), QStringLiteral("s18"));
+        QTRY_COMPARE(ctl.pendingTasks(), 0);
+    }
+
+    // What the opened row shows besides its lines: the failure text (never for an expense) and the notes.
+    void detailStates_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("receipt with notes") << "a1" << "income" << false << "Сверить счёт";
+        QTest::newRow("expense needs no read") << "x2" << "expense" << false << "";
+        QTest::newRow("unknown id") << "nope" << "sale" << true << "";
+        QTest::newRow("transfer's id read as a sale") << "t1" << "" << true << "";
+    }
+    void detailStates() {
+        QFETCH(QString, id);
+        QFETCH(QString, type);
+        QFETCH(bool, failed);
+        QFETCH(QString, notes);
+        scope();
+        m_db->exec("UPDATE arrivals SET notes = 'Сверить счёт' WHERE id = 'a1'");
+        ReportsScreenController ctl;
+        ctl.setRouteId(id);
+        ctl.setRouteType(type.isEmpty() ? QVariant() : QVariant(type));
+        attach(ctl);
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl.detailLoading(), 10000);
+        QCOMPARE(ctl.detailFailed(), failed);
+        QCOMPARE(ctl.detailNotes(), notes);
+        QCOMPARE(ctl.detailLines().isEmpty(), failed);
+    }
+
     void exportFile() {
         scope();
         QTemporaryDir dir;
@@ -340,14 +349,21 @@ private slots:
                                          .toUtf8());
         file.close();
 
-        // The export matches the plain number, which the list (matching the shown "1 500 с") does not:
-        // the save dialog is asked again.
+        // The export matches the plain number, which the list (matching the shown "1 500 с") does not;
+        // the second file replaces the first at the same path.
         ctl.selectType(QStringLiteral("all"));
         ctl.selectEmployee({});
         ctl.setSearch(QStringLiteral("1500"));
         QCOMPARE(ctl.rows().size(), 0);
         ctl.exportCsv();
         QTRY_COMPARE(save->asked, 2);
+        QTRY_COMPARE(ctl.pendingTasks(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF") +
+                                     QStringLiteral("Дата,Тип Операции,Статус,Сотрудник,Сумма (сом),Детали\n"
+                                                    "05.03.2026 08:01,Продажа,Завершёна,Бакыт,1500.00,\n")
+                                         .toUtf8());
+        file.close();
 
         // A filter that leaves nothing says so; no dialog opens.
         ctl.setSearch(QStringLiteral("нет такого"));

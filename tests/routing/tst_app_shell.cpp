@@ -10,6 +10,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -242,13 +243,42 @@ private slots:
         auto* view = window->findChild<RouterController*>("router");
         QVERIFY(view);
         view->attach(m_container.get());
-        view->go("/reports");
+        view->go("/delivery-analytics");
         QQuickItem* root = window->contentItem();
         QTRY_VERIFY(findItem(root, navigation));
         for (const char* other : {"desktopSidebar", "tabletRail", "mobileBar"})
             if (navigation != other) QVERIFY2(!findItem(root, other), other);
         QTRY_VERIFY(findItem(root, "placeholderPageTitle"));
-        QTRY_COMPARE(findItem(root, "placeholderPageTitle")->property("text").toString(), QString("Отчёты"));
+        QTRY_COMPARE(findItem(root, "placeholderPageTitle")->property("text").toString(),
+                     QString("Аналитика доставки"));
+    }
+
+    // A route's query reaches its page: "/reports?id=…&type=…" builds the reports page on that entry.
+    void routeQueryReachesPage() {
+        QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: 1200; height: 700; "
+                          "RouterView { anchors.fill: parent } }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* view = window->findChild<RouterController*>("router");
+        QVERIFY(view);
+        view->attach(m_container.get());
+        view->go("/reports?id=op-7&type=audit");
+        QQuickItem* root = window->contentItem();
+        QTRY_VERIFY(findItem(root, "reportsScreen"));
+        QPointer<QObject> page = findItem(root, "reportsScreen");
+        QCOMPARE(page->property("routeId").toString(), QString("op-7"));
+        QCOMPARE(page->property("routeType").toString(), QString("audit"));
+        view->go("/reports");
+        QTRY_VERIFY(page.isNull());
+        QTRY_VERIFY(findItem(root, "reportsScreen"));
+        QVERIFY(findItem(root, "reportsScreen")->property("routeId").toString().isEmpty());
     }
 };
 

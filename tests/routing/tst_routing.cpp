@@ -229,11 +229,11 @@ private slots:
     void pageParameters() {
         const auto* reports = findRoute("/reports");
         auto page = pageFor(*reports, RouteLocation::parse("/reports?id=op-1&type=arrival"), "wh");
-        QCOMPARE(page.properties.value("id").toString(), QString("op-1"));
-        QCOMPARE(page.properties.value("type").toString(), QString("arrival"));
+        QCOMPARE(page.properties.value("routeId").toString(), QString("op-1"));
+        QCOMPARE(page.properties.value("routeType").toString(), QString("arrival"));
         page = pageFor(*reports, RouteLocation::parse("/reports"), "wh");
-        QVERIFY(page.properties.contains("id") && page.properties.value("id").isNull());
-        QVERIFY(page.properties.contains("type") && page.properties.value("type").isNull());
+        QVERIFY(page.properties.contains("routeId") && page.properties.value("routeId").isNull());
+        QVERIFY(page.properties.contains("routeType") && page.properties.value("routeType").isNull());
 
         for (const char* path : {"/delivery-settings", "/couriers"}) {
             const auto* r = findRoute(path);

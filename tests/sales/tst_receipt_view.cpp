@@ -69,7 +69,8 @@ public:
     explicit AnsweringSaveDialog(QString answer) : m_answer(std::move(answer)) {}
     QCoro::Task<QString> getSaveFileName(QObject*, QString title, QString suggestedName, QString extension) override {
         asked << QStringList{title, suggestedName, extension};
-        co_return m_answer;
+        QString path = m_answer;  // a copy: the coroutine library moves from what it returns
+        co_return path;
     }
     QList<QStringList> asked;
 

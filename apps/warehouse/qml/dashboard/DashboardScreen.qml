@@ -55,7 +55,7 @@ Rectangle {
 
             DashboardDateFilter {
                 width: parent.width
-                ctl: dashboardCtl
+                period: dashboardCtl.period
             }
 
             DashboardQuickActions {

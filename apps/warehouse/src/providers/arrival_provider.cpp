@@ -62,8 +62,10 @@ public:
         // Asked again before the local table's summary has moved past the last list (another input
         // changed first): that list still is the table's, and the posting's rows stay expected.
         if (store->m_loaded && !store->m_expected.isEmpty() && !summary.isEmpty() &&
-            localProductsSummary(store->m_last) == summary)
-            co_return store->m_last;
+            localProductsSummary(store->m_last) == summary) {
+            QList<Product> last = store->m_last;  // a copy: the coroutine library moves from what it returns
+            co_return last;
+        }
         if (store->m_loaded && !store->m_expected.isEmpty() && store->m_expected.size() <= kMaxPatchedRows &&
             !summary.isEmpty()) {
             const QStringList ids(store->m_expected.begin(), store->m_expected.end());

@@ -12,8 +12,9 @@ PageSetup pageFor(const RouteDef& route, const RouteLocation& location,
         case RouteParams::None:
             break;
         case RouteParams::ReportQuery:
-            page.properties.insert(QStringLiteral("id"), orNull(location.queryValue(QStringLiteral("id"))));
-            page.properties.insert(QStringLiteral("type"),
+            // Named apart from the query keys: a view cannot declare a property called "id".
+            page.properties.insert(QStringLiteral("routeId"), orNull(location.queryValue(QStringLiteral("id"))));
+            page.properties.insert(QStringLiteral("routeType"),
                                    orNull(location.queryValue(QStringLiteral("type"))));
             break;
         case RouteParams::SelectedWarehouseId:

@@ -47,7 +47,15 @@ const QList<QByteArray> kOpsRoles{"icon", "tint", "title", "whenText", "amountTe
 }  // namespace
 
 DashboardScreenController::DashboardScreenController(QObject* parent)
-    : ScreenController(parent), m_goodsRows(kGoodsRoles), m_servicesRows(kGoodsRoles), m_opsRows(kOpsRoles) {}
+    : ScreenController(parent),
+      m_period(new PeriodFilter(this)),
+      m_goodsRows(kGoodsRoles),
+      m_servicesRows(kGoodsRoles),
+      m_opsRows(kOpsRoles) {
+    connect(m_period, &PeriodFilter::changed, this, &DashboardScreenController::periodChanged);
+    // The stock rows name the period in their sold column.
+    connect(m_period, &PeriodFilter::changed, this, &DashboardScreenController::stockChanged);
+}
 
 DashboardScreenController::~DashboardScreenController() = default;
 
@@ -94,21 +102,7 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
             emit headerChanged();
         },
         true); });
-    follow([&] { return container->listen(
-        datePresetProvider,
-        [this](const DatePreset& preset) {
-            m_preset = preset;
-            emit periodChanged();
-            emit stockChanged();
-        },
-        true); });
-    follow([&] { return container->listen(
-        dateRangeProvider,
-        [this](const DatePeriod& range) {
-            m_range = range;
-            emit periodChanged();
-        },
-        true); });
+    m_period->attach(container);
     follow([&] { return container->listen(
         dashboardKpisProvider,
         [this](const vx::AsyncValue<QList<DashboardKpi>>& kpis) {
@@ -248,28 +242,6 @@ QVariantMap DashboardScreenController::layout(double width) const {
 void DashboardScreenController::refresh() {
     if (!m_container) return;
     m_container->setState(dashboardRefreshProvider, m_container->read(dashboardRefreshProvider) + 1);
-}
-
-void DashboardScreenController::selectPreset(int preset) {
-    if (!m_container || preset < 0 || preset > static_cast<int>(DatePreset::month)) return;
-    m_container->setState(datePresetProvider, static_cast<DatePreset>(preset));
-}
-
-void DashboardScreenController::startRangePick(CompactDateRangeController* picker) const {
-    if (picker) picker->open(m_range.start, m_range.end);
-}
-
-void DashboardScreenController::applyPickedRange(CompactDateRangeController* picker) {
-    if (picker) applyRange(picker->start(), picker->end());
-}
-
-void DashboardScreenController::applyRange(QDate start, QDate end) {
-    if (!m_container || !start.isValid() || !end.isValid()) return;
-    if (end < start) std::swap(start, end);
-    // The range first: while the preset is not custom it changes no period, so no figure is ever
-    // computed for the custom preset with the range before this one.
-    m_container->setState(customDateRangeProvider, DatePeriod{start, end});
-    m_container->setState(datePresetProvider, DatePreset::custom);
 }
 
 void DashboardScreenController::toggleCard(int index) {
@@ -611,7 +583,7 @@ QVariantList DashboardScreenController::stockBadges() const {
 QVariantList DashboardScreenController::stockRows() const {
     QVariantList rows;
     const int shown = std::min(m_stockVisible, static_cast<int>(m_stock.size()));
-    const QString sold = soldLabel(m_preset);
+    const QString sold = soldLabel(m_period->presetValue());
     for (int i = 0; i < shown; ++i) {
         const Product& p = m_stock[i];
         const StockZone zone = p.stockZone();

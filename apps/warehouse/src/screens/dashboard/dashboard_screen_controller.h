@@ -11,6 +11,7 @@
 #include "data/journal_entry.h"
 #include "providers/currency_provider.h"
 #include "screens/dashboard/dashboard_rows_model.h"
+#include "screens/common/period_filter.h"
 #include "screens/dashboard/dashboard_rules.h"
 #include "state/provider.h"
 #include "widgets/compact_date_range_dialog.h"
@@ -33,6 +34,8 @@ class DashboardScreenController : public velkaro::ScreenController {
     QML_ELEMENT
     // Empty while it loads, on an error or without a name: the header then shows the title alone.
     Q_PROPERTY(QString warehouseName READ warehouseName NOTIFY headerChanged)
+    // The period chips' state, shared with the reports page.
+    Q_PROPERTY(velkaro::PeriodFilter* period READ period CONSTANT)
     // The chosen DatePreset: 0 today … 4 custom.
     Q_PROPERTY(int preset READ preset NOTIFY periodChanged)
     // The range the range dialog opens on: the current period.
@@ -97,9 +100,10 @@ public:
     ~DashboardScreenController() override;
 
     QString warehouseName() const { return m_warehouseName; }
-    int preset() const { return static_cast<int>(m_preset); }
-    QDate rangeStart() const { return m_range.start; }
-    QDate rangeEnd() const { return m_range.end; }
+    PeriodFilter* period() const { return m_period; }
+    int preset() const { return m_period->preset(); }
+    QDate rangeStart() const { return m_period->rangeStart(); }
+    QDate rangeEnd() const { return m_period->rangeEnd(); }
     QVariantList quickActions() const;
     int kpiStatus() const { return m_kpiStatus; }
     QVariantList kpis() const { return m_kpiCards; }
@@ -142,14 +146,15 @@ public:
 
     // Pulls again and recomputes every section.
     Q_INVOKABLE void refresh();
-    // One of the first four chips (today … month); also when it is already chosen.
-    Q_INVOKABLE void selectPreset(int preset);
-    // The range dialog opens on the current period.
-    Q_INVOKABLE void startRangePick(velkaro::CompactDateRangeController* picker) const;
-    // The range dialog applied its range.
-    Q_INVOKABLE void applyPickedRange(velkaro::CompactDateRangeController* picker);
-    // A range was picked: custom from now on.
-    void applyRange(QDate start, QDate end);
+    // The period chips, as `period` has them.
+    Q_INVOKABLE void selectPreset(int preset) { m_period->selectPreset(preset); }
+    Q_INVOKABLE void startRangePick(velkaro::CompactDateRangeController* picker) const {
+        m_period->startRangePick(picker);
+    }
+    Q_INVOKABLE void applyPickedRange(velkaro::CompactDateRangeController* picker) {
+        m_period->applyPickedRange(picker);
+    }
+    void applyRange(QDate start, QDate end) { m_period->applyRange(start, end); }
     Q_INVOKABLE void toggleCard(int index);
     // A quick action: by location, through the router's guard.
     Q_INVOKABLE void goTo(const QString& route);
@@ -206,8 +211,7 @@ private:
     bool m_arrivalAsExpense = false;
 
     QString m_warehouseName;
-    DatePreset m_preset = DatePreset::today;
-    DatePeriod m_range;
+    PeriodFilter* m_period;
 
     int m_kpiStatus = Loading;
     QList<DashboardKpi> m_kpis;

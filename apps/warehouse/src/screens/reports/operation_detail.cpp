@@ -143,7 +143,7 @@ std::optional<DetailTable> detailTable(const JournalEntry& e, const std::optiona
             const double loss = number(i.value(QStringLiteral("cost_price"))) * whole(i.value(QStringLiteral("quantity")));
             t.rows.append({{text(i.value(QStringLiteral("product_name")))},
                            {reasonLabel(isSet(reason) ? std::optional<QString>(reason.toString()) : std::nullopt),
-                            LineTone::Accent},
+                            LineTone::Amber},
                            {stored(i.value(QStringLiteral("quantity")))},
                            {money(loss), LineTone::Red}});
             const QString comment = text(i.value(QStringLiteral("comment")));

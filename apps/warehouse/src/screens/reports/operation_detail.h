@@ -16,8 +16,9 @@
 
 namespace velkaro::reports {
 
-// A line's meaning, which picks its colour: red debt and losses, green matches, blue surpluses.
-enum class LineTone { Plain, Red, Green, Blue, Accent };
+// A line's meaning, which picks its colour: red debt and losses, green matches, blue surpluses, the
+// operation's colour (Accent), amber write-off reasons.
+enum class LineTone { Plain, Red, Green, Blue, Accent, Amber };
 
 struct DetailLine {
     QString label;

@@ -14,6 +14,10 @@
 
 namespace velkaro::reports {
 
+static_assert(int(ReportsScreenController::Amber) == int(LineTone::Amber) &&
+              int(ReportsScreenController::Accent) == int(LineTone::Accent) &&
+              int(ReportsScreenController::Plain) == int(LineTone::Plain));
+
 namespace {
 
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
@@ -52,7 +56,10 @@ QString operationIcon(const QString& type) {
     return QStringLiteral("refresh");
 }
 
-ReportsScreenController::ReportsScreenController(QObject* parent) : ScreenController(parent) {}
+ReportsScreenController::ReportsScreenController(QObject* parent)
+    : ScreenController(parent), m_period(new PeriodFilter(this)), m_rowModel(new JournalRowModel(this)) {
+    connect(m_period, &PeriodFilter::changed, this, &ReportsScreenController::periodChanged);
+}
 
 ReportsScreenController::~ReportsScreenController() = default;
 
@@ -87,20 +94,7 @@ void ReportsScreenController::attached(vx::ProviderContainer* container) {
             rebuildSummary();
         },
         true); });
-    follow([&] { return container->listen(
-        datePresetProvider,
-        [this](const DatePreset& preset) {
-            m_preset = preset;
-            emit periodChanged();
-        },
-        true); });
-    follow([&] { return container->listen(
-        dateRangeProvider,
-        [this](const DatePeriod& range) {
-            m_range = range;
-            emit periodChanged();
-        },
-        true); });
+    m_period->attach(container);
     follow([&] { return container->listen(
         employeeFilterProvider,
         [this](const std::optional<QString>& id) {
@@ -201,6 +195,7 @@ void ReportsScreenController::rebuildRows() {
             {QStringLiteral("opened"), m_openedId == e.id},
         });
     }
+    m_rowModel->setRows(m_rows);
     emit listChanged();
 }
 
@@ -246,24 +241,6 @@ void ReportsScreenController::rebuildSummary() {
                  operationColor(QStringLiteral("expense")), operationIcon(QStringLiteral("expense")));
     }
     emit summaryChanged();
-}
-
-void ReportsScreenController::selectPreset(int preset) {
-    if (!m_container || preset < 0 || preset > static_cast<int>(DatePreset::month)) return;
-    m_container->setState(datePresetProvider, static_cast<DatePreset>(preset));
-}
-
-void ReportsScreenController::startRangePick(CompactDateRangeController* picker) const {
-    if (picker) picker->open(m_range.start, m_range.end);
-}
-
-void ReportsScreenController::applyPickedRange(CompactDateRangeController* picker) {
-    if (!picker || !m_container) return;
-    QDate start = picker->start(), end = picker->end();
-    if (!start.isValid() || !end.isValid()) return;
-    if (end < start) std::swap(start, end);
-    m_container->setState(customDateRangeProvider, DatePeriod{start, end});
-    m_container->setState(datePresetProvider, DatePreset::custom);
 }
 
 void ReportsScreenController::selectType(const QString& type) {
@@ -388,6 +365,19 @@ QVariantMap ReportsScreenController::detailTable() const {
             {QStringLiteral("rows"), rows},
             {QStringLiteral("foot"), cellsOf(t->foot)},
             {QStringLiteral("emptyText"), t->emptyText}};
+}
+
+bool ReportsScreenController::detailFailed() const {
+    if (!m_openedId || m_detailLoading || m_detail) return false;
+    const JournalEntry* e = entryById(*m_openedId);
+    return !e || e->type != QLatin1String("expense");
+}
+
+QString ReportsScreenController::detailNotes() const {
+    if (!m_openedId || m_detailLoading) return {};
+    const JournalEntry* e = entryById(*m_openedId);
+    if (!e || (!m_detail && e->type != QLatin1String("expense"))) return {};
+    return e->notes.value_or(QString());
 }
 
 void ReportsScreenController::exportCsv() {

@@ -9,6 +9,8 @@
 #include "data/dashboard_records.h"
 #include "data/journal_entry.h"
 #include "providers/currency_provider.h"
+#include "screens/common/period_filter.h"
+#include "screens/reports/journal_row_model.h"
 #include "screens/reports/journal_format.h"
 #include "screens/reports/operation_detail.h"
 #include "state/provider.h"
@@ -53,6 +55,8 @@ class ReportsScreenController : public velkaro::ScreenController {
     Q_PROPERTY(QVariant routeId READ routeId WRITE setRouteId NOTIFY routeChanged)
     Q_PROPERTY(QVariant routeType READ routeType WRITE setRouteType NOTIFY routeChanged)
 
+    // The period chips' state, shared with the dashboard.
+    Q_PROPERTY(velkaro::PeriodFilter* period READ period CONSTANT)
     // The chosen DatePreset: 0 today … 4 custom.
     Q_PROPERTY(int preset READ preset NOTIFY periodChanged)
     Q_PROPERTY(QString typeFilter READ typeFilter NOTIFY filterChanged)
@@ -72,6 +76,8 @@ class ReportsScreenController : public velkaro::ScreenController {
     Q_PROPERTY(bool listLoading READ listLoading NOTIFY listChanged)
     // id, type, title, itemsText, subtitle, debtText, amountText, amountColor, color, icon, opened
     Q_PROPERTY(QVariantList rows READ rows NOTIFY listChanged)
+    // The same rows as a model whose rows change in place, for the view.
+    Q_PROPERTY(QAbstractItemModel* rowModel READ rowModel CONSTANT)
     // The entries the filters keep, shown or not.
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY listChanged)
     Q_PROPERTY(int visibleCount READ visibleCount NOTIFY listChanged)
@@ -87,7 +93,15 @@ class ReportsScreenController : public velkaro::ScreenController {
     Q_PROPERTY(QVariantList detailLines READ detailLines NOTIFY detailChanged)
     // head, rows (lists of text, tone, dimmed), foot, emptyText; empty without a table.
     Q_PROPERTY(QVariantMap detailTable READ detailTable NOTIFY detailChanged)
+    // The opened entry's read gave nothing: "Не удалось загрузить" (never for an expense).
+    Q_PROPERTY(bool detailFailed READ detailFailed NOTIFY detailChanged)
+    // The opened entry's notes, shown under its lines; empty without notes or lines.
+    Q_PROPERTY(QString detailNotes READ detailNotes NOTIFY detailChanged)
 public:
+    // The colour of a detail line or cell (LineTone): Accent is the operation's colour.
+    enum Tone { Plain, Red, Green, Blue, Accent, Amber };
+    Q_ENUM(Tone)
+
     using DetailRead = std::function<QCoro::Task<std::optional<QVariantMap>>(QString id, QString type)>;
 
     explicit ReportsScreenController(QObject* parent = nullptr);
@@ -98,7 +112,8 @@ public:
     void setRouteId(const QVariant& id);
     void setRouteType(const QVariant& type);
 
-    int preset() const { return static_cast<int>(m_preset); }
+    PeriodFilter* period() const { return m_period; }
+    int preset() const { return m_period->preset(); }
     QString typeFilter() const { return m_filter.type; }
     QString searchText() const { return m_filter.search; }
     QString employeeFilter() const { return m_filter.employeeId.value_or(QString()); }
@@ -108,6 +123,7 @@ public:
     QVariantList summaryChips() const { return m_summaryChips; }
     bool listLoading() const { return m_listLoading; }
     QVariantList rows() const { return m_rows; }
+    QAbstractItemModel* rowModel() const { return m_rowModel; }
     int filteredCount() const { return static_cast<int>(m_filtered.size()); }
     int visibleCount() const { return m_visible; }
     QString moreText() const;
@@ -117,10 +133,17 @@ public:
     QVariantMap detail() const { return m_detail.value_or(QVariantMap()); }
     QVariantList detailLines() const;
     QVariantMap detailTable() const;
+    bool detailFailed() const;
+    QString detailNotes() const;
 
-    Q_INVOKABLE void selectPreset(int preset);
-    Q_INVOKABLE void startRangePick(velkaro::CompactDateRangeController* picker) const;
-    Q_INVOKABLE void applyPickedRange(velkaro::CompactDateRangeController* picker);
+    // The period chips, as `period` has them.
+    Q_INVOKABLE void selectPreset(int preset) { m_period->selectPreset(preset); }
+    Q_INVOKABLE void startRangePick(velkaro::CompactDateRangeController* picker) const {
+        m_period->startRangePick(picker);
+    }
+    Q_INVOKABLE void applyPickedRange(velkaro::CompactDateRangeController* picker) {
+        m_period->applyPickedRange(picker);
+    }
     // A type chip: its key; the list goes back to ten entries.
     Q_INVOKABLE void selectType(const QString& type);
     // The search field's text; the number of shown entries stays.
@@ -167,8 +190,7 @@ private:
     std::optional<QString> m_routeType;
     bool m_routeOpened = false;
 
-    DatePreset m_preset = DatePreset::today;
-    DatePeriod m_range;
+    PeriodFilter* m_period;
     JournalFilter m_filter;
 
     bool m_employeesShown = false;
@@ -184,6 +206,7 @@ private:
     QList<int> m_filtered;  // indexes into m_searchable
     int m_visible = 10;
     QVariantList m_rows;
+    JournalRowModel* m_rowModel;
 
     std::optional<QString> m_openedId;
     bool m_detailLoading = false;
