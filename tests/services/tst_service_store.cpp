@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sqlite3.h>
+
 using namespace velkaro;
 using namespace velkaro::services;
 using services_test::Device;
@@ -147,9 +149,16 @@ private slots:
         editor.setProperty("name", "  Чистка ковров ");
         editor.setProperty("price", "1500,5");
         editor.setProperty("category", "   ");
+        // The second press arrives while the first write waits on the database's write lock, which
+        // another connection holds meanwhile (a free lock can finish the write before the press).
+        sqlite3* blocker = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(device.dir.filePath("velkaro.db")).constData(), &blocker), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         editor.save();
         QVERIFY(editor.busy());
         editor.save();
+        sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(blocker);
         QVERIFY(settle(editor));
         QCOMPARE(finished.count(), 1);
         const Rows rows = device.rows("SELECT * FROM services");
