@@ -92,8 +92,14 @@ private slots:
             c().read(localTableChangesProvider)(QStringLiteral("sales"), [&salesChanges] { ++salesChanges; });
         ClientListNotifier* clientsBefore = c().notifier(clientListProvider);
 
+        // The flag is up while the posting waits (here on the write lock another connection holds).
+        sqlite3* blocker = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_scope->dir.filePath("velkaro.db")).constData(), &blocker), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         m_pane->completeSale();
         QVERIFY(c().read(saleProcessingProvider));
+        sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(blocker);
         QVERIFY(settle(*m_pane));
 
         const Row sale = runTask(db().get(QStringLiteral("SELECT * FROM sales")));
