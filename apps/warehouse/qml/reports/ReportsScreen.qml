@@ -194,7 +194,8 @@ Rectangle {
                     model: reportsCtl.employeeOptions
                     textRole: "label"
                     valueRole: "value"
-                    currentIndex: Math.max(0, indexOfValue(reportsCtl.employeeFilter))
+                    // Read with `count`, so the choice is found again when the employee list reloads.
+                    currentIndex: count > 0 ? Math.max(0, indexOfValue(reportsCtl.employeeFilter)) : -1
                     displayText: currentIndex < 0 ? "Все сотрудники" : currentText
                     onActivated: reportsCtl.selectEmployee(currentValue)
                 }
