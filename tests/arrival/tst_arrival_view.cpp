@@ -2,6 +2,7 @@
 // narrow layout's invoice bar, F2 posting once while the key is held, and a phone-wide window
 // inside the shell posting through the invoice sheet by taps alone.
 
+#include "support/screen_window.h"
 #include "localdb/run_task.h"
 #include "app/provider_scope.h"
 #include "support/test_snack_bars.h"
@@ -81,19 +82,8 @@ class TestArrivalView : public QObject {
 
     QQuickWindow* open(int width, int height = 700,
                        const QByteArray& content = "ArrivalScreen { anchors.fill: parent }") {
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: " + QByteArray::number(height) + "\n" + content + "\n}",
-                          QUrl());
-        // The view's controllers find the test's scope through the context, as under the root view.
-        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-        ProviderScope::install(*context, m_scope.get());
-        m_window.reset(component.create(context));
-        if (!m_window) qWarning() << component.errorString();
-        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
-        if (!window) return nullptr;
-        window->show();
-        window->requestActivate();
+        QQuickWindow* window = test::openInWindow(*m_engine, *m_scope, m_window, width, height, content);
+        if (window) window->requestActivate();
         return window;
     }
     // The shell at the goods receipt, its catalogue loaded, with the window's snack bars over it.

@@ -3,6 +3,7 @@
 // once opened and share it, failures stay in their section, the quick actions navigate; and the
 // first-run guide over a real preference file.
 
+#include "support/screen_window.h"
 #include "app/provider_scope.h"
 #include "data/preferences.h"
 #include "providers/currency_provider.h"
@@ -257,18 +258,9 @@ class TestDashboardScreen : public QObject {
         m_scope = std::make_unique<ProviderScope>(*m_container);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath("qrc:/qt/qml");
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: 900\nDashboardScreen { anchors.fill: parent }\n}",
-                          QUrl());
-        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-        ProviderScope::install(*context, m_scope.get());
-        m_window.reset(component.create(context));
-        if (!m_window) qWarning() << component.errorString();
-        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+        QQuickWindow* window =
+            test::openInWindow(*m_engine, *m_scope, m_window, width, 900, "DashboardScreen { anchors.fill: parent }");
         if (!window) return nullptr;
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
         auto* ctl = m_window->findChild<DashboardScreenController*>();
         if (!ctl || !QTest::qWaitFor([ctl] { return kpisReady(*ctl); })) return nullptr;
         return window;

@@ -2,6 +2,7 @@
 // entry with its lines and table, the chips, the search and the paging, and every action within a
 // narrow window.
 
+#include "support/screen_window.h"
 #include "app/provider_scope.h"
 #include "reports/reports_fixture.h"
 #include "screens/reports/reports_screen_controller.h"
@@ -74,18 +75,9 @@ class TestReportsView : public QObject {
         m_scope = std::make_unique<ProviderScope>(*m_container);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath("qrc:/qt/qml");
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: 844\nReportsScreen { anchors.fill: parent; " + route + " }\n}",
-                          QUrl());
-        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-        ProviderScope::install(*context, m_scope.get());
-        m_window.reset(component.create(context));
-        if (!m_window) qWarning() << component.errorString();
-        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+        QQuickWindow* window = test::openInWindow(*m_engine, *m_scope, m_window, width, 844,
+                                                  "ReportsScreen { anchors.fill: parent; " + route + " }");
         if (!window) return nullptr;
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
         auto* ctl = m_window->findChild<ReportsScreenController*>();
         if (!ctl || !QTest::qWaitFor([ctl] { return !ctl->listLoading(); }, 10000)) return nullptr;
         return window;

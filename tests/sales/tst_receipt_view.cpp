@@ -4,6 +4,7 @@
 // cancelled save is silent; "Печать" to a thermal printer that refuses shows "Ошибка печати" on a
 // wide window and nothing on a narrow one, whose cart sheet closes; the sale stays posted.
 
+#include "support/screen_window.h"
 #include "sales_fixture.h"
 #include "support/settle.h"
 #include "app/provider_scope.h"
@@ -106,20 +107,7 @@ class TestReceiptView : public QObject {
 
     QQuickWindow* open(int width, int height) {
         m_window.reset();
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: " + QByteArray::number(height) +
-                              "\nSalesScreen { anchors.fill: parent }\n}",
-                          QUrl());
-        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-        ProviderScope::install(*context, m_scope.get());
-        m_window.reset(component.create(context));
-        if (!m_window) qWarning() << component.errorString();
-        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
-        if (!window) return nullptr;
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
-        return window;
+        return test::openInWindow(*m_engine, *m_scope, m_window, width, height, "SalesScreen { anchors.fill: parent }");
     }
 
     // Three of the milk at 333.5, 10 % off, paid by the method named "qr", checked out with the pay

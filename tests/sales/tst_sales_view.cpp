@@ -2,6 +2,7 @@
 // gets (900 is wide, 899 narrow), the cart bar of narrow windows and its sheet, and the search text
 // kept across the products/services switch.
 
+#include "support/screen_window.h"
 #include "sales_fixture.h"
 #include "app/provider_scope.h"
 #include "providers/cart_provider.h"
@@ -50,20 +51,9 @@ class TestSalesView : public QObject {
 
     QQuickWindow* open(int width, int height = 800) {
         m_window.reset();
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: " + QByteArray::number(height) +
-                              "\nSalesScreen { anchors.fill: parent }\n}",
-                          QUrl());
-        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-        ProviderScope::install(*context, m_scope.get());
-        m_window.reset(component.create(context));
-        if (!m_window) qWarning() << component.errorString();
-        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
-        if (!window) return nullptr;
-        window->show();
-        window->requestActivate();
-        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+        QQuickWindow* window =
+            test::openInWindow(*m_engine, *m_scope, m_window, width, height, "SalesScreen { anchors.fill: parent }");
+        if (window) window->requestActivate();
         return window;
     }
     SalesScreenController* controller() { return m_window->findChild<SalesScreenController*>(); }

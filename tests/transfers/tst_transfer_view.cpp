@@ -2,6 +2,7 @@
 // width gets (the invoice beside the catalogue from 900, the bar below), the invoice's empty
 // placeholder, the send button's state, and the badges of the two list tabs.
 
+#include "support/screen_window.h"
 #include "app/provider_scope.h"
 #include "data/power_sync_db.h"
 #include "data/secure_store.h"
@@ -75,17 +76,9 @@ class TestTransferView : public QObject {
 
     QQuickWindow* open(int width) {
         m_window.reset();
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: 700\nTransferScreen { anchors.fill: parent }\n}",
-                          QUrl());
-        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-        ProviderScope::install(*context, m_scope.get());
-        m_window.reset(component.create(context));
-        if (!m_window) qWarning() << component.errorString();
-        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+        QQuickWindow* window =
+            test::openInWindow(*m_engine, *m_scope, m_window, width, 700, "TransferScreen { anchors.fill: parent }");
         if (!window) return nullptr;
-        window->show();
         [&] { QTRY_VERIFY(controller() && controller()->catalogueStatus() == TransferScreenController::Ready); }();
         return window;
     }

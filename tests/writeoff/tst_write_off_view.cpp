@@ -2,6 +2,7 @@
 // taps through the sheet and the confirmation (a double tap on "Списать" writes one write-off), and the
 // sheet closing after a posting below 600 wide but staying open at 700.
 
+#include "support/screen_window.h"
 #include "localdb/run_task.h"
 #include "app/provider_scope.h"
 #include "support/test_snack_bars.h"
@@ -61,18 +62,9 @@ class TestWriteOffView : public QObject {
     std::unique_ptr<QObject> m_window;
 
     QQuickWindow* open(int width) {
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: 800\nWriteOffScreen { anchors.fill: parent }\n}",
-                          QUrl());
-        auto* context = new QQmlContext(m_engine->rootContext(), m_engine.get());
-        ProviderScope::install(*context, m_scope.get());
-        m_window.reset(component.create(context));
-        if (!m_window) qWarning() << component.errorString();
-        auto* window = qobject_cast<QQuickWindow*>(m_window.get());
+        QQuickWindow* window =
+            test::openInWindow(*m_engine, *m_scope, m_window, width, 800, "WriteOffScreen { anchors.fill: parent }");
         if (!window) return nullptr;
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
         if (!QTest::qWaitFor([this] { return ctl() && ctl()->catalogueStatus() == WriteOffScreenController::Ready; }))
             return nullptr;
         return window;
