@@ -97,6 +97,24 @@ class TstAppShell : public QObject {
 
     void setSession(const ShellSession& s) { m_container->setState(testSessionProvider, s); }
 
+    // The router's view in a window `width` wide, held by `holder`, following the test's container.
+    RouterController* openRouterView(QQmlEngine& engine, std::unique_ptr<QObject>& holder, int width) {
+        engine.addImportPath("qrc:/qt/qml");
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
+                              "; height: 700; RouterView { anchors.fill: parent; objectName: 'view' } }",
+                          QUrl());
+        holder.reset(component.create());
+        if (!holder) qWarning() << component.errorString();
+        auto* window = qobject_cast<QQuickWindow*>(holder.get());
+        if (!window) return nullptr;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+        auto* view = window->findChild<RouterController*>("router");
+        if (view) view->attach(m_container.get());
+        return view;
+    }
+
 private slots:
     void initTestCase() { QQuickStyle::setStyle("Material"); }
 
@@ -230,19 +248,10 @@ private slots:
         QFETCH(int, width);
         QFETCH(QString, navigation);
         QQmlEngine engine;
-        engine.addImportPath("qrc:/qt/qml");
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: " + QByteArray::number(width) +
-                              "; height: 700; RouterView { anchors.fill: parent; objectName: 'view' } }",
-                          QUrl());
-        std::unique_ptr<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto* window = qobject_cast<QQuickWindow*>(object.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto* view = window->findChild<RouterController*>("router");
+        std::unique_ptr<QObject> object;
+        RouterController* view = openRouterView(engine, object, width);
         QVERIFY(view);
-        view->attach(m_container.get());
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
         view->go("/delivery-analytics");
         QQuickItem* root = window->contentItem();
         QTRY_VERIFY(findItem(root, navigation));
@@ -256,19 +265,10 @@ private slots:
     // A route's query reaches its page: "/reports?id=…&type=…" builds the reports page on that entry.
     void routeQueryReachesPage() {
         QQmlEngine engine;
-        engine.addImportPath("qrc:/qt/qml");
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Velkaro.App\nWindow { width: 1200; height: 700; "
-                          "RouterView { anchors.fill: parent } }",
-                          QUrl());
-        std::unique_ptr<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto* window = qobject_cast<QQuickWindow*>(object.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto* view = window->findChild<RouterController*>("router");
+        std::unique_ptr<QObject> object;
+        RouterController* view = openRouterView(engine, object, 1200);
         QVERIFY(view);
-        view->attach(m_container.get());
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
         view->go("/reports?id=op-7&type=audit");
         QQuickItem* root = window->contentItem();
         QTRY_VERIFY(findItem(root, "reportsScreen"));
