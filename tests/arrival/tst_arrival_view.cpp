@@ -41,23 +41,9 @@ T run(QCoro::Task<T>&& task) {
     return runTask(std::move(task));
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-bool shown(QQuickItem* root, const QString& name) {
-    QQuickItem* item = findItem(root, name);
-    return item && item->isVisible();
-}
-
-// A tap where a user would put the finger: the middle of the item, through the window.
-void tapMiddle(QQuickWindow* window, QQuickItem* item) {
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
-}
+using test::findItem;
+using test::shown;
+using test::tapMiddle;
 
 routing::ShellSession atWork() {
     routing::ShellSession session;

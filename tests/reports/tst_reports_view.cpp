@@ -28,23 +28,11 @@ using namespace reports_test;
 
 namespace {
 
+using test::findAll;
+using test::tapMiddle;
+
 QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-QList<QQuickItem*> findAll(QQuickItem* item, const QString& name) {
-    QList<QQuickItem*> found;
-    if (item->objectName() == name && item->isVisible()) found << item;
-    for (QQuickItem* child : item->childItems()) found << findAll(child, name);
-    return found;
-}
-
-void tapMiddle(QQuickWindow* window, QQuickItem* item) {
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    return test::findItem(item, name, test::Seen::visible);
 }
 
 // Fully inside the window: reachable without scrolling the page.

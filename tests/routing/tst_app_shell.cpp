@@ -1,6 +1,7 @@
 // The router run for the views and the application shell: which moves a session change causes, the
 // navigation the shell shows, sign-out, the badge, and the shell's layouts loaded from QML.
 
+#include "support/screen_window.h"
 #include "providers/auth_provider.h"
 #include "routing/app_router_provider.h"
 #include "routing/app_shell_controller.h"
@@ -64,11 +65,7 @@ AuthState signedInState() {
 
 // Items made by loaders are found through the visual tree.
 QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
+    return test::findItem(item, name, test::Seen::visible);
 }
 
 QStringList labels(const QVariantList& items) {

@@ -38,17 +38,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-bool shown(QQuickItem* root, const QString& name) {
-    QQuickItem* item = findItem(root, name);
-    return item && item->isVisible();
-}
+using test::findItem;
+using test::shown;
 
 // The card's drawn lines top to bottom, a row's sides joined by " | ".
 void drawnLines(QQuickItem* item, QStringList& out) {

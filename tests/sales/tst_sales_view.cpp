@@ -27,17 +27,8 @@ using namespace sales_fixture;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-bool shown(QQuickItem* root, const QString& name) {
-    QQuickItem* item = findItem(root, name);
-    return item && item->isVisible();
-}
+using test::findItem;
+using test::shown;
 
 }  // namespace
 

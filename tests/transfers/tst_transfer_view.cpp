@@ -48,17 +48,8 @@ QString storedOwnerSession() {
     return QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact));
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-bool shown(QQuickItem* root, const QString& name) {
-    QQuickItem* item = findItem(root, name);
-    return item && item->isVisible();
-}
+using test::findItem;
+using test::shown;
 
 }  // namespace
 

@@ -37,16 +37,10 @@ T run(QCoro::Task<T>&& task) {
     return runTask(std::move(task));
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
+using test::tapMiddle;
 
-void tapMiddle(QQuickWindow* window, QQuickItem* item) {
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    return test::findItem(item, name, test::Seen::visible);
 }
 
 }  // namespace
