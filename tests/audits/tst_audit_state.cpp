@@ -13,6 +13,10 @@
 
 #include <vector>
 
+// Declared before any use, so every build sees them as the types' metatype ids.
+Q_DECLARE_METATYPE(velkaro::AuditFilter)
+Q_DECLARE_METATYPE(velkaro::AuthState)
+
 using namespace velkaro;
 
 namespace {
@@ -232,7 +236,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(velkaro::AuditFilter)
-Q_DECLARE_METATYPE(velkaro::AuthState)
 QTEST_GUILESS_MAIN(TestAuditState)
 #include "tst_audit_state.moc"

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Declared before any use, so every build sees it as the type's metatype id.
+Q_DECLARE_METATYPE(velkaro::AuthState)
+
 using namespace velkaro;
 using namespace velkaro::writeoff;
 
@@ -347,6 +350,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(velkaro::AuthState)
 QTEST_MAIN(TestWriteOffScreen)
 #include "tst_write_off_screen.moc"
