@@ -7,6 +7,7 @@
 #include "app/bootstrap.h"
 #include "app/error_hooks.h"
 #include "app/view_host.h"
+#include "design_system.h"
 #include "utils/screenshot_hook.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -33,6 +34,8 @@ extern "C" Q_DECL_EXPORT int velkaro_app_main(velkaro::HostContext* context) {
     if (!context || context->apiVersion != velkaro::kHostApiVersion || !context->window) return 1;
     QQuickWindow* window = context->window;
 
+    // The shipped fonts load beside the engine, the local database and the first view's compilation.
+    DesignSystem::startLoadingFonts();
     velkaro::installErrorHooks();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     velkaro::installRussianLocale();

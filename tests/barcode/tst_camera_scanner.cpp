@@ -1,12 +1,16 @@
 #include "screens/scanner/barcode_decoder.h"
 #include "screens/scanner/framing_geometry.h"
 #include "screens/scanner/open_scanner.h"
+#include "screens/scanner/qt_camera_barcode_facility.h"
 #include "screens/scanner/scanner_page_controller.h"
 
 #define ZX_USE_UTF8
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <QCameraDevice>
+#include <QLibrary>
+#include <QMediaDevices>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -222,6 +226,22 @@ private slots:
     }
 
     // The real page on a machine without a camera: the error view, and back returns none.
+    // The camera lives in a module of its own beside the program; the facility loads it on start and
+    // passes its reports on as its own signals.
+    void facilityReachesTheCameraThroughItsModule() {
+        QLibrary module(QtCameraBarcodeFacility::modulePath());
+        QVERIFY2(module.load(), qPrintable(module.errorString()));
+        QVERIFY(module.resolve(kCameraSessionEntry));
+        if (!QMediaDevices::videoInputs().isEmpty()) QSKIP("this machine has a camera");
+
+        QtCameraBarcodeFacility facility;
+        QSignalSpy failed(&facility, &CameraBarcodeFacility::failed);
+        facility.start();
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).value<CameraErrorKind>(), CameraErrorKind::NotSupported);
+        facility.stop();
+    }
+
     void pageWithoutCameraShowsErrorAndReturnsNone() {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

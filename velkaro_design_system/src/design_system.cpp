@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
+#include <future>
+#include <mutex>
+
 Q_LOGGING_CATEGORY(lcDesign, "velkaro.design")
 
 namespace {
@@ -67,10 +70,11 @@ int companionWeight(const QString& fileName) {
 
 namespace DesignSystem {
 
-QStringList loadFonts() {
-    static QStringList loaded;  // a second call must not register the files twice
-    if (!loaded.isEmpty()) return loaded;
+namespace {
 
+// Registers the shipped files once; the font database may be used from any thread.
+QStringList registerFonts() {
+    QStringList loaded;
     const QDir dir(QStringLiteral(":/velkaro/fonts"));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         int id = -1;
@@ -91,7 +95,37 @@ QStringList loadFonts() {
     for (const char* wanted : {AppTheme::baseFontFamily, AppTypography::family, AppTypography::cyrillicFamily})
         if (!loaded.contains(QLatin1String(wanted)))
             qCWarning(lcDesign) << "[DesignSystem] font family missing, the system font stands in:" << wanted;
+    return loaded;
+}
 
+// The one registration, whichever thread asks first; a second call must not register the files twice.
+std::shared_future<QStringList>& registration() {
+    static std::shared_future<QStringList> future;
+    return future;
+}
+
+std::mutex& registrationMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_future<QStringList> startRegistration(std::launch policy) {
+    const std::lock_guard lock(registrationMutex());
+    if (!registration().valid()) registration() = std::async(policy, registerFonts).share();
+    return registration();
+}
+
+}  // namespace
+
+void startLoadingFonts() {
+    startRegistration(std::launch::async);
+}
+
+QStringList loadFonts() {
+    static bool defaultSet = false;
+    const QStringList loaded = startRegistration(std::launch::deferred).get();
+    if (defaultSet) return loaded;
+    defaultSet = true;
     QFont base(QString::fromLatin1(AppTheme::baseFontFamily));
     base.setWeight(QFont::Normal);
     QGuiApplication::setFont(base);

@@ -12,4 +12,9 @@ namespace DesignSystem {
 // takes its place.
 QStringList loadFonts();
 
+// Starts registering those fonts on a worker thread (reading and registering them is most of a
+// font-heavy start), so the first view finds them ready; loadFonts() then waits for that work and
+// only sets the default font. Harmless to call more than once or not at all.
+void startLoadingFonts();
+
 }  // namespace DesignSystem

@@ -9,6 +9,7 @@
 #include "data/sync/sync_outbox.h"
 #include "providers/auth_provider.h"
 #include "providers/preferences_provider.h"
+#include "routing/router_controller.h"
 #include "services/notifications/notification_service.h"
 #include "services/push/firebase_push_bootstrap.h"
 #include "services/push/push_kit.h"
@@ -68,6 +69,10 @@ QCoro::Task<> AppBootstrap::run() {
 }
 
 QCoro::Task<> AppBootstrap::_bootstrapApp() {
+    // The root view compiles on the engine's loader thread while the steps below open the
+    // database and the protected store.
+    m_host.preload(m_rootView);
+
     // 1. Backend client.
     AppRootParts parts;
     try {
@@ -85,7 +90,11 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     // 2. Local database, then the outbox over it.
     std::exception_ptr dbFailure;
     try {
-        parts.database = co_await m_steps.openDatabase();
+        // The database opens on a worker; meanwhile the sign-in form is queued for compiling (this
+        // waits on the loader, busy with the root view, so it is not done before the worker starts).
+        auto opening = m_steps.openDatabase();
+        m_host.preload(routing::screenUrl(QStringLiteral("LoginScreen")));
+        parts.database = co_await std::move(opening);
         if (!parts.database) throw std::runtime_error("the local database could not be opened");
         parts.backendMirror = std::make_unique<SupabaseSync>(parts.backend.get());
         parts.outbox = std::make_unique<SyncOutbox>(parts.database.get(), parts.backendMirror.get());

@@ -11,8 +11,29 @@
 
 namespace velkaro {
 
+namespace {
+
+QUrl viewUrl(const QString& name) {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/%1.qml").arg(name));
+}
+
+}  // namespace
+
+ViewHost::ViewHost(QQmlEngine& engine, QQuickWindow& window) : m_engine(engine), m_window(window) {}
+
+ViewHost::~ViewHost() = default;
+
+void ViewHost::preload(const QString& name) {
+    preload(viewUrl(name));
+}
+
+void ViewHost::preload(const QUrl& url) {
+    m_preloaded.push_back(std::make_unique<QQmlComponent>(&m_engine, url, QQmlComponent::Asynchronous));
+}
+
 QQuickItem* ViewHost::show(const QString& name, const QVariantMap& properties, ProviderScope* scope) {
-    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/%1.qml").arg(name)));
+    // A preloaded file still compiling is finished here, not compiled a second time.
+    QQmlComponent component(&m_engine, viewUrl(name));
     // The view's own context carries its scope; it lives as long as the view.
     auto* context = new QQmlContext(m_engine.rootContext());
     if (scope) ProviderScope::install(*context, scope);
@@ -33,6 +54,7 @@ QQuickItem* ViewHost::show(const QString& name, const QVariantMap& properties, P
     fit();
     context->setParent(item);
     m_current = item;
+    m_preloaded.clear();
     return item;
 }
 

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+#include <vector>
+
+class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 
@@ -16,7 +20,14 @@ class ProviderScope;
 
 class ViewHost {
 public:
-    ViewHost(QQmlEngine& engine, QQuickWindow& window) : m_engine(engine), m_window(window) {}
+    ViewHost(QQmlEngine& engine, QQuickWindow& window);
+    ~ViewHost();
+
+    // Starts compiling qml/<name>.qml, or a file of the module by its address, on the engine's
+    // loader thread, so a later show() or page load finds it ready instead of compiling on the
+    // UI thread. A show() that comes first waits for that work rather than repeating it.
+    void preload(const QString& name);
+    void preload(const QUrl& url);
 
     // Replaces what is shown by the module's QML file qml/<name>.qml with the given initial
     // properties, created under `scope` (the controllers inside find their container there).
@@ -31,6 +42,8 @@ private:
     QQmlEngine& m_engine;
     QQuickWindow& m_window;
     QPointer<QQuickItem> m_current;
+    // Held until the first view is up, so the engine keeps what they compiled.
+    std::vector<std::unique_ptr<QQmlComponent>> m_preloaded;
 };
 
 }  // namespace velkaro

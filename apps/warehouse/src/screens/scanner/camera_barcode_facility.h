@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/scanner/barcode_decoder.h"
+#include "screens/scanner/camera_module.h"
 
 #include <QList>
 #include <QObject>
@@ -9,9 +9,6 @@
 #include <optional>
 
 namespace velkaro::scanner {
-
-// Why the camera could not be used.
-enum class CameraErrorKind { PermissionDenied, NotSupported, Failure };
 
 // The device camera as the scanner page needs it: a live preview, a stream of detections, a torch
 // switch and an error report. The page owns one while it is open.

@@ -1,87 +1,82 @@
 #include "screens/scanner/qt_camera_barcode_facility.h"
 
-#include "models/record_json.h"
-
-#include <QCamera>
-#include <QCameraDevice>
-#include <QImage>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 #include <QLoggingCategory>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QtConcurrent/QtConcurrentRun>
 
-Q_LOGGING_CATEGORY(lcCamera, "velkaro.camera")
+Q_LOGGING_CATEGORY(lcCameraModule, "velkaro.camera.module")
 
 namespace velkaro::scanner {
 
-QtCameraBarcodeFacility::QtCameraBarcodeFacility(QObject* parent) : CameraBarcodeFacility(parent) {
-    connect(&m_decoding, &QFutureWatcher<QList<DetectedBarcode>>::finished, this, [this] {
-        if (!m_camera) return;  // stopped meanwhile
-        emit detected(m_decoding.result());
-    });
+namespace {
+
+// Loaded once and kept for the rest of the run: sessions made by it may outlive any one page.
+CameraSessionEntry cameraEntry() {
+    static const CameraSessionEntry entry = [] {
+        auto* library = new QLibrary(QtCameraBarcodeFacility::modulePath());
+        if (!library->load()) {
+            qCWarning(lcCameraModule) << "the camera module could not be loaded:" << library->errorString();
+            delete library;
+            return CameraSessionEntry(nullptr);
+        }
+        auto found = reinterpret_cast<CameraSessionEntry>(library->resolve(kCameraSessionEntry));
+        if (!found) qCWarning(lcCameraModule) << "the camera module has no entry" << kCameraSessionEntry;
+        return found;
+    }();
+    return entry;
 }
 
+}  // namespace
+
+QtCameraBarcodeFacility::QtCameraBarcodeFacility(QObject* parent) : CameraBarcodeFacility(parent) {}
+
 QtCameraBarcodeFacility::~QtCameraBarcodeFacility() {
-    stop();
-    m_decoding.waitForFinished();
+    // The session stops and waits for a frame being read before it goes.
+    m_session.reset();
+}
+
+QString QtCameraBarcodeFacility::modulePath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/camera"));
+}
+
+bool QtCameraBarcodeFacility::ensureSession() {
+    if (m_session) return true;
+    const CameraSessionEntry entry = cameraEntry();
+    if (!entry) return false;
+    // Reports come on the UI thread; none arrives once this facility is gone (the session goes first).
+    QPointer<QtCameraBarcodeFacility> self(this);
+    CameraEvents events;
+    events.detected = [self](const QList<DetectedBarcode>& barcodes) {
+        if (self) emit self->detected(barcodes);
+    };
+    events.failed = [self](CameraErrorKind kind, const std::optional<QString>& message) {
+        if (self) emit self->failed(kind, message);
+    };
+    m_session.reset(entry(&events));
+    if (m_session && m_output) m_session->setVideoOutput(m_output);
+    return bool(m_session);
 }
 
 void QtCameraBarcodeFacility::start() {
-    if (m_camera) return;
-    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-    if (inputs.isEmpty()) {
-        qCInfo(lcCamera) << "no camera on this device";
+    if (!ensureSession()) {
         emit failed(CameraErrorKind::NotSupported, std::nullopt);
         return;
     }
-    QCameraDevice device = QMediaDevices::defaultVideoInput();
-    for (const auto& input : inputs)
-        if (input.position() == QCameraDevice::BackFace) device = input;
-
-    m_session = std::make_unique<QMediaCaptureSession>();
-    m_camera = std::make_unique<QCamera>(device);
-    connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString& text) {
-        if (error == QCamera::NoError) return;
-        qCWarning(lcCamera) << "camera error:" << text;
-        emit failed(CameraErrorKind::Failure, json::nonEmpty(text));
-    });
-    m_session->setCamera(m_camera.get());
-    if (m_output) m_session->setVideoOutput(m_output);
-    connectSink();
-    m_camera->start();
+    m_session->start();
 }
 
 void QtCameraBarcodeFacility::stop() {
-    if (m_camera) m_camera->stop();
-    m_session.reset();
-    m_camera.reset();
+    if (m_session) m_session->stop();
 }
 
 void QtCameraBarcodeFacility::toggleTorch() {
-    if (!m_camera || !m_camera->isActive() || !m_camera->isTorchModeSupported(QCamera::TorchOn)) return;
-    m_camera->setTorchMode(m_camera->torchMode() == QCamera::TorchOn ? QCamera::TorchOff : QCamera::TorchOn);
+    if (m_session) m_session->toggleTorch();
 }
 
 void QtCameraBarcodeFacility::setVideoOutput(QObject* output) {
     m_output = output;
-    if (!m_session) return;
-    m_session->setVideoOutput(output);
-    connectSink();
-}
-
-void QtCameraBarcodeFacility::connectSink() {
-    if (m_sink) disconnect(m_sink, nullptr, this, nullptr);
-    m_sink = m_session ? m_session->videoSink() : nullptr;
-    if (m_sink) connect(m_sink, &QVideoSink::videoFrameChanged, this, &QtCameraBarcodeFacility::onFrame);
-}
-
-void QtCameraBarcodeFacility::onFrame(const QVideoFrame& frame) {
-    if (m_decoding.isRunning() || !frame.isValid()) return;
-    // The picture is taken here, where the frame's buffers live; reading it is the slow part.
-    const QImage image = frame.toImage();
-    m_decoding.setFuture(QtConcurrent::run([image] { return decodeBarcodes(image); }));
+    if (m_session) m_session->setVideoOutput(output);
 }
 
 }  // namespace velkaro::scanner

@@ -2,20 +2,16 @@
 
 #include "screens/scanner/camera_barcode_facility.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
-
 namespace velkaro::scanner {
 
-// The camera through Qt Multimedia, each frame read by the barcode decoder off the UI thread.
-// Frames that arrive while one is being read are skipped, so a slow reader never falls behind.
+// The device camera through the camera module (data/camera beside the program), loaded on the
+// first start, so the program itself starts without the multimedia and barcode libraries. Without
+// the module the camera is reported as not supported.
 class QtCameraBarcodeFacility : public CameraBarcodeFacility {
     Q_OBJECT
 public:
@@ -27,15 +23,14 @@ public:
     void toggleTorch() override;
     void setVideoOutput(QObject* output) override;
 
-private:
-    void onFrame(const QVideoFrame& frame);
-    void connectSink();
+    // Where the module is looked for: "data/camera" beside the program, its suffix left to the loader.
+    static QString modulePath();
 
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    std::unique_ptr<QCamera> m_camera;
+private:
+    bool ensureSession();
+
+    std::unique_ptr<CameraSession> m_session;
     QPointer<QObject> m_output;
-    QPointer<QVideoSink> m_sink;
-    QFutureWatcher<QList<DetectedBarcode>> m_decoding;
 };
 
 }  // namespace velkaro::scanner

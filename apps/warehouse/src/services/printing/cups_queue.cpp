@@ -1,46 +1,105 @@
 #include "services/printing/cups_queue.h"
 
+#include <QLibrary>
+#include <QLoggingCategory>
+
 #include <cups/cups.h>
+
+Q_LOGGING_CATEGORY(lcCups, "velkaro.printing.cups")
 
 namespace velkaro::printing {
 
 namespace {
 
+// The print server's client library is loaded when a job or a queue is first asked for, not with
+// the program: it brings a TLS stack and service discovery that a start has no use for.
+struct CupsLibrary {
+    decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&::cupsFreeDests) freeDests = nullptr;
+    decltype(&::cupsCreateJob) createJob = nullptr;
+    decltype(&::cupsStartDocument) startDocument = nullptr;
+    decltype(&::cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&::cupsFinishDocument) finishDocument = nullptr;
+    decltype(&::cupsCancelJob2) cancelJob = nullptr;
+
+    bool loaded() const {
+        return lastErrorString && getNamedDest && freeDests && createJob && startDocument && writeRequestData &&
+               finishDocument && cancelJob;
+    }
+};
+
+template <typename F>
+void resolve(QLibrary& library, F& function, const char* name) {
+    function = reinterpret_cast<F>(library.resolve(name));
+}
+
+const CupsLibrary& cups() {
+    static const CupsLibrary api = [] {
+        CupsLibrary found;
+        QLibrary library(QStringLiteral("cups"), 2);  // kept loaded for the rest of the run
+        if (!library.load()) {
+            qCWarning(lcCups) << "the print server's client library is missing:" << library.errorString();
+            return found;
+        }
+        resolve(library, found.lastErrorString, "cupsLastErrorString");
+        resolve(library, found.getNamedDest, "cupsGetNamedDest");
+        resolve(library, found.freeDests, "cupsFreeDests");
+        resolve(library, found.createJob, "cupsCreateJob");
+        resolve(library, found.startDocument, "cupsStartDocument");
+        resolve(library, found.writeRequestData, "cupsWriteRequestData");
+        resolve(library, found.finishDocument, "cupsFinishDocument");
+        resolve(library, found.cancelJob, "cupsCancelJob2");
+        if (!found.loaded()) qCWarning(lcCups) << "the print server's client library lacks a function it needs";
+        return found;
+    }();
+    return api;
+}
+
+QString unavailable() {
+    return QStringLiteral("Служба печати (CUPS) недоступна на этом компьютере");
+}
+
 QString lastError() {
-    return QString::fromUtf8(cupsLastErrorString());
+    return QString::fromUtf8(cups().lastErrorString());
 }
 
 }  // namespace
 
 bool cupsQueueExists(const QString& queue) {
-    if (queue.isEmpty()) return false;
+    if (queue.isEmpty() || !cups().loaded()) return false;
     const QByteArray name = queue.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    cups_dest_t* dest = cups().getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!dest) return false;
-    cupsFreeDests(1, dest);
+    cups().freeDests(1, dest);
     return true;
 }
 
 CupsJobResult submitCupsJob(const QString& queue, const QString& title, const QByteArray& document,
                             const char* format) {
     CupsJobResult result;
+    const CupsLibrary& api = cups();
+    if (!api.loaded()) {
+        result.error = unavailable();
+        return result;
+    }
     const QByteArray name = queue.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
+    const int job = api.createJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
     if (job == 0) {
         result.error = lastError();
         return result;
     }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(), format, 1) !=
+    if (api.startDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(), format, 1) !=
             HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.constData(), size_t(document.size())) !=
+        api.writeRequestData(CUPS_HTTP_DEFAULT, document.constData(), size_t(document.size())) !=
             HTTP_STATUS_CONTINUE) {
         result.error = lastError();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        api.finishDocument(CUPS_HTTP_DEFAULT, name.constData());
+        api.cancelJob(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
         return result;
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (api.finishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
         result.error = lastError();
         return result;
     }
