@@ -182,6 +182,9 @@ private slots:
         QVERIFY(view);
         QVERIFY(!topLevel->isVisible());
         QCOMPARE(topLevel->title(), QStringLiteral("Velkaro"));
+        // The program's icon is read without guessing its format.
+        QVERIFY(!QGuiApplication::windowIcon().isNull());
+        QVERIFY(!topLevel->icon().isNull());
         QCOMPARE(view->parent(), topLevel);
         QCOMPARE(engine.Registry().names().size(), 12);
 

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QScreen>
@@ -178,8 +180,11 @@ std::optional<std::vector<std::u16string>> PosixPlatform::SplitCommandLine() {
 }
 
 void PosixPlatform::RegisterWindowClass() {
-    // The class's icon: every window of the program carries it.
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/velkaro/host/velkaro.png")));
+    // The class's icon: every window of the program carries it. Read as the PNG it is: guessing its
+    // format would load every image and icon plug-in at start.
+    QImageReader reader(QStringLiteral(":/velkaro/host/velkaro.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
 }
 
 int PosixPlatform::MonitorDpiNear(Point point) {
