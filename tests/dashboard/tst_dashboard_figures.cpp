@@ -2,7 +2,8 @@
 // (5 March 2026) and the days around it: which sales, receipts, audits, transfers, write-offs and
 // expenses count, with and without a warehouse; the top lists, the cards, goods against services, the
 // summary, the chart (hours, days, a daylight-saving change, a row whose time cannot be read) and the
-// stock alerts with their sort. Then through the providers: the receipts setting, and a goods receipt
+// stock alerts with their sort; the order of the sale amounts, a name sold as goods and as a service,
+// and reads shared by several figures taken again after a write. Then through the providers: the receipts setting, and a goods receipt
 // written locally recomputing the cards without a pull.
 
 #include "data/backend/supabase.h"
@@ -376,6 +377,77 @@ private slots:
         const QList<Product> w1 = q(m_repo->getStockAlertProducts(kCompany, march(5), kW1));
         QCOMPARE(w1.size(), 2);
         QCOMPARE(w1[0].soldLast30Days(), 8);
+    }
+
+    void saleAmountsOrder_data() {
+        QTest::addColumn<QVariantList>("amounts");
+        QTest::addColumn<QList<double>>("expected");
+        // As ORDER BY … DESC gives them: a sale without an amount last (as 0), after a negative one; an
+        // amount stored as text before every number (as 0).
+        QTest::newRow("numbers and none") << QVariantList{5, QVariant(), -3, 12.5} << QList<double>{12.5, 5, -3, 0};
+        QTest::newRow("a text amount") << QVariantList{5, QStringLiteral("n/a"), QVariant()} << QList<double>{0, 5, 0};
+    }
+    void saleAmountsOrder() {
+        QFETCH(QVariantList, amounts);
+        QFETCH(QList<double>, expected);
+        LocalDb local;
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            local.exec(QStringLiteral("INSERT INTO sales (id, company_id, total_amount, status, sale_type, created_at) "
+                                      "VALUES (?, 'co-1', ?, 'completed', 'pos', '2026-03-05T10:00:00')"),
+                       {QStringLiteral("s%1").arg(i), amounts[i]});
+        DashboardRepository repo(nullptr, local.get());
+        QCOMPARE(q(repo.getSaleAmounts(kCompany, march(5), kAll)), expected);
+    }
+
+    void nameWithGoodsAndServices() {
+        // A name sold both as goods and as a service: the top list adds every line, the goods list only
+        // the goods, whichever kind comes first.
+        LocalDb local;
+        sale(local, "a", "w1", 0, "completed", "pos", {}, {}, "2026-03-05T09:00:00");
+        sale(local, "b", "w1", 0, "completed", "pos", {}, {}, "2026-03-05T10:00:00");
+        const QString service = QStringLiteral("service");
+        line(local, "a", "k1", QStringLiteral("Набор"), 2, 10, 4);
+        line(local, "a", {}, QStringLiteral("Набор"), 1, 5, {}, service, QStringLiteral("Аня"));
+        line(local, "b", "k1", QStringLiteral("Набор"), 3, 10, 4, QVariant());
+        line(local, "a", {}, QStringLiteral("Мойка"), 1, 7, {}, service, QStringLiteral("Бек"));
+        line(local, "b", "k2", QStringLiteral("Мойка"), 4, 1, 1);
+        DashboardRepository repo(nullptr, local.get());
+        const QList<TopProduct> top = q(repo.getTopProducts(kCompany, march(5), 5, kAll));
+        QCOMPARE(top.size(), 2);
+        QCOMPARE(top[0].productName, QStringLiteral("Набор"));
+        QCOMPARE(top[0].totalQty, 6);
+        QCOMPARE(top[0].revenue, 55.0);
+        QCOMPARE(top[0].profit, 55.0 - 20);
+        QCOMPARE(top[1].totalQty, 5);
+        QCOMPARE(top[1].revenue, 11.0);
+        const GoodsServicesBreakdown b = q(repo.getGoodsServicesBreakdown(kCompany, march(5), kAll));
+        QCOMPARE(b.goodsTotal, 54.0);
+        QCOMPARE(b.goodsProfit, 54.0 - 24);
+        QCOMPARE(b.goodsList.size(), 2);
+        QCOMPARE(b.goodsList[0].value("product_name").toString(), QStringLiteral("Набор"));
+        QCOMPARE(b.goodsList[0].value("qty").toInt(), 5);
+        QCOMPARE(b.goodsList[1].value("total").toDouble(), 4.0);
+        QCOMPARE(b.servicesTotal, 12.0);
+        QCOMPARE(b.servicesList.size(), 2);
+    }
+
+    void sharedReadsFollowWrites() {
+        // What one refresh reads for several figures (the key figures of both periods, the period's
+        // lines) is read again after a write.
+        LocalDb local;
+        fixture(local);
+        DashboardRepository repo(nullptr, local.get());
+        const KpiData before = q(repo.getKpiData(kCompany, march(5), kAll));
+        QCOMPARE(q(repo.getKpiData(kCompany, march(4), kAll)).totalIncome, 500.0);
+        QCOMPARE(q(repo.getTopProducts(kCompany, march(5), 1, kAll))[0].totalQty, 4);
+        sale(local, "s8", "w1", 70, "completed", "pos", {}, {}, "2026-03-05T18:00:00");
+        line(local, "s8", "p1", QStringLiteral("Хлеб"), 2, 35, 20);
+        QCOMPARE(q(repo.getKpiData(kCompany, march(5), kAll)).totalRevenue, before.totalRevenue + 70);
+        QCOMPARE(q(repo.getTopProducts(kCompany, march(5), 1, kAll))[0].totalQty, 6);
+        int sold = -1;
+        for (const Product& p : q(repo.getStockAlertProducts(kCompany, march(5), kAll)))
+            if (p.id() == QStringLiteral("p1")) sold = p.soldLast30Days();
+        QCOMPARE(sold, 9 + 2);
     }
 
     void badRowsSkipped() {

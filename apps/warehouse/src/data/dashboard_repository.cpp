@@ -16,6 +16,8 @@
 #include <QPromise>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <exception>
 #include <stdexcept>
 
@@ -111,7 +113,7 @@ private:
 }  // namespace
 
 DashboardRepository::DashboardRepository(SupabaseClient* client, PowerSyncDb* db)
-    : m_client(client), m_db(db), m_lines(std::make_shared<DashboardLinesMemo>()) {}
+    : m_client(client), m_db(db), m_memo(std::make_shared<DashboardMemo>()) {}
 
 QStringList DashboardRepository::pulledTables() {
     QStringList tables;
@@ -282,6 +284,31 @@ QDateTime timeOrNow(const QString& text) {
     return t.isValid() ? t : QDateTime::currentDateTime();
 }
 
+// A number cell as read once: its type and its value in that type.
+struct Number {
+    int type = SQLITE_NULL;
+    qint64 whole = 0;
+    double real = 0;
+
+    static Number of(sqlite3_stmt* st, int i) {
+        Number n;
+        n.type = sqlite3_column_type(st, i);
+        if (n.type == SQLITE_INTEGER)
+            n.whole = sqlite3_column_int64(st, i);
+        else if (n.type != SQLITE_NULL)
+            n.real = sqlite3_column_double(st, i);
+        return n;
+    }
+};
+
+// A text cell as read once; none for NULL.
+using TextCell = std::optional<std::string_view>;
+TextCell textCell(sqlite3_stmt* st, int i) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    if (!t) return std::nullopt;
+    return std::string_view(t, size_t(sqlite3_column_bytes(st, i)));
+}
+
 // SUM() of one column over a group as SQLite gives it: NULL without a value, whole while every value
 // is whole, else real.
 struct ColumnSum {
@@ -290,19 +317,17 @@ struct ColumnSum {
     qint64 whole = 0;
     double value = 0;
 
-    void add(sqlite3_stmt* st, int i) {
-        switch (sqlite3_column_type(st, i)) {
+    void add(const Number& n) {
+        switch (n.type) {
             case SQLITE_NULL:
                 return;
-            case SQLITE_INTEGER: {
-                const qint64 v = sqlite3_column_int64(st, i);
-                whole += v;
-                value += double(v);
+            case SQLITE_INTEGER:
+                whole += n.whole;
+                value += double(n.whole);
                 break;
-            }
             default:
                 real = true;
-                value += sqlite3_column_double(st, i);
+                value += n.real;
                 break;
         }
         any = true;
@@ -314,26 +339,42 @@ struct ColumnSum {
     double asReal() const { return any ? (real ? value : double(whole)) : 0.0; }
     qint64 asWhole() const { return any ? (real ? qint64(value) : whole) : 0; }
 };
-
-// MAX() of a text column: the greatest in byte order, NULL without a value.
+// MAX() of a text column: the greatest in byte order, NULL without a value. Held in place up to the
+// length of a time with its zone, so the compare on every line reads no other memory.
 struct TextMax {
-    QByteArray text;
-    bool any = false;
-    void add(sqlite3_stmt* st, int i) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        if (!t) return;
-        const int n = sqlite3_column_bytes(st, i);
-        if (any && QByteArrayView(text).compare(QByteArrayView(t, n)) >= 0) return;
-        text.resize(n);  // within the capacity already held, mostly
-        std::memcpy(text.data(), t, size_t(n));
-        any = true;
+    static constexpr int kInPlace = 40;
+    char inPlace[kInPlace];
+    int size = -1;  // none yet
+    QByteArray longer;
+
+    bool any() const { return size >= 0; }
+    std::string_view view() const {
+        return size <= kInPlace ? std::string_view(inPlace, size_t(std::max(size, 0)))
+                                : std::string_view(longer.constData(), size_t(longer.size()));
     }
-    QVariant variant() const { return any ? QVariant(QString::fromUtf8(text)) : QVariant(); }
+    QString text() const {
+        const std::string_view v = view();
+        return any() ? QString::fromUtf8(v.data(), qsizetype(v.size())) : QString();
+    }
+    void add(const TextCell& cell) {
+        if (!cell) return;
+        const std::string_view t = *cell;
+        if (any() && view().compare(t) >= 0) return;
+        if (t.size() <= size_t(kInPlace))
+            std::memcpy(inPlace, t.data(), t.size());
+        else
+            longer = QByteArray(t.data(), qsizetype(t.size()));
+        size = int(t.size());
+    }
+    QVariant variant() const { return any() ? QVariant(text()) : QVariant(); }
 };
 
 // The sold lines of a period added up per group in one pass, as GROUP BY would, without a sorter.
 // A group's key is one or two text columns (NULL is a key of its own); groups come out in the order
-// GROUP BY gives them (NULL first, then texts in byte order).
+// GROUP BY gives them (NULL first, then texts in byte order). A line is looked up by its key's bytes
+// in place, in an open-addressed table that keeps each key's hash, so a probe compares bytes only
+// when the hashes match; the keys' bytes lie one after another, and a group's key texts are made
+// only when the groups are handed out.
 template <class Sums>
 class LineGroups {
 public:
@@ -342,79 +383,160 @@ public:
         Sums sums;
     };
 
-    // The group of the row's key columns (`second` < 0: one column).
-    Sums& at(sqlite3_stmt* st, int first, int second = -1) {
-        if (second < 0) {
-            // One text column: looked up in place, copied only for a new group.
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, first));
-            if (!t) {
-                if (m_null < 0) {
-                    m_null = qsizetype(m_groups.size());
-                    m_groups.push_back(Group{});
-                }
-                return m_groups[m_null].sums;
+    // The group of a one-column key; an instance takes keys of one kind only.
+    Sums& at(const TextCell& key) {
+        if (!key) {
+            if (m_null < 0) {
+                m_null = qsizetype(m_sums.size());
+                m_sums.emplace_back();
+                m_spans.push_back({0, -1});
             }
-            const int n = sqlite3_column_bytes(st, first);
-            const auto it = m_index.constFind(QByteArray::fromRawData(t, n));
-            if (it != m_index.cend()) return m_groups[*it].sums;
-            Group g;
-            g.first = QByteArray(t, n);
-            m_index.insert(*g.first, qsizetype(m_groups.size()));
-            m_groups.push_back(std::move(g));
-            return m_groups.back().sums;
+            return m_sums[size_t(m_null)];
         }
-        m_key.resize(0);
-        appendKey(st, first);
-        if (second >= 0) appendKey(st, second);
-        const auto it = m_index.constFind(m_key);
-        if (it != m_index.cend()) return m_groups[*it].sums;
-        Group g;
-        g.first = keyText(st, first);
-        if (second >= 0) g.second = keyText(st, second);
-        m_index.insert(QByteArray(m_key.constData(), m_key.size()), m_groups.size());
-        m_groups.push_back(std::move(g));
-        return m_groups.back().sums;
+        return findOrAdd(*key);
+    }
+    // The group of a two-column key.
+    Sums& at(const TextCell& first, const TextCell& second) {
+        m_pairs = true;
+        m_key.clear();
+        appendKey(first);
+        appendKey(second);
+        return findOrAdd(m_key);
     }
 
-    // Every group, in no particular order.
-    std::vector<Group> groups() && { return std::move(m_groups); }
+    // The sums of a one-column key's group; none when no line had it.
+    const Sums* find(std::string_view key) const {
+        if (m_slots.empty()) return nullptr;
+        const size_t h = hashOf(key);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.group < 0) return nullptr;
+            if (s.hash == h && keyOf(s.group) == key) return &m_sums[size_t(s.group)];
+        }
+    }
 
     // Every group, in GROUP BY's order.
     std::vector<Group> ordered() && {
+        std::vector<Group> groups;
+        groups.reserve(m_sums.size());
+        for (size_t i = 0; i < m_sums.size(); ++i) {
+            Group g;
+            if (m_spans[i].second >= 0) {
+                std::string_view key = keyOf(qsizetype(i));
+                if (m_pairs) {
+                    g.first = takeKey(key);
+                    g.second = takeKey(key);
+                } else {
+                    g.first = QByteArray(key.data(), qsizetype(key.size()));
+                }
+            }
+            g.sums = std::move(m_sums[i]);
+            groups.push_back(std::move(g));
+        }
         const auto less = [](const std::optional<QByteArray>& a, const std::optional<QByteArray>& b) {
             if (!a || !b) return !a && b;
             return QByteArrayView(*a).compare(QByteArrayView(*b)) < 0;
         };
-        std::sort(m_groups.begin(), m_groups.end(), [&](const Group& a, const Group& b) {
+        std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
             if (less(a.first, b.first)) return true;
             if (less(b.first, a.first)) return false;
             return less(a.second, b.second);
         });
-        return std::move(m_groups);
+        return groups;
     }
 
 private:
-    void appendKey(sqlite3_stmt* st, int i) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        if (!t) {
-            m_key.append('N');
-            return;
+    struct Slot {
+        size_t hash = 0;
+        qsizetype group = -1;
+    };
+
+    // A quick hash of short keys (ids, names), mixed so that its low bits serve as the slot.
+    static size_t hashOf(std::string_view key) {
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(key.size());
+        const char* p = key.data();
+        size_t n = key.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
         }
-        const int n = sqlite3_column_bytes(st, i);
-        m_key.append('T');
-        m_key.append(reinterpret_cast<const char*>(&n), sizeof n);
-        m_key.append(t, n);
+        quint64 w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0x94D049BB133111EBull;
+        return size_t(h ^ (h >> 29));
     }
-    static std::optional<QByteArray> keyText(sqlite3_stmt* st, int i) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        if (!t) return std::nullopt;
-        return QByteArray(t, sqlite3_column_bytes(st, i));
+    std::string_view keyOf(qsizetype group) const {
+        const auto& [offset, length] = m_spans[size_t(group)];
+        return std::string_view(m_keys).substr(size_t(offset), size_t(length));
     }
 
-    QByteArray m_key;
+    Sums& findOrAdd(std::string_view key) {
+        if (m_slots.empty()) m_slots.resize(1024);
+        const size_t h = hashOf(key);
+        size_t mask = m_slots.size() - 1;
+        size_t i = h & mask;
+        for (;; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.group < 0) break;
+            if (s.hash == h && keyOf(s.group) == key) return m_sums[size_t(s.group)];
+        }
+        const Slot added{h, qsizetype(m_sums.size())};
+        m_spans.push_back({qsizetype(m_keys.size()), qsizetype(key.size())});
+        m_keys.append(key);
+        m_sums.emplace_back();
+        if (2 * m_sums.size() > m_slots.size()) {
+            // Kept at most half full, so probes stay short.
+            std::vector<Slot> old(m_slots.size() * 2);
+            old.swap(m_slots);
+            mask = m_slots.size() - 1;
+            for (const Slot& s : old)
+                if (s.group >= 0) place(s, mask);
+            place(added, mask);
+        } else {
+            m_slots[i] = added;
+        }
+        return m_sums.back();
+    }
+
+    void place(const Slot& slot, size_t mask) {
+        size_t i = slot.hash & mask;
+        while (m_slots[i].group >= 0) i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+
+    // A key column of a pair: 'N' for NULL, else 'T', its length and its bytes.
+    void appendKey(const TextCell& cell) {
+        if (!cell) {
+            m_key.push_back('N');
+            return;
+        }
+        const int n = int(cell->size());
+        m_key.push_back('T');
+        m_key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        m_key.append(*cell);
+    }
+    static std::optional<QByteArray> takeKey(std::string_view& key) {
+        const char kind = key.front();
+        key.remove_prefix(1);
+        if (kind == 'N') return std::nullopt;
+        int n = 0;
+        std::memcpy(&n, key.data(), sizeof n);
+        key.remove_prefix(sizeof n);
+        QByteArray text(key.data(), n);
+        key.remove_prefix(size_t(n));
+        return text;
+    }
+
+    bool m_pairs = false;
+    std::string m_key;
     qsizetype m_null = -1;  // the group of NULL, one column
-    QHash<QByteArray, qsizetype> m_index;
-    std::vector<Group> m_groups;
+    std::vector<Slot> m_slots;
+    std::string m_keys;                                   // every group's key bytes, one after another
+    std::vector<std::pair<qsizetype, qsizetype>> m_spans;  // by group: where its key is in m_keys (-1: NULL)
+    std::vector<Sums> m_sums;                             // by group
 };
 
 // Sorts groups by a value, largest first, keeping GROUP BY's order among equals (NULL last, as
@@ -467,22 +589,58 @@ QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, std::fu
 
 namespace {
 
+// One sold line's cells, each read once (the executor only for a service).
+struct SoldLine {
+    TextCell name, type, time, productId;
+    Number qty, revenue, cost;
+    bool till = false;
+
+    explicit SoldLine(sqlite3_stmt* row)
+        : name(textCell(row, 0)),
+          type(textCell(row, 5)),
+          time(textCell(row, 6)),
+          productId(textCell(row, 7)),
+          qty(Number::of(row, 1)),
+          revenue(Number::of(row, 2)),
+          cost(Number::of(row, 3)),
+          till(sqlite3_column_int(row, 8) != 0) {}
+};
+
 struct ProductSums {
     ColumnSum qty, revenue, cost;
     TextMax last;
-    void add(sqlite3_stmt* row) {
-        qty.add(row, 1);
-        revenue.add(row, 2);
-        cost.add(row, 3);
-        last.add(row, 6);
+    void add(const SoldLine& line) {
+        qty.add(line.qty);
+        revenue.add(line.revenue);
+        cost.add(line.cost);
+        last.add(line.time);
     }
 };
 
-// A name's till lines, and of them the goods (marked so or unmarked).
+// A name's till lines, and of them the goods (marked so or unmarked). While every line of the name
+// is goods, the goods' sums are those of all its lines; from its first other line on, all its lines
+// are added apart, starting from the goods' sums, so both still add up line by line as read.
 struct NameSums {
-    ProductSums all;
     ProductSums goods;
     bool hasGoods = false;
+
+    void addGoods(const SoldLine& line) {
+        goods.add(line);
+        hasGoods = true;
+        if (m_apart) m_all.add(line);
+    }
+    void addOther(const SoldLine& line) {
+        if (!m_apart) {
+            m_all = goods;
+            m_apart = true;
+        }
+        m_all.add(line);
+    }
+    const ProductSums& all() const { return m_apart ? m_all : goods; }
+
+private:
+    ProductSums m_all;
+    bool m_apart = false;
 };
 
 struct SoldSums {
@@ -512,39 +670,37 @@ struct PeriodLines {
     GoodsServicesBreakdown goodsServices;
     bool unnamedGoods = false;
     // Every completed line by product id.
-    QHash<QString, SoldSums> byProduct;
+    LineGroups<SoldSums> byProduct;
 };
 
-std::shared_ptr<const PeriodLines> readPeriodLines(SqliteConnection& c, const Statement& st) {
+PeriodLines readPeriodLines(SqliteConnection& c, const Statement& st) {
     LineGroups<NameSums> byName;
     LineGroups<ProductSums> services;
     LineGroups<SoldSums> byProduct;
     c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 7) != SQLITE_NULL) {
-            SoldSums& s = byProduct.at(row, 7);
-            s.units.add(row, 1);
-            s.last.add(row, 6);
+        const SoldLine line(row);
+        if (line.productId) {
+            SoldSums& s = byProduct.at(line.productId);
+            s.units.add(line.qty);
+            s.last.add(line.time);
         }
         // Every sale counts in the stock alerts, the till's only in the rest.
-        if (sqlite3_column_int(row, 8) == 0) return;
-        NameSums& named = byName.at(row, 0);
-        named.all.add(row);
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(row, 5));
-        const QByteArrayView kind = type ? QByteArrayView(type, sqlite3_column_bytes(row, 5)) : QByteArrayView();
-        if (!type || kind == "product") {
-            named.goods.add(row);
-            named.hasGoods = true;
-        } else if (kind == "service") {
-            services.at(row, 0, 4).add(row);
+        if (!line.till) return;
+        NameSums& named = byName.at(line.name);
+        if (!line.type || *line.type == "product") {
+            named.addGoods(line);
+            return;
         }
+        named.addOther(line);
+        if (*line.type == "service") services.at(line.name, textCell(row, 4)).add(line);
     });
-    auto out = std::make_shared<PeriodLines>();
-    out->byName = std::move(byName).ordered();
+    PeriodLines out;
+    out.byName = std::move(byName).ordered();
     // Goods by name, in GROUP BY's order as the names are.
     std::vector<LineGroups<ProductSums>::Group> goodsRows;
-    for (const auto& g : out->byName)
+    for (const auto& g : out.byName)
         if (g.sums.hasGoods) goodsRows.push_back({g.first, g.second, g.sums.goods});
-    largestFirst(out->byName, [](const auto& g) -> const ColumnSum& { return g.sums.all.qty; });
+    largestFirst(out.byName, [](const auto& g) -> const ColumnSum& { return g.sums.all().qty; });
 
     // Goods (marked so or unmarked) by name and services by name and executor, largest total first.
     // Lines without a name still count in the totals; their row is left out of the list.
@@ -552,14 +708,14 @@ std::shared_ptr<const PeriodLines> readPeriodLines(SqliteConnection& c, const St
         return text ? QVariant(QString::fromUtf8(*text)) : QVariant();
     };
     const auto total = [](const auto& g) -> const ColumnSum& { return g.sums.revenue; };
-    GoodsServicesBreakdown& b = out->goodsServices;
+    GoodsServicesBreakdown& b = out.goodsServices;
     double goodsCost = 0;
     largestFirst(goodsRows, total);
     for (const auto& g : goodsRows) {
         b.goodsTotal += g.sums.revenue.asReal();
         goodsCost += g.sums.cost.asReal();
         if (!g.first) {
-            out->unnamedGoods = true;
+            out.unnamedGoods = true;
             continue;
         }
         b.goodsList.append(QVariantMap{{QStringLiteral("product_name"), name(g.first)},
@@ -574,7 +730,7 @@ std::shared_ptr<const PeriodLines> readPeriodLines(SqliteConnection& c, const St
     for (const auto& g : serviceRows) {
         b.servicesTotal += g.sums.revenue.asReal();
         if (!g.first) {
-            out->unnamedGoods = true;
+            out.unnamedGoods = true;
             continue;
         }
         b.servicesList.append(QVariantMap{{QStringLiteral("product_name"), name(g.first)},
@@ -583,34 +739,55 @@ std::shared_ptr<const PeriodLines> readPeriodLines(SqliteConnection& c, const St
                                           {QStringLiteral("executor_name"), name(g.second)},
                                           {QStringLiteral("last_sold_at"), g.sums.last.variant()}});
     }
-    for (auto& g : std::move(byProduct).groups()) out->byProduct.insert(QString::fromUtf8(*g.first), std::move(g.sums));
+    out.byProduct = std::move(byProduct);
     return out;
 }
 
 }  // namespace
 
-// The period whose lines were read last, and when: a refresh reads the top products, the goods and
-// services and the stock alerts one after another from one pass over the lines, until the database
-// changes (a write on this connection, or another connection's commit).
-struct DashboardLinesMemo {
-    QString key;
+// What a refresh reads more than once, kept until the database changes (a write on this connection,
+// or another connection's commit): the lines of the period read last (the top products, the goods and
+// services and the stock alerts add them up in one pass) and the key figures read last (the cards and
+// their breakdown both show the period's).
+struct DashboardMemo {
+    template <class T>
+    using Kept = QHash<QString, std::shared_ptr<const T>>;
+    Kept<PeriodLines> lines;  // one period at a time: a pass holds every group of the period
+    Kept<KpiData> kpi;        // the current and previous periods of a few views
     qint64 changes = -1;
     qint64 version = -1;
-    std::shared_ptr<const PeriodLines> lines;
 
-    std::shared_ptr<const PeriodLines> of(SqliteConnection& c, const Statement& st) {
-        QString k = st.sql;
-        for (const QVariant& p : st.params) k += QLatin1Char('\x1f') + p.toString();
+    // The value kept under `key` while the database is unchanged, else read() made afresh and kept
+    // with at most `room` others of its kind.
+    template <class T, class Read>
+    std::shared_ptr<const T> of(Kept<T>& kept, qsizetype room, SqliteConnection& c, const QString& key, Read read) {
         const qint64 n = sqlite3_total_changes64(c.handle());
         const std::optional<Row> v = c.queryFirst(QStringLiteral("PRAGMA data_version"), {});
         const qint64 dv = v ? v->value(QStringLiteral("data_version")).toLongLong() : -1;
-        if (!lines || k != key || n != changes || dv != version) {
-            lines = readPeriodLines(c, st);
-            key = std::move(k);
+        if (n != changes || dv != version) {
+            lines.clear();
+            kpi.clear();
             changes = n;
             version = dv;
         }
-        return lines;
+        if (const auto it = kept.constFind(key); it != kept.cend()) return *it;
+        if (kept.size() >= room) kept.clear();
+        auto value = std::make_shared<const T>(read());
+        kept.insert(key, value);
+        return value;
+    }
+    static QString keyOf(std::initializer_list<const Statement*> statements) {
+        QString k;
+        for (const Statement* st : statements) {
+            k += st->sql;
+            for (const QVariant& p : st->params) k += QLatin1Char('\x1f') + p.toString();
+            k += QLatin1Char('\x1e');
+        }
+        return k;
+    }
+
+    std::shared_ptr<const PeriodLines> linesOf(SqliteConnection& c, const Statement& st) {
+        return of(lines, 1, c, keyOf({&st}), [&] { return readPeriodLines(c, st); });
     }
 };
 
@@ -619,8 +796,8 @@ QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString compa
     // Grouped by the name written on the line, largest quantity first.
     const Statement st = soldLines(companyId, bounds, warehouseId);
     return guardedRead<QList<TopProduct>>(
-        m_db, "getTopProducts", {}, [st, limit, memo = m_lines](SqliteConnection& c) {
-            const std::shared_ptr<const PeriodLines> lines = memo->of(c, st);
+        m_db, "getTopProducts", {}, [st, limit, memo = m_memo](SqliteConnection& c) {
+            const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, st);
             QList<TopProduct> out;
             for (const auto& g : lines->byName) {
                 if (out.size() >= limit) break;
@@ -630,12 +807,12 @@ QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString compa
                 }
                 TopProduct p;
                 p.productName = QString::fromUtf8(*g.first);
-                p.totalQty = int(g.sums.all.qty.asWhole());
-                p.revenue = g.sums.all.revenue.asReal();
-                const double cost = g.sums.all.cost.asReal();
+                p.totalQty = int(g.sums.all().qty.asWhole());
+                p.revenue = g.sums.all().revenue.asReal();
+                const double cost = g.sums.all().cost.asReal();
                 p.profit = p.revenue - cost;
                 p.marginPercent = (p.revenue > 0 && cost > 0) ? (p.revenue - cost) / p.revenue * 100.0 : -1.0;
-                p.lastSold = timeOrNow(g.sums.all.last.any ? QString::fromUtf8(g.sums.all.last.text) : QString());
+                p.lastSold = timeOrNow(g.sums.all().last.text());
                 out.append(std::move(p));
             }
             return out;
@@ -665,6 +842,40 @@ QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString company
         return out;
     });
 }
+
+namespace {
+
+// The key figures of a period from their statements.
+KpiData kpiData(SqliteConnection& c, const Statement& revenue, const Statement& income, const Statement& audit,
+                const Statement& transfer, const Statement& writeOff, const Statement& expenses) {
+    KpiData k;
+    if (const std::optional<Row> row = c.queryFirst(revenue.sql, revenue.params)) {
+        k.salesCount = wholeOf(row->value(QStringLiteral("cnt")));
+        k.totalRevenue = realOf(row->value(QStringLiteral("total")));
+        k.costOfGoods = realOf(row->value(QStringLiteral("cost")));
+    }
+    k.avgCheck = k.salesCount > 0 ? k.totalRevenue / k.salesCount : 0.0;
+    k.totalIncome = singleReal(c, income);
+    // Each of the later figures fails alone: the others stand.
+    const auto part = [&c](const Statement& st, const char* name) {
+        try {
+            return singleReal(c, st);
+        } catch (const std::exception& e) {
+            qCDebug(lcDashboard).noquote() << QStringLiteral("Error calculating %1: ").arg(QLatin1String(name))
+                                           << QString::fromUtf8(e.what());
+            return 0.0;
+        }
+    };
+    k.auditLosses = part(audit, "auditLosses");
+    k.transferCosts = part(transfer, "transferCosts");
+    k.writeOffCosts = part(writeOff, "writeOffCosts");
+    k.employeeExpenses = part(expenses, "employeeExpenses");
+    k.netProfit = k.totalRevenue - k.costOfGoods - k.totalIncome - k.auditLosses - k.transferCosts -
+                  k.writeOffCosts - k.employeeExpenses;
+    return k;
+}
+
+}  // namespace
 
 QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBounds bounds,
                                                      WarehouseScope warehouseId) {
@@ -698,43 +909,50 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
     Statement expenses(QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS total FROM employee_expenses "
                                       "WHERE company_id = ? AND (status != 'deleted' OR status IS NULL)"),
                        companyId, bounds, QStringLiteral("created_at"));
-    return guardedRead<KpiData>(m_db, "getKpiData", {}, [=](SqliteConnection& c) {
-        KpiData k;
-        if (const std::optional<Row> row = c.queryFirst(revenue.sql, revenue.params)) {
-            k.salesCount = wholeOf(row->value(QStringLiteral("cnt")));
-            k.totalRevenue = realOf(row->value(QStringLiteral("total")));
-            k.costOfGoods = realOf(row->value(QStringLiteral("cost")));
-        }
-        k.avgCheck = k.salesCount > 0 ? k.totalRevenue / k.salesCount : 0.0;
-        k.totalIncome = singleReal(c, income);
-        // Each of the later figures fails alone: the others stand.
-        const auto part = [&c](const Statement& st, const char* name) {
-            try {
-                return singleReal(c, st);
-            } catch (const std::exception& e) {
-                qCDebug(lcDashboard).noquote() << QStringLiteral("Error calculating %1: ").arg(QLatin1String(name))
-                                               << QString::fromUtf8(e.what());
-                return 0.0;
-            }
-        };
-        k.auditLosses = part(audit, "auditLosses");
-        k.transferCosts = part(transfer, "transferCosts");
-        k.writeOffCosts = part(writeOff, "writeOffCosts");
-        k.employeeExpenses = part(expenses, "employeeExpenses");
-        k.netProfit = k.totalRevenue - k.costOfGoods - k.totalIncome - k.auditLosses - k.transferCosts -
-                      k.writeOffCosts - k.employeeExpenses;
-        return k;
+    const QString key = DashboardMemo::keyOf({&revenue, &income, &audit, &transfer, &writeOff, &expenses});
+    return guardedRead<KpiData>(m_db, "getKpiData", {}, [=, memo = m_memo](SqliteConnection& c) {
+        return *memo->of(memo->kpi, 8, c, key,
+                         [&] { return kpiData(c, revenue, income, audit, transfer, writeOff, expenses); });
     });
 }
+
 
 QCoro::Task<QList<double>> DashboardRepository::getSaleAmounts(QString companyId, PeriodBounds bounds,
                                                                WarehouseScope warehouseId) {
     Statement st(QStringLiteral("SELECT s.total_amount FROM sales s WHERE s.company_id = ? AND ") + kCompletedTillSale,
                  companyId, bounds, QStringLiteral("s.created_at"));
-    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("ORDER BY s.total_amount DESC"));
-    return guardedRead<QList<double>>(m_db, "getSaleAmounts", {}, [st](SqliteConnection& c) {
+    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    Statement sorted = st;
+    sorted.tail(QStringLiteral("ORDER BY s.total_amount DESC"));
+    return guardedRead<QList<double>>(m_db, "getSaleAmounts", {}, [st, sorted](SqliteConnection& c) {
+        // Sorted here: SQLite's sorter costs more than the read itself over a long period. Numbers come
+        // largest first, then the sales without an amount (as 0), where ORDER BY … DESC puts NULL. An
+        // amount stored as text or a blob sorts as SQLite orders those types, so such a period is read
+        // sorted by SQLite instead.
         QList<double> out;
-        c.each(st.sql, st.params, [&](sqlite3_stmt* row) { out.append(columnReal(row, 0)); });
+        qsizetype missing = 0;
+        bool other = false;
+        c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+            switch (sqlite3_column_type(row, 0)) {
+                case SQLITE_NULL:
+                    ++missing;
+                    break;
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT:
+                    out.append(sqlite3_column_double(row, 0));
+                    break;
+                default:
+                    other = true;
+                    break;
+            }
+        });
+        if (other) {
+            out.clear();
+            c.each(sorted.sql, sorted.params, [&](sqlite3_stmt* row) { out.append(columnReal(row, 0)); });
+            return out;
+        }
+        std::sort(out.begin(), out.end(), std::greater<double>());
+        out.insert(out.size(), missing, 0.0);
         return out;
     });
 }
@@ -759,8 +977,8 @@ QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdo
                                                                                    WarehouseScope warehouseId) {
     const Statement st = soldLines(companyId, bounds, warehouseId);
     return guardedRead<GoodsServicesBreakdown>(
-        m_db, "getGoodsServicesBreakdown", {}, [st, memo = m_lines](SqliteConnection& c) {
-            const std::shared_ptr<const PeriodLines> lines = memo->of(c, st);
+        m_db, "getGoodsServicesBreakdown", {}, [st, memo = m_memo](SqliteConnection& c) {
+            const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, st);
             if (lines->unnamedGoods)
                 qCDebug(lcDashboard) << "DashboardRepository getGoodsServicesBreakdown: skipped the lines without a name";
             return lines->goodsServices;
@@ -915,17 +1133,18 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
     }
     // Every completed sale counts here, whatever its type.
     const Statement sold = soldLines(companyId, bounds, warehouseId);
-    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=, memo = m_lines](SqliteConnection& c) {
+    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=, memo = m_memo](SqliteConnection& c) {
         const QList<Product> products = readProducts(c, productsSql, productParams);
-        const std::shared_ptr<const PeriodLines> lines = memo->of(c, sold);
+        const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, sold);
         QList<Product> out;
         for (const Product& p : products) {
             if (p.stockZone() == StockZone::normal) continue;
-            const auto it = lines->byProduct.constFind(p.id());
+            const QByteArray id = p.id().toUtf8();
+            const SoldSums* it = lines->byProduct.find(std::string_view(id.constData(), size_t(id.size())));
             Product::Changes changes;
-            changes.soldLast30Days = it == lines->byProduct.cend() ? 0 : int(it->units.asWhole());
-            if (it != lines->byProduct.cend() && it->last.any) {
-                const QDateTime last = json::parseDateTime(QString::fromUtf8(it->last.text));
+            changes.soldLast30Days = it ? int(it->units.asWhole()) : 0;
+            if (it && it->last.any()) {
+                const QDateTime last = json::parseDateTime(it->last.text());
                 if (last.isValid()) changes.lastSoldAt = last;
             }
             out.append(p.copyWith(changes));
@@ -944,20 +1163,26 @@ int DashboardRepository::daysSinceSale(const QDateTime& lastSold, QDate today) {
 
 QList<Product> DashboardRepository::sortStockAlerts(QList<Product> products, StockSortField field, bool ascending,
                                                     QDate today) {
-    const auto stale = [today](const Product& p) {
-        const std::optional<QDateTime> last = p.lastSoldAt();
-        return last ? daysSinceSale(*last, today) : 999;
-    };
-    const auto less = [&](const Product& a, const Product& b) {
-        switch (field) {
-            case StockSortField::quantity:
-                return a.quantity() < b.quantity();
-            case StockSortField::velocity:
-                return a.soldLast30Days() < b.soldLast30Days();
-            case StockSortField::stale:
-                return stale(b) < stale(a);
+    if (field == StockSortField::stale) {
+        // Each product's days counted once, not at every comparison (its last sale is read from text).
+        std::vector<std::pair<int, qsizetype>> keyed;
+        keyed.reserve(size_t(products.size()));
+        for (qsizetype i = 0; i < products.size(); ++i) {
+            const std::optional<QDateTime> last = products[i].lastSoldAt();
+            keyed.emplace_back(last ? daysSinceSale(*last, today) : 999, i);
         }
-        return false;
+        // Ascending puts the longest-unsold first.
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? b.first < a.first : a.first < b.first;
+        });
+        QList<Product> sorted;
+        sorted.reserve(products.size());
+        for (const auto& k : keyed) sorted.append(products[k.second]);
+        return sorted;
+    }
+    const auto less = [field](const Product& a, const Product& b) {
+        return field == StockSortField::quantity ? a.quantity() < b.quantity()
+                                                 : a.soldLast30Days() < b.soldLast30Days();
     };
     std::stable_sort(products.begin(), products.end(),
                      [&](const Product& a, const Product& b) { return ascending ? less(a, b) : less(b, a); });

@@ -34,7 +34,7 @@ namespace velkaro {
 
 Q_DECLARE_LOGGING_CATEGORY(lcDashboard)
 
-struct DashboardLinesMemo;
+struct DashboardMemo;
 
 class DashboardRepository {
 public:
@@ -113,8 +113,9 @@ private:
     SupabaseClient* m_client;
     PowerSyncDb* m_db;
     std::shared_ptr<Run> m_last;  // the pull started or queued last
-    // The sold lines of the period last read, shared by the product figures (database worker only).
-    std::shared_ptr<DashboardLinesMemo> m_lines;
+    // What the figures of one refresh share: the period's sold lines, the key figures (database
+    // worker only).
+    std::shared_ptr<DashboardMemo> m_memo;
 };
 
 // One repository over the scope's backend client and local database; read by the dashboard's
