@@ -14,10 +14,13 @@
 #include "providers/warehouses_provider.h"
 #include "screens/employees/employee_profile_controller.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
+
+#include <sqlite3.h>
 
 using namespace velkaro;
 using namespace velkaro::employees;
@@ -155,9 +158,18 @@ private slots:
         p.addExpense("abc", "");
         p.addExpense("0", "");
         QVERIFY(!p.adding());
+        // The second press arrives while the first write waits on the database's write lock, which
+        // another connection holds meanwhile (a free lock can finish the write before the press).
+        sqlite3* blocker = nullptr;
+        const QString path = m_dir.filePath(QString("velkaro-%1.db").arg(QTest::currentTestFunction()));
+        const QByteArray file = QFile::encodeName(path);
+        QCOMPARE(sqlite3_open(file.constData(), &blocker), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         p.addExpense("1,5", "  обед  ");
         QVERIFY(p.adding());
         p.addExpense("1,5", "  обед  ");
+        sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(blocker);
         QVERIFY(settle(p));
         QCOMPARE(added.size(), 1);
         const Rows stored = rows("SELECT * FROM employee_expenses");
