@@ -8,6 +8,7 @@
 #include "data/sync/sync_outbox.h"
 #include "providers/arrival_provider.h"
 #include "providers/auth_provider.h"
+#include "data/transfer_repository.h"
 #include "providers/inventory_provider.h"
 #include "support/backend_env.h"
 #include "support/backend_session.h"
@@ -122,6 +123,26 @@ private slots:
             QVERIFY(!told);
         }
         QTest::qWait(50);  // anything left over would run now
+    }
+
+    // A closed screen's read runs on without its screen; the root it used lets it end before the
+    // database and the backend client go (it would resume into them through the event loop).
+    void teardownLetsReadsOfClosedScreensEnd() {
+        for (int i = 0; i < 5; ++i) {
+            QTemporaryDir dir;
+            auto root = makeRoot(dir, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession());
+            // The screen's provider keeps its repository until the read ends, as here.
+            const auto transfers = root->container().read(transferRepositoryProvider);
+            {
+                TaskRunner screen;
+                screen.run(transfers->getPendingOutgoing(QStringLiteral("c-1"), QStringLiteral("w-1")));
+                QTest::qWait(i);
+            }
+            if (i == 0) QVERIFY(DetachedTask::running() > 0);  // still awaiting the database
+            root.reset();
+            QCOMPARE(DetachedTask::running(), 0);
+            QTest::qWait(20);  // anything left over would run now
+        }
     }
 
     // A backend older than this build needs is reported with the message for the user, and the

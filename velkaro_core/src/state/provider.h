@@ -16,6 +16,7 @@
 // nothing watches or listens to them. Everything runs on the thread that owns the container.
 
 #include "async_value.h"
+#include "common/detached_task.h"
 #include "common/error_text.h"
 
 #include <QObject>
@@ -422,6 +423,7 @@ protected:
 private:
     static QCoro::Task<> run(QCoro::Task<T> task, std::shared_ptr<bool> alive, FutureElement* self,
                              quint64 generation) {
+        const velkaro::DetachedTask running;
         std::optional<AsyncValue<T>> result;
         try {
             result = AsyncValue<T>::data(co_await std::move(task));

@@ -86,28 +86,31 @@ AppRoot::AppRoot(AppRootParts parts)
 
 AppRoot::~AppRoot() {
     *m_alive = false;
-    settleBackground();
+    settle([this] { return m_background.pending() == 0; },
+           "background work still waits for the backend at teardown; dropped");
     // What the providers hold (subscriptions, repositories) goes before the services they use.
     m_scope.reset();
     m_container.reset();
+    // Reads of closed screens and dropped providers run on with the services below; they end first.
+    settle([] { return DetachedTask::running() == 0; },
+           "reads of closed screens still wait for the backend at teardown; dropped");
 }
 
-void AppRoot::settleBackground() {
+void AppRoot::settle(const std::function<bool()>& done, const char* dropped) {
     // A step awaiting the local database resumes through the event loop; once the database is gone
     // it would resume into freed objects. So the steps in flight are let end here.
-    if (m_background.pending() == 0) return;
+    if (done()) return;
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (m_background.pending() == 0 || clock.hasExpired(kSettleMs)) loop.quit();
+        if (done() || clock.hasExpired(kSettleMs)) loop.quit();
     });
     poll.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (m_background.pending() > 0)
-        qCWarning(lcApp) << "background work still waits for the backend at teardown; dropped";
+    if (!done()) qCWarning(lcApp) << dropped;
 }
 
 SessionHooks AppRoot::sessionHooks() {

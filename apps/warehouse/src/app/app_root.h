@@ -120,8 +120,8 @@ private:
     QCoro::Task<> seedAfterSignIn(QString companyId);
     QCoro::Task<> retryRejectedAfterSignIn();
     void dropSessionState();
-    // Lets running background work finish the step it is in (bounded), before the services go.
-    void settleBackground();
+    // Lets running work finish the step it is in until `done` holds (bounded), before the services go.
+    static void settle(const std::function<bool()>& done, const char* dropped);
     AppConfig m_config;
     std::unique_ptr<SupabaseClient> m_backend;
     std::unique_ptr<PowerSyncDb> m_database;

@@ -1,5 +1,6 @@
 #include "app/error_hooks.h"
 
+#include "common/detached_task.h"
 #include "common/error_text.h"
 
 #include <QStringList>
@@ -160,6 +161,7 @@ void reportZoneError(const std::exception_ptr& error, const QString& stack) {
 void spawn(QCoro::Task<> task) {
     // The wrapper is the one task nobody holds: it ends on its own.
     QCoro::Task<> running = [](QCoro::Task<> t) -> QCoro::Task<> {
+        const DetachedTask detached;
         try {
             co_await t;
         } catch (...) {

@@ -4,6 +4,8 @@
 // the controller: once the controller is gone, whatever its tasks still deliver is dropped, so no
 // continuation of a closed screen runs. An exception escaping a task reaches the error hooks once.
 
+#include "common/detached_task.h"
+
 #include <qcorotask.h>
 
 #include <exception>
@@ -55,6 +57,7 @@ private:
     static void drive(QCoro::Task<> task, std::shared_ptr<State> state, std::function<void()> onDone) {
         auto driver = [](QCoro::Task<> t, std::shared_ptr<State> s,
                          std::function<void()> done) -> QCoro::Task<> {
+            const DetachedTask running;
             ++s->pending;
             std::exception_ptr error;
             try {
@@ -77,6 +80,7 @@ private:
                            std::function<void(T)> onResult) {
         auto driver = [](QCoro::Task<T> t, std::shared_ptr<State> s,
                          std::function<void(T)> deliverTo) -> QCoro::Task<> {
+            const DetachedTask running;
             ++s->pending;
             std::optional<T> value;
             std::exception_ptr error;

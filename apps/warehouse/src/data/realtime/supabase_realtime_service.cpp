@@ -1,5 +1,6 @@
 #include "data/realtime/supabase_realtime_service.h"
 
+#include "common/detached_task.h"
 #include "common/error_text.h"
 #include "data/backend/supabase.h"
 
@@ -146,6 +147,7 @@ namespace {
 
 QCoro::Task<> runFetch(SupabaseRealtimeService::Fetcher fetcher, std::shared_ptr<detail::TableController> c,
                        quint64 number) {
+    const DetachedTask running;
     QJsonArray rows;
     QString error;
     try {
