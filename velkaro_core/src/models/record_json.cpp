@@ -1,7 +1,10 @@
 #include "record_json.h"
 
+#include <QJsonDocument>
+#include <QLocale>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace velkaro::json {
@@ -286,7 +289,18 @@ std::optional<LazyDateTime> optLazyDateTime(const QVariant& v, const QString& ke
 }
 
 QString formatDateTime(const QDateTime& dt) {
-    return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+    const QDateTime local = dt.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    // Written by hand: every queued row and every write stamps a time, and a format pattern is
+    // parsed again on each call.
+    if (local.isValid() && d.year() >= 1 && d.year() <= 9999) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d000", d.year(), d.month(), d.day(),
+                      t.hour(), t.minute(), t.second(), t.msec());
+        return QString::fromLatin1(text);
+    }
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
 }
 
 std::optional<QDateTime> optDateTime(const Row& o, const QString& key) {
@@ -356,6 +370,116 @@ QJsonValue value(const std::optional<int>& v) {
 }
 QJsonValue value(const std::optional<QDateTime>& v) {
     return v ? QJsonValue(formatDateTime(*v)) : QJsonValue();
+}
+
+namespace {
+
+char hexDigit(uint v) {
+    return char(v < 10 ? '0' + v : 'a' + v - 10);
+}
+
+// Writes what Qt's writer writes for these kinds; false for anything else (the caller then lets Qt
+// write the whole row, so an unusual value never changes the text).
+bool writeCompact(QByteArray& out, const QVariant& v);
+
+bool writeText(QByteArray& out, const QString& text) {
+    if (!QStringView(text).isValidUtf16()) return false;
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const auto u = uchar(ch);
+        if (u >= 0x20 && u != '"' && u != '\\') {
+            out += ch;
+            continue;
+        }
+        out += '\\';
+        switch (u) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '\b': out += 'b'; break;
+            case '\f': out += 'f'; break;
+            case '\n': out += 'n'; break;
+            case '\r': out += 'r'; break;
+            case '\t': out += 't'; break;
+            default:
+                out += "u00";
+                out += hexDigit(u >> 4);
+                out += hexDigit(u & 0xf);
+        }
+    }
+    out += '"';
+    return true;
+}
+
+bool writeMap(QByteArray& out, const QVariantMap& map) {
+    out += '{';
+    bool first = true;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        // Qt orders an object's keys its own way; for ASCII keys that is the map's order.
+        for (const QChar c : it.key())
+            if (c.unicode() >= 0x80) return false;
+        if (!first) out += ',';
+        first = false;
+        if (!writeText(out, it.key())) return false;
+        out += ':';
+        if (!writeCompact(out, it.value())) return false;
+    }
+    out += '}';
+    return true;
+}
+
+bool writeCompact(QByteArray& out, const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            out += "null";
+            return true;
+        case QMetaType::Bool:
+            out += v.toBool() ? "true" : "false";
+            return true;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            out += QByteArray::number(v.toLongLong());
+            return true;
+        case QMetaType::Double: {
+            const double d = v.toDouble();
+            // Qt keeps a whole real that a double holds exactly as an integer.
+            if (std::fabs(d) < 9007199254740992.0 && d == std::trunc(d))
+                out += QByteArray::number(qint64(d));
+            else
+                out += std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest)
+                                        : QByteArray("null");
+            return true;
+        }
+        case QMetaType::QString:
+            return writeText(out, v.toString());
+        case QMetaType::QVariantMap:
+            return writeMap(out, v.toMap());
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList: {
+            out += '[';
+            bool first = true;
+            for (const QVariant& item : v.toList()) {
+                if (!first) out += ',';
+                first = false;
+                if (!writeCompact(out, item)) return false;
+            }
+            out += ']';
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+QByteArray compactJson(const Row& row) {
+    QByteArray out;
+    out.reserve(256);
+    if (writeMap(out, row)) return out;
+    return QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact);
 }
 
 }  // namespace velkaro::json

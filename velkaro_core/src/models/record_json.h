@@ -69,6 +69,10 @@ bool isDateTimeText(QStringView text);
 // Local ISO-8601 without an offset, with six fraction digits as the local tables keep them.
 QString formatDateTime(const QDateTime& dt);
 
+// The row as compact JSON text, the same bytes QJsonDocument writes for QJsonObject::fromVariantMap(row),
+// without building the JSON object first (the write queue stores one per queued row).
+QByteArray compactJson(const Row& row);
+
 QDateTime requireDateTime(const Row& o, const QString& key);
 std::optional<QDateTime> optDateTime(const Row& o, const QString& key);
 QDateTime dateTimeOrNow(const Row& o, const QString& key);

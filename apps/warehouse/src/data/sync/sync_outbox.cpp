@@ -125,7 +125,7 @@ QVariantList SyncOutbox::insertParams(const QString& table, const QString& opera
     if (company.isEmpty()) company = this->company();
     const QString rowId = isNone(id) ? newUuid() : id.toString();
     const QString key = table + QLatin1Char(':') + rowId + QLatin1Char(':') + operation;
-    const QByteArray payload = QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact);
+    const QByteArray payload = json::compactJson(row);
     return {key,       table,
             operation, QString::fromUtf8(payload),
             nowText(), company.isEmpty() ? QVariant() : QVariant(company)};
