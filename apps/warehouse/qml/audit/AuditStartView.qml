@@ -148,7 +148,10 @@ Item {
                             font: AppTypography.labelLarge.font
                             color: AppTheme.warningText
                             elide: Text.ElideRight
-                            Layout.maximumWidth: resumeButton.width - 64
+                            // Shrinks (and elides) only when the row is short: a width taken from the
+                            // button would feed back into the button's own size.
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: implicitWidth
                         }
                         Item { Layout.fillWidth: true }
                     }
