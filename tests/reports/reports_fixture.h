@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -78,5 +79,18 @@ inline std::vector<vx::Override> overrides(LocalDb& db, SupabaseClient* backend,
             currentCompanyProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testCompanyProvider); }),
             selectedWarehouseIdProvider.overrideWith([](vx::Ref&) { return std::optional<QString>(); })};
 }
+
+// The page's providers over a fresh local database (with the day's rows unless told otherwise).
+// Nothing listens at the backend's address: the pull fails at once and the local rows are read.
+struct Scope {
+    explicit Scope(bool withRows = true) {
+        if (withRows) fixture(db);
+        container = std::make_unique<vx::ProviderContainer>(overrides(db, &backend, &snacks));
+    }
+    SupabaseClient backend{QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("public-key")};
+    LocalDb db;
+    SnackBarService snacks;
+    std::unique_ptr<vx::ProviderContainer> container;  // goes first: its providers read the rest
+};
 
 }  // namespace reports_test

@@ -50,33 +50,22 @@ public:
 class TestReportsScreen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<LocalDb> m_db;
-    std::unique_ptr<SupabaseClient> m_backend;
-    std::unique_ptr<SnackBarService> m_snacks;
-    std::unique_ptr<vx::ProviderContainer> m_container;
+    std::unique_ptr<Scope> m_scope;
 
     void scope(bool withRows = true) {
-        m_container.reset();
-        m_db = std::make_unique<LocalDb>();
-        if (withRows) fixture(*m_db);
-        m_snacks = std::make_unique<SnackBarService>();
-        m_container = std::make_unique<vx::ProviderContainer>(overrides(*m_db, m_backend.get(), m_snacks.get()));
+        m_scope.reset();
+        m_scope = std::make_unique<Scope>(withRows);
     }
 
     void attach(ReportsScreenController& ctl) {
-        ctl.attach(m_container.get());
+        ctl.attach(m_scope->container.get());
         QTRY_VERIFY_WITH_TIMEOUT(!ctl.listLoading(), 10000);
     }
 
 private slots:
-    void initTestCase() {
-        qputenv("TZ", "Europe/Berlin");
-        // Nothing listens there: the pull fails at once and the local rows are read.
-        m_backend = std::make_unique<SupabaseClient>(QUrl(QStringLiteral("http://127.0.0.1:1")),
-                                                     QStringLiteral("public-key"));
-    }
+    void initTestCase() { qputenv("TZ", "Europe/Berlin"); }
     void cleanup() {
-        m_container.reset();
+        m_scope.reset();
         ExportHelper::setSaveFileDialog(nullptr);
     }
 
@@ -131,7 +120,7 @@ private slots:
         ctl.selectEmployee(employee);
         ctl.setSearch(search);
         QCOMPARE(shownIds(ctl), ids);
-        m_container->setState(employeeFilterProvider, std::optional<QString>());  // it outlives the screen
+        m_scope->container->setState(employeeFilterProvider, std::optional<QString>());  // it outlives the screen
     }
 
     void rows() {
@@ -318,7 +307,7 @@ private slots:
         QFETCH(bool, failed);
         QFETCH(QString, notes);
         scope();
-        m_db->exec("UPDATE arrivals SET notes = 'Сверить счёт' WHERE id = 'a1'");
+        m_scope->db.exec("UPDATE arrivals SET notes = 'Сверить счёт' WHERE id = 'a1'");
         ReportsScreenController ctl;
         ctl.setRouteId(id);
         ctl.setRouteType(type.isEmpty() ? QVariant() : QVariant(type));
@@ -369,7 +358,7 @@ private slots:
         ctl.setSearch(QStringLiteral("нет такого"));
         const int asked = save->asked;
         ctl.exportCsv();
-        QCOMPARE(m_snacks->message(), QStringLiteral("Нет данных для экспорта"));
+        QCOMPARE(m_scope->snacks.message(), QStringLiteral("Нет данных для экспорта"));
         QTRY_COMPARE(ctl.pendingTasks(), 0);
         QCOMPARE(save->asked, asked);
     }
@@ -382,7 +371,7 @@ private slots:
         attach(ctl);
         QCOMPARE(ctl.filteredCount(), 0);
         ctl.exportCsv();
-        QVERIFY(!m_snacks->isVisible());
+        QVERIFY(!m_scope->snacks.isVisible());
         QCOMPARE(save->asked, 0);
     }
 };

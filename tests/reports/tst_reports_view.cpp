@@ -46,21 +46,15 @@ bool inside(QQuickWindow* window, QQuickItem* item) {
 class TestReportsView : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<LocalDb> m_db;
-    std::unique_ptr<SupabaseClient> m_backend;
-    std::unique_ptr<SnackBarService> m_snacks;
-    std::unique_ptr<vx::ProviderContainer> m_container;
+    std::unique_ptr<Scope> m_page;
     std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_window;
 
     // The page in a window of that width, with the route's query written as the router passes it.
     QQuickWindow* open(int width, const QByteArray& route = {}) {
-        m_db = std::make_unique<LocalDb>();
-        fixture(*m_db);
-        m_snacks = std::make_unique<SnackBarService>();
-        m_container = std::make_unique<vx::ProviderContainer>(overrides(*m_db, m_backend.get(), m_snacks.get()));
-        m_scope = std::make_unique<ProviderScope>(*m_container);
+        m_page = std::make_unique<Scope>();
+        m_scope = std::make_unique<ProviderScope>(*m_page->container);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath("qrc:/qt/qml");
         QQuickWindow* window = test::openInWindow(*m_engine, *m_scope, m_window, width, 844,
@@ -77,14 +71,12 @@ private slots:
         qputenv("TZ", "Europe/Berlin");
         QStandardPaths::setTestModeEnabled(true);
         QQuickStyle::setStyle("Material");
-        m_backend = std::make_unique<SupabaseClient>(QUrl(QStringLiteral("http://127.0.0.1:1")),
-                                                     QStringLiteral("public-key"));
     }
     void cleanup() {
         m_window.reset();
         m_engine.reset();
         m_scope.reset();
-        m_container.reset();
+        m_page.reset();
     }
 
     // The route's entry opens with its lines and its table; a tap closes it, another opens.
@@ -148,7 +140,7 @@ private slots:
         // The reports page's last period chip reads "Период"; "Вчера" empties the list.
         QCOMPARE(findItem(w->contentItem(), "periodChip4")->property("text").toString(), QStringLiteral("Период"));
         tapMiddle(w, findItem(w->contentItem(), "periodChip1"));
-        QVERIFY(m_container->read(datePresetProvider) == DatePreset::yesterday);
+        QVERIFY(m_page->container->read(datePresetProvider) == DatePreset::yesterday);
         QTRY_VERIFY(findItem(w->contentItem(), "emptyJournal"));
         QVERIFY(!findItem(w->contentItem(), "journalList"));
     }

@@ -2,6 +2,7 @@
 
 #include "app/error_hooks.h"
 #include "providers/dashboard_provider.h"
+#include "screens/common/follow_part.h"
 
 #include <exception>
 #include <utility>
@@ -17,13 +18,7 @@ void PeriodFilter::attach(vx::ProviderContainer* container) {
     m_container = container;
     if (!container) return;
     // A part that cannot even start keeps its default; the rest of the page still works.
-    const auto follow = [this](auto subscribe) {
-        try {
-            m_subscriptions.push_back(subscribe());
-        } catch (const std::exception& e) {
-            qCWarning(lcApp).noquote() << "period unavailable:" << e.what();
-        }
-    };
+    const auto follow = [this](auto subscribe) { followPart(m_subscriptions, "period", subscribe); };
     follow([&] { return container->listen(
         datePresetProvider,
         [this](const DatePreset& preset) {

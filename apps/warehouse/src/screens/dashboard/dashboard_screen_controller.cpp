@@ -1,9 +1,10 @@
 #include "screens/dashboard/dashboard_screen_controller.h"
 
+#include "app/error_hooks.h"
 #include "providers/dashboard_figures_provider.h"
 #include "providers/dashboard_provider.h"
+#include "screens/common/follow_part.h"
 #include "screens/dashboard/dashboard_rules.h"
-#include "app/error_hooks.h"
 
 #include <QColor>
 
@@ -67,12 +68,7 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
     m_opsLimit = 0;
     // A section whose provider cannot even start shows its error; the others still come.
     const auto follow = [this](auto subscribe, int* status = nullptr) {
-        try {
-            m_subscriptions.push_back(subscribe());
-        } catch (const std::exception& e) {
-            qCWarning(lcApp).noquote() << "dashboard section unavailable:" << e.what();
-            if (status) *status = Failed;
-        }
+        if (!followPart(m_subscriptions, "dashboard section", subscribe) && status) *status = Failed;
     };
     follow([&] { return container->listen(
         priceFormatterProvider,

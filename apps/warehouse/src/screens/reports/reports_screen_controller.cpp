@@ -5,6 +5,7 @@
 #include "providers/dashboard_figures_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/employee_provider.h"
+#include "screens/common/follow_part.h"
 #include "utils/export_helper.h"
 #include "utils/snack_bar.h"
 
@@ -79,13 +80,7 @@ void ReportsScreenController::setRouteType(const QVariant& type) {
 void ReportsScreenController::attached(vx::ProviderContainer* container) {
     m_subscriptions.clear();
     // A part whose provider cannot even start stays in its loading state; the others still come.
-    const auto follow = [this](auto subscribe) {
-        try {
-            m_subscriptions.push_back(subscribe());
-        } catch (const std::exception& e) {
-            qCWarning(lcApp).noquote() << "reports section unavailable:" << e.what();
-        }
-    };
+    const auto follow = [this](auto subscribe) { followPart(m_subscriptions, "reports section", subscribe); };
     follow([&] { return container->listen(
         priceFormatterProvider,
         [this](const PriceFormatter& format) {
