@@ -9,17 +9,15 @@
 #include "data/sales_repository.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
-#include "support/backend_env.h"
+#include "support/backend_company.h"
 #include "support/pg_rows.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 #include <memory>
 
 using namespace velkaro;
-using velkaro::backend::PgConnection;
 using velkaro::test::pgColumn;
 using velkaro::test::pgExec;
 using velkaro::test::pgText;
@@ -35,9 +33,7 @@ SaleItemData line(const QString& id, const QString& name, int quantity, double p
 class TestSalesBackend : public QObject {
     Q_OBJECT
 
-    test::BackendEnv m_env;
-    std::unique_ptr<PgConnection> m_pg;
-    QString m_run;
+    test::BackendCompany m_co;
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
     std::unique_ptr<SupabaseClient> m_client;
@@ -45,8 +41,8 @@ class TestSalesBackend : public QObject {
     std::unique_ptr<SyncOutbox> m_outbox;
     std::unique_ptr<SalesRepository> m_repo;
 
-    QString id(const QString& name) const { return name + QLatin1Char('-') + m_run; }
-    QString company() const { return id("co"); }
+    QString id(const QString& name) const { return m_co.id(name); }
+    QString company() const { return m_co.company(); }
     QString warehouse() const { return id("w"); }
 
     int pendingCount() {
@@ -69,22 +65,14 @@ class TestSalesBackend : public QObject {
         QString pgSql = sql;
         for (int i = 1; pgSql.contains('?'); ++i)
             pgSql.replace(pgSql.indexOf('?'), 1, "$" + QString::number(i));
-        return pgExec(*m_pg, pgSql.toUtf8(), params);
+        return pgExec(*m_co.pg, pgSql.toUtf8(), params);
     }
 
 private slots:
     void initTestCase() {
         VELKARO_REQUIRE_BACKEND();
-        m_env = test::BackendEnv::fromEnvironment();
-        m_run = QUuid::createUuid().toString(QUuid::Id128).left(12);
-        m_pg = std::make_unique<PgConnection>(m_env.pgUri);
-        QString error;
-        QVERIFY2(m_pg->connect(&error), qPrintable(error));
-        QVERIFY(pgExec(*m_pg, "INSERT INTO companies (id, title) VALUES ($1, 'Кафе')", {company()}));
-        QVERIFY(pgExec(*m_pg,
-                       "INSERT INTO velkaro_private.owner_credentials (company_id, login, password_hash) "
-                       "VALUES ($1, $1, '-')",
-                       {company()}));
+        m_co.create("Кафе");
+        if (QTest::currentTestFailed()) return;
 
         m_db = testing::await(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
         testing::await(m_db->execute(QString::fromLatin1(kSyncOutboxDdl)));
@@ -106,8 +94,8 @@ private slots:
                  "VALUES (?, ?, 'Айбек', 2, 1000, 0)",
                  {id("C1"), company()}));
 
-        m_client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
-        m_client->setSessionToken(QString::fromUtf8(m_env.tokenFor(company(), "owner-" + company())));
+        m_client = std::make_unique<SupabaseClient>(QUrl(m_co.env.url), QString::fromUtf8(m_co.env.key));
+        m_client->setSessionToken(QString::fromUtf8(m_co.env.tokenFor(company(), m_co.owner())));
         m_sync = std::make_unique<SupabaseSync>(m_client.get());
         m_outbox = std::make_unique<SyncOutbox>(m_db.get(), m_sync.get());
         // The session's company: queue rows without a company_id of their own go with it, in order.
@@ -131,7 +119,7 @@ private slots:
             for (const DeclaredColumn& c : t.columns) local << c.name;
             local.sort();
             QCOMPARE(
-                pgColumn(*m_pg,
+                pgColumn(*m_co.pg,
                          "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' "
                          "AND table_name = $1 ORDER BY column_name COLLATE \"C\"",
                          {t.name}),
@@ -144,7 +132,7 @@ private slots:
         sale.clientId = id("C1");
         sale.clientName = "Айбек";
         sale.companyId = company();
-        sale.employeeId = "owner-" + company();
+        sale.employeeId = m_co.owner();
         sale.items = {line(id("P1"), "Чай", 2, 150, "product"), line(id("D1"), "Плов", 2, 300, "product"),
                       line(id("S1"), "Доставка", 1, 500, "service")};
         sale.discount = 140;
@@ -156,33 +144,33 @@ private slots:
 
         QTRY_VERIFY2_WITH_TIMEOUT(pendingCount() == 0, qPrintable(lastErrors()), 20000);
         QCOMPARE(lastErrors(), QString());
-        QCOMPARE(pgText(*m_pg,
+        QCOMPARE(pgText(*m_co.pg,
                         "SELECT concat_ws(' ', status, total_amount, received_amount, discount_amount, "
                         "coalesce(employee_id, '<null>'), client_id) FROM sales WHERE id = $1",
                         {saleId}),
                  QString("completed 1260 1000 140 <null> %1").arg(id("C1")));
-        QCOMPARE(pgColumn(*m_pg, "SELECT product_id FROM sale_items WHERE sale_id = $1 ORDER BY product_id",
+        QCOMPARE(pgColumn(*m_co.pg, "SELECT product_id FROM sale_items WHERE sale_id = $1 ORDER BY product_id",
                           {saleId}),
                  (QStringList{id("D1"), id("P1"), id("S1")}));
-        QCOMPARE(pgText(*m_pg,
+        QCOMPARE(pgText(*m_co.pg,
                         "SELECT concat_ws(' ', w.status, w.total_cost, w.items_count, w.employee_name, "
                         "coalesce(w.employee_id, '<null>')) FROM write_offs w WHERE w.company_id = $1",
                         {company()}),
                  QStringLiteral("production_usage 40 1 Кассир <null>"));
         QCOMPARE(
             pgText(
-                *m_pg,
+                *m_co.pg,
                 "SELECT concat_ws(' ', i.product_id, i.quantity, i.cost_price, i.reason) "
                 "FROM write_off_items i JOIN write_offs w ON w.id = i.write_off_id WHERE w.company_id = $1",
                 {company()}),
             QString("%1 1 40 production_usage").arg(id("I1")));
-        QCOMPARE(pgColumn(*m_pg,
+        QCOMPARE(pgColumn(*m_co.pg,
                           "SELECT concat_ws(' ', name, quantity, sold_last_30_days) FROM products "
                           "WHERE company_id = $1 ORDER BY name",
                           {company()}),
                  (QStringList{"Плов 0 2", "Рис 10 2", "Чай 3 2"}));
         QCOMPARE(
-            pgText(*m_pg,
+            pgText(*m_co.pg,
                    "SELECT concat_ws(' ', purchases_count, total_spent, debt) FROM clients WHERE id = $1",
                    {id("C1")}),
             QStringLiteral("3 2260 260"));
@@ -191,32 +179,32 @@ private slots:
     void completedTableOrderArrives() {
         const QString order = testing::await(m_repo->createPendingSale(
             {.companyId = company(),
-             .employeeId = "owner-" + company(),
+             .employeeId = m_co.owner(),
              .items = {line(id("P1"), "Чай", 1, 150, "product"), line(id("D1"), "Плов", 1, 300, "product")},
              .comment = std::nullopt,
              .tableName = "Стол 2",
              .total = 450,
              .warehouseId = warehouse()}));
         QTRY_VERIFY2_WITH_TIMEOUT(pendingCount() == 0, qPrintable(lastErrors()), 20000);
-        QCOMPARE(pgText(*m_pg, "SELECT status FROM sales WHERE id = $1", {order}), QStringLiteral("pending"));
-        QCOMPARE(pgText(*m_pg, "SELECT count(*) FROM sale_items WHERE sale_id = $1", {order}),
+        QCOMPARE(pgText(*m_co.pg, "SELECT status FROM sales WHERE id = $1", {order}), QStringLiteral("pending"));
+        QCOMPARE(pgText(*m_co.pg, "SELECT count(*) FROM sale_items WHERE sale_id = $1", {order}),
                  QStringLiteral("2"));
 
         testing::await(m_repo->completePendingSale("card", order, 450));
         QTRY_VERIFY2_WITH_TIMEOUT(pendingCount() == 0, qPrintable(lastErrors()), 20000);
         QCOMPARE(lastErrors(), QString());
-        QCOMPARE(pgText(*m_pg,
+        QCOMPARE(pgText(*m_co.pg,
                         "SELECT concat_ws(' ', status, payment_method, received_amount) FROM sales "
                         "WHERE id = $1",
                         {order}),
                  QStringLiteral("completed card 450"));
         QCOMPARE(
-            pgText(*m_pg, "SELECT count(*) FROM write_off_items WHERE comment LIKE $1", {"%" + order + "%"}),
+            pgText(*m_co.pg, "SELECT count(*) FROM write_off_items WHERE comment LIKE $1", {"%" + order + "%"}),
             QStringLiteral("1"));
-        QCOMPARE(pgText(*m_pg, "SELECT quantity FROM products WHERE id = $1", {id("P1")}),
+        QCOMPARE(pgText(*m_co.pg, "SELECT quantity FROM products WHERE id = $1", {id("P1")}),
                  QStringLiteral("2"));
         // A table order leaves the client alone.
-        QCOMPARE(pgText(*m_pg, "SELECT purchases_count FROM clients WHERE id = $1", {id("C1")}),
+        QCOMPARE(pgText(*m_co.pg, "SELECT purchases_count FROM clients WHERE id = $1", {id("C1")}),
                  QStringLiteral("3"));
     }
 };
