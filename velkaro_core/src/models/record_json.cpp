@@ -386,12 +386,14 @@ bool writeText(QByteArray& out, const QString& text) {
     if (!QStringView(text).isValidUtf16()) return false;
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (const char ch : utf8) {
-        const auto u = uchar(ch);
-        if (u >= 0x20 && u != '"' && u != '\\') {
-            out += ch;
-            continue;
-        }
+    const char* run = utf8.constData();
+    const char* const end = run + utf8.size();
+    // Bytes that need no escape go in whole runs.
+    for (const char* p = run; p != end; ++p) {
+        const auto u = uchar(*p);
+        if (u >= 0x20 && u != '"' && u != '\\') continue;
+        out.append(run, p - run);
+        run = p + 1;
         out += '\\';
         switch (u) {
             case '"': out += '"'; break;
@@ -407,6 +409,7 @@ bool writeText(QByteArray& out, const QString& text) {
                 out += hexDigit(u & 0xf);
         }
     }
+    out.append(run, end - run);
     out += '"';
     return true;
 }
