@@ -7,6 +7,7 @@
 #include "data/power_sync_db.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
+#include "support/local_queue.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,15 +55,9 @@ Product product(const QString& id, const QString& warehouse, const QString& barc
 
 }  // namespace
 
-class TestArrivalRepository : public QObject {
+class TestArrivalRepository : public QObject, protected test::LocalQueue {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<PowerSyncDb> m_db;
-    // A backend nobody listens on: queue rows stay pending, direct writes are only logged.
-    SupabaseClient m_client{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("pk")};
-    SupabaseSync m_sync{&m_client};
-    std::unique_ptr<SyncOutbox> m_outbox;
     std::unique_ptr<ArrivalRepository> m_repo;
 
     PowerSyncDb& db() { return *m_db; }
@@ -84,22 +79,15 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        QFile::remove(m_dir.filePath("velkaro.db"));
-        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
-        run(db().execute(QString::fromLatin1(kSyncOutboxDdl)));
-        m_outbox = std::make_unique<SyncOutbox>(m_db.get(), &m_sync);
+        openQueue();
         m_repo = std::make_unique<ArrivalRepository>(m_db.get(), m_outbox.get());
         insertProduct("p1", "w1", "Молоко", "111", 5);
         insertProduct("p2", "w1", "Хлеб", "222", 0);
     }
 
     void cleanup() {
-        // Let the queue's background push end before its database goes.
-        QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_outbox->isFlushing());
         m_repo.reset();
-        m_outbox.reset();
-        m_db.reset();
+        closeQueue();
     }
 
     void postingWritesEverythingTogether() {

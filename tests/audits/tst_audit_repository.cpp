@@ -10,6 +10,7 @@
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
+#include "support/local_queue.h"
 #include "support/run_task.h"
 
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 #include <QTest>
 
 using namespace velkaro;
+using velkaro::test::payloadOf;
 
 namespace {
 
@@ -31,20 +33,11 @@ const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0, 0));
 const QString kBefore = QStringLiteral("2026-03-05T09:59:59.000000");
 const QString kAfter = QStringLiteral("2026-03-05T11:00:00.000000");
 
-QVariantMap payloadOf(const Row& queued) {
-    return QJsonDocument::fromJson(queued.value("payload").toString().toUtf8()).object().toVariantMap();
-}
-
 }  // namespace
 
-class TestAuditRepository : public QObject {
+class TestAuditRepository : public QObject, protected test::LocalQueue {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<PowerSyncDb> m_db;
-    SupabaseClient m_client{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("pk")};
-    SupabaseSync m_sync{&m_client};
-    std::unique_ptr<SyncOutbox> m_outbox;
     std::unique_ptr<AuditRepository> m_repo;
 
     void exec(const QString& sql, const QVariantList& params = {}) { run(m_db->execute(sql, params)); }
@@ -80,10 +73,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        QFile::remove(m_dir.filePath("velkaro.db"));
-        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
-        exec(QString::fromLatin1(kSyncOutboxDdl));
-        m_outbox = std::make_unique<SyncOutbox>(m_db.get(), &m_sync);
+        openQueue();
         m_repo = std::make_unique<AuditRepository>(m_db.get(), m_outbox.get(), &m_client);
         m_repo->setClock([] { return kNow; });
         exec("INSERT INTO products (id, company_id, warehouse_id, name, sku, barcode, quantity, cost_price, "
@@ -95,11 +85,8 @@ private slots:
     }
 
     void cleanup() {
-        // A flush still running would outlive its queue.
-        QTRY_VERIFY(!m_outbox->isFlushing());
         m_repo.reset();
-        m_outbox.reset();
-        m_db.reset();
+        closeQueue();
     }
 
     void createCopiesTheWarehouseAndQueuesIt() {

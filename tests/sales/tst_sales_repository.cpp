@@ -8,6 +8,7 @@
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "localdb/run_task.h"
+#include "support/local_queue.h"
 #include "models/record_json.h"
 
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 using namespace velkaro;
+using velkaro::test::payloadOf;
 
 namespace {
 
@@ -52,21 +54,11 @@ NewSale fixtureSale() {
     return s;
 }
 
-QVariantMap payloadOf(const Row& queued) {
-    return QJsonDocument::fromJson(queued.value("payload").toString().toUtf8()).object().toVariantMap();
-}
-
 }  // namespace
 
-class TestSalesRepository : public QObject {
+class TestSalesRepository : public QObject, protected test::LocalQueue {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<PowerSyncDb> m_db;
-    // A backend nobody listens on: queue rows stay pending.
-    SupabaseClient m_client{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("pk")};
-    SupabaseSync m_sync{&m_client};
-    std::unique_ptr<SyncOutbox> m_outbox;
     std::unique_ptr<SalesRepository> m_repo;
     const QString m_now = json::formatDateTime(kNow);
 
@@ -136,10 +128,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        QFile::remove(m_dir.filePath("velkaro.db"));
-        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
-        exec(QString::fromLatin1(kSyncOutboxDdl));
-        m_outbox = std::make_unique<SyncOutbox>(m_db.get(), &m_sync);
+        openQueue();
         m_repo = std::make_unique<SalesRepository>(m_db.get(), m_outbox.get());
         m_repo->setClock([] { return kNow; });
         exec(
@@ -159,11 +148,8 @@ private slots:
     }
 
     void cleanup() {
-        QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_outbox->isFlushing());
         m_repo.reset();
-        m_outbox.reset();
-        m_db.reset();
+        closeQueue();
     }
 
     void postingWritesEveryRowAndQueuesInOrder() {

@@ -10,6 +10,7 @@
 #include "data/transfer_repository.h"
 #include "providers/transfer_lists_provider.h"
 #include "models/record_json.h"
+#include "support/local_queue.h"
 #include "support/run_task.h"
 
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 #include <QTest>
 
 using namespace velkaro;
+using velkaro::test::payloadOf;
 
 namespace {
 
@@ -54,21 +56,11 @@ Transfer draft(QList<TransferItem> items, std::optional<QString> notes = std::nu
     return Transfer(d);
 }
 
-QVariantMap payloadOf(const Row& queued) {
-    return QJsonDocument::fromJson(queued.value("payload").toString().toUtf8()).object().toVariantMap();
-}
-
 }  // namespace
 
-class TestTransferRepository : public QObject {
+class TestTransferRepository : public QObject, protected test::LocalQueue {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<PowerSyncDb> m_db;
-    // A backend nobody listens on: queue rows stay pending and the lists read the local copy.
-    SupabaseClient m_client{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("pk")};
-    SupabaseSync m_sync{&m_client};
-    std::unique_ptr<SyncOutbox> m_outbox;
     std::unique_ptr<TransferRepository> m_repo;
 
     void exec(const QString& sql, const QVariantList& params = {}) { run(m_db->execute(sql, params)); }
@@ -104,10 +96,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        QFile::remove(m_dir.filePath("velkaro.db"));
-        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
-        exec(QString::fromLatin1(kSyncOutboxDdl));
-        m_outbox = std::make_unique<SyncOutbox>(m_db.get(), &m_sync);
+        openQueue();
         m_repo = std::make_unique<TransferRepository>(m_db.get(), m_outbox.get(), &m_client);
         m_repo->setClock([] { return kNow; });
         exec(
@@ -120,11 +109,8 @@ private slots:
     }
 
     void cleanup() {
-        // A flush still running would outlive its queue.
-        QTRY_VERIFY(!m_outbox->isFlushing());
         m_repo.reset();
-        m_outbox.reset();
-        m_db.reset();
+        closeQueue();
     }
 
     void sendStoresRowsStockAndQueue() {
