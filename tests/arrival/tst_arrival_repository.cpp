@@ -2,15 +2,12 @@
 
 #include "localdb/run_task.h"
 #include "data/arrival_repository.h"
-#include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
-#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "support/local_queue.h"
 
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velkaro;

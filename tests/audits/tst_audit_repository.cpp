@@ -4,19 +4,14 @@
 // keeping nothing, and the local lists.
 
 #include "data/audit_repository.h"
-#include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
-#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 #include "support/local_queue.h"
 #include "support/run_task.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velkaro;

@@ -1,20 +1,15 @@
 // The store of sales on a real SQLite file: a posting's rows, stock, ingredient write-off, client
 // counters and queue rows; its refusals and failures keeping nothing; table orders and their guard.
 
-#include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/sales_repository.h"
-#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "localdb/run_task.h"
 #include "support/local_queue.h"
 #include "models/record_json.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velkaro;

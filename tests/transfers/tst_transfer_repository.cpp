@@ -2,10 +2,8 @@
 // nothing), settling (received counts, returns, a destination copy for an article it lacks, the guard
 // against settling twice) and the local lists when the backend cannot be reached.
 
-#include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
-#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "data/transfer_repository.h"
 #include "providers/transfer_lists_provider.h"
@@ -13,10 +11,7 @@
 #include "support/local_queue.h"
 #include "support/run_task.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velkaro;

@@ -1,20 +1,15 @@
 // The store of write-offs on a real SQLite file: the header, its lines, the stock taken (below zero
 // too) and the queue rows in order with the same ids; refusals and a failure half-way keep nothing.
 
-#include "data/backend/supabase.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
-#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "data/write_off_repository.h"
 #include "localdb/run_task.h"
 #include "support/local_queue.h"
 #include "models/record_json.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velkaro;
