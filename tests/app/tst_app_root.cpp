@@ -13,6 +13,7 @@
 #include "support/backend_env.h"
 #include "support/backend_session.h"
 #include "support/run_task.h"
+#include "support/stored_session.h"
 #include "utils/snack_bar.h"
 
 #include <QJsonArray>
@@ -25,27 +26,12 @@
 #include <memory>
 
 using namespace velkaro;
+using velkaro::test::storedOwnerSession;
 
 namespace {
 
 QString freshId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// The owner of company c-1, signed in earlier (a stored session).
-QString storedOwnerSession() {
-    const QJsonObject company{{"id", "c-1"},
-                              {"title", "Тест"},
-                              {"created_at", "2025-01-01T00:00:00.000"},
-                              {"updated_at", "2025-01-01T00:00:00.000"}};
-    const QJsonObject s{
-        {"company", company},
-        {"mode", "owner"},
-        {"warehouses", QJsonArray{QJsonObject{{"id", "w-1"}, {"company_id", "c-1"}, {"name", "Склад"}}}},
-        {"warehouseId", "w-1"},
-        {"token", "t.o.k"},
-        {"expiresAt", double(QDateTime::currentSecsSinceEpoch() + 3600)}};
-    return QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact));
 }
 
 AppConfig configOf(const QString& url, const QString& key) {
@@ -80,7 +66,7 @@ private slots:
     // The next user starts clean: what the previous one typed, chose or drafted is gone.
     void signOutDropsTheSessionsState() {
         QTemporaryDir dir;
-        auto root = makeRoot(dir, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession());
+        auto root = makeRoot(dir, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession(false));
         vx::ProviderContainer& c = root->container();
         runTask(c.notifier(authProvider)->initialized());
         QVERIFY(c.read(authProvider).isFullyAuthenticated());
@@ -109,13 +95,13 @@ private slots:
     // while its checks run lets them end first (nothing resumes into freed services).
     void startupChecksOfflineAndTeardownWhileRunning() {
         QTemporaryDir dir;
-        auto root = makeRoot(dir, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession());
+        auto root = makeRoot(dir, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession(false));
         const StartupReport report = runTask(root->startupChecks());
         QCOMPARE(report.schema.outcome, SchemaCheck::Outcome::Unreachable);
         QCOMPARE(report.rejected, 0);
         for (int i = 0; i < 5; ++i) {
             QTemporaryDir own;
-            auto doomed = makeRoot(own, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession());
+            auto doomed = makeRoot(own, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession(false));
             bool told = false;
             doomed->startStartupChecks([&told](const QString&) { told = true; });
             QTest::qWait(i);
@@ -130,7 +116,7 @@ private slots:
     void teardownLetsReadsOfClosedScreensEnd() {
         for (int i = 0; i < 5; ++i) {
             QTemporaryDir dir;
-            auto root = makeRoot(dir, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession());
+            auto root = makeRoot(dir, configOf("http://127.0.0.1:1", "public-key"), storedOwnerSession(false));
             // The screen's provider keeps its repository until the read ends, as here.
             const auto transfers = root->container().read(transferRepositoryProvider);
             {

@@ -7,6 +7,7 @@
 #include "providers/cart_provider.h"
 #include "providers/payment_methods_provider.h"
 #include "providers/receipt_settings_provider.h"
+#include "support/stored_session.h"
 #include "support/test_root.h"
 
 #include <QJsonArray>
@@ -16,25 +17,7 @@
 #include <QTest>
 
 using namespace velkaro;
-
-namespace {
-
-// The owner of company c-1, signed in earlier, in warehouse w-1 of two.
-QString storedOwnerSession() {
-    const QJsonObject company{{"id", "c-1"},
-                              {"title", "Тест"},
-                              {"created_at", "2025-01-01T00:00:00.000"},
-                              {"updated_at", "2025-01-01T00:00:00.000"}};
-    const QJsonArray warehouses{QJsonObject{{"id", "w-1"}, {"company_id", "c-1"}, {"name", "Склад"}},
-                                QJsonObject{{"id", "w-2"}, {"company_id", "c-1"}, {"name", "Магазин"}}};
-    const QJsonObject s{
-        {"company", company},       {"mode", "owner"},
-        {"warehouses", warehouses}, {"warehouseId", "w-1"},
-        {"token", "t.o.k"},         {"expiresAt", double(QDateTime::currentSecsSinceEpoch() + 3600)}};
-    return QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact));
-}
-
-}  // namespace
+using velkaro::test::storedOwnerSession;
 
 class TestSaleRoot : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "providers/inventory_provider.h"
 #include "providers/transfer_lists_provider.h"
 #include "providers/transfer_provider.h"
+#include "support/stored_session.h"
 #include "support/test_root.h"
 
 #include <QJsonArray>
@@ -18,23 +19,9 @@
 #include <QTest>
 
 using namespace velkaro;
+using velkaro::test::storedOwnerSession;
 
 namespace {
-
-// The owner of company c-1, signed in earlier, in warehouse w-1.
-QString storedOwnerSession() {
-    const QJsonObject company{{"id", "c-1"},
-                              {"title", "Тест"},
-                              {"created_at", "2025-01-01T00:00:00.000"},
-                              {"updated_at", "2025-01-01T00:00:00.000"}};
-    const QJsonArray warehouses{QJsonObject{{"id", "w-1"}, {"company_id", "c-1"}, {"name", "Склад"}},
-                                QJsonObject{{"id", "w-2"}, {"company_id", "c-1"}, {"name", "Магазин"}}};
-    const QJsonObject s{
-        {"company", company},       {"mode", "owner"},
-        {"warehouses", warehouses}, {"warehouseId", "w-1"},
-        {"token", "t.o.k"},         {"expiresAt", double(QDateTime::currentSecsSinceEpoch() + 3600)}};
-    return QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact));
-}
 
 Product product(const QString& id, int stock, std::optional<double> cost = 150.0, double selling = 200.0,
                 const QString& name = QString(), std::optional<QString> sku = std::nullopt) {

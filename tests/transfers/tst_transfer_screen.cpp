@@ -16,6 +16,7 @@
 #include "screens/transfer/transfer_screen_controller.h"
 #include "screens/transfer/transfer_tab_controller.h"
 #include "support/settle.h"
+#include "support/stored_session.h"
 #include "support/test_root.h"
 #include "support/test_snack_bars.h"
 #include "utils/snack_bar.h"
@@ -32,24 +33,10 @@
 #include <sqlite3.h>
 
 using namespace velkaro;
+using velkaro::test::storedOwnerSession;
 using namespace velkaro::transfer;
 
 namespace {
-
-// The owner of company c-1, signed in earlier, in warehouse w-1.
-QString storedOwnerSession() {
-    const QJsonObject company{{"id", "c-1"},
-                              {"title", "Тест"},
-                              {"created_at", "2025-01-01T00:00:00.000"},
-                              {"updated_at", "2025-01-01T00:00:00.000"}};
-    const QJsonArray warehouses{QJsonObject{{"id", "w-1"}, {"company_id", "c-1"}, {"name", "Склад"}},
-                                QJsonObject{{"id", "w-2"}, {"company_id", "c-1"}, {"name", "Магазин"}}};
-    const QJsonObject s{
-        {"company", company},       {"mode", "owner"},
-        {"warehouses", warehouses}, {"warehouseId", "w-1"},
-        {"token", "t.o.k"},         {"expiresAt", double(QDateTime::currentSecsSinceEpoch() + 3600)}};
-    return QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact));
-}
 
 TransferItem line(const QString& productId, const QString& name, int quantity, const QString& barcode) {
     TransferItem::Data d;

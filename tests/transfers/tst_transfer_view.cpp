@@ -9,6 +9,7 @@
 #include "data/sync/sync_outbox.h"
 #include "providers/auth_provider.h"
 #include "screens/transfer/transfer_screen_controller.h"
+#include "support/stored_session.h"
 #include "support/test_root.h"
 #include "support/test_snack_bars.h"
 
@@ -30,23 +31,10 @@ Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
 
 using namespace velkaro;
+using velkaro::test::storedOwnerSession;
 using namespace velkaro::transfer;
 
 namespace {
-
-QString storedOwnerSession() {
-    const QJsonObject company{{"id", "c-1"},
-                              {"title", "Тест"},
-                              {"created_at", "2025-01-01T00:00:00.000"},
-                              {"updated_at", "2025-01-01T00:00:00.000"}};
-    const QJsonArray warehouses{QJsonObject{{"id", "w-1"}, {"company_id", "c-1"}, {"name", "Склад"}},
-                                QJsonObject{{"id", "w-2"}, {"company_id", "c-1"}, {"name", "Магазин"}}};
-    const QJsonObject s{
-        {"company", company},       {"mode", "owner"},
-        {"warehouses", warehouses}, {"warehouseId", "w-1"},
-        {"token", "t.o.k"},         {"expiresAt", double(QDateTime::currentSecsSinceEpoch() + 3600)}};
-    return QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact));
-}
 
 using test::findItem;
 using test::shown;
