@@ -13,6 +13,7 @@
 #include <functional>
 #include <QHash>
 #include <stdexcept>
+#include <vector>
 
 namespace velkaro {
 
@@ -569,6 +570,108 @@ std::optional<QVariantMap> withItems(SqliteConnection& c, const QString& id, con
     return detail;
 }
 
+// The first operations of the journal while its rows stream by: "k DESC, rank, id" as SQLite orders
+// them (text as bytes, shorter first on a tie; an id that is not text by its storage class first).
+// The rows are (type, rank, id, k).
+class JournalHead {
+public:
+    explicit JournalHead(int limit) : m_limit(limit) {}
+
+    void offer(sqlite3_stmt* st) {
+        if (m_limit == 0) return;
+        const Key key = keyOf(st);
+        if (int(m_slots.size()) == m_limit && !before(key, view(m_slots.back()))) return;
+        if (int(m_slots.size()) < m_limit) m_slots.emplace_back();
+        // The last slot (the new one, or the one dropping out) takes the row, in place.
+        Slot& slot = m_slots.back();
+        assign(slot.k, key.k);
+        assign(slot.id, key.id);
+        assign(slot.type, textAt(st, 0));
+        slot.rank = key.rank;
+        slot.idClass = key.idClass;
+        slot.idNumber = key.idNumber;
+        const auto at = std::upper_bound(m_slots.begin(), m_slots.end() - 1, key,
+                                         [this](const Key& k, const Slot& s) { return before(k, view(s)); });
+        std::rotate(at, m_slots.end() - 1, m_slots.end());
+    }
+
+    // The kept operations' ids by their type.
+    QHash<QString, QStringList>& ids() {
+        m_ids.clear();
+        for (const Slot& s : m_slots) m_ids[QString::fromUtf8(s.type)] << QString::fromUtf8(s.id);
+        return m_ids;
+    }
+
+private:
+    struct Key {
+        QByteArrayView k;
+        qint64 rank = 0;
+        int idClass = 0;  // 0 none, 1 number, 2 text, 3 bytes
+        double idNumber = 0;
+        QByteArrayView id;
+    };
+    struct Slot {
+        QByteArray k, id, type;
+        qint64 rank = 0;
+        int idClass = 0;
+        double idNumber = 0;
+    };
+
+    static Key keyOf(sqlite3_stmt* st) {
+        Key key;
+        key.k = textAt(st, 3);
+        key.rank = sqlite3_column_int64(st, 1);
+        switch (sqlite3_column_type(st, 2)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                key.idClass = 1;
+                key.idNumber = sqlite3_column_double(st, 2);
+                break;
+            case SQLITE_TEXT:
+                key.idClass = 2;
+                key.id = textAt(st, 2);
+                break;
+            default: {
+                key.idClass = 3;
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, 2));
+                key.id = QByteArrayView(bytes, sqlite3_column_bytes(st, 2));
+            }
+        }
+        return key;
+    }
+    // The text first, then its length (the length of a value not yet text would be another one).
+    static QByteArrayView textAt(sqlite3_stmt* st, int i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return QByteArrayView(text, sqlite3_column_bytes(st, i));
+    }
+    static Key view(const Slot& s) { return {s.k, s.rank, s.idClass, s.idNumber, s.id}; }
+    static int compareBytes(QByteArrayView a, QByteArrayView b) {
+        const qsizetype common = std::min(a.size(), b.size());
+        const int c = common ? std::memcmp(a.data(), b.data(), size_t(common)) : 0;
+        if (c != 0) return c;
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
+    // Whether `a` comes before `b` in the journal.
+    static bool before(const Key& a, const Key& b) {
+        if (const int c = compareBytes(a.k, b.k)) return c > 0;
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.idClass != b.idClass) return a.idClass < b.idClass;
+        if (a.idClass == 1) return a.idNumber < b.idNumber;
+        return compareBytes(a.id, b.id) < 0;
+    }
+    // Keeps the buffer: once the first page is full, rows replace each other without allocating.
+    static void assign(QByteArray& to, QByteArrayView from) {
+        to.resize(from.size());
+        if (!from.isEmpty()) std::memcpy(to.data(), from.data(), size_t(from.size()));
+    }
+
+    int m_limit;
+    std::vector<Slot> m_slots;
+    QHash<QString, QStringList> m_ids;
+};
+
 template <class F>
 QCoro::Task<std::optional<QVariantMap>> detailRead(PowerSyncDb* db, const char* method, F work) {
     const auto fail = [method](const QString& error) {
@@ -609,21 +712,18 @@ QCoro::Task<JournalPage> DashboardRepository::getRecentOperationsPage(QString co
         parts << s.keys();
         params += s.params;
     }
-    // One pass gives the head and, with each of its rows, the number of rows.
-    const QString head = QStringLiteral("SELECT type, id, COUNT(*) OVER () FROM (") +
-                         parts.join(QStringLiteral(" UNION ALL ")) +
-                         QStringLiteral(") WHERE k IS NOT NULL ORDER BY k DESC, rank, id LIMIT ?");
+    // One streaming pass counts the period's operations and keeps the first `limit`: nothing is
+    // materialised or sorted whole (a window count over the year's union was the slow part).
+    const QString all = parts.join(QStringLiteral(" UNION ALL "));
     const int n = std::max(limit, 0);
     return guardedJournalRead<JournalPage>(m_db, [=](SqliteConnection& c) {
         ensureJournalTime(c);
         JournalPage page;
-        QHash<QString, QStringList> ids;
-        qsizetype listed = 0;
-        // At least one row, for the count.
-        c.each(head, params + QVariantList{std::max(n, 1)}, [&](sqlite3_stmt* st) {
-            const Cells row{st};
-            page.total = int(sqlite3_column_int64(st, 2));
-            if (listed++ < n) ids[row.text(0)] << row.text(1);
+        JournalHead head(n > 20000 ? 0 : n);
+        c.each(all, params, [&](sqlite3_stmt* st) {
+            if (sqlite3_column_type(st, 3) == SQLITE_NULL) return;  // a time that cannot be read
+            ++page.total;
+            head.offer(st);
         });
         if (n == 0 || page.total == 0) return page;
         if (n > 20000) {
@@ -631,7 +731,7 @@ QCoro::Task<JournalPage> DashboardRepository::getRecentOperationsPage(QString co
             page.entries = readJournal(c, sources, nullptr).mid(0, n);
             return page;
         }
-        page.entries = readJournal(c, sources, &ids);
+        page.entries = readJournal(c, sources, &head.ids());
         return page;
     });
 }
