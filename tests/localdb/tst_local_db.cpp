@@ -403,12 +403,18 @@ private slots:
         run(db().execute("DELETE FROM warehouse_groups"));
         QTRY_COMPARE(seen.results.size(), afterBurst + 1);
         QVERIFY(seen.results.last().isEmpty());
+        // The same statement again, in a transaction of its own, is heard again.
+        run(db().execute("INSERT INTO warehouse_groups (id, company_id, name) VALUES ('g2', 'co1', 'Запад')"));
+        QTRY_COMPARE(seen.results.size(), afterBurst + 2);
+        run(db().writeTransaction([](Transaction& tx) { tx.execute("DELETE FROM warehouse_groups"); }));
+        QTRY_COMPARE(seen.results.size(), afterBurst + 3);
+        QVERIFY(seen.results.last().isEmpty());
 
         seen.subscription.close();
         run(db().execute(
             "INSERT INTO warehouse_groups (id, company_id, name) VALUES ('g9', 'co1', 'Север')"));
         QTest::qWait(4 * PowerSyncDb::kWatchCoalesceMs);
-        QCOMPARE(seen.results.size(), afterBurst + 1);
+        QCOMPARE(seen.results.size(), afterBurst + 3);
     }
 
     void watchOfJoinsAndAggregatesSeesEveryTable() {

@@ -240,14 +240,24 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, const QVariantList& params) {
     }
 }
 
-void SqliteConnection::afterSuccess(const Prepared& p) {
+void SqliteConnection::afterSuccess(Prepared& p) {
     // Deletes of a whole table skip the update hook, so the tables a statement writes are
     // recorded as changed as well.
     if (p.writes.isEmpty()) return;
-    if (sqlite3_get_autocommit(m_db))
+    if (sqlite3_get_autocommit(m_db)) {
+        if (p.committedGeneration == m_committedGeneration) return;
         m_committed.unite(p.writes);
-    else
+        p.committedGeneration = m_committedGeneration;
+    } else {
+        if (p.pendingGeneration == m_pendingGeneration) return;
         m_pending.unite(p.writes);
+        p.pendingGeneration = m_pendingGeneration;
+    }
+}
+
+void SqliteConnection::clearPending() {
+    m_pending.clear();
+    ++m_pendingGeneration;
 }
 
 ExecuteResult SqliteConnection::execute(const QString& sql, const QVariantList& params) {
@@ -313,10 +323,11 @@ bool SqliteConnection::inTransaction() const {
 
 void SqliteConnection::rollbackQuietly() {
     if (inTransaction()) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    m_pending.clear();
+    clearPending();
 }
 
 QSet<QString> SqliteConnection::takeCommittedChanges() {
+    ++m_committedGeneration;
     return std::exchange(m_committed, {});
 }
 
@@ -340,19 +351,28 @@ int SqliteConnection::authorize(void* self, int action, const char* a, const cha
 }
 
 void SqliteConnection::onUpdate(void* self, int, const char*, const char* table, long long) {
-    if (!isInternalTable(table))
-        static_cast<SqliteConnection*>(self)->m_pending.insert(QString::fromUtf8(table));
+    // Called for every row written: a table already noted in this generation costs a comparison.
+    auto* c = static_cast<SqliteConnection*>(self);
+    if (c->m_updatedGeneration != c->m_pendingGeneration) {
+        c->m_updatedTables.clear();
+        c->m_updatedGeneration = c->m_pendingGeneration;
+    }
+    for (const QByteArray& seen : std::as_const(c->m_updatedTables))
+        if (seen == table) return;
+    if (isInternalTable(table)) return;
+    c->m_pending.insert(QString::fromUtf8(table));
+    c->m_updatedTables.append(QByteArray(table));
 }
 
 int SqliteConnection::onCommit(void* self) {
     auto* c = static_cast<SqliteConnection*>(self);
     c->m_committed.unite(c->m_pending);
-    c->m_pending.clear();
+    c->clearPending();
     return 0;
 }
 
 void SqliteConnection::onRollback(void* self) {
-    static_cast<SqliteConnection*>(self)->m_pending.clear();
+    static_cast<SqliteConnection*>(self)->clearPending();
 }
 
 }  // namespace velkaro

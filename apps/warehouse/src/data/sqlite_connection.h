@@ -92,12 +92,16 @@ private:
         sqlite3_stmt* stmt = nullptr;
         QSet<QString> reads;
         QSet<QString> writes;
+        // The change sets' generations `writes` went into last: sets only grow within one.
+        quint64 pendingGeneration = ~quint64(0);
+        quint64 committedGeneration = ~quint64(0);
     };
     class Use;
 
     Prepared& prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const QVariantList& params);
-    void afterSuccess(const Prepared& p);
+    void afterSuccess(Prepared& p);
+    void clearPending();
     [[noreturn]] void fail(int rc);
 
     static int authorize(void* self, int action, const char* a, const char* b, const char* dbName,
@@ -111,6 +115,12 @@ private:
     Prepared* m_preparing = nullptr;  // collects the tables a statement touches while it is prepared
     QSet<QString> m_pending;          // changed in the open transaction
     QSet<QString> m_committed;        // changed and committed, not yet taken
+    // Each empties its set: what went into a set of the same generation is in it still.
+    quint64 m_pendingGeneration = 0;
+    quint64 m_committedGeneration = 0;
+    // Tables the update hook already put into this generation's pending set (a few per write).
+    QList<QByteArray> m_updatedTables;
+    quint64 m_updatedGeneration = ~quint64(0);
 };
 
 }  // namespace velkaro
