@@ -188,21 +188,32 @@ void SyncOutbox::flushInBackground() {
 }
 
 QCoro::Task<> SyncOutbox::flush() {
-    if (m_flushing) co_return;
-    m_flushing = true;
-    QString failure;
-    try {
-        co_await pushPending();
-        const QString cutoff = json::formatDateTime(m_now().addSecs(-kRetentionSeconds));
-        const QVariantList purgeParams{cutoff};
-        co_await db().execute(kPurge, purgeParams);
-    } catch (const std::exception& e) {
-        failure = errorText(e);
-    } catch (...) {
-        failure = QString::fromUtf8("unknown error");
+    // A request while a flush runs is not dropped: rows queued after its last read would wait for
+    // the next write or tick otherwise. The running flush goes round once more instead.
+    if (m_flushing) {
+        m_flushAgain = true;
+        co_return;
     }
-    if (!failure.isNull())
-        qCWarning(lcSyncOutbox).noquote() << QString::fromUtf8("[SyncOutbox] flush failed: ") + failure;
+    m_flushing = true;
+    do {
+        m_flushAgain = false;
+        QString failure;
+        try {
+            co_await pushPending();
+            const QString cutoff = json::formatDateTime(m_now().addSecs(-kRetentionSeconds));
+            const QVariantList purgeParams{cutoff};
+            co_await db().execute(kPurge, purgeParams);
+        } catch (const std::exception& e) {
+            failure = errorText(e);
+        } catch (...) {
+            failure = QString::fromUtf8("unknown error");
+        }
+        if (!failure.isNull()) {
+            qCWarning(lcSyncOutbox).noquote() << QString::fromUtf8("[SyncOutbox] flush failed: ") + failure;
+            break;  // the next write or tick tries again
+        }
+    } while (m_flushAgain);
+    m_flushAgain = false;
     m_flushing = false;
     emit flushed();
 }

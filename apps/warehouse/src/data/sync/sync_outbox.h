@@ -117,6 +117,7 @@ private:
     SupabaseSync* m_sync;
     QTimer* m_timer = nullptr;
     bool m_flushing = false;
+    bool m_flushAgain = false;  // a flush was asked for while one ran
     std::function<QDateTime()> m_now;
     TaskRunner m_tasks;  // the tasks this object starts
     mutable QMutex m_companyLock;
