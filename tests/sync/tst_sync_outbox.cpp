@@ -1,6 +1,7 @@
 // The write queue over a real SQLite file: order, batches, failures, refusals kept for a later try,
 // companies held apart, closing rows that can never succeed, purging, a row replaced while in flight,
-// joining the caller's transaction, and a queue file written by an older build.
+// a row queued as a flush ends, joining the caller's transaction, and a queue file written by an older
+// build.
 
 #include "backend_client/await_task.h"
 #include "data/backend/supabase.h"
@@ -241,7 +242,7 @@ private slots:
         QVERIFY(!bad["rejected_at"].isNull());
         QVERIFY2(bad["last_error"].toString().startsWith("rejected: refused (code PT422, HTTP 422)"),
                  qPrintable(bad["last_error"].toString()));
-        for (const QString& key : {"sales:s1:upsert", "sales:s3:upsert", "sale_items:i1:upsert"})
+        for (const char* key : {"sales:s1:upsert", "sales:s3:upsert", "sale_items:i1:upsert"})
             QVERIFY(!rows[key]["synced_at"].isNull());
         QCOMPARE(testing::await(m_outbox->rejectedCount()), 1);
 
@@ -364,6 +365,19 @@ private slots:
         QStringList left;
         for (const Row& row : queue()) left << row["id"].toString();
         QCOMPARE(left, (QStringList{"sales:edge:upsert", "sales:pending:upsert"}));
+    }
+
+    // A row committed after a running flush's last read, whose own flush is asked for before that
+    // flush ends, is pushed by it; nothing else (no write, no tick) would come for it.
+    void rowQueuedAfterTheLastReadOfARunningFlushIsPushed() {
+        QCoro::Task<> running = m_outbox->flush();  // reads an empty queue, then purges
+        testing::await(m_outbox->enqueue("sales", "upsert", {{"id", "s1"}}));
+        QVERIFY(m_outbox->isFlushing());  // the enqueue's flush came while this one ran
+        testing::await(std::move(running));
+        settle();
+
+        QCOMPARE(pushedIds(), (QList<QStringList>{{"s1"}}));
+        QCOMPARE(queue().constFirst()["synced_at"].toString(), json::formatDateTime(kNow));
     }
 
     void rowReplacedWhileInFlightIsPushedAgain() {
