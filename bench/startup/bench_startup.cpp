@@ -1,5 +1,7 @@
 // Time from process start to the sign-in form on screen: the velkaro program with its module against an
-// empty Qt Quick window, alternating runs in the same environment. Prints medians and their ratio.
+// empty Qt Quick window, alternating runs in the same environment. Prints medians and their ratio, and
+// for reference a bare form of the program's controls (a Material field and button): what the toolkit
+// alone costs before any of the program's own work.
 // The program is configured for a backend (VELKARO_BACKEND_URL and VELKARO_BACKEND_KEY, as scripts/bench
 // sets them) and starts with no stored session, in a throwaway home and database. It counts as there
 // once it has reported both its first frame and its sign-in form (a log line of its own, asked for by
@@ -79,22 +81,28 @@ int main(int argc, char** argv) {
     environment.insert("VELKARO_CONFIG", scratch.filePath("velkaro.conf"));
     environment.insert("VELKARO_DB_PATH", scratch.filePath("velkaro.db"));
 
-    std::vector<double> program, floor;
+    std::vector<double> program, floor, bare;
     for (int i = 0; i < runs; ++i) {
         const double empty = TimeToMarkers(bin.filePath("bench_startup_empty_window"), environment, {kFirstFrame});
+        const double form = TimeToMarkers(bin.filePath("bench_startup_bare_form"), environment, {kFirstFrame});
         const double velkaro = TimeToMarkers(bin.filePath("velkaro"), environment, {kFirstFrame, kSignInForm});
-        if (empty < 0 || velkaro < 0) {
+        if (empty < 0 || form < 0 || velkaro < 0) {
             std::fprintf(stderr, "run %d: a program did not report its first frame or its sign-in form\n", i + 1);
             return 1;
         }
         floor.push_back(empty);
+        bare.push_back(form);
         program.push_back(velkaro);
     }
-    const double p = Median(program), f = Median(floor);
+    const double p = Median(program), f = Median(floor), b = Median(bare);
     std::printf(
-        "startup to the sign-in form (median of %d): velkaro %.1f ms, empty Qt Quick window %.1f ms, ratio %.2f\n",
-        runs, p, f, f > 0 ? p / f : 0.0);
+        "startup to the sign-in form (median of %d): velkaro %.1f ms, empty Qt Quick window %.1f ms, ratio %.2f; "
+        "bare Material form %.1f ms (%.2f× the empty window)\n",
+        runs, p, f, f > 0 ? p / f : 0.0, b, f > 0 ? b / f : 0.0);
     std::printf("ROW\tstart to the sign-in form (bench/startup)\tempty Qt Quick window %.1f ms\t%.1f ms\t%.2f×\t≤ 1.5×\t%s\n",
                 f, p, f > 0 ? p / f : 0.0, f > 0 && p <= 1.5 * f ? "yes" : "NO");
+    // No goal of its own: it shows how much of the ratio the toolkit's controls take before the program.
+    std::printf("ROW\tbare Material form, reference (bench/startup)\tempty Qt Quick window %.1f ms\t%.1f ms\t%.2f×\t—\t—\n",
+                f, b, f > 0 ? b / f : 0.0);
     return 0;
 }
