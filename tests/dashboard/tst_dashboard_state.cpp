@@ -316,7 +316,9 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("index");
         const QString period = QStringLiteral(" AND created_at >= ? AND created_at < ?");
-        for (const char* table : {"sales", "arrivals", "transfers", "audits", "write_offs", "employee_expenses"})
+        QTest::newRow("sales") << QStringLiteral("FROM sales WHERE company_id = ?") + period
+                               << "idx_sales_company_period";
+        for (const char* table : {"arrivals", "transfers", "audits", "write_offs", "employee_expenses"})
             QTest::newRow(table) << QStringLiteral("FROM %1 WHERE company_id = ?").arg(QLatin1String(table)) + period
                                  << QStringLiteral("idx_%1_company_created").arg(QLatin1String(table));
         QTest::newRow("expenses of an employee")

@@ -110,7 +110,9 @@ const char* const kIndexes[][3] = {
     {"idx_recipes_dish", "recipes", "dish_id"},
     {"idx_recipes_ingredient", "recipes", "ingredient_id"},
     {"idx_warehouse_store_categories_warehouse", "warehouse_store_categories", "warehouse_id"},
-    {"idx_sales_company_created", "sales", "company_id, created_at"},
+    // A period's sales by company; it also holds what the dashboard reads of each sale (status, kind,
+    // warehouse, amount), so a long period's amounts are read from the index alone.
+    {"idx_sales_company_period", "sales", "company_id, created_at, status, sale_type, warehouse_id, total_amount"},
     {"idx_sales_client_created", "sales", "client_id, created_at"},
     {"idx_sales_employee_created", "sales", "employee_id, created_at"},
     {"idx_sales_warehouse_created", "sales", "warehouse_id, created_at"},
@@ -212,6 +214,8 @@ void applyDeclaredSchema(SqliteConnection& connection) {
             }
         }
         for (const QString& statement : localIndexStatements()) connection.exec(statement);
+        // Replaced by a wider index that starts with the same columns.
+        connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_company_created"));
         applySaleDayTotals(connection);
         addSyncOutboxColumns(connection);
         connection.exec(QStringLiteral("COMMIT"));
