@@ -168,7 +168,7 @@ private slots:
         m_screen->saveQuantity(tea, " 0 ");
         QVERIFY(settle(*m_screen));
         QCOMPARE(counted(tea).toInt(), 0);
-        for (const QString& text : {"", "  ", "abc", "1.5"}) {
+        for (const char* text : {"", "  ", "abc", "1.5"}) {
             m_screen->saveQuantity(tea, text);
             QVERIFY(settle(*m_screen));
             QCOMPARE(counted(tea), QVariant(0));

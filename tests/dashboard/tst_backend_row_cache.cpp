@@ -1,6 +1,7 @@
-// The shared writer of backend rows over a real local database: what a key the row lacks does, list
-// and map values in their local text form with the rest of the page written, a row SQLite refuses
-// skipped without costing the others, and times with an offset stored as local text.
+// The shared writer of backend rows over a real local database: what a key the row lacks does, rows
+// queued around the request left as they are, list and map values in their local text form with the
+// rest of the page written, a row SQLite refuses skipped without costing the others, and times with an
+// offset stored as local text.
 
 #include "data/backend_row_cache.h"
 #include "inventory/inventory_test_support.h"
@@ -53,6 +54,44 @@ private slots:
         QCOMPARE(local.value("SELECT status FROM sales WHERE id = 's1'").toString(), "completed");
         QCOMPARE(local.value("SELECT notes FROM sales WHERE id = 's1'"), notes);
         QVERIFY(local.value("SELECT notes FROM sales WHERE id = 's2'").isNull());
+    }
+
+    // A row queued before the backend was asked, or after, and pushed before its answer is written:
+    // the answer predates the row's local change, which must stay. Without a mark only the rows still
+    // queued at the write are kept, as a copy asked for without one does.
+    void rowsQueuedAroundTheRequestKeepTheirLocalChange_data() {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QList<int>>("quantities");  // of s1..s4 after the copy
+        QTest::newRow("marked before asking") << true << QList<int>{99, 2, 3, 99};
+        QTest::newRow("no mark") << false << QList<int>{99, 99, 99, 99};
+    }
+    void rowsQueuedAroundTheRequestKeepTheirLocalChange() {
+        QFETCH(bool, marked);
+        QFETCH(QList<int>, quantities);
+        LocalDb local;
+        const auto queue = [&](const QString& id, const QVariant& syncedAt) {
+            local.exec("INSERT OR REPLACE INTO sync_outbox (id, table_name, operation, payload, created_at, synced_at) "
+                       "VALUES (?, 'products', 'update', ?, '2025-03-01T10:00:00.000', ?)",
+                       {"products:" + id + ":update", QStringLiteral(R"({"id":"%1"})").arg(id), syncedAt});
+        };
+        for (int i = 1; i <= 4; ++i)
+            local.exec("INSERT INTO products (id, quantity) VALUES (?, ?)", {QStringLiteral("s%1").arg(i), i});
+        queue("s1", "2025-03-01T10:00:01.000");  // pushed before the backend was asked
+        queue("s2", QVariant());                 // waiting when it was asked
+        const QueueMark asked = marked ? run(markQueue(*local.get())) : QueueMark();
+        // While the backend answers: s2 is pushed, s3 is queued and pushed too.
+        local.exec("UPDATE sync_outbox SET synced_at = '2025-03-01T10:00:02.000' WHERE id = 'products:s2:update'");
+        queue("s3", "2025-03-01T10:00:03.000");
+
+        QJsonArray rows;
+        for (int i = 1; i <= 4; ++i) rows.append(QJsonObject{{"id", QStringLiteral("s%1").arg(i)}, {"quantity", 99}});
+        CacheTarget t = target("products", {"id", "quantity"});
+        t.asked = asked;
+        run(cacheBackendRows(*local.get(), t, rows));
+        QList<int> after;
+        for (const velkaro::Row& r : local.rows("SELECT quantity FROM products ORDER BY id"))
+            after << r.value("quantity").toInt();
+        QCOMPARE(after, quantities);
     }
 
     void listsAndMapsKeepTheTableGoing() {

@@ -591,14 +591,16 @@ QCoro::Task<QList<Audit>> AuditRepository::readBackendList(bool drafts, QString 
     if (drafts) query.orWhere(openStatuses());
     if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
     query.order(drafts ? QStringLiteral("updated_at") : QStringLiteral("created_at"), false, false);
+    CacheTarget target = auditsTarget();
+    target.asked = co_await markQueue(*m_db);
     const QJsonArray rows = co_await query.fetchAll();
     // A row the records refuse sends the whole read to the local copy, before anything is stored.
     QList<Audit> fromBackend;
     for (const QJsonValue& v : rows) fromBackend << Audit::fromJson(v.toObject());
 
     // An audit whose change still waits in the queue keeps its local row and is listed so.
-    const std::function<QHash<QString, Row>(Transaction&)> store = [rows](Transaction& tx) {
-        const CachedRows cached = writeBackendRows(tx, auditsTarget(), rows);
+    const std::function<QHash<QString, Row>(Transaction&)> store = [rows, target](Transaction& tx) {
+        const CachedRows cached = writeBackendRows(tx, target, rows);
         QHash<QString, Row> local;
         for (const QString& id : cached.pending)
             if (const auto row = tx.getOptional(QStringLiteral("SELECT * FROM audits WHERE id = ?"), {id}))

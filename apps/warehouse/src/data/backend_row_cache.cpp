@@ -77,14 +77,18 @@ bool isTimeColumn(const QString& column) {
     return column.endsWith(QLatin1String("_at"));
 }
 
-// The ids of the table whose change still waits in the write queue.
-QSet<QString> pendingIds(Transaction& tx, const QString& table) {
+bool hasQueue(Transaction& tx) {
+    return tx.getOptional(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sync_outbox'"))
+        .has_value();
+}
+
+// The ids of the table whose change waits in the write queue, or was queued after `afterSeq`.
+QSet<QString> pendingIds(Transaction& tx, const QString& table, qint64 afterSeq) {
     QSet<QString> ids;
-    if (!tx.getOptional(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sync_outbox'")))
-        return ids;
+    if (!hasQueue(tx)) return ids;
     const Rows rows = tx.getAll(QStringLiteral("SELECT DISTINCT json_extract(payload, '$.id') AS id FROM sync_outbox "
-                                               "WHERE synced_at IS NULL AND table_name = ?"),
-                                {table});
+                                               "WHERE table_name = ? AND (synced_at IS NULL OR seq > ?)"),
+                                {table, afterSeq});
     for (const Row& row : rows) ids.insert(row.value(kId).toString());
     return ids;
 }
@@ -170,8 +174,7 @@ QString localTimeText(const QString& text) {
 
 CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows) {
     CachedRows result;
-    result.pending = pendingIds(tx, target.table);
-    result.pending.unite(target.keepLocal);
+    result.pending = keptLocalIds(tx, target.table, target.asked);
     QHash<QString, QString> statements;  // by the columns a row carries
     QList<Local> rules;
     rules.reserve(target.columns.size());
@@ -227,12 +230,31 @@ QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, CacheTarget target, QJ
     co_return result;
 }
 
-QCoro::Task<QSet<QString>> queuedRowIds(PowerSyncDb& db, QString table) {
-    const std::function<QSet<QString>(Transaction&)> queued = [table](Transaction& tx) {
-        return pendingIds(tx, table);
-    };
-    QSet<QString> ids = co_await db.writeTransaction(queued);
-    co_return ids;
+QSet<QString> keptLocalIds(Transaction& tx, const QString& table, const QueueMark& asked) {
+    QSet<QString> ids = pendingIds(tx, table, asked.lastSeq);
+    ids.unite(asked.queued.value(table));
+    return ids;
+}
+
+QueueMark markQueue(Transaction& tx) {
+    QueueMark mark;
+    mark.lastSeq = 0;
+    if (!hasQueue(tx)) return mark;
+    // The queue's counter, not its largest row: a purged or replaced row's position is never reused.
+    if (const std::optional<Row> last = tx.getOptional(
+            QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'sync_outbox'")))
+        mark.lastSeq = last->value(QStringLiteral("seq")).toLongLong();
+    const Rows rows = tx.getAll(QStringLiteral("SELECT table_name, json_extract(payload, '$.id') AS id "
+                                               "FROM sync_outbox WHERE synced_at IS NULL"));
+    for (const Row& row : rows)
+        mark.queued[row.value(QStringLiteral("table_name")).toString()].insert(row.value(kId).toString());
+    return mark;
+}
+
+QCoro::Task<QueueMark> markQueue(PowerSyncDb& db) {
+    const std::function<QueueMark(Transaction&)> mark = [](Transaction& tx) { return markQueue(tx); };
+    QueueMark taken = co_await db.writeTransaction(mark);
+    co_return taken;
 }
 
 }  // namespace velkaro

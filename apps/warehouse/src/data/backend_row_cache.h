@@ -13,6 +13,7 @@
 #include "data/power_sync_db.h"
 
 #include <qcorotask.h>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QSet>
@@ -20,7 +21,16 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <limits>
+
 namespace velkaro {
+
+// What the write queue held at one moment: the ids queued then, by table, and the last position.
+// Without a mark taken, only the rows queued at the write count.
+struct QueueMark {
+    qint64 lastSeq = std::numeric_limits<qint64>::max();
+    QHash<QString, QSet<QString>> queued;
+};
 
 // The local table backend rows go to, the columns written and how they meet the local rows.
 struct CacheTarget {
@@ -37,10 +47,10 @@ struct CacheTarget {
     // Written NULL whatever the backend sends, listed in `columns` or not: values that must never sit
     // in the local file.
     QStringList cleared;
-    // Left as they are locally besides the rows queued at the write: rows that were queued when the
-    // backend was asked (`queuedRowIds`). A flush landing while the backend answers makes the answer
-    // older than them, though the queue no longer holds them.
-    QSet<QString> keepLocal;
+    // The write queue when the backend was asked (`markQueue`). Besides the rows queued at the write,
+    // rows queued since the mark or still queued at it are left as they are: a flush landing while the
+    // backend answers makes the answer older than them, though the queue no longer holds them.
+    QueueMark asked;
 };
 
 struct CachedRows {
@@ -58,8 +68,13 @@ QString localTimeText(const QString& text);
 // named in `skipped`); any statement that fails fails the transaction.
 CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows);
 
-// The ids of `table` whose change still waits in the write queue; read before asking the backend.
-QCoro::Task<QSet<QString>> queuedRowIds(PowerSyncDb& db, QString table);
+// The ids of `table` a copy of backend rows asked for at `asked` leaves as they are locally: queued now,
+// queued since the mark, or queued at it.
+QSet<QString> keptLocalIds(Transaction& tx, const QString& table, const QueueMark& asked);
+
+// The write queue now; taken before asking the backend for rows that will be cached.
+QCoro::Task<QueueMark> markQueue(PowerSyncDb& db);
+QueueMark markQueue(Transaction& tx);
 
 // Writes the rows in one transaction. When that fails, they are written again one transaction per
 // row and a row that still fails is skipped (named in `skipped`), so one bad row never costs the

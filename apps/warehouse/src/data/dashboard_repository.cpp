@@ -201,7 +201,8 @@ QCoro::Task<> DashboardRepository::pull(QString companyId) {
             PostgrestQuery query = m_client->from(step.table);
             query.select(step.select).eq(step.filter, companyId);
             KeyPager pages(query);
-            const CacheTarget target = pullTarget(step.table);
+            CacheTarget target = pullTarget(step.table);
+            target.asked = co_await markQueue(*m_db);
             while (std::optional<QJsonArray> page = co_await pages.next()) {
                 const CachedRows written = co_await cacheBackendRows(*m_db, target, std::move(*page));
                 for (const QString& reason : written.skipped)

@@ -310,7 +310,7 @@ QCoro::Task<ExpenseListing> EmployeeRepository::backendExpenses(QString employee
     if (!m_client) throw std::runtime_error("backend client unavailable");
     // Rows queued now may reach the backend while it is read: the answer can predate them, so they
     // are neither overwritten by it nor dropped from the list.
-    const QSet<QString> queuedBefore = co_await queuedRowIds(db(), kExpenses);
+    const QueueMark queuedBefore = co_await markQueue(db());
     PostgrestQuery query = m_client->from(kExpenses);
     query.select()
         .eq(QStringLiteral("employee_id"), employeeId)
@@ -325,7 +325,7 @@ QCoro::Task<ExpenseListing> EmployeeRepository::backendExpenses(QString employee
     target.table = kExpenses;
     target.columns = expenseColumns();
     target.missing = CacheTarget::Missing::WriteNull;
-    target.keepLocal = queuedBefore;
+    target.asked = queuedBefore;
     // One transaction: the copy, the rows still waiting in the queue and the local state after both.
     const std::function<ExpenseListing(Transaction&)> write = [target, rows, employeeId](Transaction& tx) {
         const CachedRows cached = writeBackendRows(tx, target, rows);

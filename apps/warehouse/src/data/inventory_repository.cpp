@@ -125,9 +125,10 @@ PendingProducts writeBatch(Transaction& tx, const CacheTarget& target, const QJs
     PendingProducts pending;
     if (target.table != kProducts || cached.pending.isEmpty()) return pending;
     pending.ids = cached.pending;
-    const Rows local = tx.getAll(productSelectSql() + QStringLiteral(
-                                     " WHERE id IN (SELECT json_extract(payload, '$.id') FROM sync_outbox "
-                                     "WHERE synced_at IS NULL AND table_name = 'products')"));
+    QJsonArray ids;
+    for (const QString& id : cached.pending) ids.append(id);
+    const Rows local = tx.getAll(productSelectSql() + QStringLiteral(" WHERE id IN (SELECT value FROM json_each(?))"),
+                                 {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
     for (const Row& row : local) pending.local.insert(row.value(kId).toString(), row);
     return pending;
 }
@@ -229,11 +230,12 @@ SupabaseClient& InventoryRepository::backend() {
 }
 
 QCoro::Task<PendingProducts> InventoryRepository::cacheRows(QString table, QStringList columns,
-                                                            QJsonArray rows, Conflict mode) {
+                                                            QJsonArray rows, Conflict mode, QueueMark asked) {
     if (rows.isEmpty()) co_return PendingProducts();
     CacheTarget target;
     target.table = table;
     target.columns = columns;
+    target.asked = std::move(asked);
     target.existing = mode == Conflict::Ignore ? CacheTarget::Existing::Keep : CacheTarget::Existing::Merge;
     // A named function object: a lambda built inside the awaited expression is destroyed twice by the
     // compiler we build with. The statements are built on the database worker, not the UI thread.
@@ -253,9 +255,10 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
 QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages) {
     QList<Product> products;
     PendingProducts pending;
+    const QueueMark asked = co_await markQueue(db());
     while (std::optional<QJsonArray> page = co_await pages.next()) {
         QFuture<QList<Product>> converted = convertOffUiThread(*page);
-        pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge);
+        pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge, asked);
         page.reset();
         products.append(co_await converted);
     }
@@ -385,8 +388,9 @@ QCoro::Task<QList<Category>> InventoryRepository::getCategories(QString companyI
             .eq(QStringLiteral("company_id"), companyId)
             .order(QStringLiteral("name"), false, false)
             .order(kId);
+        const QueueMark asked = co_await markQueue(db());
         const QJsonArray rows = co_await query.fetchAll();
-        co_await cacheRows(kCategories, cachedCategoryColumns(), rows, Conflict::Merge);
+        co_await cacheRows(kCategories, cachedCategoryColumns(), rows, Conflict::Merge, asked);
         co_return categoriesFrom(rows);
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
@@ -490,10 +494,11 @@ QCoro::Task<> InventoryRepository::seedLocalDbFromSupabase(QString companyId) {
             query.select().eq(step.filter, companyId);
             KeyPager pages(query);
             qsizetype count = 0;
+            const QueueMark asked = co_await markQueue(db());
             while (std::optional<QJsonArray> page = co_await pages.next()) {
                 count += page->size();
                 co_await cacheRows(step.table, step.columns, std::move(*page),
-                                   step.keepLocal ? Conflict::Ignore : Conflict::Merge);
+                                   step.keepLocal ? Conflict::Ignore : Conflict::Merge, asked);
             }
             qCDebug(lcInventory).noquote() << QStringLiteral("[seedLocalDb] %1: %2").arg(step.table).arg(count);
         }

@@ -14,6 +14,7 @@
 // does not come back) until the queue has pushed it.
 
 #include "data/backend/supabase.h"
+#include "data/backend_row_cache.h"
 #include "data/power_sync_db.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
@@ -97,8 +98,9 @@ private:
     // (Ignore) or updated with the columns the backend row carries. A row without an id fails the page.
     enum class Conflict { Ignore, Merge };
     // For products, also gives the products whose change waits in the write queue (left as they are).
-    QCoro::Task<PendingProducts> cacheRows(QString table, QStringList columns, QJsonArray rows,
-                                                  Conflict mode);
+    // `asked`: the write queue when the backend was asked for the rows.
+    QCoro::Task<PendingProducts> cacheRows(QString table, QStringList columns, QJsonArray rows, Conflict mode,
+                                           QueueMark asked);
 
     // Caches backend pages and gives their records, the pending local stock applied.
     QCoro::Task<QList<Product>> cacheAndConvert(KeyPager pages);

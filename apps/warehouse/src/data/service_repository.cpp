@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "common/ids.h"
+#include "data/backend_row_cache.h"
 #include "models/record_json.h"
 
 #include <QJsonArray>
@@ -40,17 +41,6 @@ QVariant bindable(const QJsonValue& v) {
         default:
             throw std::runtime_error("a service column holds a list or an object");
     }
-}
-
-// The ids of services whose write still waits in the queue (also the ones the backend refused and
-// that are kept for another try): the local row is the newer one.
-QSet<QString> pendingIds(Transaction& tx) {
-    QSet<QString> ids;
-    const Rows rows = tx.getAll(QStringLiteral(
-        "SELECT DISTINCT json_extract(payload, '$.id') AS id FROM sync_outbox "
-        "WHERE synced_at IS NULL AND table_name = 'services'"));
-    for (const Row& row : rows) ids.insert(row.value(kId).toString());
-    return ids;
 }
 
 // The local rows of the company's services that wait in the queue.
@@ -117,6 +107,7 @@ QCoro::Task<QList<Service>> ServiceRepository::backendServices(QString companyId
     PostgrestQuery query = backend().from(kServices);
     // The id only keeps pages apart where names repeat.
     query.select().eq(QStringLiteral("company_id"), companyId).order(QStringLiteral("name"), false, false).order(kId);
+    const QueueMark asked = co_await markQueue(db());
     const QJsonArray rows = co_await query.fetchAll();
 
     // Every row is read before any is cached: one unreadable row sends the whole list to the fallback.
@@ -132,9 +123,11 @@ QCoro::Task<QList<Service>> ServiceRepository::backendServices(QString companyId
                                                             : bindable(row.value(column)));
         params.append(values);
     }
-    const std::function<PendingServices(Transaction&)> write = [params, companyId](Transaction& tx) {
+    const std::function<PendingServices(Transaction&)> write = [params, companyId, asked](Transaction& tx) {
         PendingServices pending;
-        pending.ids = pendingIds(tx);
+        // Services whose write waits in the queue, or reached the backend while it answered (also the
+        // ones the backend refused and that are kept for another try): the local row is the newer one.
+        pending.ids = keptLocalIds(tx, QStringLiteral("services"), asked);
         const QString sql = QStringLiteral("INSERT OR REPLACE INTO services (%1) VALUES (?%2)")
                                 .arg(serviceColumns().join(QStringLiteral(", ")),
                                      QStringLiteral(", ?").repeated(serviceColumns().size() - 1));

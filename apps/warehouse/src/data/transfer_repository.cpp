@@ -435,7 +435,7 @@ QCoro::Task<QList<Transfer>> TransferRepository::readList(ListKind kind, QString
 QCoro::Task<QList<Transfer>> TransferRepository::readBackend(ListKind kind, QString companyId,
                                                              std::optional<QString> warehouseId) {
     CacheTarget transfers = transfersTarget();
-    transfers.keepLocal = co_await queuedRowIds(*m_db, kTransfers);
+    transfers.asked = co_await markQueue(*m_db);
     PostgrestQuery query = m_client->from(kTransfers).select().eq(QStringLiteral("company_id"), companyId);
     if (kind == ListKind::All) {
         if (warehouseId) query.orWhere(eitherWarehouse(*warehouseId));
