@@ -215,6 +215,24 @@ private slots:
         QCOMPARE(done.value("completed_at"), done.value("updated_at"));
     }
 
+    // Lines whose product has no local row (the warehouse was listed from the backend) still send their
+    // count; a product deleted here sends none.
+    void completeSendsCountsOfProductsWithoutALocalRow() {
+        const Audit a = created();
+        run(m_repo->updateActualQuantity(lineOf(a, "P1"), 4));
+        run(m_repo->updateActualQuantity(lineOf(a, "P3"), 2));
+        exec("DELETE FROM products WHERE id IN ('P1', 'P3')");
+        exec("DELETE FROM sync_outbox");
+        exec("INSERT INTO sync_outbox (id, table_name, operation, payload, created_at) "
+             "VALUES ('products:P3:delete', 'products', 'delete', '{\"id\":\"P3\"}', '2025-03-01T10:00:00.000')");
+
+        QVERIFY(run(m_repo->completeAudit(a.id())));
+        QCOMPARE(queue(), (QStringList{"products:delete", "products:update", "audits:update"}));
+        const QVariantMap sent = payloadOf(queued("products").last());
+        QCOMPARE(sent.value("id").toString(), QStringLiteral("P1"));
+        QCOMPARE(sent.value("quantity").toInt(), 4);
+    }
+
     void completeRefusedOnceClosed_data() {
         QTest::addColumn<bool>("cancelFirst");
         QTest::newRow("completed") << false;

@@ -412,8 +412,13 @@ QCoro::Task<bool> AuditRepository::completeAudit(QString auditId) {
             const QVariant product = line.value(QStringLiteral("product_id"));
             const ExecuteResult r = tx.execute(
                 QStringLiteral("UPDATE products SET quantity = ?, updated_at = ? WHERE id = ?"), {quantity, now, product});
-            // A product row that is gone has no stock to set and nothing to send.
-            if (r.changes > 0 && outbox)
+            // A product without a local row (an audit of a warehouse listed from the backend) still gets
+            // its count on the backend; only one deleted here has nothing to send.
+            const bool deletedHere =
+                r.changes == 0 && tx.getOptional(QStringLiteral("SELECT 1 FROM sync_outbox WHERE id = ?"),
+                                                 {QStringLiteral("products:") + product.toString() +
+                                                  QStringLiteral(":delete")});
+            if (!deletedHere && outbox)
                 outbox->enqueueIn(tx, kProducts, kUpdate, {{"id", product}, {"quantity", quantity}, {"updated_at", now}});
         }
         tx.execute(QStringLiteral("UPDATE audits SET status = ?, completed_at = ?, updated_at = ? WHERE id = ?"),
