@@ -47,7 +47,7 @@ QStringList idsOf(const HttpRequest& request) {
     QStringList ids;
     if (doc.isArray())
         for (const QJsonValue& v : doc.array()) ids << v.toObject().value("id").toString();
-    else if (request.method == "PATCH")
+    else if (request.method == "PATCH" || request.method == "DELETE")
         ids << QUrlQuery(request.url).queryItemValue("id").mid(3);  // id=eq.<id>
     else
         ids << doc.object().value("id").toString();
@@ -301,6 +301,28 @@ private slots:
         auto rows = byKey();
         QVERIFY(rows["sales:a2:upsert"]["synced_at"].isNull());  // behind its company's failed row
         QCOMPARE(rows["sales:a2:upsert"]["attempts"].toInt(), 0);
+    }
+
+    // The backend hides another company's rows from this session: their delete would be answered as
+    // done without deleting anything. It waits, set aside, for its own company's session.
+    void anotherCompanysDeleteWaitsForItsSession() {
+        m_response = kNoAnswer;  // offline while A deletes
+        m_outbox->setCompany("A");
+        testing::await(m_outbox->enqueue("products", "delete", {{"id", "pA"}}));
+        settle();
+        m_response = HttpResponse{204, {}, {}, {}};
+        m_requests.clear();
+        m_outbox->setCompany("B");
+        testing::await(m_outbox->flush());
+        QVERIFY(m_requests.isEmpty());
+        QVERIFY(queue().constFirst()["synced_at"].isNull());
+        QCOMPARE(testing::await(m_outbox->rejectedCount()), 1);
+
+        m_outbox->setCompany("A");
+        QCOMPARE(testing::await(m_outbox->retryRejected()), 0);
+        QCOMPARE(pushedIds(), (QList<QStringList>{{"pA"}}));
+        QCOMPARE(m_requests.constFirst().method, QByteArray("DELETE"));
+        QVERIFY(!queue().constFirst()["synced_at"].isNull());
     }
 
     void rowsThatCanNeverSucceedAreClosed() {

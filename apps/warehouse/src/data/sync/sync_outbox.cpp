@@ -293,6 +293,14 @@ QCoro::Task<> SyncOutbox::pushPending() {
                 co_await close(seq, kInvalidRow);
                 continue;
             }
+            // Another company's row is hidden from this session, so the backend answers its delete as
+            // done without deleting anything. Set aside, it goes when its company signs in here again.
+            const QString session = this->company();
+            if (operation == QLatin1String("delete") && !company.isEmpty() && !session.isEmpty() &&
+                company != session) {
+                co_await markRejected(seq, QString::fromUtf8("another company's delete, kept for its session"));
+                continue;
+            }
             if (!byCompany.contains(company)) companies.append(company);
             byCompany[company].append(Entry{seq, key.toString(), table, operation, row});
         }
