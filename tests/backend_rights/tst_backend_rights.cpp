@@ -349,6 +349,64 @@ private slots:
         sql("DELETE FROM companies WHERE id = $1", {company.toUtf8()});
     }
 
+    // A token whose employee is "owner-<company>" is the owner's, so no employee may carry that id:
+    // neither an employee who may edit staff, nor a session with full access, nor the service role
+    // can give it, and the employee signs in as himself afterwards.
+    void ownerIdIsReserved_data() {
+        QTest::addColumn<QString>("who");  // self (an employee with the employees right), owner, service
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        const QString take = R"({"id":"{owner}"})";
+        const QString add = R"({"id":"{owner}","company_id":"{company}","name":"x","pin_code":"{login}",)"
+                            R"("role_id":"{role}","is_active":true})";
+        QTest::newRow("employee takes it for himself")
+            << "self" << QByteArray("PATCH") << "employees?id=eq.{self}" << take;
+        QTest::newRow("employee adds a login with it") << "self" << QByteArray("POST") << "employees" << add;
+        QTest::newRow("owner adds a login with it") << "owner" << QByteArray("POST") << "employees" << add;
+        QTest::newRow("service role gives it")
+            << "service" << QByteArray("PATCH") << "employees?id=eq.{self}" << take;
+    }
+    void ownerIdIsReserved() {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        const QString ownerId = "owner-" + m_company, name = "thief" + newId().left(8);
+        const QString self = addEmployee(m_company, name, m_adminRole);
+        const QByteArray selfToken = tokenOf(signInEmployee(login(name), "4821"));
+        QVERIFY(!selfToken.isEmpty());
+        const QHash<QString, QByteArray> tokens{
+            {"self", selfToken}, {"owner", m_tokens["owner"]}, {"service", m_env.serviceToken()}};
+        auto fill = [&](QString s) {
+            return s.replace("{owner}", ownerId)
+                .replace("{company}", m_company)
+                .replace("{self}", self)
+                .replace("{login}", login(name + "-2"))
+                .replace("{role}", m_adminRole);
+        };
+
+        const RestReply r = m_rest->send(method, fill(path).toUtf8(), tokens.value(who), fill(body).toUtf8());
+        // Whatever the write tried, the logins give no owner's session: the employee is still himself and
+        // the added login does not exist.
+        auto subjectOf = [this](const RestReply& reply) {
+            const QByteArray claims = tokenOf(reply).split('.').value(1);
+            return QJsonDocument::fromJson(QByteArray::fromBase64(claims, QByteArray::Base64UrlEncoding))
+                .object()
+                .value("employee_id")
+                .toString();
+        };
+        const QString subject = subjectOf(signInEmployee(login(name), "4821"));
+        const QString added = subjectOf(signInEmployee(login(name + "-2"), "4821"));
+        const QString taken = scalar("SELECT count(*) FROM employees WHERE id = $1", {ownerId.toUtf8()});
+        sql("DELETE FROM employees WHERE id = $1", {ownerId.toUtf8()});
+        QCOMPARE(subject, self);
+        QCOMPARE(added, QString());
+        QCOMPARE(taken, QString("0"));
+        QCOMPARE(r.status, 403);
+        QCOMPARE(r.json().object().value("code").toString(), QString("42501"));
+    }
+
     // Repeated failures pause, then lock the login; while paused or locked even the right PIN answers
     // exactly what an unknown login answers. The limits are settings, so no test waits for a clock.
     void signInLimits() {

@@ -71,10 +71,14 @@ public:
     bool closed = false;
 };
 
-QJsonObject clientsEntry(const QString& filter = {}) {
-    QJsonObject e{{"event", "*"}, {"schema", "public"}, {"table", "clients"}};
+QJsonObject tableEntry(const QString& table, const QString& filter = {}) {
+    QJsonObject e{{"event", "*"}, {"schema", "public"}, {"table", table}};
     if (!filter.isEmpty()) e.insert("filter", filter);
     return e;
+}
+
+QJsonObject clientsEntry(const QString& filter = {}) {
+    return tableEntry("clients", filter);
 }
 
 }  // namespace
@@ -212,6 +216,51 @@ private slots:
         QCOMPARE(peerA.all("realtime:x", "postgres_changes").size(), 3);
         QVERIFY(anon.all("realtime:x", "postgres_changes").isEmpty());
         QVERIFY(peerA.all("realtime:named", "postgres_changes").isEmpty());
+    }
+
+    // A session that has ended (its employee switched off or deleted) hears no more of its company's
+    // changes, on every table; a live session of the same company shows that the change went out.
+    void endedSessionsHearNothing_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("end");  // what the service role does to the ended session's employee
+        QTest::addColumn<QJsonObject>("change");
+        const QJsonObject off{{"is_active", false}};
+        QTest::newRow("clients, employee switched off") << "clients" << QByteArray("PATCH") << off;
+        QTest::newRow("service requests, employee switched off")
+            << "service_requests" << QByteArray("PATCH") << off;
+        QTest::newRow("service requests, employee deleted")
+            << "service_requests" << QByteArray("DELETE") << QJsonObject();
+    }
+    void endedSessionsHearNothing() {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, end);
+        QFETCH(QJsonObject, change);
+        const QString company = newId(), ended = newId();
+        auto asService = [&](const QByteArray& method, const QString& path, const QJsonObject& row) {
+            return m_rest
+                ->send(method, path.toUtf8(), m_env.serviceToken(),
+                       row.isEmpty() ? QByteArray() : QJsonDocument(row).toJson(QJsonDocument::Compact))
+                .status;
+        };
+        Peer live(m_env, m_env.key), gone(m_env, m_env.key);
+        QVERIFY(live.join("realtime:t", "1", velkaro::test::sessionToken(m_env, company, newId()),
+                          tableEntry(table)));
+        QVERIFY(gone.join("realtime:t", "1", velkaro::test::sessionToken(m_env, company, ended),
+                          tableEntry(table)));
+        QCOMPARE(asService(end, "employees?id=eq." + ended, change), 204);
+
+        QJsonObject row{{"id", newId()}, {"company_id", company}};
+        if (table == "service_requests") {
+            const QString service = newId();
+            QCOMPARE(
+                asService("POST", "services", {{"id", service}, {"company_id", company}, {"name", "Ремонт"}}),
+                201);
+            row.insert("service_id", service);
+        }
+        QCOMPARE(asService("POST", table, row), 201);
+        QVERIFY(live.waitFor("realtime:t", "postgres_changes"));
+        QTest::qWait(200);
+        QVERIFY(gone.all("realtime:t", "postgres_changes").isEmpty());
     }
 
     void largeRowsAreReadBack() {
