@@ -34,7 +34,7 @@ public:
                          [this](const QString& t) { frames << QJsonDocument::fromJson(t.toUtf8()).array(); });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
         socket.open(url);
-        QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 5000);
+        (void)QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 5000);
     }
     void send(const QJsonArray& frame) {
         socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
@@ -47,7 +47,7 @@ public:
     }
     std::optional<QJsonArray> waitFor(const QString& topic, const QString& event, qsizetype from = 0,
                                       int ms = 5000) {
-        QTest::qWaitFor([&] { return find(topic, event, from).has_value(); }, ms);
+        (void)QTest::qWaitFor([&] { return find(topic, event, from).has_value(); }, ms);
         return find(topic, event, from);
     }
     QList<QJsonArray> all(const QString& topic, const QString& event) const {
@@ -294,7 +294,7 @@ private slots:
             req.setRawHeader("Authorization", "Bearer " + token);
             req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
             QNetworkReply* reply = nam.post(req, QByteArray());
-            QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+            (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
             reply->deleteLater();
             return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         };
