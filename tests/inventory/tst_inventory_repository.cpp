@@ -316,10 +316,14 @@ private slots:
         LocalDb local;
         PowerSyncDb* db = local.get();
         std::function<void(const PostgresChange&)> deliver;
-        const RowChangeSource changes = [&deliver](const QString&, const QString& table,
-                                                   std::function<void(const PostgresChange&)> onChange,
-                                                   std::function<void()>) {
-            if (table == "products") deliver = std::move(onChange);
+        std::function<void()> joined;
+        const RowChangeSource changes = [&deliver, &joined](const QString&, const QString& table,
+                                                            std::function<void(const PostgresChange&)> onChange,
+                                                            std::function<void()> onJoined) {
+            if (table == "products") {
+                deliver = std::move(onChange);
+                joined = std::move(onJoined);
+            }
             return vx::Subscription();
         };
         vx::ProviderContainer container({powerSyncDbProvider.overrideWithValue(db),
@@ -366,6 +370,12 @@ private slots:
         removed.oldRecord = QJsonObject{{"id", id("p1")}};
         deliver(removed);
         QTRY_COMPARE(cards.rowCount(), 1);
+
+        // Joined again after the channel was down: what changed meanwhile is read, whatever time the
+        // till that changed it wrote (its clock is not this one's).
+        sql("UPDATE products SET quantity = 55, updated_at = '2000-01-01T00:00:00' WHERE id = $1", {id("p2")});
+        joined();
+        QTRY_COMPARE(quantityOf(id("p2")), 55);
     }
 
     void createCategoryInsertsOnceOnBothSides() {

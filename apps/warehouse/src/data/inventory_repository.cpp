@@ -276,17 +276,6 @@ QCoro::Task<QList<Product>> InventoryRepository::refreshProducts(QString company
     co_return products;
 }
 
-QCoro::Task<QList<Product>> InventoryRepository::refreshProductsSince(QString companyId,
-                                                                      std::optional<QString> warehouseId,
-                                                                      QString updatedAfter) {
-    PostgrestQuery query = backend().from(kProducts);
-    query.select().eq(QStringLiteral("company_id"), companyId);
-    if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
-    if (!updatedAfter.isEmpty()) query.gt(QStringLiteral("updated_at"), updatedAfter);
-    QList<Product> products = co_await cacheAndConvert(KeyPager(query));
-    co_return products;
-}
-
 namespace {
 
 // The fingerprint's statement and its reading.

@@ -58,10 +58,6 @@ public:
     // away comes back with its new warehouse) and caches them like getProducts. Ids the backend no
     // longer has are missing from the result. Throws when the backend or the cache write fails.
     QCoro::Task<QList<Product>> refreshProducts(QString companyId, QStringList ids);
-    // The company's products (of the warehouse when given) changed on the backend after `updatedAfter`
-    // (their own time text), read by key and cached like getProducts. Throws as refreshProducts.
-    QCoro::Task<QList<Product>> refreshProductsSince(QString companyId, std::optional<QString> warehouseId,
-                                                     QString updatedAfter);
     // A cheap fingerprint of the local rows of a list: their number, total stock and newest update
     // time. Equal fingerprints mean nothing a list shows needs reading again for a local write.
     struct LocalSummary {

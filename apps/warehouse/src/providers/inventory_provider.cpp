@@ -192,8 +192,9 @@ void InventoryNotifier::_setupRealtimeSubscription() {
                 *m_companyId, QStringLiteral("products"), [this](const PostgresChange& c) { rowChanged(c); },
                 [this] {
                     if (state().kind() != ProductListState::Kind::Data) return;  // the first load is running
-                    m_sinceNewest = true;
-                    m_debounce->start();
+                    // What changed while the channel was down is unknown: the whole list is read again.
+                    // Times written by other tills cannot tell it (their clocks differ from this one's).
+                    loadInBackground();
                 });
             return;
         }
@@ -221,17 +222,7 @@ void InventoryNotifier::rowChanged(const PostgresChange& change) {
         m_changedIds.insert(id);
         m_removedIds.remove(id);
     }
-    if (m_changedIds.size() > kMaxRowsByKey) m_sinceNewest = true;
     m_debounce->start();  // a burst is read once, after it
-}
-
-QString InventoryNotifier::newestUpdate() const {
-    QString newest;
-    for (const Product& p : state().valueOr({})) {
-        const QString t = p.data().updatedAt.text();
-        if (t > newest) newest = t;
-    }
-    return newest;
 }
 
 QCoro::Task<> InventoryNotifier::refreshChanged() {
@@ -246,15 +237,14 @@ QCoro::Task<> InventoryNotifier::refreshChanged() {
     const QString companyId = *m_companyId;
     const QStringList ids(m_changedIds.begin(), m_changedIds.end());
     const QSet<QString> removed = std::exchange(m_removedIds, {});
-    const bool sinceNewest = std::exchange(m_sinceNewest, false);
     m_changedIds.clear();
     std::optional<QList<Product>> rows;
     try {
-        if (sinceNewest) {
-            rows = co_await repository->refreshProductsSince(companyId, m_warehouseId, newestUpdate());
-        } else {
-            rows = co_await repository->refreshProducts(companyId, ids);
-        }
+        // A long burst is read in slices, each request naming at most kMaxRowsByKey rows.
+        QList<Product> read;
+        for (qsizetype i = 0; i < ids.size(); i += kMaxRowsByKey)
+            read += co_await repository->refreshProducts(companyId, ids.mid(i, kMaxRowsByKey));
+        rows = std::move(read);
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote() << QStringLiteral("InventoryNotifier realtime error: ") + errorText(e);
     }
@@ -266,13 +256,11 @@ QCoro::Task<> InventoryNotifier::refreshChanged() {
         co_return;
     }
     QSet<QString> gone = removed;
-    if (!sinceNewest) {
-        // An id asked for that did not come back is gone from this company.
-        QSet<QString> found;
-        for (const Product& p : *rows) found.insert(p.id());
-        for (const QString& id : ids)
-            if (!found.contains(id)) gone.insert(id);
-    }
+    // An id asked for that did not come back is gone from this company.
+    QSet<QString> found;
+    for (const Product& p : *rows) found.insert(p.id());
+    for (const QString& id : ids)
+        if (!found.contains(id)) gone.insert(id);
     applyRows(*rows, gone);
     co_await rememberLocalSummary();
 }

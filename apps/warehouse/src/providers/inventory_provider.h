@@ -76,7 +76,7 @@ public:
 
     // How long row changes are gathered before they are read as one request.
     static constexpr int kRowChangeDebounceMs = 50;
-    // More changed rows than this in one gathering are read as rows newer than the list's newest.
+    // At most this many changed rows are named in one request; a longer gathering takes several.
     static constexpr int kMaxRowsByKey = 200;
 
 private:
@@ -90,7 +90,6 @@ private:
     // Puts re-read products into the shown list: replaced in place, new ones appended, those of
     // another warehouse (moved away) and the removed ids taken out.
     void applyRows(const QList<Product>& rows, const QSet<QString>& removed);
-    QString newestUpdate() const;
 
     std::optional<QString> m_companyId;
     std::optional<QString> m_warehouseId;
@@ -101,7 +100,6 @@ private:
     vx::Subscription m_localSubscription;
     QSet<QString> m_changedIds;
     QSet<QString> m_removedIds;
-    bool m_sinceNewest = false;  // a (re)join or a large burst: read rows newer than the list's newest
     bool m_refreshing = false;
     bool m_followsLocal = false;
     int m_loadsRunning = 0;
