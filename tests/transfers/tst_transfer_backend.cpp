@@ -114,6 +114,10 @@ private slots:
         QCOMPARE(backendStock(id("PA")), 7);
         QCOMPARE(pgText(*m_pg, "SELECT status FROM transfers WHERE id = $1", {sent.id()}),
                  QStringLiteral("partiallyAccepted"));
+        // What arrived is on the backend too, so reading the lists again does not wipe it.
+        QCOMPARE(pgText(*m_pg, "SELECT quantity_received FROM transfer_items WHERE id = $1", {id("l1")}), "3");
+        QCOMPARE(testing::await(m_b.repo->getTransfers(company(), id("wb"))).first().items().first().quantityReceived(),
+                 3);
 
         // A's outgoing list no longer has it, and A's copy takes the settled status.
         QCOMPARE(testing::await(m_a.repo->getPendingOutgoing(company(), id("wa"))).size(), 0);

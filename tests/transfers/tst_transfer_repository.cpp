@@ -162,7 +162,9 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM products WHERE warehouse_id = 'w2'"), 1);
         QCOMPARE(status(id), QStringLiteral("partiallyAccepted"));
         QCOMPARE(count("SELECT quantity_received FROM transfer_items WHERE product_id = 'P1'"), 7);
-        QCOMPARE(queue(), (QStringList{"products:update", "products:update", "products:update", "transfers:update"}));
+        QCOMPARE(queue(), (QStringList{"transfer_items:update", "transfer_items:update", "products:update",
+                                       "products:update", "products:update", "transfers:update"}));
+        QCOMPARE(payloadOf(queued("transfer_items").first()).value("quantity_received").toInt(), 7);
         const QVariantMap change = payloadOf(queued("transfers").first());
         QCOMPARE(change.value("status").toString(), QStringLiteral("partiallyAccepted"));
         QCOMPARE(change.value("receiver_photos").toString(), QString());
@@ -186,7 +188,8 @@ private slots:
         QCOMPARE(copy.value("image_url").toString(), QStringLiteral("http://img/s.png"));
         QCOMPARE(copy.value("company_id").toString(), QStringLiteral("co1"));
         QVERIFY(copy.value("id").toString() != QStringLiteral("P2"));
-        QCOMPARE(queue(), (QStringList{"products:upsert", "products:update", "transfers:update"}));
+        QCOMPARE(queue(), (QStringList{"products:upsert", "transfer_items:update", "transfer_items:update",
+                                       "products:update", "transfers:update"}));
         QCOMPARE(payloadOf(queued("products").first()).value("quantity").toInt(), 4);
         QCOMPARE(row("SELECT receiver_notes FROM transfers WHERE id = ?", {id}).value("receiver_notes").toString(),
                  QStringLiteral("всё на месте"));
@@ -196,13 +199,19 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QVariant>("received");
-        QTest::newRow("reject") << "reject" << "rejected" << QVariant(0);
-        QTest::newRow("cancel") << "cancel" << "cancelled" << QVariant();
+        QTest::addColumn<QStringList>("queued");
+        const QString stock = QStringLiteral("products:update");
+        const QString line = QStringLiteral("transfer_items:update");
+        const QString header = QStringLiteral("transfers:update");
+        QTest::newRow("reject") << "reject" << "rejected" << QVariant(0)
+                                << QStringList{line, line, stock, stock, header};
+        QTest::newRow("cancel") << "cancel" << "cancelled" << QVariant() << QStringList{stock, stock, header};
     }
     void rejectAndCancelReturnEverything() {
         QFETCH(QString, op);
         QFETCH(QString, status);
         QFETCH(QVariant, received);
+        QFETCH(QStringList, queued);
         const QString id = sent();
         const bool ok = op == "reject" ? run(m_repo->rejectTransfer(id, "e2", "Нурлан", std::nullopt))
                                        : run(m_repo->cancelTransfer(id));
@@ -214,8 +223,8 @@ private slots:
         for (const Row& r : run(m_db->getAll("SELECT quantity_received FROM transfer_items")))
             QCOMPARE(r.value("quantity_received").isNull(), received.isNull());
         // Cancelling queues the returned quantities too, so the backend's stock follows.
-        QCOMPARE(queue(), (QStringList{"products:update", "products:update", "transfers:update"}));
-        QCOMPARE(payloadOf(queued("products").first()).value("quantity").toInt(), 20);
+        QCOMPARE(queue(), queued);
+        QCOMPARE(payloadOf(this->queued("products").first()).value("quantity").toInt(), 20);
     }
 
     void settledTransfersAreRefused_data() {

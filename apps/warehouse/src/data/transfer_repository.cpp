@@ -318,6 +318,13 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
         TouchedProducts touched;
         QList<QVariantMap> newRows;
         bool allReceived = true;
+        // What arrived goes to the backend too: kept only here, the next read of the lists from the
+        // backend would write its empty value over it.
+        QList<QVariantMap> receivedLines;
+        const auto setReceived = [&tx, &receivedLines](const QVariant& lineId, int quantity) {
+            tx.execute(QStringLiteral("UPDATE transfer_items SET quantity_received = ? WHERE id = ?"), {quantity, lineId});
+            receivedLines << QVariantMap{{"id", lineId}, {"quantity_received", quantity}};
+        };
         for (const Row& line : lines) {
             const QVariant productId = line.value(QStringLiteral("product_id"));
             const QVariant lineId = line.value(QStringLiteral("id"));
@@ -325,13 +332,12 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
             if (request.kind != Settle::Accept) {
                 addStock(tx, productId, sent, now);
                 touched.add(productId.toString());
-                if (request.kind == Settle::Reject)
-                    tx.execute(QStringLiteral("UPDATE transfer_items SET quantity_received = 0 WHERE id = ?"), {lineId});
+                if (request.kind == Settle::Reject) setReceived(lineId, 0);
                 continue;
             }
             const int got = request.received.value(productId.toString(), sent);
             if (got != sent) allReceived = false;
-            tx.execute(QStringLiteral("UPDATE transfer_items SET quantity_received = ? WHERE id = ?"), {got, lineId});
+            setReceived(lineId, got);
             const QString barcode = line.value(QStringLiteral("product_barcode")).toString();
             std::optional<Row> own;
             if (!barcode.isEmpty())
@@ -349,8 +355,10 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
                 touched.add(productId.toString());
             }
         }
-        if (outbox)
+        if (outbox) {
             for (const QVariantMap& row : newRows) outbox->enqueueIn(tx, kProducts, kUpsert, row);
+            for (const QVariantMap& line : receivedLines) outbox->enqueueIn(tx, kTransferItems, kUpdate, line);
+        }
         queueStock(tx, outbox, touched, now);
 
         QVariantMap change{{"id", request.transferId}, {"updated_at", now}};
