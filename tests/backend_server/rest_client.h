@@ -26,7 +26,14 @@ public:
     RestReply send(const QByteArray& method, const QByteArray& pathAndQuery, const QByteArray& token = {},
                    const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {},
                    bool withKey = true) {
-        QNetworkRequest request(QUrl::fromEncoded(m_env.url.toUtf8() + "/rest/v1/" + pathAndQuery));
+        return sendTo(method, "/rest/v1/" + pathAndQuery, token, body, headers, withKey);
+    }
+
+    // Any of the server's services: path is everything after the address, e.g. /storage/v1/object/...
+    RestReply sendTo(const QByteArray& method, const QByteArray& path, const QByteArray& token = {},
+                     const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {},
+                     bool withKey = true) {
+        QNetworkRequest request(QUrl::fromEncoded(m_env.url.toUtf8() + path));
         if (withKey) request.setRawHeader("apikey", m_env.key);
         request.setRawHeader("Authorization", "Bearer " + (token.isEmpty() ? m_env.key : token));
         if (method != "GET" && method != "HEAD") request.setRawHeader("Content-Type", "application/json");

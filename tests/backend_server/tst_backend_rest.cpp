@@ -1,5 +1,5 @@
 // velkaro-backend against the real PostgreSQL with the shipped schema: query shapes, embedding, writes,
-// functions, row-level security and the error answers.
+// functions, row-level security, the error answers and replacing a stored object.
 #include "support/backend_session.h"
 #include "rest_client.h"
 #include "src/pg.h"
@@ -101,6 +101,14 @@ private slots:
         sql("CREATE FUNCTION public." + f +
             "_products(min_price double precision) RETURNS SETOF products "
             "LANGUAGE sql STABLE AS 'SELECT * FROM products WHERE price >= min_price'");
+        // Refuses, at COMMIT, any change to this run's objects named refused-*: the row is already
+        // written when the transaction fails.
+        sql("CREATE FUNCTION public." + f +
+            "_refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused'; END$$");
+        sql("CREATE CONSTRAINT TRIGGER " + f +
+            "_refuse AFTER UPDATE ON storage.objects "
+            "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.name LIKE 'refused-%-" +
+            m_run.toUtf8() + "') EXECUTE FUNCTION public." + f + "_refuse()");
     }
 
     void cleanupTestCase() {
@@ -112,7 +120,10 @@ private slots:
                                                          : " WHERE company_id IN ($1, $2)"),
                        ab);
         const QByteArray f = ("t" + m_run).toUtf8();
-        for (const char* s : {"_add(integer, integer)", "_void()", "_raise()", "_products(double precision)"})
+        m_db->exec("DROP TRIGGER IF EXISTS " + f + "_refuse ON storage.objects");
+        m_db->exec("DELETE FROM storage.objects WHERE name LIKE '%-' || $1", {m_run.toUtf8()});
+        for (const char* s :
+             {"_add(integer, integer)", "_void()", "_raise()", "_products(double precision)", "_refuse()"})
             m_db->exec("DROP FUNCTION IF EXISTS public." + f + s);
     }
 
@@ -491,6 +502,43 @@ private slots:
         r = m_rest->send("POST", "rpc/no_such_function", m_tokenA, "{}");
         QCOMPARE(r.status, 404);
         QCOMPARE(r.json().object().value("code").toString(), QString("PGRST202"));
+    }
+
+    // Replacing an object, by upsert or by PUT, serves the new bytes once it commits; when the commit
+    // fails the old object stays whole, its row and its bytes.
+    void replaceObject_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("upsert");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("upsert") << QByteArray("POST") << QByteArray("true") << false;
+        QTest::newRow("put") << QByteArray("PUT") << QByteArray("false") << false;
+        QTest::newRow("upsert, commit fails") << QByteArray("POST") << QByteArray("true") << true;
+        QTest::newRow("put, commit fails") << QByteArray("PUT") << QByteArray("false") << true;
+    }
+    void replaceObject() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, upsert);
+        QFETCH(bool, refused);
+        const QByteArray name =
+            (refused ? "refused-" : "replaced-") + method.toLower() + '-' + m_run.toUtf8();
+        const QByteArray path = "/storage/v1/object/images/" + name;
+        auto upload = [&](const QByteArray& verb, const QByteArray& bytes, const QByteArray& upsertHeader) {
+            return m_rest->sendTo(verb, path, m_tokenA, bytes,
+                                  {{"Content-Type", "text/plain"}, {"x-upsert", upsertHeader}});
+        };
+        RestReply r = upload("POST", "old", "false");
+        QVERIFY2(r.json().object().contains("Key"), r.body.constData());
+
+        r = upload(method, "newer", upsert);
+        QCOMPARE(r.json().object().contains("Key"), !refused);
+        if (refused) QCOMPARE(r.json().object().value("statusCode").toString(), QString("500"));
+
+        const QByteArray served = refused ? "old" : "newer";
+        r = m_rest->sendTo("GET", "/storage/v1/object/public/images/" + name);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, served);
+        QCOMPARE(scalar("SELECT size FROM storage.objects WHERE bucket_id = 'images' AND name = $1", {name}),
+                 QString::number(served.size()));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -186,14 +187,34 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     }
     if (r.rows() != 1) return notFound();
     const QString id = r.text(0, 0);
+    const QString file = objectFile(id);
+    auto moveIntoPlace = [&] {
+        std::error_code ec;
+        std::filesystem::rename(temp.fileName().toStdString(), file.toStdString(), ec);
+        if (!ec) temp.setAutoRemove(false);
+        return !ec;
+    };
 
-    std::error_code ec;
-    std::filesystem::rename(temp.fileName().toStdString(), objectFile(id).toStdString(), ec);
-    if (ec) return internalError("cannot store the object");
-    temp.setAutoRemove(false);
-    if (!tx.commit()) {
-        QFile::remove(objectFile(id));
-        return internalError("Database error");
+    // A new object's bytes are in place before its row commits, so a committed row always has them. A
+    // replaced object keeps its old bytes until the new row has committed: a failed commit leaves it
+    // whole, and a crash in between leaves the old bytes served and the new ones in the upload file.
+    if (!QFile::exists(file)) {
+        if (!moveIntoPlace()) return internalError("cannot store the object");
+        if (!tx.commit()) {
+            QFile::remove(file);
+            return internalError("Database error");
+        }
+    } else {
+        // Concurrent replaces of one object commit in the order of its row lock; holding this across
+        // commit and rename makes their bytes land in that order too.
+        static QMutex replacing;
+        const QMutexLocker lock(&replacing);
+        if (!tx.commit()) return internalError("Database error");
+        if (!moveIntoPlace()) {
+            qCWarning(lcStorage).noquote()
+                << "object" << id << "committed but its new bytes were not moved in";
+            return internalError("cannot store the object");
+        }
     }
     qCDebug(lcStorage).noquote() << "stored" << bucket << "object of" << request.body.size() << "bytes";
     HttpResponse ok;
