@@ -78,7 +78,7 @@ private:
         req.setRawHeader("apikey", m_env.key);
         req.setRawHeader("Authorization", "Bearer " + m_env.serviceToken());
         QNetworkReply* reply = nam.get(req);
-        QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+        (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
         QStringList topics;
         for (const QJsonValue& v : QJsonDocument::fromJson(reply->readAll()).array()) topics << v.toString();
         reply->deleteLater();
@@ -93,7 +93,7 @@ private:
         req.setRawHeader("Authorization", "Bearer " + m_env.serviceToken());
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         QNetworkReply* reply = nam.post(req, QByteArray());
-        QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+        (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
         QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value("crashed").toInt(), 1);
         reply->deleteLater();
     }

@@ -195,6 +195,18 @@ private slots:
                  QStringLiteral("всё на месте"));
     }
 
+    // An article without a barcode is known at the destination by its name: a second delivery adds to
+    // the row the first one made.
+    void articleWithoutBarcodeLandsOnOneRow() {
+        for (int delivery = 1; delivery <= 2; ++delivery) {
+            const Transfer t = run(m_repo->createTransfer(draft({line("P3", 1, 0, std::nullopt)})));
+            QVERIFY(run(m_repo->acceptTransfer(t.id(), {}, "e2", "Нурлан", std::nullopt)));
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM products WHERE warehouse_id = 'w2' AND name = 'Без кода'"), 1);
+        QCOMPARE(count("SELECT quantity FROM products WHERE warehouse_id = 'w2' AND name = 'Без кода'"), 2);
+        QCOMPARE(stock("P3"), 2);
+    }
+
     void rejectAndCancelReturnEverything_data() {
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("status");

@@ -339,10 +339,23 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
             if (got != sent) allReceived = false;
             setReceived(lineId, got);
             const QString barcode = line.value(QStringLiteral("product_barcode")).toString();
+            // The destination's own row of the article: by barcode, or by name for an article without
+            // one (as the warehouses of a group share their catalogue), so a second delivery of it adds
+            // to the row the first one made instead of making another.
             std::optional<Row> own;
+            // The name a copy takes (the sent product's, else the line's).
+            const std::optional<Row> source =
+                barcode.isEmpty() ? tx.getOptional(QStringLiteral("SELECT name FROM products WHERE id = ?"), {productId})
+                                  : std::nullopt;
+            const QString name = source ? source->value(QStringLiteral("name")).toString()
+                                        : line.value(QStringLiteral("product_name")).toString();
             if (!barcode.isEmpty())
                 own = tx.getOptional(QStringLiteral("SELECT id FROM products WHERE barcode = ? AND warehouse_id = ?"),
                                      {barcode, destination});
+            else if (!name.isEmpty())
+                own = tx.getOptional(QStringLiteral("SELECT id FROM products WHERE warehouse_id = ? AND name = ? AND "
+                                                    "(barcode IS NULL OR barcode = '') ORDER BY created_at, id LIMIT 1"),
+                                     {destination, name});
             if (own) {
                 addStock(tx, own->value(QStringLiteral("id")), got, now);
                 touched.add(own->value(QStringLiteral("id")).toString());
