@@ -473,7 +473,8 @@ private slots:
                  QString("0"));
     }
 
-    // Whether a login is taken is told about the caller's own company only.
+    // Whether a login is taken is told about the caller's own company only, and only to a session that
+    // may edit staff.
     void loginTakenOnlyInOwnCompany() {
         const QString foreign = addEmployee(m_other, "foreign", QVariant());
         Q_UNUSED(foreign);
@@ -483,6 +484,7 @@ private slots:
                  QByteArray("false"));
         QCOMPARE(rpc("is_login_taken", {{"p_login", login("foreign")}}, m_tokens["other"]).body,
                  QByteArray("true"));
+        QCOMPARE(rpc("is_login_taken", {{"p_login", login("admin")}}, m_tokens["cashier"]).status, 403);
     }
 
     // One company's upload never collides with another's object of the same name, so no answer tells
