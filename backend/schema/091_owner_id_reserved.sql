@@ -23,3 +23,7 @@ CREATE TRIGGER owner_id_reserved BEFORE INSERT ON public.employees
 CREATE TRIGGER owner_id_reserved_update BEFORE UPDATE OF id ON public.employees
     FOR EACH ROW WHEN (starts_with(NEW.id, 'owner-') AND NEW.id IS DISTINCT FROM OLD.id)
     EXECUTE FUNCTION velkaro_private.refuse_owner_id();
+
+-- The program never makes such an id, so a row that has one was made to pass for the owner: it is
+-- switched off, which ends its sessions and its sign-in.
+UPDATE public.employees SET is_active = false WHERE starts_with(id, 'owner-') AND is_active IS DISTINCT FROM false;
