@@ -2,6 +2,8 @@
 // field and a button of the Material style in a column, reporting its first frame on screen and quitting.
 // Everything the program adds (its module, database, views) comes on top of this.
 
+#include "first_frame.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -30,14 +32,7 @@ int main(int argc, char** argv) {
             return;
         }
         item->setParentItem(window.contentItem());
-        QObject::connect(
-            &window, &QQuickWindow::frameSwapped, &app,
-            [] {
-                std::fprintf(stderr, "first frame on screen\n");
-                std::fflush(stderr);
-                QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
+        reportFirstFrameAndQuit(window);
         window.show();
     };
     if (form.isLoading())

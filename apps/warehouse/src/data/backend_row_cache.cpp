@@ -93,6 +93,21 @@ QSet<QString> pendingIds(Transaction& tx, const QString& table, qint64 afterSeq)
     return ids;
 }
 
+QueueMark queueMarkIn(Transaction& tx) {
+    QueueMark mark;
+    mark.lastSeq = 0;
+    if (!hasQueue(tx)) return mark;
+    // The queue's counter, not its largest row: a purged or replaced row's position is never reused.
+    if (const std::optional<Row> last = tx.getOptional(
+            QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'sync_outbox'")))
+        mark.lastSeq = last->value(QStringLiteral("seq")).toLongLong();
+    const Rows rows = tx.getAll(QStringLiteral("SELECT table_name, json_extract(payload, '$.id') AS id "
+                                               "FROM sync_outbox WHERE synced_at IS NULL"));
+    for (const Row& row : rows)
+        mark.queued[row.value(QStringLiteral("table_name")).toString()].insert(row.value(kId).toString());
+    return mark;
+}
+
 struct Prepared {
     QString id;
     QString sql;
@@ -236,23 +251,8 @@ QSet<QString> keptLocalIds(Transaction& tx, const QString& table, const QueueMar
     return ids;
 }
 
-QueueMark markQueue(Transaction& tx) {
-    QueueMark mark;
-    mark.lastSeq = 0;
-    if (!hasQueue(tx)) return mark;
-    // The queue's counter, not its largest row: a purged or replaced row's position is never reused.
-    if (const std::optional<Row> last = tx.getOptional(
-            QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'sync_outbox'")))
-        mark.lastSeq = last->value(QStringLiteral("seq")).toLongLong();
-    const Rows rows = tx.getAll(QStringLiteral("SELECT table_name, json_extract(payload, '$.id') AS id "
-                                               "FROM sync_outbox WHERE synced_at IS NULL"));
-    for (const Row& row : rows)
-        mark.queued[row.value(QStringLiteral("table_name")).toString()].insert(row.value(kId).toString());
-    return mark;
-}
-
 QCoro::Task<QueueMark> markQueue(PowerSyncDb& db) {
-    const std::function<QueueMark(Transaction&)> mark = [](Transaction& tx) { return markQueue(tx); };
+    const std::function<QueueMark(Transaction&)> mark = [](Transaction& tx) { return queueMarkIn(tx); };
     QueueMark taken = co_await db.writeTransaction(mark);
     co_return taken;
 }

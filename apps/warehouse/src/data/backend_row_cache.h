@@ -74,7 +74,6 @@ QSet<QString> keptLocalIds(Transaction& tx, const QString& table, const QueueMar
 
 // The write queue now; taken before asking the backend for rows that will be cached.
 QCoro::Task<QueueMark> markQueue(PowerSyncDb& db);
-QueueMark markQueue(Transaction& tx);
 
 // Writes the rows in one transaction. When that fails, they are written again one transaction per
 // row and a row that still fails is skipped (named in `skipped`), so one bad row never costs the

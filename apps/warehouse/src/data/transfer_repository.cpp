@@ -104,6 +104,14 @@ void addStock(Transaction& tx, const QVariant& productId, int pieces, const QStr
                {pieces, now, productId});
 }
 
+// The name a destination copy of a line's article takes: the sent product's, else the line's.
+QString copyName(Transaction& tx, const Row& line) {
+    const auto source = tx.getOptional(QStringLiteral("SELECT name FROM products WHERE id = ?"),
+                                       {line.value(QStringLiteral("product_id"))});
+    return source ? source->value(QStringLiteral("name")).toString()
+                  : line.value(QStringLiteral("product_name")).toString();
+}
+
 // A destination row for received pieces the destination has no row of: the sent product's catalogue
 // fields (from its source row, else from the line) holding the received pieces.
 QVariantMap createDestinationCopy(Transaction& tx, const Row& line, const Row& transfer, int received,
@@ -339,20 +347,14 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
             if (got != sent) allReceived = false;
             setReceived(lineId, got);
             const QString barcode = line.value(QStringLiteral("product_barcode")).toString();
-            // The destination's own row of the article: by barcode, or by name for an article without
-            // one (as the warehouses of a group share their catalogue), so a second delivery of it adds
-            // to the row the first one made instead of making another.
+            // The destination's own row of the article: by barcode, or for an article without one by the
+            // name a copy of it takes (as the warehouses of a group share their catalogue), so a second
+            // delivery adds to the row the first one made instead of making another.
             std::optional<Row> own;
-            // The name a copy takes (the sent product's, else the line's).
-            const std::optional<Row> source =
-                barcode.isEmpty() ? tx.getOptional(QStringLiteral("SELECT name FROM products WHERE id = ?"), {productId})
-                                  : std::nullopt;
-            const QString name = source ? source->value(QStringLiteral("name")).toString()
-                                        : line.value(QStringLiteral("product_name")).toString();
             if (!barcode.isEmpty())
                 own = tx.getOptional(QStringLiteral("SELECT id FROM products WHERE barcode = ? AND warehouse_id = ?"),
                                      {barcode, destination});
-            else if (!name.isEmpty())
+            else if (const QString name = copyName(tx, line); !name.isEmpty())
                 own = tx.getOptional(QStringLiteral("SELECT id FROM products WHERE warehouse_id = ? AND name = ? AND "
                                                     "(barcode IS NULL OR barcode = '') ORDER BY created_at, id LIMIT 1"),
                                      {destination, name});

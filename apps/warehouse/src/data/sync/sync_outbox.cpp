@@ -250,6 +250,7 @@ QCoro::Task<int> SyncOutbox::retryRejected() {
 QCoro::Task<> SyncOutbox::pushPending() {
     // Companies whose queue stopped at a passing failure in this flush; their later rows wait.
     QSet<QString> held;
+    const QString session = company();
     qint64 after = 0;
     for (;;) {
         const QVariantList batchParams{after, kBatchSize};
@@ -295,7 +296,6 @@ QCoro::Task<> SyncOutbox::pushPending() {
             }
             // Another company's row is hidden from this session, so the backend answers its delete as
             // done without deleting anything. Set aside, it goes when its company signs in here again.
-            const QString session = this->company();
             if (operation == QLatin1String("delete") && !company.isEmpty() && !session.isEmpty() &&
                 company != session) {
                 co_await markRejected(seq, QString::fromUtf8("another company's delete, kept for its session"));
