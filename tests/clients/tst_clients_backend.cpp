@@ -1,6 +1,6 @@
 // The client book against velkaro-backend over the shipped schema and the demo company: what a create
 // stores (on the backend and locally), what an edit leaves alone, repayments (floor, null debt, two at
-// once), and the live list (a change made elsewhere arrives; a snapshot leaves a row with a queued
+// once, one behind a queued sale), and the live list (a change made elsewhere arrives; a snapshot leaves a row with a queued
 // change as it is). Fixture clients get fresh ids and names.
 
 #include "support/backend_env.h"
@@ -11,6 +11,7 @@
 #include "data/client_repository.h"
 #include "data/power_sync_db.h"
 #include "data/realtime/supabase_realtime_service.h"
+#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "providers/auth_provider.h"
 #include "providers/client_provider.h"
@@ -66,6 +67,17 @@ class TestClientsBackend : public QObject {
         for (auto it = more.begin(); it != more.end(); ++it) row.insert(it.key(), it.value());
         runTask(service->from("clients").insert(row).execute());
         return row.value("id").toString();
+    }
+
+    // A sale to the client as the till leaves it while it waits in the write queue: the local counters
+    // raised (debt 150, two purchases) and queued as figures.
+    void queueSale(const QString& id) {
+        SyncOutbox* outbox = container().read(syncOutboxProvider);
+        const std::function<void(Transaction&)> sale = [outbox, id](Transaction& tx) {
+            tx.execute("UPDATE clients SET debt = 150, purchases_count = 2 WHERE id = ?", {id});
+            outbox->enqueueIn(tx, "clients", "update", {{"id", id}, {"debt", 150.0}, {"purchases_count", 2}});
+        };
+        runTask(db()->writeTransaction(sale));
     }
 
 private slots:
@@ -165,6 +177,26 @@ private slots:
         QCOMPARE(localRow(id)->value("debt").toDouble(), 400.0);
     }
 
+    // A repayment while a sale to the client still waits in the write queue with the client's debt as a
+    // figure: the queued figure is lowered too, so the sale's push does not undo the repayment.
+    void repaymentOutlivesAQueuedSale() {
+        const QString id = insertClient({{"debt", 100.0}, {"purchases_count", 1}});
+        runTask(repo()->cacheRows(QJsonArray{backendRow(id)}));
+        queueSale(id);
+        SyncOutbox* outbox = container().read(syncOutboxProvider);
+        QCOMPARE(runTask(repo()->payDebt(id, 30)), 70.0);  // the backend does not hold the sale yet
+        QCOMPARE(localRow(id)->value("debt").toDouble(), 120.0);
+
+        SupabaseSync sync(owner.get());
+        SyncOutbox pusher(db(), &sync);
+        pusher.setCompany(kDemoCompanyId);
+        QTRY_VERIFY(!outbox->isFlushing());
+        runTask(pusher.flush());
+        const QJsonObject stored = backendRow(id);
+        QCOMPARE(stored["debt"].toDouble(), 120.0);
+        QCOMPARE(stored["purchases_count"].toInt(), 2);
+    }
+
     // "Внести" twice while the first runs: one repayment; a decimal comma is read.
     void profileRepaysOnceOnADoublePress() {
         const QString id = insertClient({{"debt", 1000.0}});
@@ -181,12 +213,7 @@ private slots:
         // A local row whose sale is still queued: the snapshot must not overwrite its counters.
         const QString queued = insertClient({{"debt", 50.0}, {"purchases_count", 1}});
         runTask(repo()->cacheRows(QJsonArray{backendRow(queued)}));
-        SyncOutbox* outbox = container().read(syncOutboxProvider);
-        const std::function<void(Transaction&)> sale = [outbox, queued](Transaction& tx) {
-            tx.execute("UPDATE clients SET debt = 150, purchases_count = 2 WHERE id = ?", {queued});
-            outbox->enqueueIn(tx, "clients", "update", {{"id", queued}, {"debt", 150.0}, {"purchases_count", 2}});
-        };
-        runTask(db()->writeTransaction(sale));
+        queueSale(queued);
 
         ClientListState seen = ClientListState::loading();
         vx::Subscription sub = container().listen(

@@ -32,16 +32,26 @@ QString debtFilterText(double debt) {
 
 // The local row after a repayment. A row with a sale still queued keeps that sale's debt: it is
 // lowered by the amount rather than set to the backend's figure, which does not hold the sale yet.
-std::function<void(Transaction&)> localDebtWrite(const QString& id, double amount, double next) {
-    return [id, amount, next](Transaction& tx) {
+// The queued sale carries the client's debt as a figure, not a change, and reaches the backend after
+// the repayment, so the lowered figure is queued behind it (the queue merges it into the pending row)
+// and the repayment is not undone by the push.
+std::function<void(Transaction&)> localDebtWrite(SyncOutbox* outbox, const QString& id, double amount, double next) {
+    return [outbox, id, amount, next](Transaction& tx) {
         const bool queue = tx.getOptional(QStringLiteral(
                                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sync_outbox'"))
                                .has_value();
-        if (queue && tx.getOptional(kPendingClient, {id}))
-            tx.execute(QStringLiteral("UPDATE clients SET debt = MAX(COALESCE(debt, 0) - ?, 0) WHERE id = ?"),
-                       {amount, id});
-        else
+        if (!queue || !tx.getOptional(kPendingClient, {id})) {
             tx.execute(QStringLiteral("UPDATE clients SET debt = ? WHERE id = ?"), {next, id});
+            return;
+        }
+        const std::optional<Row> lowered = tx.getOptional(
+            QStringLiteral("UPDATE clients SET debt = MAX(COALESCE(debt, 0) - ?, 0) WHERE id = ? RETURNING debt"),
+            {amount, id});
+        if (outbox && lowered)
+            outbox->enqueueIn(tx, kClients, QStringLiteral("update"),
+                              {{QStringLiteral("id"), id},
+                               {QStringLiteral("debt"), lowered->value(QStringLiteral("debt"))},
+                               {QStringLiteral("updated_at"), localTimestamp()}});
     };
 }
 
@@ -55,7 +65,8 @@ const QString kClientSalesSql = QStringLiteral(
     "FROM sales s LEFT JOIN employees e ON s.employee_id = e.id "
     "WHERE s.client_id = ? ORDER BY s.created_at DESC");
 
-ClientRepository::ClientRepository(SupabaseClient* client, PowerSyncDb* db) : m_client(client), m_db(db) {}
+ClientRepository::ClientRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox)
+    : m_client(client), m_db(db), m_outbox(outbox) {}
 
 CacheTarget ClientRepository::localTarget() {
     CacheTarget target;
@@ -145,7 +156,7 @@ QCoro::Task<double> ClientRepository::payDebt(QString clientId, double amount) {
         const QJsonValue written = co_await write.select(QStringLiteral("debt")).execute();
         if (written.toArray().isEmpty()) continue;
         if (m_db) {
-            const std::function<void(Transaction&)> writeLocal = localDebtWrite(clientId, amount, next);
+            const std::function<void(Transaction&)> writeLocal = localDebtWrite(m_outbox, clientId, amount, next);
             co_await m_db->writeTransaction(writeLocal);
         }
         co_return next;
@@ -162,7 +173,8 @@ QCoro::Task<QList<QVariantMap>> ClientRepository::getClientSales(QString clientI
 
 const vx::Provider<std::shared_ptr<ClientRepository>> clientRepositoryProvider{
     "clientRepository", [](vx::Ref& ref) {
-        return std::make_shared<ClientRepository>(ref.watch(supabaseClientProvider), ref.watch(powerSyncDbProvider));
+        return std::make_shared<ClientRepository>(ref.watch(supabaseClientProvider), ref.watch(powerSyncDbProvider),
+                                                  ref.watch(syncOutboxProvider));
     }};
 
 }  // namespace velkaro

@@ -7,6 +7,7 @@
 #include "data/backend/supabase.h"
 #include "data/backend_row_cache.h"
 #include "data/power_sync_db.h"
+#include "data/sync/sync_outbox.h"
 #include "models/client.h"
 #include "state/provider.h"
 
@@ -35,7 +36,7 @@ struct ClientValues {
 
 class ClientRepository {
 public:
-    ClientRepository(SupabaseClient* client, PowerSyncDb* db);
+    ClientRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox = nullptr);
 
     // The row as the backend stored it (its id is the backend's); then written to the local table.
     QCoro::Task<Client> createClient(QString companyId, ClientValues values);
@@ -43,7 +44,8 @@ public:
     QCoro::Task<> updateClient(QString clientId, ClientValues values);
     // Lowers the stored debt by `amount`, never below 0, and gives the new debt. The write is
     // conditional on the debt it read, and read again when another writer changed it meanwhile, so
-    // two repayments never lose one. Throws on failure (the stored debt is then unchanged).
+    // two repayments never lose one. Throws on failure (the stored debt is then unchanged). While a
+    // sale of the client is still queued, its queued debt is lowered too, so its push keeps the repayment.
     QCoro::Task<double> payDebt(QString clientId, double amount);
     // Every column of the client's sales with `employee_name` and `items` (JSON text), newest first.
     QCoro::Task<QList<QVariantMap>> getClientSales(QString clientId);
@@ -55,6 +57,7 @@ public:
 private:
     SupabaseClient* m_client;
     PowerSyncDb* m_db;
+    SyncOutbox* m_outbox;
 };
 
 // The purchase history statement (one parameter: the client id).
