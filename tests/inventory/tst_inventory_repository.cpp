@@ -378,12 +378,16 @@ private slots:
         QTRY_COMPARE(quantityOf(id("p2")), 55);
     }
 
-    void createCategoryInsertsOnceOnBothSides() {
+    // A category made offline is queued with its local row, listed while it waits, and pushed once.
+    void createCategoryIsQueuedWithItsLocalRow() {
         LocalDb local;
-        InventoryRepository repo(m_client.get(), local.get());
+        SupabaseClient offline{QUrl("http://127.0.0.1:1"), "key"};
+        SupabaseSync offlineSync(&offline);
+        SyncOutbox offlineQueue(local.get(), &offlineSync);
+        InventoryRepository made(&offline, local.get(), &offlineQueue);
         const Category category(Category::Data{id("new-cat"),
                                                company(),
-                                               "Сладости",
+                                               "Бакалея",
                                                {},
                                                {},
                                                {},
@@ -391,14 +395,32 @@ private slots:
                                                {},
                                                QDateTime(QDate(2025, 3, 1), QTime(9, 0)),
                                                {}});
-        QCOMPARE(run(repo.createCategory(category)), std::optional<Category>(category));
+        QCOMPARE(run(made.createCategory(category)), std::optional<Category>(category));
         QCOMPARE(local.value("SELECT sort_order FROM categories WHERE id = ?", {category.id()}).toInt(), 3);
-        QCOMPARE(pgText("SELECT name FROM categories WHERE id = $1", {category.id()}), "Сладости");
-
-        // The same id again: the local insert fails, so nothing is sent.
-        sql("DELETE FROM categories WHERE id = $1", {category.id()});
-        QCOMPARE(run(repo.createCategory(category)), std::nullopt);
+        const char* waiting = "SELECT count(*) FROM sync_outbox WHERE table_name = 'categories' AND synced_at IS NULL";
+        QCOMPARE(local.value(waiting).toInt(), 1);
         QCOMPARE(pgText("SELECT name FROM categories WHERE id = $1", {category.id()}), "<none>");
+
+        InventoryRepository online(m_client.get(), local.get());
+        const auto listed = [&] {
+            QStringList names;
+            for (const Category& c : run(online.getCategories(company()))) names << c.name();
+            return names;
+        };
+        QCOMPARE(listed(), (QStringList{"Напитки", "Бакалея"}));  // in the backend's order, before the push
+
+        SupabaseSync sync(m_client.get());
+        SyncOutbox queue(local.get(), &sync);
+        queue.setCompany(company());
+        QTRY_VERIFY(!offlineQueue.isFlushing());
+        run(queue.flush());
+        QCOMPARE(local.value(waiting).toInt(), 0);
+        QCOMPARE(pgText("SELECT name FROM categories WHERE id = $1", {category.id()}), "Бакалея");
+        QCOMPARE(listed(), (QStringList{"Напитки", "Бакалея"}));
+
+        // The same id again: the local insert fails, so nothing is queued.
+        QCOMPARE(run(made.createCategory(category)), std::nullopt);
+        QCOMPARE(local.value(waiting).toInt(), 0);
     }
 
     void unreachableBackendFallsBackToLocalRows() {

@@ -380,7 +380,24 @@ QCoro::Task<QList<Category>> InventoryRepository::getCategories(QString companyI
         const QueueMark asked = co_await markQueue(db());
         const QJsonArray rows = co_await query.fetchAll();
         co_await cacheRows(kCategories, cachedCategoryColumns(), rows, Conflict::Merge, asked);
-        co_return categoriesFrom(rows);
+        QList<Category> categories = categoriesFrom(rows);
+        // A category made here whose queue row has not reached the backend yet is listed all the same.
+        const QString queuedSql = QStringLiteral(
+            "SELECT c.* FROM categories c WHERE c.company_id = ? AND EXISTS (SELECT 1 FROM sync_outbox o "
+            "WHERE o.id = 'categories:' || c.id || ':upsert' AND o.synced_at IS NULL)");
+        const QVariantList byCompany{companyId};
+        const Rows queued = co_await db().getAll(queuedSql, byCompany);
+        for (const Category& local : categoriesFrom(queued)) {
+            const auto known = std::find_if(categories.cbegin(), categories.cend(),
+                                            [&](const Category& c) { return c.id() == local.id(); });
+            if (known != categories.cend()) continue;
+            // In the backend's order: by name, last first.
+            const auto after = std::find_if(categories.cbegin(), categories.cend(), [&](const Category& c) {
+                return QString::localeAwareCompare(c.name(), local.name()) < 0;
+            });
+            categories.insert(after - categories.cbegin(), local);
+        }
+        co_return categories;
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
             << QStringLiteral("InventoryRepository getCategories Supabase error: ") + errorText(e);
@@ -396,32 +413,25 @@ QCoro::Task<std::optional<Category>> InventoryRepository::createCategory(Categor
     const QVariant createdAt = map.contains(QStringLiteral("created_at"))
                                    ? map.value(QStringLiteral("created_at"))
                                    : QVariant(nowText());
+    // The local row has no image and the backend row no sort order. Both commit together with the
+    // queue row, so a category made offline reaches the backend with the products that use it.
+    const QVariantMap remote = categoryRemoteRow(map, createdAt);
+    const QVariantList params = categoryInsertParams(map, createdAt);
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [params, remote, outbox](Transaction& tx) {
+        tx.execute(QStringLiteral("INSERT INTO categories (id, company_id, name, parent_id, sort_order, "
+                                  "created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                   params);
+        if (outbox) outbox->enqueueIn(tx, kCategories, QStringLiteral("upsert"), remote);
+    };
     try {
-        co_await db().execute(
-            QStringLiteral("INSERT INTO categories (id, company_id, name, parent_id, sort_order, "
-                           "created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-            categoryInsertParams(map, createdAt));
+        co_await db().writeTransaction(write);
     } catch (const std::exception& e) {
         qCDebug(lcInventory).noquote()
             << QStringLiteral("InventoryRepository createCategory error: ") + errorText(e);
         co_return std::nullopt;
     }
-    // The local row has no image and the backend row no sort order.
-    const QVariantMap remote = categoryRemoteRow(map, createdAt);
-    bool synced = false;
-    try {
-        PostgrestQuery insert = backend().from(kCategories);
-        insert.insert(QJsonObject::fromVariantMap(remote));
-        co_await insert.execute();
-        synced = true;
-        qCDebug(lcInventory).noquote()
-            << QStringLiteral("[InventoryRepository] Category synced to Supabase for realtime: ") +
-                   category.id();
-    } catch (const std::exception& e) {
-        qCDebug(lcInventory).noquote()
-            << QStringLiteral("[InventoryRepository] Error syncing category to Supabase: ") + errorText(e);
-    }
-    if (!synced) co_await m_sync.upsert(kCategories, remote);
+    if (!outbox) co_await m_sync.upsert(kCategories, remote);
     co_return category;
 }
 
