@@ -15,6 +15,8 @@
 #include <QAbstractItemModelTester>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
+#include <qcorosignal.h>
 
 using namespace velkaro;
 using namespace velkaro::inventory;
@@ -75,6 +77,14 @@ class TestInventoryScreen : public QObject {
             "('c1', 'co', 'Напитки', '2025-01-01T00:00:00.000000'), "
             "('c2', 'co', 'Бакалея', '2025-01-01T00:00:00.000000'), "
             "('c3', 'co', 'Пустая', '2025-01-01T00:00:00.000000')");
+    }
+
+    // A small picture picked from the gallery into the first product's sheet.
+    static void pickSmallPhoto(EditProductController* editor, const QTemporaryDir& dir) {
+        QImage small(10, 10, QImage::Format_RGB32);
+        small.fill(Qt::blue);
+        QVERIFY(small.save(dir.filePath("s.png")));
+        editor->galleryPicked(QUrl::fromLocalFile(dir.filePath("s.png")));
     }
 
 private slots:
@@ -343,6 +353,27 @@ private slots:
                  "https://files.example/x.jpg");
     }
 
+    // A save with a new photo still writes when the screen is left before the upload ends.
+    void photoSaveOutlivesItsScreen() {
+        m_local->addProduct("a", "co", "w1", "Айран", 60, 40, 10);
+        QTimer gate;
+        gate.setSingleShot(true);
+        makeScreen({productPhotoUploaderProvider.overrideWithValue([&gate](QString) -> QCoro::Task<QString> {
+            co_await qCoro(&gate, &QTimer::timeout);
+            co_return QStringLiteral("https://files.example/late.jpg");
+        })});
+        QTemporaryDir dir;
+        EditProductController* editor = m_screen->editorFor(0);
+        pickSmallPhoto(editor, dir);
+        editor->setProperty("name", "Айран 1 л");
+        editor->save();
+        m_screen.reset();
+        gate.start(0);
+        QTRY_COMPARE(m_local->value("SELECT name FROM products WHERE id = 'a'").toString(), "Айран 1 л");
+        QCOMPARE(m_local->value("SELECT image_url FROM products WHERE id = 'a'").toString(),
+                 "https://files.example/late.jpg");
+    }
+
     void failedUploadSavesNothing() {
         m_local->addProduct("a", "co", "w1", "Айран", 60, 40, 10);
         makeScreen({productPhotoUploaderProvider.overrideWithValue([](QString) -> QCoro::Task<QString> {
@@ -350,11 +381,8 @@ private slots:
             co_return QString();
         })});
         QTemporaryDir dir;
-        QImage small(10, 10, QImage::Format_RGB32);
-        small.fill(Qt::blue);
-        QVERIFY(small.save(dir.filePath("s.png")));
         EditProductController* editor = m_screen->editorFor(0);
-        editor->galleryPicked(QUrl::fromLocalFile(dir.filePath("s.png")));
+        pickSmallPhoto(editor, dir);
         editor->setProperty("name", "Новое имя");
         editor->save();
         QTRY_VERIFY(!editor->busy());

@@ -49,6 +49,27 @@ QCoro::Task<bool> updateProduct(std::shared_ptr<InventoryRepository> repository,
     co_return co_await repository->updateProduct(product);
 }
 
+// The upload and the product's write in one task, so that a save still writes when its sheet is
+// closed (and its controller gone) before the upload ends; only the messages need the controller.
+struct PhotoSave {
+    std::optional<QString> uploadFailure;  // why the photo did not go up (nothing was written)
+    bool written = false;
+};
+
+QCoro::Task<PhotoSave> uploadAndUpdate(PhotoUploader upload, QString path,
+                                       std::shared_ptr<InventoryRepository> repository, Product product) {
+    const Upload uploaded = co_await uploadPhoto(std::move(upload), std::move(path));
+    PhotoSave out;
+    if (uploaded.failure) {
+        out.uploadFailure = uploaded.failure;
+        co_return out;
+    }
+    Product::Data d = product.data();
+    d.imageUrl = uploaded.url;
+    out.written = co_await repository->updateProduct(Product(std::move(d)));
+    co_return out;
+}
+
 // nullopt: the delete failed with an error (the product may be in use).
 QCoro::Task<std::optional<bool>> deleteProduct(std::shared_ptr<InventoryRepository> repository, QString id) {
     try {
@@ -166,12 +187,14 @@ void EditProductController::save() {
             uploadFailed(errorText(e));
             return;
         }
-        tasks().run(uploadPhoto(std::move(upload), *m_photo), [this](Upload uploaded) {
-            if (uploaded.failure)
-                uploadFailed(*uploaded.failure);
-            else
-                write(uploaded.url);
-        });
+        const Product updated = edited(m_photo);
+        tasks().run(uploadAndUpdate(std::move(upload), *m_photo, m_container->read(inventoryRepositoryProvider), updated),
+                    [this, name = updated.name()](PhotoSave saved) {
+                        if (saved.uploadFailure)
+                            uploadFailed(*saved.uploadFailure);
+                        else
+                            written(saved.written, name);
+                    });
         return;
     }
     write(m_photo);
@@ -185,16 +208,18 @@ void EditProductController::uploadFailed(QString reason) {
 void EditProductController::write(std::optional<QString> photo) {
     const Product updated = edited(photo);
     tasks().run(updateProduct(m_container->read(inventoryRepositoryProvider), updated),
-                [this, name = updated.name()](bool ok) {
-                    if (ok) m_container->invalidate(inventoryProvider);
-                    setBusy(false);
-                    if (ok) {
-                        showInfoSnackBarAlways(m_container, QStringLiteral("«%1» обновлён").arg(name));
-                        emit finished(true);
-                    } else {
-                        showErrorSnackBar(m_container, QStringLiteral("Ошибка сохранения"));
-                    }
-                });
+                [this, name = updated.name()](bool ok) { written(ok, name); });
+}
+
+void EditProductController::written(bool ok, const QString& name) {
+    if (ok) m_container->invalidate(inventoryProvider);
+    setBusy(false);
+    if (ok) {
+        showInfoSnackBarAlways(m_container, QStringLiteral("«%1» обновлён").arg(name));
+        emit finished(true);
+    } else {
+        showErrorSnackBar(m_container, QStringLiteral("Ошибка сохранения"));
+    }
 }
 
 void EditProductController::confirmDelete() {

@@ -76,6 +76,7 @@ private:
     void setBusy(bool busy);
     void uploadFailed(QString reason);
     void write(std::optional<QString> photo);
+    void written(bool ok, const QString& name);
     void deleted(std::optional<bool> ok);
 
     Product m_product;
