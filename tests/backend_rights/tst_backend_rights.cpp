@@ -70,6 +70,23 @@ class TestBackendRights : public QObject {
         return id;
     }
 
+    // Holds the fixture client's row in an open transaction of `holder` (ROLLBACK frees it).
+    void holdClientRow(PgConnection& holder) {
+        QString error;
+        QVERIFY2(holder.connect(&error), qPrintable(error));
+        QVERIFY(holder.exec("BEGIN").ok());
+        QVERIFY(holder.exec("SELECT 1 FROM clients WHERE id = $1 FOR UPDATE", {m_client.toUtf8()}).ok());
+    }
+    // Until the database shows a request waiting for that row.
+    bool aRequestWaitsForTheRow() {
+        return QTest::qWaitFor(
+            [&] {
+                return scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                              "AND query LIKE '%clients%'") != "0";
+            },
+            10000);
+    }
+
 private slots:
     void initTestCase() {
         VELKARO_REQUIRE_BACKEND();
@@ -518,22 +535,28 @@ private slots:
     }
 
     // A body over the limit is refused from its head alone: the answer comes before any of it is sent.
+    // A WebSocket upgrade header on a request that is no realtime opening changes nothing.
     void bodyOverTheLimitIsRefusedAtOnce_data() {
         QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("headers");
         QTest::addColumn<QByteArray>("expect");
-        QTest::newRow("rest") << QByteArray("/rest/v1/clients") << QByteArray("HTTP/1.1 413");
-        QTest::newRow("storage") << QByteArray("/storage/v1/object/images/a.png")
+        QTest::newRow("rest") << QByteArray("/rest/v1/clients") << QByteArray() << QByteArray("HTTP/1.1 413");
+        QTest::newRow("storage") << QByteArray("/storage/v1/object/images/a.png") << QByteArray()
                                  << QByteArray("\"statusCode\":\"413\"");
+        QTest::newRow("rest with an upgrade")
+            << QByteArray("/rest/v1/products") << QByteArray("Connection: Upgrade\r\nUpgrade: websocket\r\n")
+            << QByteArray("HTTP/1.1 413");
     }
     void bodyOverTheLimitIsRefusedAtOnce() {
         QFETCH(QByteArray, path);
+        QFETCH(QByteArray, headers);
         QFETCH(QByteArray, expect);
         QTcpSocket socket;
         const QUrl url(m_env.url);
         socket.connectToHost(url.host(), quint16(url.port()));
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("POST " + path + " HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key +
-                     "\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n\r\n{");
+        socket.write("POST " + path + " HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key + "\r\n" + headers +
+                     "Content-Type: application/json\r\nContent-Length: 100000000\r\n\r\n{");
         QByteArray answer;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -546,13 +569,41 @@ private slots:
         QCOMPARE(m_rest->send("GET", "clients?select=id", m_tokens["owner"]).status, 200);
     }
 
+    // A request sent behind one that waits for a row is not read ahead: its bytes stay with the sender
+    // until the first is answered, then its head is held to the body limit like any other.
+    void requestBehindAWaitingOneIsNotReadAhead() {
+        PgConnection holder(m_env.pgUri);
+        holdClientRow(holder);
+
+        QTcpSocket socket;
+        const QUrl url(m_env.url);
+        socket.connectToHost(url.host(), quint16(url.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray patch = R"({"notes":"behind"})";
+        socket.write("PATCH /rest/v1/clients?id=eq." + m_client.toUtf8() + " HTTP/1.1\r\nHost: x\r\napikey: " +
+                     m_env.key + "\r\nAuthorization: Bearer " + m_tokens["owner"] +
+                     "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(patch.size()) +
+                     "\r\n\r\n" + patch);
+        QVERIFY(aRequestWaitsForTheRow());
+        const qint64 body = 64 * 1024 * 1024;
+        socket.write("POST /rest/v1/clients HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key +
+                     "\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n\r\n");
+        socket.write(QByteArray(body, 'x'));
+        // Beyond the socket's small room and the system's buffers, nothing is taken meanwhile (the
+        // row's lock holds the first request for seconds).
+        QVERIFY(!QTest::qWaitFor([&] { return socket.bytesToWrite() < body / 2; }, 1500));
+        QVERIFY(holder.exec("ROLLBACK").ok());
+        // The first goes through; the second's head is then refused and the connection closed.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return scalar("SELECT notes FROM clients WHERE id = $1", {m_client.toUtf8()}) == "behind"; }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 15000));
+        QCOMPARE(m_rest->send("GET", "clients?select=id", m_tokens["owner"]).status, 200);
+    }
+
     // A row held by another transaction delays only the request that needs that row.
     void rowLockDelaysOnlyItsRequest() {
         PgConnection holder(m_env.pgUri);
-        QString error;
-        QVERIFY2(holder.connect(&error), qPrintable(error));
-        QVERIFY(holder.exec("BEGIN").ok());
-        QVERIFY(holder.exec("SELECT 1 FROM clients WHERE id = $1 FOR UPDATE", {m_client.toUtf8()}).ok());
+        holdClientRow(holder);
 
         QNetworkAccessManager nam;
         QNetworkRequest request(QUrl(m_env.url + "/rest/v1/clients?id=eq." + m_client));
@@ -560,14 +611,7 @@ private slots:
         request.setRawHeader("Authorization", "Bearer " + m_tokens["owner"]);
         request.setRawHeader("Content-Type", "application/json");
         QNetworkReply* blocked = nam.sendCustomRequest(request, "PATCH", R"({"notes":"locked"})");
-        // Until the database shows it waiting for the row.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return scalar(
-                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                           "AND query LIKE '%clients%'") != "0";
-            },
-            10000));
+        QVERIFY(aRequestWaitsForTheRow());
 
         // Meanwhile every other request is served, for this company and for another.
         for (int i = 0; i < 5; ++i) {

@@ -48,6 +48,14 @@ std::optional<RequestHead> parseRequestHead(const QByteArray& head) {
 
 namespace {
 
+// Only the opening of a realtime socket is handed to the HTTP server behind this front, which keeps
+// no body limit: a GET of the realtime path that carries no body.
+bool isWebSocketOpening(const RequestHead& head) {
+    const qsizetype query = head.target.indexOf('?');
+    return head.upgrade && head.method == "GET" && head.contentLength == 0 && !head.chunked &&
+           (query < 0 ? head.target : head.target.left(query)) == "/realtime/v1/websocket";
+}
+
 QByteArray reason(int status) {
     switch (status) {
         case 200:
@@ -158,7 +166,7 @@ void HttpFront::onReadable(const std::shared_ptr<Connection>& c) {
         }
         c->decided = true;
         const auto head = parseRequestHead(seen.left(end));
-        if (head && head->upgrade) {
+        if (head && isWebSocketOpening(*head)) {
             disconnect(socket, nullptr, this, nullptr);
             disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->setParent(nullptr);
@@ -168,7 +176,11 @@ void HttpFront::onReadable(const std::shared_ptr<Connection>& c) {
             emit socket->readyRead();
             return;
         }
+        // The socket keeps at most this much unread: while a request is answered the next one waits
+        // there, and the sender waits for room, instead of the bytes piling up in memory.
+        socket->setReadBufferSize(kMaxHeadBytes);
     }
+    if (c->busy) return;  // read once the request before is answered
     c->buffer += socket->readAll();
     pump(c);
 }
@@ -211,7 +223,7 @@ void HttpFront::pump(const std::shared_ptr<Connection>& c) {
                 c->socket->disconnectFromHost();
                 return;
             }
-            pump(c);
+            onReadable(c);
         });
     }
 }

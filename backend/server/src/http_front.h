@@ -30,9 +30,9 @@ std::optional<RequestHead> parseRequestHead(const QByteArray& head);
 // The HTTP/1.1 front of the server. It reads each request itself: the head first, and a body larger
 // than the limit for its path (or one of unknown length) is refused at once, before it is read, and
 // the connection closed. A complete request goes to the handler; the connection waits for its answer
-// before the next request on it is taken, while other connections go on. A connection that opens
-// with a WebSocket upgrade is handed on untouched (pendingConnection, with its bytes unread) to the
-// HTTP server that upgrades it.
+// before the next request on it is taken (its bytes wait unread in the socket), while other
+// connections go on. A connection that opens a realtime WebSocket (a GET of its path, no body) is
+// handed on untouched (pendingConnection, with its bytes unread) to the HTTP server that upgrades it.
 class HttpFront : public QTcpServer {
     Q_OBJECT
 public:
