@@ -312,6 +312,13 @@ private slots:
         settle();
         m_response = HttpResponse{204, {}, {}, {}};
         m_requests.clear();
+        // Before the next session's company is known (a session restored at start, a sign-in still
+        // reading its warehouses) it waits too, still pending.
+        m_outbox->setCompany(QString());
+        testing::await(m_outbox->flush());
+        QVERIFY(m_requests.isEmpty());
+        QVERIFY(queue().constFirst()["synced_at"].isNull());
+        QCOMPARE(testing::await(m_outbox->rejectedCount()), 0);
         m_outbox->setCompany("B");
         testing::await(m_outbox->flush());
         QVERIFY(m_requests.isEmpty());

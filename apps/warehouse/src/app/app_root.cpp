@@ -123,7 +123,11 @@ SessionHooks AppRoot::sessionHooks() {
         m_background.run(retryRejectedAfterSignIn());
     };
     hooks.reRegisterPush = m_reRegisterPush;
-    hooks.sessionEnded = [this] { dropSessionState(); };
+    hooks.sessionEnded = [this] {
+        // Until the next session's company is known, the queue holds every company's deletes.
+        m_outbox->setCompany(QString());
+        dropSessionState();
+    };
     return hooks;
 }
 

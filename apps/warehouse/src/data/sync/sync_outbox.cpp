@@ -296,8 +296,10 @@ QCoro::Task<> SyncOutbox::pushPending() {
             }
             // Another company's row is hidden from this session, so the backend answers its delete as
             // done without deleting anything. Set aside, it goes when its company signs in here again.
-            if (operation == QLatin1String("delete") && !company.isEmpty() && !session.isEmpty() &&
-                company != session) {
+            // While the session's company is not known yet (a session restored at start, a sign-in
+            // still under way) any company's delete waits, pending.
+            if (operation == QLatin1String("delete") && !company.isEmpty() && company != session) {
+                if (session.isEmpty()) continue;
                 co_await markRejected(seq, QString::fromUtf8("another company's delete, kept for its session"));
                 continue;
             }
