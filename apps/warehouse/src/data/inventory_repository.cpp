@@ -217,7 +217,7 @@ const QStringList& InventoryRepository::cachedCategoryColumns() {
 }
 
 InventoryRepository::InventoryRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox)
-    : _supabase(client), m_db(db), m_outbox(outbox), m_sync(client) {}
+    : _supabase(client), m_db(db), m_outbox(outbox) {}
 
 PowerSyncDb& InventoryRepository::db() {
     if (!m_db) throw std::logic_error("the inventory repository has no local database");
@@ -431,7 +431,6 @@ QCoro::Task<std::optional<Category>> InventoryRepository::createCategory(Categor
             << QStringLiteral("InventoryRepository createCategory error: ") + errorText(e);
         co_return std::nullopt;
     }
-    if (!outbox) co_await m_sync.upsert(kCategories, remote);
     co_return category;
 }
 

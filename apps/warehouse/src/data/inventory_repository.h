@@ -2,8 +2,8 @@
 
 // The company's products and categories: reads ask the backend first and copy what they receive into
 // the local database, falling back to the local rows when the backend cannot be reached. Product edits
-// and deletes change the local row and queue the backend write in the write queue in one transaction;
-// a new category goes to the backend once, with one best-effort retry through SupabaseSync.
+// and deletes and new categories change the local rows and queue the backend write in the write queue
+// in one transaction.
 // It also seeds the local database at sign-in with six of the company's tables.
 //
 // A product is a row per warehouse; nothing here copies a change to another warehouse's row.
@@ -16,7 +16,6 @@
 #include "data/backend/supabase.h"
 #include "data/backend_row_cache.h"
 #include "data/power_sync_db.h"
-#include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "models/category.h"
 #include "models/product.h"
@@ -104,7 +103,6 @@ private:
     SupabaseClient* _supabase;
     PowerSyncDb* m_db;
     SyncOutbox* m_outbox;
-    SupabaseSync m_sync;
 };
 
 // One repository over the process-wide backend client and local database; tests override either.
