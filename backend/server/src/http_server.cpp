@@ -64,13 +64,16 @@ QByteArray BackendServer::refusal(const QByteArray& target, int status) {
     const QString what = status == 411   ? QStringLiteral("A request body needs a Content-Length")
                          : status == 431 ? QStringLiteral("The request head is too large")
                          : status == 400 ? QStringLiteral("The request is not valid HTTP")
+                         : status == 408 ? QStringLiteral("The request did not arrive in time")
                                          : QStringLiteral("The request body is too large");
     HttpResponse r;
     if (target.startsWith("/storage/v1/")) {
         // Storage answers its errors as 400 with the real status in the body.
         r = jsonResponse(
             400, QJsonDocument(QJsonObject{{"statusCode", QString::number(status)},
-                                           {"code", status == 413 ? "EntityTooLarge" : "InvalidRequest"},
+                                           {"code", status == 413   ? "EntityTooLarge"
+                                                    : status == 408 ? "RequestTimeout"
+                                                                    : "InvalidRequest"},
                                            {"error", "Invalid Request"},
                                            {"message", what}}));
     } else {
@@ -157,6 +160,10 @@ bool BackendServer::start(QString* error) {
     });
 
     connect(&m_listener, &PgListener::notified, &m_realtime, &RealtimeHub::handleChange);
+    // Changes made while the listener was away were never told: every channel is told to join again
+    // and read afresh.
+    connect(&m_listener, &PgListener::reconnected, &m_realtime,
+            [this] { m_realtime.failAllChannels(QStringLiteral("database_reconnected")); });
     if (!m_listener.start(error)) return false;
     connect(&m_schemaListener, &PgListener::notified, this, [this](const QByteArray& payload) {
         if (!payload.isEmpty() && !payload.contains("reload schema")) return;
