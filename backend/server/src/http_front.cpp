@@ -308,6 +308,7 @@ void HttpFront::pump(const std::shared_ptr<Connection>& c) {
                 request.headers.insert(name, value);
         }
         request.body = c->buffer.mid(end + 4, head->contentLength);
+        request.clientAddress = c->socket->peerAddress().toString().toUtf8();
         c->buffer.remove(0, total);
         c->busy = true;
         const bool keepAlive = head->keepAlive;

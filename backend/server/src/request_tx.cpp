@@ -32,7 +32,8 @@ qint64 settingMilliseconds(const QByteArray& value) {
 }
 
 PgResult beginRequest(PgConnection& db, const SchemaCache& schema, const AuthContext& auth, bool readOnly,
-                      const QByteArray& method, const QString& path, qint64 spentMs) {
+                      const QByteArray& method, const QString& path, qint64 spentMs,
+                      const QByteArray& clientAddress) {
     const QByteArray begin =
         readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED";
     PgResult r = db.exec(begin);
@@ -61,8 +62,9 @@ PgResult beginRequest(PgConnection& db, const SchemaCache& schema, const AuthCon
     r = db.exec(
         "SELECT set_config('statement_timeout', $5, true), set_config('lock_timeout', $6, true), "
         "set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-        "set_config('request.method', $3, true), set_config('request.path', $4, true)",
-        {auth.role.toUtf8(), claims, method, path.toUtf8(), statementTimeout, lockTimeout});
+        "set_config('request.method', $3, true), set_config('request.path', $4, true), "
+        "set_config('request.client_address', $7, true)",
+        {auth.role.toUtf8(), claims, method, path.toUtf8(), statementTimeout, lockTimeout, clientAddress});
     if (r.ok()) r = db.exec("SELECT auth.check_request()");
     if (!r.ok()) db.exec("ROLLBACK");
     return r;

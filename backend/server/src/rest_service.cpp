@@ -147,7 +147,8 @@ std::optional<ApiError> RestService::singleCheck(const Outcome& o, bool single) 
 std::variant<RestService::Outcome, ApiError> RestService::execute(const AuthContext& auth,
                                                                   const HttpRequest& req, bool readOnly,
                                                                   const Sql& sql, const Check& check) {
-    PgResult r = beginRequest(m_db, *m_schema, auth, readOnly, req.method, req.path, m_started.elapsed());
+    PgResult r = beginRequest(m_db, *m_schema, auth, readOnly, req.method, req.path, m_started.elapsed(),
+                              req.clientAddress);
     if (!r.ok()) {
         ApiError e = fromPg(r, auth.anonymous());
         if (r.connectionLost())
