@@ -81,8 +81,9 @@ class TestBackendRights : public QObject {
     bool aRequestWaitsForTheRow() {
         return QTest::qWaitFor(
             [&] {
-                return scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                              "AND query LIKE '%clients%'") != "0";
+                return scalar(
+                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                           "AND query LIKE '%clients%'") != "0";
             },
             10000);
     }
@@ -482,12 +483,14 @@ private slots:
         setting("sign_in_address_lock_failures", "3");
         setting("sign_in_pause_ms", "0");
         const RestReply unknown = signInEmployee(login("nobody"), "0000");
-        for (int i = 0; i < 2; ++i) QCOMPARE(signInEmployee(login("nobody") + QString::number(i), "0000").body, unknown.body);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(signInEmployee(login("nobody") + QString::number(i), "0000").body, unknown.body);
         const RestReply locked = signInEmployee(login("cashier"), "1357");
         QCOMPARE(locked.status, unknown.status);
         QCOMPARE(locked.body, unknown.body);
-        QCOMPARE(scalar("SELECT failures FROM velkaro_private.sign_in_failures WHERE scope = 'address:127.0.0.1'"),
-                 QString("3"));
+        QCOMPARE(
+            scalar("SELECT failures FROM velkaro_private.sign_in_failures WHERE scope = 'address:127.0.0.1'"),
+            QString("3"));
         // The address lock ends with the lock time, as a login's does.
         setting("sign_in_lock_seconds", "0");
         QVERIFY(!tokenOf(signInEmployee(login("cashier"), "1357")).isEmpty());
@@ -568,21 +571,25 @@ private slots:
                  sorted({pA, pB}));
 
         // Writes of the other warehouse reach nothing; moving a row there, or making one, is refused.
-        QVERIFY(m_rest->send("PATCH", "products?id=eq." + pB.toUtf8(), token, R"({"quantity":0})").status < 300);
+        QVERIFY(m_rest->send("PATCH", "products?id=eq." + pB.toUtf8(), token, R"({"quantity":0})").status <
+                300);
         QCOMPARE(scalar("SELECT quantity FROM products WHERE id = $1", {pB.toUtf8()}), QString("7"));
         QVERIFY(m_rest->send("DELETE", "sales?" + inCompany, token).status < 300);
-        QCOMPARE(scalar("SELECT string_agg(id, ',') FROM sales WHERE id IN ($1, $2)", {sA.toUtf8(), sB.toUtf8()}),
-                 sB);
-        QCOMPARE(m_rest->send("PATCH", "products?id=eq." + pA.toUtf8(), token,
-                              QJsonDocument(QJsonObject{{"warehouse_id", wB}}).toJson())
+        QCOMPARE(
+            scalar("SELECT string_agg(id, ',') FROM sales WHERE id IN ($1, $2)", {sA.toUtf8(), sB.toUtf8()}),
+            sB);
+        QCOMPARE(m_rest
+                     ->send("PATCH", "products?id=eq." + pA.toUtf8(), token,
+                            QJsonDocument(QJsonObject{{"warehouse_id", wB}}).toJson())
                      .status,
                  403);
-        QCOMPARE(m_rest->send("POST", "products", token,
-                              QJsonDocument(QJsonObject{{"id", newId()},
-                                                        {"company_id", m_company},
-                                                        {"warehouse_id", wB},
-                                                        {"name", "Чужой"}})
-                                  .toJson())
+        QCOMPARE(m_rest
+                     ->send("POST", "products", token,
+                            QJsonDocument(QJsonObject{{"id", newId()},
+                                                      {"company_id", m_company},
+                                                      {"warehouse_id", wB},
+                                                      {"name", "Чужой"}})
+                                .toJson())
                      .status,
                  403);
         sql("DELETE FROM transfers WHERE id IN ($1, $2)", {tAB.toUtf8(), tBB.toUtf8()});
@@ -597,9 +604,9 @@ private slots:
         sql("INSERT INTO services (id, company_id, name) VALUES ($1, $2, 'Чужая'), ($3, $4, 'Своя')",
             {foreignService.toUtf8(), m_other.toUtf8(), ownService.toUtf8(), m_company.toUtf8()});
         auto request = [&](const QString& service) {
-            return m_rest->send("POST", "service_requests", m_tokens["owner"],
-                                QJsonDocument(QJsonObject{{"company_id", m_company}, {"service_id", service}})
-                                    .toJson());
+            return m_rest->send(
+                "POST", "service_requests", m_tokens["owner"],
+                QJsonDocument(QJsonObject{{"company_id", m_company}, {"service_id", service}}).toJson());
         };
         const QString absent = newId();
         const RestReply toAbsent = request(absent);
@@ -608,8 +615,9 @@ private slots:
         QCOMPARE(QString::fromUtf8(toForeign.body).replace(foreignService, "<id>"),
                  QString::fromUtf8(toAbsent.body).replace(absent, "<id>"));
         QCOMPARE(request(ownService).status, 201);
-        QCOMPARE(m_rest->send("DELETE", "services?id=eq." + foreignService.toUtf8(), m_tokens["other"]).status,
-                 204);
+        QCOMPARE(
+            m_rest->send("DELETE", "services?id=eq." + foreignService.toUtf8(), m_tokens["other"]).status,
+            204);
         sql("DELETE FROM service_requests WHERE company_id = $1", {m_company.toUtf8()});
         sql("DELETE FROM services WHERE id = $1", {ownService.toUtf8()});
     }
@@ -738,10 +746,10 @@ private slots:
         socket.connectToHost(url.host(), quint16(url.port()));
         QVERIFY(socket.waitForConnected(5000));
         const QByteArray patch = R"({"notes":"behind"})";
-        socket.write("PATCH /rest/v1/clients?id=eq." + m_client.toUtf8() + " HTTP/1.1\r\nHost: x\r\napikey: " +
-                     m_env.key + "\r\nAuthorization: Bearer " + m_tokens["owner"] +
-                     "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(patch.size()) +
-                     "\r\n\r\n" + patch);
+        socket.write("PATCH /rest/v1/clients?id=eq." + m_client.toUtf8() +
+                     " HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key + "\r\nAuthorization: Bearer " +
+                     m_tokens["owner"] + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(patch.size()) + "\r\n\r\n" + patch);
         QVERIFY(aRequestWaitsForTheRow());
         const qint64 body = 64 * 1024 * 1024;
         socket.write("POST /rest/v1/clients HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key +
@@ -753,7 +761,10 @@ private slots:
         QVERIFY(holder.exec("ROLLBACK").ok());
         // The first goes through; the second's head is then refused and the connection closed.
         QVERIFY(QTest::qWaitFor(
-            [&] { return scalar("SELECT notes FROM clients WHERE id = $1", {m_client.toUtf8()}) == "behind"; }, 15000));
+            [&] {
+                return scalar("SELECT notes FROM clients WHERE id = $1", {m_client.toUtf8()}) == "behind";
+            },
+            15000));
         QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 15000));
         QCOMPARE(m_rest->send("GET", "clients?select=id", m_tokens["owner"]).status, 200);
     }

@@ -2,9 +2,9 @@
 // half-made WebSocket opening, heads and bodies that trickle in, too many connections, oversized
 // WebSocket frames and too many subscriptions, and stored objects that would open as pages.
 
+#include "rest_client.h"
 #include "support/backend_env.h"
 #include "support/backend_session.h"
-#include "rest_client.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -39,8 +39,8 @@ public:
         socket.flush();
     }
     bool waitClosed(int ms) {
-        return QTest::qWaitFor([this] { return closed || socket.state() == QAbstractSocket::UnconnectedState; },
-                               ms);
+        return QTest::qWaitFor(
+            [this] { return closed || socket.state() == QAbstractSocket::UnconnectedState; }, ms);
     }
     // The status of the n-th answer received (from 0), or 0 when there is none yet.
     int status(int n = 0) const {
@@ -174,7 +174,8 @@ private slots:
         RawPeer head(m_env), body(m_env), idle(m_env);
         QVERIFY(head.connected && body.connected && idle.connected);
         head.send("GET /rest/v1/store_categories HTTP/1.1\r\n");
-        body.send(restHead(m_env, "POST", "clients", "Content-Type: application/json\r\nContent-Length: 1000000\r\n") +
+        body.send(restHead(m_env, "POST", "clients",
+                           "Content-Type: application/json\r\nContent-Length: 1000000\r\n") +
                   "[{\"id\":");
         QTimer trickle;
         QObject::connect(&trickle, &QTimer::timeout, [&] { head.send("X-A: b\r\n"); });
@@ -252,7 +253,8 @@ private slots:
                     .toJson(QJsonDocument::Compact)));
             const auto reply = [&]() -> std::optional<QJsonArray> {
                 for (const auto& f : frames)
-                    if (f.at(2).toString() == "realtime:" + topic && f.at(3).toString() == "phx_reply") return f;
+                    if (f.at(2).toString() == "realtime:" + topic && f.at(3).toString() == "phx_reply")
+                        return f;
                 return std::nullopt;
             };
             if (!QTest::qWaitFor([&] { return reply().has_value(); }, 5000)) return {};
@@ -271,10 +273,12 @@ private slots:
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QByteArray>("served");
         QTest::newRow("png") << QByteArray("image/png") << true << QByteArray("image/png");
-        QTest::newRow("jpeg with charset") << QByteArray("image/jpeg; q=1") << true << QByteArray("image/jpeg");
+        QTest::newRow("jpeg with charset")
+            << QByteArray("image/jpeg; q=1") << true << QByteArray("image/jpeg");
         QTest::newRow("html") << QByteArray("text/html; charset=utf-8") << false << QByteArray();
         QTest::newRow("svg") << QByteArray("Image/SVG+xml") << false << QByteArray();
-        QTest::newRow("plain text") << QByteArray("text/plain") << true << QByteArray("application/octet-stream");
+        QTest::newRow("plain text") << QByteArray("text/plain") << true
+                                    << QByteArray("application/octet-stream");
         QTest::newRow("javascript") << QByteArray("application/javascript") << true
                                     << QByteArray("application/octet-stream");
     }
@@ -290,7 +294,8 @@ private slots:
         if (!taken) {
             QCOMPARE(up.status, 400);
             QCOMPARE(up.json().object().value("statusCode").toString(), QString("415"));
-            QCOMPARE(m_rest->sendTo("GET", QByteArray(path).replace("/object/", "/object/public/")).status, 400);
+            QCOMPARE(m_rest->sendTo("GET", QByteArray(path).replace("/object/", "/object/public/")).status,
+                     400);
             return;
         }
         QVERIFY2(up.status == 200, up.body.constData());

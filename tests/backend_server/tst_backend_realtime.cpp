@@ -2,10 +2,10 @@
 // leave and close, change events only for channels whose token may read the row, large rows, and the
 // test hook that fails a channel.
 
-#include "support/backend_env.h"
-#include "support/backend_session.h"
 #include "rest_client.h"
 #include "src/pg.h"
+#include "support/backend_env.h"
+#include "support/backend_session.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -35,7 +35,8 @@ public:
                          [this](const QString& t) { frames << QJsonDocument::fromJson(t.toUtf8()).array(); });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
         socket.open(url);
-        (void)QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 5000);
+        (void)QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; },
+                              5000);
     }
     void send(const QJsonArray& frame) {
         socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
@@ -332,8 +333,9 @@ private slots:
                    QJsonObject{{"config", QJsonObject{{"postgres_changes", QJsonArray{clientsEntry()}}}},
                                {"access_token", QString::fromUtf8(token)}}});
         QVERIFY(peer.waitFor("realtime:restart", "phx_reply", seen));
-        QCOMPARE(post(company, QJsonObject{{"id", newId()}, {"company_id", company}, {"name", "После"}}).status,
-                 201);
+        QCOMPARE(
+            post(company, QJsonObject{{"id", newId()}, {"company_id", company}, {"name", "После"}}).status,
+            201);
         QVERIFY(peer.waitFor("realtime:restart", "postgres_changes", seen));
     }
 };

@@ -173,9 +173,9 @@ void HttpFront::incomingConnection(qintptr descriptor) {
         r.contentType = "application/json";
         r.body = R"({"message":"Too many connections from this address"})";
         r.headers.append({QByteArray("Retry-After"), QByteArray("5")});
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         socket->write(serialize(r, false, false));
         socket->disconnectFromHost();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         return;
     }
     // Counted until the socket is gone, also after it was handed on as a WebSocket.

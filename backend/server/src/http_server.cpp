@@ -69,13 +69,12 @@ QByteArray BackendServer::refusal(const QByteArray& target, int status) {
     HttpResponse r;
     if (target.startsWith("/storage/v1/")) {
         // Storage answers its errors as 400 with the real status in the body.
-        r = jsonResponse(
-            400, QJsonDocument(QJsonObject{{"statusCode", QString::number(status)},
-                                           {"code", status == 413   ? "EntityTooLarge"
-                                                    : status == 408 ? "RequestTimeout"
-                                                                    : "InvalidRequest"},
-                                           {"error", "Invalid Request"},
-                                           {"message", what}}));
+        r = jsonResponse(400, QJsonDocument(QJsonObject{{"statusCode", QString::number(status)},
+                                                        {"code", status == 413   ? "EntityTooLarge"
+                                                                 : status == 408 ? "RequestTimeout"
+                                                                                 : "InvalidRequest"},
+                                                        {"error", "Invalid Request"},
+                                                        {"message", what}}));
     } else {
         r = message(status, what);
     }

@@ -208,7 +208,8 @@ void RealtimeHub::join(Connection* c, const QJsonValue& joinRef, const QJsonValu
     qsizetype held = requested.size();
     for (auto it = c->channels.cbegin(); it != c->channels.cend(); ++it)
         if (it.key() != topic) held += it->subscriptions.size();
-    if (held > kMaxSubscriptions || (!c->channels.contains(topic) && c->channels.size() >= kMaxSubscriptions)) {
+    if (held > kMaxSubscriptions ||
+        (!c->channels.contains(topic) && c->channels.size() >= kMaxSubscriptions)) {
         send(c, joinRef, ref, topic, "phx_reply",
              errorReply(QStringLiteral("Too many subscriptions on this connection (at most %1)")
                             .arg(kMaxSubscriptions)));

@@ -56,7 +56,7 @@ bool isActiveContent(const QByteArray& contentType) {
 // What an object is served as: the image type it was stored with, else plain bytes, so nothing stored
 // is shown as a page or a script.
 QByteArray servedType(const QByteArray& storedType) {
-    static const QSet<QByteArray> images = {"image/png", "image/jpeg", "image/jpg",  "image/gif",
+    static const QSet<QByteArray> images = {"image/png",  "image/jpeg", "image/jpg", "image/gif",
                                             "image/webp", "image/avif", "image/bmp", "image/heic"};
     const QByteArray type = mediaType(storedType);
     return images.contains(type) ? type : QByteArrayLiteral("application/octet-stream");
@@ -156,9 +156,9 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
         return storageError("415", "InvalidMimeType", "invalid_mime_type",
                             "Send the file as the raw request body");
     if (isActiveContent(contentType))
-        return storageError("415", "InvalidMimeType", "invalid_mime_type",
-                            QStringLiteral("mime type %1 is not supported")
-                                .arg(QString::fromUtf8(mediaType(contentType))));
+        return storageError(
+            "415", "InvalidMimeType", "invalid_mime_type",
+            QStringLiteral("mime type %1 is not supported").arg(QString::fromUtf8(mediaType(contentType))));
     if (request.body.size() > kMaxObjectBytes)
         return storageError("413", "EntityTooLarge", "Payload too large",
                             "The object exceeded the maximum allowed size");
