@@ -318,16 +318,17 @@ private slots:
         velkaro::backend::PgConnection db(m_env.pgUri);
         QString error;
         QVERIFY2(db.connect(&error), qPrintable(error));
+        // Every connection of the server ends, as in a restart of the database.
         const auto killed = db.exec(
-            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
-            "WHERE query = 'LISTEN \"velkaro_realtime\"'");
+            "SELECT count(pg_terminate_backend(pid)) FILTER (WHERE query = 'LISTEN \"velkaro_realtime\"') "
+            "FROM pg_stat_activity WHERE usename = 'authenticator'");
         QVERIFY2(killed.ok(), qPrintable(killed.message()));
         QCOMPARE(killed.text(0, 0), QString("1"));
         auto failed = peer.waitFor("realtime:restart", "phx_error", 0, 15000);
         QVERIFY(failed);
         QCOMPARE(failed->at(4).toObject().value("reason").toString(), QString("database_reconnected"));
 
-        // Joined again, changes come as before.
+        // Joined again, changes come as before, the first one included.
         const qsizetype seen = peer.frames.size();
         peer.send({"8", "8", "realtime:restart", "phx_join",
                    QJsonObject{{"config", QJsonObject{{"postgres_changes", QJsonArray{clientsEntry()}}}},

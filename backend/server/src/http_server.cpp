@@ -161,8 +161,12 @@ bool BackendServer::start(QString* error) {
     connect(&m_listener, &PgListener::notified, &m_realtime, &RealtimeHub::handleChange);
     // Changes made while the listener was away were never told: every channel is told to join again
     // and read afresh.
-    connect(&m_listener, &PgListener::reconnected, &m_realtime,
-            [this] { m_realtime.failAllChannels(QStringLiteral("database_reconnected")); });
+    connect(&m_listener, &PgListener::reconnected, &m_realtime, [this] {
+        // The database may have restarted: the event loop's own connection is tried now, so a dead one
+        // is replaced before the next change needs it, not by losing that change.
+        m_db.exec("SELECT 1");
+        m_realtime.failAllChannels(QStringLiteral("database_reconnected"));
+    });
     if (!m_listener.start(error)) return false;
     connect(&m_schemaListener, &PgListener::notified, this, [this](const QByteArray& payload) {
         if (!payload.isEmpty() && !payload.contains("reload schema")) return;
@@ -170,6 +174,11 @@ bool BackendServer::start(QString* error) {
         if (!m_schema.reload(m_db, &why)) qCWarning(lcHttp) << "schema reload failed:" << why;
     });
     if (!m_schemaListener.start(error)) return false;
+    // Changes of the schema while the listener was away were not announced.
+    connect(&m_schemaListener, &PgListener::reconnected, this, [this] {
+        QString why;
+        if (!m_schema.reload(m_db, &why)) qCWarning(lcHttp) << "schema reload failed:" << why;
+    });
 
     const qint64 restLimit = m_config.maxRestBody;
     m_front = new HttpFront([this](const RequestHead& head, HttpRequest request,
