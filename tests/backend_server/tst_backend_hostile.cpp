@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <QWebSocket>
 #include <QtTest/QtTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -193,17 +194,18 @@ private slots:
     void connectionsPerAddressAreCapped() {
         // Up to the cap, and a few over it for the connections this test's client may hold.
         std::vector<std::unique_ptr<RawPeer>> peers;
-        int refused = 0;
         for (int i = 0; i < 70; ++i) {
             peers.push_back(std::make_unique<RawPeer>(m_env));
             QVERIFY(peers.back()->connected);
         }
-        for (auto& p : peers) {
-            if (p->waitStatus(0, p.get() == peers.back().get() ? 3000 : 0)) {
-                QCOMPARE(p->status(0), 503);
-                ++refused;
-            }
-        }
+        auto answered = [&] {
+            return int(
+                std::count_if(peers.begin(), peers.end(), [](const auto& p) { return p->status(0) != 0; }));
+        };
+        (void)QTest::qWaitFor([&] { return answered() >= 6; }, 5000);
+        const int refused = answered();
+        for (const auto& p : peers)
+            if (p->status(0) != 0) QCOMPARE(p->status(0), 503);
         QVERIFY2(refused >= 6, qPrintable(QString::number(refused)));
         peers.clear();
         // Closed connections no longer count.

@@ -149,6 +149,7 @@ struct HttpFront::Connection {
     qint64 windowStart = -1;
     qint64 windowBytes = 0;
     qint64 bodyEnd = 0;  // buffer size at which the body in flight is complete
+    QPointer<QTimer> ticker;
 };
 
 HttpFront::HttpFront(Handler handler, Limit limit, Refusal refusal, QObject* parent)
@@ -198,6 +199,7 @@ void HttpFront::incomingConnection(qintptr descriptor) {
     ticker->setInterval(500);
     connect(ticker, &QTimer::timeout, this, [this, c] { checkTime(c); });
     ticker->start();
+    c->ticker = ticker;
     // Not offered as a pending connection until the first head says whose it is.
 }
 
@@ -255,7 +257,7 @@ void HttpFront::onReadable(const std::shared_ptr<Connection>& c) {
         const auto head = parseRequestHead(seen.left(end));
         if (head && isWebSocketOpening(*head)) {
             // Off this front's clock; the count of the address stays until the socket is gone.
-            qDeleteAll(socket->findChildren<QTimer*>(Qt::FindDirectChildrenOnly));
+            delete c->ticker;
             disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
             disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->setParent(nullptr);

@@ -56,8 +56,9 @@ bool isActiveContent(const QByteArray& contentType) {
 // What an object is served as: the image type it was stored with, else plain bytes, so nothing stored
 // is shown as a page or a script.
 QByteArray servedType(const QByteArray& storedType) {
-    static const QSet<QByteArray> images = {"image/png",  "image/jpeg", "image/jpg", "image/gif",
-                                            "image/webp", "image/avif", "image/bmp", "image/heic"};
+    static const QSet<QByteArray> images = {"image/png", "image/jpeg", "image/jpg",
+                                            "image/gif", "image/webp", "image/avif",
+                                            "image/bmp", "image/heic", "image/heif"};
     const QByteArray type = mediaType(storedType);
     return images.contains(type) ? type : QByteArrayLiteral("application/octet-stream");
 }
