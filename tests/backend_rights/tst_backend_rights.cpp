@@ -499,23 +499,6 @@ private slots:
         sql("DELETE FROM velkaro_private.sign_in_failures WHERE scope LIKE 'address:%'");
     }
 
-    // An employee without a role has full access: his login alone opens nothing, the owner's password
-    // does; without an owner password there is no way in.
-    void employeeWithoutRoleNeedsASecret() {
-        addEmployee(m_company, "full", QVariant());
-        for (const QString pin : {"", "0000", "1357"})
-            QCOMPARE(signInEmployee(login("full"), pin).body, QByteArray("null"));
-        QVERIFY(!tokenOf(signInEmployee(login("full"), "secret-" + login("owner"))).isEmpty());
-
-        const QString lone = newId();
-        sql("INSERT INTO companies (id, title) VALUES ($1, 'Без владельца')", {lone.toUtf8()});
-        addEmployee(lone, "lonely", QVariant());
-        QCOMPARE(signInEmployee(login("lonely"), "").body, QByteArray("null"));
-        sql("DELETE FROM employees WHERE company_id = $1", {lone.toUtf8()});
-        sql("DELETE FROM companies WHERE id = $1", {lone.toUtf8()});
-        sql("DELETE FROM velkaro_private.sign_in_failures WHERE scope LIKE 'address:%'");
-    }
-
     // A token issued before its employee was switched off stays dead when he is switched on again.
     void switchedOffSessionsStayEnded() {
         const QString employee = addEmployee(m_company, "epoch", m_cashierRole);
