@@ -1,4 +1,4 @@
--- Sign-in limits per client address, and logins that tell nothing about other companies.
+-- Sign-in limits per client address.
 --
 -- Anonymous sign-in is limited per client address as well as per login, so trying many logins from one
 -- place locks that place out for a while. The REST server names the address of each request (setting
@@ -7,10 +7,6 @@
 --   sign_in_address_lock_failures  failures from one address, each within the lock time of the one
 --                                  before, that lock the address (default 100)
 --   sign_in_lock_seconds           how long the lock lasts after the last failure (as for a login, 900)
---
--- Logins stay unique across all companies, so that a login alone says whose it is at sign-in and no
--- device has to name its company. A save that would take a login another company uses is refused with
--- exactly the answer of any save that row security refuses, so it does not tell that the login exists.
 
 CREATE FUNCTION velkaro_private.client_address() RETURNS text
     LANGUAGE plpgsql STABLE
@@ -109,23 +105,3 @@ BEGIN
     RETURN velkaro_private.session_json('employee', v_employee.company_id, v_employee.id);
 END
 $$;
-
--- A login another company uses: refused as row security refuses a save.
-CREATE FUNCTION velkaro_private.refuse_foreign_login() RETURNS trigger
-    LANGUAGE plpgsql SECURITY DEFINER
-    SET search_path = pg_catalog, public
-AS $$
-BEGIN
-    IF coalesce(NEW.pin_code, '') <> '' AND EXISTS (
-        SELECT 1 FROM public.employees e
-        WHERE e.pin_code = NEW.pin_code AND e.company_id IS DISTINCT FROM NEW.company_id AND e.id <> NEW.id) THEN
-        RAISE insufficient_privilege USING
-            MESSAGE = 'new row violates row-level security policy for table "employees"';
-    END IF;
-    RETURN NEW;
-END
-$$;
-REVOKE ALL ON FUNCTION velkaro_private.refuse_foreign_login() FROM PUBLIC;
-
-CREATE TRIGGER foreign_login BEFORE INSERT OR UPDATE OF pin_code, company_id ON public.employees
-    FOR EACH ROW EXECUTE FUNCTION velkaro_private.refuse_foreign_login();

@@ -605,26 +605,6 @@ private slots:
         sql("DELETE FROM services WHERE id = $1", {ownService.toUtf8()});
     }
 
-    // Logins stay unique over all companies; a save that takes another company's login is answered as
-    // any save that row security refuses, so it does not tell that the login exists.
-    void foreignLoginIsAnsweredAsARefusedSave() {
-        addEmployee(m_other, "taken", QVariant());
-        auto save = [&](const QString& company, const QString& pinCode) {
-            return m_rest->send("POST", "employees", m_tokens["admin"],
-                                QJsonDocument(QJsonObject{{"id", newId()},
-                                                          {"company_id", company},
-                                                          {"name", "Новый"},
-                                                          {"role_id", m_cashierRole},
-                                                          {"pin_code", pinCode}})
-                                    .toJson());
-        };
-        const RestReply refused = save(m_other, login("fresh"));
-        const RestReply taken = save(m_company, login("taken"));
-        QCOMPARE(taken.status, refused.status);
-        QCOMPARE(taken.body, refused.body);
-        QCOMPARE(save(m_company, login("fresh")).status, 201);
-    }
-
     // Every secret is compared at one cost: a cheaper stored hash is replaced at the next good sign-in.
     void cheapHashesAreReplaced() {
         sql("UPDATE velkaro_private.role_pins SET pin_hash = extensions.crypt('1357', "
