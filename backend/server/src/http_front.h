@@ -54,7 +54,7 @@ public:
     HttpFront(Handler handler, Limit limit, Refusal refusal, QObject* parent = nullptr);
 
     static constexpr qint64 kMaxHeadBytes = 64 * 1024;
-    static constexpr qint64 kIdleMs = 30000;
+    static constexpr qint64 kIdleMs = 60000;
     static constexpr qint64 kHeadMs = 5000;
     static constexpr qint64 kBodyWindowMs = 5000;
     static constexpr qint64 kBodyMinBytes = 16 * 1024;
