@@ -81,8 +81,9 @@ class TestBackendRights : public QObject {
     bool aRequestWaitsForTheRow() {
         return QTest::qWaitFor(
             [&] {
-                return scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                              "AND query LIKE '%clients%'") != "0";
+                return scalar(
+                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                           "AND query LIKE '%clients%'") != "0";
             },
             10000);
     }
@@ -476,6 +477,134 @@ private slots:
         sql("DELETE FROM velkaro_private.settings WHERE key IN ('sign_in_pause_ms', 'sign_in_lock_seconds')");
     }
 
+    // Tries of many logins from one address lock that address, whatever login comes next.
+    void signInLimitedPerAddress() {
+        sql("DELETE FROM velkaro_private.sign_in_failures WHERE scope LIKE 'address:%'");
+        setting("sign_in_address_lock_failures", "3");
+        setting("sign_in_pause_ms", "0");
+        const RestReply unknown = signInEmployee(login("nobody"), "0000");
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(signInEmployee(login("nobody") + QString::number(i), "0000").body, unknown.body);
+        const RestReply locked = signInEmployee(login("cashier"), "1357");
+        QCOMPARE(locked.status, unknown.status);
+        QCOMPARE(locked.body, unknown.body);
+        QCOMPARE(
+            scalar("SELECT failures FROM velkaro_private.sign_in_failures WHERE scope = 'address:127.0.0.1'"),
+            QString("3"));
+        // The address lock ends with the lock time, as a login's does.
+        setting("sign_in_lock_seconds", "0");
+        QVERIFY(!tokenOf(signInEmployee(login("cashier"), "1357")).isEmpty());
+        sql("DELETE FROM velkaro_private.settings WHERE key IN ('sign_in_address_lock_failures', "
+            "'sign_in_pause_ms', 'sign_in_lock_seconds')");
+        sql("DELETE FROM velkaro_private.sign_in_failures WHERE scope LIKE 'address:%'");
+    }
+
+    // A token issued before its employee was switched off stays dead when he is switched on again.
+    void switchedOffSessionsStayEnded() {
+        const QString employee = addEmployee(m_company, "epoch", m_cashierRole);
+        const QByteArray before = tokenOf(signInEmployee(login("epoch"), "1357"));
+        QVERIFY(!before.isEmpty());
+        QCOMPARE(m_rest->send("GET", "clients?select=id", before).status, 200);
+        sql("UPDATE employees SET is_active = false WHERE id = $1", {employee.toUtf8()});
+        sql("UPDATE employees SET is_active = true WHERE id = $1", {employee.toUtf8()});
+        QCOMPARE(m_rest->send("GET", "clients?select=id", before).status, 401);
+        QCOMPARE(rpc("refresh_session", {}, before).status, 401);
+        const QByteArray after = tokenOf(signInEmployee(login("epoch"), "1357"));
+        QCOMPARE(m_rest->send("GET", "clients?select=id", after).status, 200);
+        // An edit that does not switch him off leaves his sessions alone.
+        sql("UPDATE employees SET name = 'Другое имя' WHERE id = $1", {employee.toUtf8()});
+        QCOMPARE(m_rest->send("GET", "clients?select=id", after).status, 200);
+    }
+
+    // An employee allowed some warehouses reads and changes rows of those only; rows of no warehouse
+    // and sessions without a list are not limited.
+    void warehouseRightsAreEnforced() {
+        const QString wA = newId(), wB = newId();
+        const QString keeper = addEmployee(m_company, "keeper", m_adminRole);
+        sql("UPDATE employees SET allowed_warehouses = $2 WHERE id = $1", {keeper.toUtf8(), wA.toUtf8()});
+        const QByteArray token = tokenOf(signInEmployee(login("keeper"), "4821"));
+        QVERIFY(!token.isEmpty());
+        const QString pA = newId(), pB = newId(), sA = newId(), sB = newId(), tAB = newId(), tBB = newId();
+        sql("INSERT INTO products (id, company_id, warehouse_id, name, cost_price, quantity) VALUES "
+            "($1, $3, $4, 'А', 10, 5), ($2, $3, $5, 'Б', 20, 7)",
+            {pA.toUtf8(), pB.toUtf8(), m_company.toUtf8(), wA.toUtf8(), wB.toUtf8()});
+        sql("INSERT INTO sales (id, company_id, warehouse_id, total_amount) VALUES ($1, $3, $4, 1), "
+            "($2, $3, $5, 2)",
+            {sA.toUtf8(), sB.toUtf8(), m_company.toUtf8(), wA.toUtf8(), wB.toUtf8()});
+        sql("INSERT INTO transfers (id, company_id, from_warehouse_id, to_warehouse_id) VALUES "
+            "($1, $3, $4, $5), ($2, $3, $5, $5)",
+            {tAB.toUtf8(), tBB.toUtf8(), m_company.toUtf8(), wA.toUtf8(), wB.toUtf8()});
+        auto ids = [&](const QByteArray& query, const QByteArray& t) {
+            QStringList out;
+            for (const auto& v : m_rest->send("GET", query, t).json().array())
+                out << v.toObject().value("id").toString();
+            out.sort();
+            return out;
+        };
+        auto sorted = [](QStringList l) {
+            l.sort();
+            return l;
+        };
+        const QByteArray inCompany = "company_id=eq." + m_company.toUtf8();
+        QCOMPARE(ids("products?select=id&warehouse_id=in.(" + wA.toUtf8() + ',' + wB.toUtf8() + ')', token),
+                 QStringList{pA});
+        QCOMPARE(ids("transfers?select=id&" + inCompany, token), QStringList{tAB});
+        QCOMPARE(ids("products?select=id&warehouse_id=in.(" + wA.toUtf8() + ',' + wB.toUtf8() + ')',
+                     m_tokens["admin"]),
+                 sorted({pA, pB}));
+
+        // Writes of the other warehouse reach nothing; moving a row there, or making one, is refused.
+        QVERIFY(m_rest->send("PATCH", "products?id=eq." + pB.toUtf8(), token, R"({"quantity":0})").status <
+                300);
+        QCOMPARE(scalar("SELECT quantity FROM products WHERE id = $1", {pB.toUtf8()}), QString("7"));
+        QVERIFY(m_rest->send("DELETE", "sales?" + inCompany, token).status < 300);
+        QCOMPARE(
+            scalar("SELECT string_agg(id, ',') FROM sales WHERE id IN ($1, $2)", {sA.toUtf8(), sB.toUtf8()}),
+            sB);
+        QCOMPARE(m_rest
+                     ->send("PATCH", "products?id=eq." + pA.toUtf8(), token,
+                            QJsonDocument(QJsonObject{{"warehouse_id", wB}}).toJson())
+                     .status,
+                 403);
+        QCOMPARE(m_rest
+                     ->send("POST", "products", token,
+                            QJsonDocument(QJsonObject{{"id", newId()},
+                                                      {"company_id", m_company},
+                                                      {"warehouse_id", wB},
+                                                      {"name", "Чужой"}})
+                                .toJson())
+                     .status,
+                 403);
+        sql("DELETE FROM transfers WHERE id IN ($1, $2)", {tAB.toUtf8(), tBB.toUtf8()});
+        sql("DELETE FROM sales WHERE id = $1", {sB.toUtf8()});
+        sql("DELETE FROM products WHERE id IN ($1, $2)", {pA.toUtf8(), pB.toUtf8()});
+    }
+
+    // A row may point only at its own company's rows: another company's row answers as an absent one,
+    // so nothing tells that it exists, and its company can still delete it.
+    void referencesStayInTheCompany() {
+        const QString foreignService = newId(), ownService = newId();
+        sql("INSERT INTO services (id, company_id, name) VALUES ($1, $2, 'Чужая'), ($3, $4, 'Своя')",
+            {foreignService.toUtf8(), m_other.toUtf8(), ownService.toUtf8(), m_company.toUtf8()});
+        auto request = [&](const QString& service) {
+            return m_rest->send(
+                "POST", "service_requests", m_tokens["owner"],
+                QJsonDocument(QJsonObject{{"company_id", m_company}, {"service_id", service}}).toJson());
+        };
+        const QString absent = newId();
+        const RestReply toAbsent = request(absent);
+        const RestReply toForeign = request(foreignService);
+        QCOMPARE(toForeign.status, toAbsent.status);
+        QCOMPARE(QString::fromUtf8(toForeign.body).replace(foreignService, "<id>"),
+                 QString::fromUtf8(toAbsent.body).replace(absent, "<id>"));
+        QCOMPARE(request(ownService).status, 201);
+        QCOMPARE(
+            m_rest->send("DELETE", "services?id=eq." + foreignService.toUtf8(), m_tokens["other"]).status,
+            204);
+        sql("DELETE FROM service_requests WHERE company_id = $1", {m_company.toUtf8()});
+        sql("DELETE FROM services WHERE id = $1", {ownService.toUtf8()});
+    }
+
     // Every secret is compared at one cost: a cheaper stored hash is replaced at the next good sign-in.
     void cheapHashesAreReplaced() {
         sql("UPDATE velkaro_private.role_pins SET pin_hash = extensions.crypt('1357', "
@@ -580,10 +709,10 @@ private slots:
         socket.connectToHost(url.host(), quint16(url.port()));
         QVERIFY(socket.waitForConnected(5000));
         const QByteArray patch = R"({"notes":"behind"})";
-        socket.write("PATCH /rest/v1/clients?id=eq." + m_client.toUtf8() + " HTTP/1.1\r\nHost: x\r\napikey: " +
-                     m_env.key + "\r\nAuthorization: Bearer " + m_tokens["owner"] +
-                     "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(patch.size()) +
-                     "\r\n\r\n" + patch);
+        socket.write("PATCH /rest/v1/clients?id=eq." + m_client.toUtf8() +
+                     " HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key + "\r\nAuthorization: Bearer " +
+                     m_tokens["owner"] + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(patch.size()) + "\r\n\r\n" + patch);
         QVERIFY(aRequestWaitsForTheRow());
         const qint64 body = 64 * 1024 * 1024;
         socket.write("POST /rest/v1/clients HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key +
@@ -595,7 +724,10 @@ private slots:
         QVERIFY(holder.exec("ROLLBACK").ok());
         // The first goes through; the second's head is then refused and the connection closed.
         QVERIFY(QTest::qWaitFor(
-            [&] { return scalar("SELECT notes FROM clients WHERE id = $1", {m_client.toUtf8()}) == "behind"; }, 15000));
+            [&] {
+                return scalar("SELECT notes FROM clients WHERE id = $1", {m_client.toUtf8()}) == "behind";
+            },
+            15000));
         QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 15000));
         QCOMPARE(m_rest->send("GET", "clients?select=id", m_tokens["owner"]).status, 200);
     }

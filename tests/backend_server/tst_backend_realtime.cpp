@@ -2,9 +2,10 @@
 // leave and close, change events only for channels whose token may read the row, large rows, and the
 // test hook that fails a channel.
 
+#include "rest_client.h"
+#include "src/pg.h"
 #include "support/backend_env.h"
 #include "support/backend_session.h"
-#include "rest_client.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -34,7 +35,8 @@ public:
                          [this](const QString& t) { frames << QJsonDocument::fromJson(t.toUtf8()).array(); });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
         socket.open(url);
-        (void)QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 5000);
+        (void)QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; },
+                              5000);
     }
     void send(const QJsonArray& frame) {
         socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
@@ -304,6 +306,38 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->at(0).toString(), QString("5"));
         QCOMPARE(error->at(1).toString(), QString("5"));
+    }
+
+    void channelsRejoinAfterTheDatabaseConnectionIsLost() {
+        // Changes made while the server's listener is away are never told; its channels are failed
+        // once it listens again, so their clients join again and read afresh.
+        Peer peer(m_env, m_env.key);
+        const QString company = newId();
+        const QByteArray token = velkaro::test::sessionToken(m_env, company, newId());
+        QVERIFY(peer.join("realtime:restart", "7", token, clientsEntry()));
+        velkaro::backend::PgConnection db(m_env.pgUri);
+        QString error;
+        QVERIFY2(db.connect(&error), qPrintable(error));
+        // Every connection of the server ends, as in a restart of the database.
+        const auto killed = db.exec(
+            "SELECT count(pg_terminate_backend(pid)) FILTER (WHERE query = 'LISTEN \"velkaro_realtime\"') "
+            "FROM pg_stat_activity WHERE usename = 'authenticator'");
+        QVERIFY2(killed.ok(), qPrintable(killed.message()));
+        QCOMPARE(killed.text(0, 0), QString("1"));
+        auto failed = peer.waitFor("realtime:restart", "phx_error", 0, 15000);
+        QVERIFY(failed);
+        QCOMPARE(failed->at(4).toObject().value("reason").toString(), QString("database_reconnected"));
+
+        // Joined again, changes come as before, the first one included.
+        const qsizetype seen = peer.frames.size();
+        peer.send({"8", "8", "realtime:restart", "phx_join",
+                   QJsonObject{{"config", QJsonObject{{"postgres_changes", QJsonArray{clientsEntry()}}}},
+                               {"access_token", QString::fromUtf8(token)}}});
+        QVERIFY(peer.waitFor("realtime:restart", "phx_reply", seen));
+        QCOMPARE(
+            post(company, QJsonObject{{"id", newId()}, {"company_id", company}, {"name", "После"}}).status,
+            201);
+        QVERIFY(peer.waitFor("realtime:restart", "postgres_changes", seen));
     }
 };
 

@@ -1,8 +1,8 @@
 // velkaro-backend against the real PostgreSQL with the shipped schema: query shapes, embedding, writes,
 // functions, row-level security, the error answers and replacing a stored object.
-#include "support/backend_session.h"
 #include "rest_client.h"
 #include "src/pg.h"
+#include "support/backend_session.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -389,6 +389,9 @@ private slots:
 
         r = m_rest->send("GET", "products?select=id", m_env.tokenFor(companyA(), id("eA"), -120));
         QCOMPARE(r.status, 401);
+        // Only a few seconds of leeway: a token ten seconds past its end no longer works.
+        QCOMPARE(m_rest->send("GET", "products?select=id", m_env.tokenFor(companyA(), id("eA"), -10)).status,
+                 401);
         QCOMPARE(r.json().object().value("code").toString(), QString("PGRST301"));
         QCOMPARE(r.json().object().value("message").toString(), QString("JWT expired"));
         velkaro::test::BackendEnv forged = m_env;

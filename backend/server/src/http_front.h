@@ -3,6 +3,8 @@
 #include "http_types.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QTcpServer>
 #include <functional>
 #include <optional>
@@ -31,8 +33,14 @@ std::optional<RequestHead> parseRequestHead(const QByteArray& head);
 // than the limit for its path (or one of unknown length) is refused at once, before it is read, and
 // the connection closed. A complete request goes to the handler; the connection waits for its answer
 // before the next request on it is taken (its bytes wait unread in the socket), while other
-// connections go on. A connection that opens a realtime WebSocket (a GET of its path, no body) is
-// handed on untouched (pendingConnection, with its bytes unread) to the HTTP server that upgrades it.
+// connections go on. A connection that opens a realtime WebSocket (a complete, valid upgrade: a GET of
+// its path, no body) is handed on untouched (pendingConnection, with its bytes unread) to the HTTP
+// server that upgrades it; anything else stays here, under this front's limits.
+//
+// Time limits: a connection that sends nothing is closed after kIdleMs; a head must be complete within
+// kHeadMs of its first byte; a body must bring kBodyMinBytes (or its rest) in every kBodyWindowMs. A
+// client address holds at most kMaxConnectionsPerAddress open connections (WebSockets included);
+// more are answered 503 and closed.
 class HttpFront : public QTcpServer {
     Q_OBJECT
 public:
@@ -46,6 +54,11 @@ public:
     HttpFront(Handler handler, Limit limit, Refusal refusal, QObject* parent = nullptr);
 
     static constexpr qint64 kMaxHeadBytes = 64 * 1024;
+    static constexpr qint64 kIdleMs = 60000;
+    static constexpr qint64 kHeadMs = 5000;
+    static constexpr qint64 kBodyWindowMs = 5000;
+    static constexpr qint64 kBodyMinBytes = 16 * 1024;
+    static constexpr int kMaxConnectionsPerAddress = 64;
     static QByteArray serialize(const HttpResponse& response, bool keepAlive, bool head);
 
 protected:
@@ -56,10 +69,13 @@ private:
     void onReadable(const std::shared_ptr<Connection>& c);
     void pump(const std::shared_ptr<Connection>& c);
     void refuse(const std::shared_ptr<Connection>& c, const QByteArray& target, int status);
+    void checkTime(const std::shared_ptr<Connection>& c);
 
     Handler m_handler;
     Limit m_limit;
     Refusal m_refusal;
+    QElapsedTimer m_clock;
+    QHash<QString, int> m_perAddress;  // open connections per client address
 };
 
 }  // namespace velkaro::backend

@@ -64,15 +64,17 @@ QByteArray BackendServer::refusal(const QByteArray& target, int status) {
     const QString what = status == 411   ? QStringLiteral("A request body needs a Content-Length")
                          : status == 431 ? QStringLiteral("The request head is too large")
                          : status == 400 ? QStringLiteral("The request is not valid HTTP")
+                         : status == 408 ? QStringLiteral("The request did not arrive in time")
                                          : QStringLiteral("The request body is too large");
     HttpResponse r;
     if (target.startsWith("/storage/v1/")) {
         // Storage answers its errors as 400 with the real status in the body.
-        r = jsonResponse(
-            400, QJsonDocument(QJsonObject{{"statusCode", QString::number(status)},
-                                           {"code", status == 413 ? "EntityTooLarge" : "InvalidRequest"},
-                                           {"error", "Invalid Request"},
-                                           {"message", what}}));
+        r = jsonResponse(400, QJsonDocument(QJsonObject{{"statusCode", QString::number(status)},
+                                                        {"code", status == 413   ? "EntityTooLarge"
+                                                                 : status == 408 ? "RequestTimeout"
+                                                                                 : "InvalidRequest"},
+                                                        {"error", "Invalid Request"},
+                                                        {"message", what}}));
     } else {
         r = message(status, what);
     }
@@ -157,6 +159,14 @@ bool BackendServer::start(QString* error) {
     });
 
     connect(&m_listener, &PgListener::notified, &m_realtime, &RealtimeHub::handleChange);
+    // Changes made while the listener was away were never told: every channel is told to join again
+    // and read afresh.
+    connect(&m_listener, &PgListener::reconnected, &m_realtime, [this] {
+        // The database may have restarted: the event loop's own connection is tried now, so a dead one
+        // is replaced before the next change needs it, not by losing that change.
+        m_db.exec("SELECT 1");
+        m_realtime.failAllChannels(QStringLiteral("database_reconnected"));
+    });
     if (!m_listener.start(error)) return false;
     connect(&m_schemaListener, &PgListener::notified, this, [this](const QByteArray& payload) {
         if (!payload.isEmpty() && !payload.contains("reload schema")) return;
@@ -164,6 +174,11 @@ bool BackendServer::start(QString* error) {
         if (!m_schema.reload(m_db, &why)) qCWarning(lcHttp) << "schema reload failed:" << why;
     });
     if (!m_schemaListener.start(error)) return false;
+    // Changes of the schema while the listener was away were not announced.
+    connect(&m_schemaListener, &PgListener::reconnected, this, [this] {
+        QString why;
+        if (!m_schema.reload(m_db, &why)) qCWarning(lcHttp) << "schema reload failed:" << why;
+    });
 
     const qint64 restLimit = m_config.maxRestBody;
     m_front = new HttpFront([this](const RequestHead& head, HttpRequest request,

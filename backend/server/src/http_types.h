@@ -15,6 +15,7 @@ struct HttpRequest {
     QByteArray rawQuery;                    // still percent-encoded
     QHash<QByteArray, QByteArray> headers;  // names lower case; repeated headers joined by ", "
     QByteArray body;
+    QByteArray clientAddress;  // the peer's address, as the sign-in limits count it
 };
 
 struct HttpResponse {

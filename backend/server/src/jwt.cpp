@@ -61,8 +61,8 @@ JwtCheck verifyJwt(const QByteArray& token, const QByteArray& secret, qint64 now
         return r;
     }
     r.claims = payload.object();
-    // A little leeway for clocks that disagree, as the REST service allows.
-    constexpr qint64 skew = 30;
+    // A few seconds of leeway for clocks that disagree, no more: an expired token must stop working.
+    constexpr qint64 skew = 5;
     if (r.claims.contains("exp") && (!r.claims.value("exp").isDouble() ||
                                      qint64(r.claims.value("exp").toDouble()) + skew <= nowSeconds)) {
         r.error = QStringLiteral("JWT expired");

@@ -18,7 +18,10 @@ PgListener::PgListener(QByteArray conninfo, QByteArray channel, QObject* parent)
         if (!connectAndListen(&error)) {
             qCWarning(lcListen) << "cannot listen for row changes:" << error;
             m_retry.start();
+            return;
         }
+        qCInfo(lcListen) << "listening again on" << m_channel;
+        emit reconnected();
     });
 }
 

@@ -21,6 +21,8 @@ public:
 
 signals:
     void notified(const QByteArray& payload);
+    // Listening again after the connection was lost: notifications of the time between are gone.
+    void reconnected();
 
 private:
     bool connectAndListen(QString* error);

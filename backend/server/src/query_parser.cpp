@@ -11,6 +11,36 @@ const QSet<QString> kOperators = {"eq",    "neq",   "gt",     "gte",   "lt",    
                                   "cd",    "ov",    "fts",    "plfts", "phfts", "wfts"};
 const QSet<QString> kIsValues = {"null", "not_null", "true", "false", "unknown"};
 
+// How deep parentheses (outside double quotes) may nest in a select or a logic tree. Each level is
+// parsed by a call of its own, so the limit bounds the stack, and the work stays linear in the text's
+// length (every level scans its part once).
+constexpr int kMaxNesting = 16;
+
+void checkNesting(const QString& text, const char* what) {
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            if (++depth > kMaxNesting)
+                throw ApiError::parse(
+                    QStringLiteral("failed to parse %1: it nests more than %2 levels deep")
+                        .arg(QLatin1String(what))
+                        .arg(kMaxNesting),
+                    QStringLiteral("Nest parentheses at most %1 levels deep.").arg(kMaxNesting));
+        } else if (c == ')') {
+            --depth;
+        }
+    }
+}
+
 // Splits at separators that are outside parentheses and double quotes.
 QStringList splitTopLevel(const QString& text, QChar sep) {
     QStringList out;
@@ -211,6 +241,7 @@ ColumnRef parseColumnRef(const QString& text) {
 }
 
 QList<SelectNode> parseSelect(const QString& text) {
+    checkNesting(text, "select");
     QList<SelectNode> out;
     if (text.trimmed().isEmpty()) {
         SelectNode star;
@@ -240,12 +271,12 @@ QStringList parseInList(const QString& text) {
 Condition parseLogic(const QString& op, bool negated, const QString& text) {
     if (!text.startsWith('(') || !text.endsWith(')'))
         throw ApiError::parse(QStringLiteral("failed to parse logic tree (%1)").arg(text));
+    checkNesting(text, "logic tree");
     Condition c;
     c.kind = op == "and" ? Condition::And : Condition::Or;
     c.negated = negated;
     const QString inside = text.mid(1, text.size() - 2);
-    // the outer parentheses must belong together: "(a)(b)" is not one tree
-    splitTopLevel(inside, ',');
+    // Splitting also checks that the outer parentheses belong together: "(a)(b)" is not one tree.
     for (const QString& element : splitTopLevel(inside, ',')) {
         if (element.isEmpty())
             throw ApiError::parse(QStringLiteral("failed to parse logic tree (%1)").arg(text));

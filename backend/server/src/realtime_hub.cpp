@@ -63,6 +63,9 @@ RealtimeHub::~RealtimeHub() {
 void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned) {
     QWebSocket* socket = owned.release();
     socket->setParent(this);
+    // A frame announcing more is refused from its header, before its payload is read.
+    socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     const QUrl url = socket->requestUrl();
     if (url.path() != QLatin1String("/realtime/v1/websocket")) {
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("no Route matched"));
@@ -201,6 +204,17 @@ void RealtimeHub::join(Connection* c, const QJsonValue& joinRef, const QJsonValu
     const QString name = topic.mid(int(qstrlen("realtime:")));
     const QJsonObject config = payload.value("config").toObject();
     const QJsonArray requested = config.value("postgres_changes").toArray();
+    // Every entry costs a check per row change, so one socket holds only so many.
+    qsizetype held = requested.size();
+    for (auto it = c->channels.cbegin(); it != c->channels.cend(); ++it)
+        if (it.key() != topic) held += it->subscriptions.size();
+    if (held > kMaxSubscriptions ||
+        (!c->channels.contains(topic) && c->channels.size() >= kMaxSubscriptions)) {
+        send(c, joinRef, ref, topic, "phx_reply",
+             errorReply(QStringLiteral("Too many subscriptions on this connection (at most %1)")
+                            .arg(kMaxSubscriptions)));
+        return;
+    }
 
     QJsonArray echoed;
     QStringList problems;
@@ -431,17 +445,29 @@ void RealtimeHub::handleChange(const QByteArray& notification) {
     }
 }
 
-int RealtimeHub::crashChannels(const QString& topic) {
+int RealtimeHub::failChannels(const QString& topic, const QString& reason) {
     int n = 0;
     for (Connection* c : std::as_const(m_connections)) {
-        const auto it = c->channels.constFind(topic);
-        if (it == c->channels.cend()) continue;
-        const QString joinRef = it->joinRef;
-        c->channels.remove(topic);
-        send(c, joinRef, joinRef, topic, "phx_error", QJsonObject{{"reason", "channel_crash"}});
-        ++n;
+        const QStringList topics = topic.isEmpty() ? c->channels.keys() : QStringList{topic};
+        for (const QString& t : topics) {
+            const auto it = c->channels.constFind(t);
+            if (it == c->channels.cend()) continue;
+            const QString joinRef = it->joinRef;
+            c->channels.remove(t);
+            send(c, joinRef, joinRef, t, "phx_error", QJsonObject{{"reason", reason}});
+            ++n;
+        }
     }
     return n;
+}
+
+int RealtimeHub::crashChannels(const QString& topic) {
+    return topic.isEmpty() ? 0 : failChannels(topic, QStringLiteral("channel_crash"));
+}
+
+void RealtimeHub::failAllChannels(const QString& reason) {
+    const int n = failChannels(QString(), reason);
+    qCInfo(lcRealtime) << "told" << n << "channels to join again:" << reason;
 }
 
 QStringList RealtimeHub::joinedTopics() const {

@@ -31,6 +31,15 @@ public:
     // A payload of the velkaro_realtime notification channel.
     void handleChange(const QByteArray& payload);
 
+    // Makes every joined channel fail as a crashed channel does (phx_error), so its client joins again
+    // and reads afresh.
+    void failAllChannels(const QString& reason);
+
+    // Caps of one socket: a frame, a message, and the postgres_changes entries over all its channels.
+    static constexpr qint64 kMaxFrameBytes = 64 * 1024;
+    static constexpr qint64 kMaxMessageBytes = 256 * 1024;
+    static constexpr int kMaxSubscriptions = 100;
+
     // Test hooks: make every channel with this topic fail as a crashed channel does (phx_error);
     // the topics joined right now.
     int crashChannels(const QString& topic);
@@ -67,6 +76,7 @@ private:
     void send(Connection* c, const QJsonValue& joinRef, const QJsonValue& ref, const QString& topic,
               const QString& event, const QJsonObject& payload);
     void drop(Connection* c);
+    int failChannels(const QString& topic, const QString& reason);  // every topic when topic is empty
 
     // The channel's token, or an error text when it is not acceptable.
     std::variant<AuthContext, QString> tokenAuth(const Connection* c, const QString& token) const;

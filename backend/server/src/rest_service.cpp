@@ -72,7 +72,9 @@ QByteArray contentRange(qint64 lower, qint64 upper, std::optional<qint64> total)
 }
 
 RestService::RestService(PgConnection& db, SchemaStore& schema, const ServerConfig& config)
-    : m_db(db), m_store(schema), m_schema(schema.current()), m_config(config) {}
+    : m_db(db), m_store(schema), m_schema(schema.current()), m_config(config) {
+    m_started.start();
+}
 
 HttpResponse RestService::handle(const HttpRequest& req) {
     try {
@@ -145,7 +147,8 @@ std::optional<ApiError> RestService::singleCheck(const Outcome& o, bool single) 
 std::variant<RestService::Outcome, ApiError> RestService::execute(const AuthContext& auth,
                                                                   const HttpRequest& req, bool readOnly,
                                                                   const Sql& sql, const Check& check) {
-    PgResult r = beginRequest(m_db, *m_schema, auth, readOnly, req.method, req.path);
+    PgResult r = beginRequest(m_db, *m_schema, auth, readOnly, req.method, req.path, m_started.elapsed(),
+                              req.clientAddress);
     if (!r.ok()) {
         ApiError e = fromPg(r, auth.anonymous());
         if (r.connectionLost())

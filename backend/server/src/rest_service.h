@@ -9,6 +9,7 @@
 #include "schema_cache.h"
 #include "sql_builder.h"
 
+#include <QElapsedTimer>
 #include <functional>
 #include <variant>
 
@@ -70,6 +71,7 @@ private:
     SchemaStore& m_store;
     std::shared_ptr<const SchemaCache> m_schema;
     const ServerConfig& m_config;
+    QElapsedTimer m_started;  // the request's parse counts against its statement time-out
 };
 
 HttpResponse errorResponse(const ApiError& error);

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -38,6 +39,28 @@ HttpResponse storageError(const QString& statusCode, const QString& code, const 
 
 HttpResponse notFound() {
     return storageError("404", "NoSuchKey", "not_found", "Object not found");
+}
+
+// The bare media type of a Content-Type value, lower case.
+QByteArray mediaType(const QByteArray& contentType) {
+    const qsizetype semicolon = contentType.indexOf(';');
+    return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
+}
+
+// Types a browser runs as a page when it opens the object's address; never taken.
+bool isActiveContent(const QByteArray& contentType) {
+    const QByteArray type = mediaType(contentType);
+    return type == "text/html" || type == "application/xhtml+xml" || type == "image/svg+xml";
+}
+
+// What an object is served as: the image type it was stored with, else plain bytes, so nothing stored
+// is shown as a page or a script.
+QByteArray servedType(const QByteArray& storedType) {
+    static const QSet<QByteArray> images = {"image/png", "image/jpeg", "image/jpg",
+                                            "image/gif", "image/webp", "image/avif",
+                                            "image/bmp", "image/heic", "image/heif"};
+    const QByteArray type = mediaType(storedType);
+    return images.contains(type) ? type : QByteArrayLiteral("application/octet-stream");
 }
 
 HttpResponse internalError(const QString& message) {
@@ -133,6 +156,10 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     if (contentType.startsWith("multipart/form-data"))
         return storageError("415", "InvalidMimeType", "invalid_mime_type",
                             "Send the file as the raw request body");
+    if (isActiveContent(contentType))
+        return storageError(
+            "415", "InvalidMimeType", "invalid_mime_type",
+            QStringLiteral("mime type %1 is not supported").arg(QString::fromUtf8(mediaType(contentType))));
     if (request.body.size() > kMaxObjectBytes)
         return storageError("413", "EntityTooLarge", "Payload too large",
                             "The object exceeded the maximum allowed size");
@@ -243,7 +270,8 @@ HttpResponse StorageService::download(const QString& bucket, const QString& name
     QFile f(objectFile(id));
     if (!f.open(QIODevice::ReadOnly)) return notFound();
     HttpResponse resp;
-    resp.contentType = contentType.toUtf8();
+    resp.contentType = servedType(contentType.toUtf8());
+    resp.headers.append({QByteArray("X-Content-Type-Options"), QByteArray("nosniff")});
     resp.body = head ? QByteArray() : f.readAll();
     if (!cacheControl.isEmpty()) resp.headers.append({"Cache-Control", cacheControl.toUtf8()});
     return resp;
