@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <optional>
 
 using namespace velkaro;
 using namespace velkaro::host;
@@ -217,6 +220,68 @@ private slots:
         QVERIFY(renderedBeforeShown);
         QVERIFY(!window.Handle());
         QVERIFY(!window.Controller());
+    }
+
+    // Started as the program starts it, up to the sign-in screen, the module's messages reach the
+    // window: the root view's message host sits in the window's popup layer, the views' message
+    // service is the one the composition root gave the screens, and a message shown is drawn there
+    // until its time is up.
+    void realModuleShowsItsMessages() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        // Named but unreachable: enough for the start to reach the sign-in screen.
+        const QList<std::pair<const char*, QString>> environment{
+            {"VELKARO_BACKEND_URL", QStringLiteral("http://127.0.0.1:9")},
+            {"VELKARO_BACKEND_KEY", QStringLiteral("test-key")},
+            {"VELKARO_DB_PATH", home.filePath(QStringLiteral("velkaro.db"))},
+            {"VELKARO_CONFIG", home.filePath(QStringLiteral("velkaro.conf"))},
+            {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
+            {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
+            {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))},
+        };
+        QList<std::pair<const char*, std::optional<QByteArray>>> saved;
+        for (const auto& [name, value] : environment) {
+            saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            qputenv(name, value.toUtf8());
+        }
+        auto restore = qScopeGuard([&] {
+            for (const auto& [name, value] : saved) value ? qputenv(name, *value) : qunsetenv(name);
+        });
+
+        int argc = 0;
+        PosixPlatform platform(argc, nullptr);
+        QtEngineLibrary engine(argc, nullptr);
+        EngineProject project = MakeEngineProject("data", '/', platform.ModuleFileName());
+        HostWindow window(platform, engine, project, NativePlugins());
+        QVERIFY(window.Open(kWindowTitle, kWindowOrigin, kWindowSize));
+        QQuickWindow* view = static_cast<QtViewController*>(window.Controller())->View();
+        QVERIFY(view);
+
+        QQuickItem* root = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((root = view->findChild<QQuickItem*>(QStringLiteral("rootView"))), 30000);
+        auto* host = root->findChild<QQuickItem*>(QStringLiteral("snackBarHost"));
+        QVERIFY(host);
+        QCOMPARE(host->window(), view);
+        QVERIFY(host->parentItem());
+        QVERIFY(host->width() > 0 && host->height() > 0);
+
+        QQmlEngine* qml = qmlEngine(root);
+        QVERIFY(qml);
+        const int type = qmlTypeId("Velkaro.App", 1, 0, "SnackBarService");
+        QVERIFY(type >= 0);
+        auto* messages = qml->singletonInstance<QObject*>(type);
+        QVERIFY(messages);
+        QCOMPARE(messages, qml->property("_velkaroSnackBars").value<QObject*>());
+
+        QVERIFY(QMetaObject::invokeMethod(messages, "showError", Q_ARG(QString, QStringLiteral("Склад недоступен"))));
+        auto* bar = host->findChild<QQuickItem*>(QStringLiteral("snackBar"));
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->opacity(), 1.0);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->property("message").toString(), QStringLiteral("Склад недоступен"));
+        const QRectF shown = bar->mapRectToScene(bar->boundingRect());
+        QVERIFY(QRectF(QPointF(0, 0), view->size()).contains(shown));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000);  // its time is up
     }
 };
 
