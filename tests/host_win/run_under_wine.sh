@@ -68,7 +68,8 @@ cp "$host" "$driver" "$work/"
 cd "$work"
 status=0
 scenario() {
-  local name=$1 dpi=$2 attempt rc out="driver-$name-$dpi.out"
+  local name=$1 dpi=$2 attempt rc out
+  out="driver-$name-$dpi.out"
   for attempt in 1 2 3; do
     echo "== $name at $dpi DPI (${SECONDS}s)$( ((attempt > 1)) && echo ", attempt $attempt")"
     rc=0
