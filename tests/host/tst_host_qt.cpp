@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 using namespace velkaro;
@@ -225,8 +227,8 @@ private slots:
     // Started as the program starts it, up to the sign-in screen, the module's messages reach the
     // window: the root view's message host sits in the window's popup layer, the views' message
     // service is the one the composition root gave the screens, and a message shown is drawn there
-    // until its time is up.
-    void realModuleShowsItsMessages() {
+    // until its time is up; and its views build without Qt's warnings.
+    void realModuleShowsItsMessagesAndBuildsViewsQuietly() {
         QTemporaryDir home;
         QVERIFY(home.isValid());
         // Named but unreachable: enough for the start to reach the sign-in screen.
@@ -282,6 +284,23 @@ private slots:
         const QRectF shown = bar->mapRectToScene(bar->boundingRect());
         QVERIFY(QRectF(QPointF(0, 0), view->size()).contains(shown));
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000);  // its time is up
+
+        // The period panel (the dashboard's date filter) builds its month without a warning per day.
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg) warnings << text;
+            });
+        QQmlComponent panelComponent(qml);
+        panelComponent.setData("import QtQuick\nimport Velkaro.App\n"
+                               "CompactDateRangePanel { width: 360; height: 520; "
+                               "controller: CompactDateRangeController {} }\n",
+                               QUrl());
+        std::unique_ptr<QObject> panel(panelComponent.create(qmlContext(root)));
+        qInstallMessageHandler(previous);
+        QVERIFY2(panel, qPrintable(panelComponent.errorString()));
+        QVERIFY2(warnings.filter(QStringLiteral("context")).isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 };
 
