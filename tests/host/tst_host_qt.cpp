@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +21,8 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 using namespace velkaro;
 using namespace velkaro::host;
@@ -217,6 +222,85 @@ private slots:
         QVERIFY(renderedBeforeShown);
         QVERIFY(!window.Handle());
         QVERIFY(!window.Controller());
+    }
+
+    // Started as the program starts it, up to the sign-in screen, the module's messages reach the
+    // window: the root view's message host sits in the window's popup layer, the views' message
+    // service is the one the composition root gave the screens, and a message shown is drawn there
+    // until its time is up; and its views build without Qt's warnings.
+    void realModuleShowsItsMessagesAndBuildsViewsQuietly() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        // Named but unreachable: enough for the start to reach the sign-in screen.
+        const QList<std::pair<const char*, QString>> environment{
+            {"VELKARO_BACKEND_URL", QStringLiteral("http://127.0.0.1:9")},
+            {"VELKARO_BACKEND_KEY", QStringLiteral("test-key")},
+            {"VELKARO_DB_PATH", home.filePath(QStringLiteral("velkaro.db"))},
+            {"VELKARO_CONFIG", home.filePath(QStringLiteral("velkaro.conf"))},
+            {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
+            {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
+            {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))},
+        };
+        QList<std::pair<const char*, std::optional<QByteArray>>> saved;
+        for (const auto& [name, value] : environment) {
+            saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            qputenv(name, value.toUtf8());
+        }
+        auto restore = qScopeGuard([&] {
+            for (const auto& [name, value] : saved) value ? qputenv(name, *value) : qunsetenv(name);
+        });
+
+        int argc = 0;
+        PosixPlatform platform(argc, nullptr);
+        QtEngineLibrary engine(argc, nullptr);
+        EngineProject project = MakeEngineProject("data", '/', platform.ModuleFileName());
+        HostWindow window(platform, engine, project, NativePlugins());
+        QVERIFY(window.Open(kWindowTitle, kWindowOrigin, kWindowSize));
+        QQuickWindow* view = static_cast<QtViewController*>(window.Controller())->View();
+        QVERIFY(view);
+
+        QQuickItem* root = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((root = view->findChild<QQuickItem*>(QStringLiteral("rootView"))), 30000);
+        auto* host = root->findChild<QQuickItem*>(QStringLiteral("snackBarHost"));
+        QVERIFY(host);
+        QCOMPARE(host->window(), view);
+        QVERIFY(host->parentItem());
+        QVERIFY(host->width() > 0 && host->height() > 0);
+
+        QQmlEngine* qml = qmlEngine(root);
+        QVERIFY(qml);
+        const int type = qmlTypeId("Velkaro.App", 1, 0, "SnackBarService");
+        QVERIFY(type >= 0);
+        auto* messages = qml->singletonInstance<QObject*>(type);
+        QVERIFY(messages);
+        QCOMPARE(messages, qml->property("_velkaroSnackBars").value<QObject*>());
+
+        QVERIFY(QMetaObject::invokeMethod(messages, "showError", Q_ARG(QString, QStringLiteral("Склад недоступен"))));
+        auto* bar = host->findChild<QQuickItem*>(QStringLiteral("snackBar"));
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->opacity(), 1.0);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->property("message").toString(), QStringLiteral("Склад недоступен"));
+        const QRectF shown = bar->mapRectToScene(bar->boundingRect());
+        QVERIFY(QRectF(QPointF(0, 0), view->size()).contains(shown));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000);  // its time is up
+
+        // The period panel (the dashboard's date filter) builds its month without a warning per day.
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg) warnings << text;
+            });
+        QQmlComponent panelComponent(qml);
+        panelComponent.setData("import QtQuick\nimport Velkaro.App\n"
+                               "CompactDateRangePanel { width: 360; height: 520; "
+                               "controller: CompactDateRangeController {} }\n",
+                               QUrl());
+        std::unique_ptr<QObject> panel(panelComponent.create(qmlContext(root)));
+        qInstallMessageHandler(previous);
+        QVERIFY2(panel, qPrintable(panelComponent.errorString()));
+        QVERIFY2(warnings.filter(QStringLiteral("context")).isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 };
 

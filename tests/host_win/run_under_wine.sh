@@ -53,18 +53,41 @@ echo "== Wine prefix in $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 run 30 "$wineserver" -p
 run 120 "$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "FAIL: wineboot"; exit 1; }
+# wineboot returns before the prefix's own services have settled; on a busy machine the first
+# program started then can end at once without running. A program that answers shows Wine is ready.
+ready=0
+for _ in 1 2 3 4 5; do
+  if run 60 "$wine" cmd.exe /c echo velkaro-wine-ready 2>>"$work/wineboot.log" | grep -q velkaro-wine-ready; then
+    ready=1
+    break
+  fi
+done
+((ready)) || { cat "$work/wineboot.log"; echo "FAIL: Wine does not run programs in the new prefix"; exit 1; }
 
 cp "$host" "$driver" "$work/"
 cd "$work"
 status=0
 scenario() {
-  local name=$1 dpi=$2
-  echo "== $name at $dpi DPI (${SECONDS}s)"
-  if ! run 90 "$wine" host_driver.exe Velkaro.exe "standin-$name-$dpi.log" "$name" "$dpi"; then
-    status=1
-    echo "-- engine log:"
-    cat "standin-$name-$dpi.log" 2>/dev/null || echo "(none)"
-  fi
+  local name=$1 dpi=$2 attempt rc out
+  out="driver-$name-$dpi.out"
+  for attempt in 1 2 3; do
+    echo "== $name at $dpi DPI (${SECONDS}s)$( ((attempt > 1)) && echo ", attempt $attempt")"
+    rc=0
+    run 90 "$wine" host_driver.exe Velkaro.exe "standin-$name-$dpi.log" "$name" "$dpi" >"$out" 2>&1 || rc=$?
+    cat "$out"
+    ((rc == 0)) && return 0
+    # The driver reports every check it makes. A run without a single report never reached the
+    # driver's code: Wine's own start failed (seen under load), which is retried; anything the driver
+    # itself found is not.
+    if ((attempt < 3)) && ! grep -qE '^(ok|FAIL) ' "$out"; then
+      echo "-- Wine ended the driver before it ran (exit $rc); starting it again"
+      continue
+    fi
+    break
+  done
+  status=1
+  echo "-- exit $rc; engine log:"
+  cat "standin-$name-$dpi.log" 2>/dev/null || echo "(none)"
 }
 
 scenario window 96

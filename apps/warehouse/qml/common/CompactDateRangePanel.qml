@@ -179,42 +179,64 @@ ColumnLayout {
             }
         }
 
-        MonthGrid {
+        // Six weeks from the Monday on or before the month's first day. The stock month grid is not
+        // used: it writes a context property into each day's context, which Qt refuses (with a
+        // warning per day) for days that declare required properties.
+        Item {
+            id: monthGrid
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Component.onCompleted: locale = Qt.locale("ru_RU")
-            year: panel.controller.shownYear
-            month: panel.controller.shownMonth - 1
-            spacing: 2
-            delegate: AbstractButton {
-                id: dayCell
-                required property int day
-                required property int month
-                required property int year
-                required property bool today
-                readonly property bool inMonth: month === panel.controller.shownMonth - 1
-                readonly property bool selectable: inMonth && panel.controller.isSelectable(year, month + 1, day)
-                readonly property bool highlighted: inMonth && panel.highlightKey !== ""
-                                                    && panel.controller.isHighlighted(year, month + 1, day)
-                enabled: selectable
-                onClicked: panel.controller.pickDay(year, month + 1, day)
-                background: Rectangle {
-                    anchors.centerIn: parent
-                    width: Math.min(dayCell.width, dayCell.height, 36)
-                    height: width
-                    radius: width / 2
-                    color: dayCell.highlighted ? AppTheme.primary
-                                               : dayCell.hovered ? panel.faded(panel.ink, 0.08) : AppTheme.transparent
-                    border.width: dayCell.today && !dayCell.highlighted && dayCell.inMonth ? 1 : 0
-                    border.color: AppTheme.primaryText
-                }
-                contentItem: Label {
-                    text: dayCell.inMonth ? dayCell.day : ""
-                    font.pixelSize: 13
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: dayCell.highlighted ? AppTheme.onAccent
-                                               : panel.faded(panel.ink, dayCell.selectable ? 1 : 0.3)
+            implicitWidth: 7 * 32 + 6 * monthGrid.spacing
+            implicitHeight: 6 * 32 + 5 * monthGrid.spacing
+            readonly property int spacing: 2
+            readonly property int shownYear: panel.controller.shownYear
+            readonly property int shownMonth: panel.controller.shownMonth - 1
+            readonly property int lead: (new Date(shownYear, shownMonth, 1).getDay() + 6) % 7
+            readonly property real cellWidth: (width - spacing * 6) / 7
+            readonly property real cellHeight: (height - spacing * 5) / 6
+
+            Repeater {
+                model: 42
+                delegate: AbstractButton {
+                    id: dayCell
+                    required property int index
+                    readonly property var date: new Date(monthGrid.shownYear, monthGrid.shownMonth,
+                                                         1 - monthGrid.lead + index)
+                    readonly property int day: date.getDate()
+                    readonly property int month: date.getMonth()
+                    readonly property int year: date.getFullYear()
+                    readonly property bool today: {
+                        const now = new Date()
+                        return now.getFullYear() === year && now.getMonth() === month && now.getDate() === day
+                    }
+                    readonly property bool inMonth: month === monthGrid.shownMonth
+                    readonly property bool selectable: inMonth && panel.controller.isSelectable(year, month + 1, day)
+                    readonly property bool highlighted: inMonth && panel.highlightKey !== ""
+                                                        && panel.controller.isHighlighted(year, month + 1, day)
+                    x: (index % 7) * (monthGrid.cellWidth + monthGrid.spacing)
+                    y: Math.floor(index / 7) * (monthGrid.cellHeight + monthGrid.spacing)
+                    width: monthGrid.cellWidth
+                    height: monthGrid.cellHeight
+                    enabled: selectable
+                    onClicked: panel.controller.pickDay(year, month + 1, day)
+                    background: Rectangle {
+                        anchors.centerIn: parent
+                        width: Math.min(dayCell.width, dayCell.height, 36)
+                        height: width
+                        radius: width / 2
+                        color: dayCell.highlighted ? AppTheme.primary
+                                                   : dayCell.hovered ? panel.faded(panel.ink, 0.08) : AppTheme.transparent
+                        border.width: dayCell.today && !dayCell.highlighted && dayCell.inMonth ? 1 : 0
+                        border.color: AppTheme.primaryText
+                    }
+                    contentItem: Label {
+                        text: dayCell.inMonth ? dayCell.day : ""
+                        font.pixelSize: 13
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: dayCell.highlighted ? AppTheme.onAccent
+                                                   : panel.faded(panel.ink, dayCell.selectable ? 1 : 0.3)
+                    }
                 }
             }
         }

@@ -14,6 +14,8 @@
 #include "services/push/firebase_push_bootstrap.h"
 #include "services/push/push_kit.h"
 
+#include <QLoggingCategory>
+
 #include <stdexcept>
 
 namespace velkaro {
@@ -77,6 +79,15 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     AppRootParts parts;
     try {
         parts.config = m_steps.loadConfig();
+        if (parts.config.ratesUrl.isEmpty()) {
+            qCInfo(lcApp).noquote() << QStringLiteral(
+                "[Velkaro] No exchange-rates address is set (VELKARO_RATES_URL, or rates_url under [services] in "
+                "%1): amounts in other currencies use the built-in rates.")
+                .arg(parts.config.configFilePath.isEmpty() ? AppConfig::defaultFilePath()
+                                                           : parts.config.configFilePath);
+            // Said once here: every download try would only repeat it in other words.
+            QLoggingCategory::setFilterRules(QStringLiteral("velkaro.currency.warning=false"));
+        }
         parts.backend = m_steps.initBackend(parts.config);
         qCInfo(lcApp).noquote() << "[Velkaro] Supabase initialized ✅";
     } catch (...) {

@@ -37,17 +37,27 @@ QQuickItem* ViewHost::show(const QString& name, const QVariantMap& properties, P
     // The view's own context carries its scope; it lives as long as the view.
     auto* context = new QQmlContext(m_engine.rootContext());
     if (scope) ProviderScope::install(*context, scope);
-    QObject* object = component.createWithInitialProperties(properties, context);
-    auto* item = qobject_cast<QQuickItem*>(object);
-    if (!item) {
+    auto fail = [&](QObject* object) {
         delete object;
         delete context;
         throw std::runtime_error(component.errorString().trimmed().toStdString());
+    };
+    // The view is put in the window before its bindings first run: what asks for its window then
+    // (the popup layer the snack bar host lives in, Window.*) must find it, as it is asked only once.
+    QObject* object = component.beginCreate(context);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        if (object) component.completeCreate();
+        fail(object);
     }
-    if (m_current) delete m_current.data();
     QQuickItem* content = m_window.contentItem();
-    item->setParentItem(content);
     item->setParent(&m_window);
+    item->setParentItem(content);
+    item->setSize(content->size());
+    if (!properties.isEmpty()) component.setInitialProperties(item, properties);
+    component.completeCreate();
+    if (component.isError()) fail(item);
+    if (m_current) delete m_current.data();
     auto fit = [content, item] { item->setSize(content->size()); };
     QObject::connect(content, &QQuickItem::widthChanged, item, fit);
     QObject::connect(content, &QQuickItem::heightChanged, item, fit);
