@@ -70,6 +70,10 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON public.customers, public.couriers, publi
     public.delivery_order_items, public.delivery_order_item_modifiers TO service_role;
 REVOKE ALL ON public.customers, public.couriers, public.delivery_orders, public.delivery_order_items,
     public.delivery_order_item_modifiers FROM anon;
+-- The default privileges give a company's sessions every write; here they have only their steps.
+REVOKE INSERT, DELETE, TRUNCATE ON public.delivery_orders FROM authenticated;
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON public.customers, public.couriers, public.delivery_order_items,
+    public.delivery_order_item_modifiers FROM authenticated;
 
 ALTER TABLE public.customers ENABLE ROW LEVEL SECURITY;
 ALTER TABLE public.customers FORCE ROW LEVEL SECURITY;

@@ -19,6 +19,7 @@
 #include "utils/snack_bar.h"
 #include "src/pg.h"
 
+#include <qcorotimer.h>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QUrlQuery>
@@ -88,6 +89,7 @@ class TstDeliveryOrdersBackend : public QObject {
         QList<Sent> sent;
         bool holdNext = false;  // the next orders answer waits until `released`
         bool released = false;
+        bool heldAnswered = false;  // the held request's answer has come
         bool failing = false;   // requests fail as if the network were down
 
         QList<Sent> sentTo(const QString& table) const {
@@ -113,15 +115,9 @@ class TstDeliveryOrdersBackend : public QObject {
             const bool hold = self->holdNext && isOrders(request);
             if (hold) self->holdNext = false;
             HttpResponse response = co_await self->wire->send(request);
-            if (hold) {
-                QEventLoop wait;
-                QTimer tick;
-                QObject::connect(&tick, &QTimer::timeout, &wait, [&] {
-                    if (self->released) wait.quit();
-                });
-                tick.start(5);
-                wait.exec();
-            }
+            // The answer is in; it is handed back only once the test lets it go.
+            if (hold) self->heldAnswered = true;
+            while (hold && !self->released) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             co_return response;
         });
         d->realtime = std::make_unique<SupabaseRealtimeService>(d->client.get());
@@ -176,11 +172,10 @@ class TstDeliveryOrdersBackend : public QObject {
         return out;
     }
 
-    // Loads once more and waits for that load to end.
+    // Loads once more and waits for that load, and any the channel started meanwhile, to end.
     static void reload(DeliveryOrdersScreenController& screen) {
-        QSignalSpy ended(&screen, &DeliveryOrdersScreenController::loadEnded);
         screen.refresh();
-        QVERIFY(ended.wait(10000));
+        QVERIFY(settle(screen));
     }
 
 private slots:
@@ -212,14 +207,14 @@ private slots:
         QCOMPARE(orders.size(), 1);
         QCOMPARE(orders[0].method, QByteArray("GET"));
         QCOMPARE(orders[0].query,
-                 "select=*, customers(name, phone), delivery_order_items(*, delivery_order_item_modifiers(*))"
+                 "select=*,customers(name,phone),delivery_order_items(*,delivery_order_item_modifiers(*))"
                  "&warehouse_id=eq." + w +
                  "&or=(delivery_type.neq.\"freelance\",items_total.gt.\"0\")"
                  "&status=neq.pending&status=neq.courier_assigned&status=neq.payment_sent"
                  "&order=created_at.desc.nullslast&limit=200");
         const QList<Sent> items = d->sentTo("delivery_order_items");
         QCOMPARE(items.size(), 1);
-        QCOMPARE(items[0].query, "select=*, delivery_order_item_modifiers(*)&order_id=eq." + bare);
+        QCOMPARE(items[0].query, "select=*,delivery_order_item_modifiers(*)&order_id=eq." + bare);
         QCOMPARE(screen.assembly().size(), 3);
 
         d->sent.clear();
@@ -304,12 +299,12 @@ private slots:
         d->holdNext = true;
         d->released = false;
         screen.refresh();  // answers with one order, then waits
-        QTRY_VERIFY(!d->holdNext);
+        QTRY_VERIFY(d->heldAnswered);
         const QString second = addOrder(w, "confirmed", 1);
-        reload(screen);
-        QCOMPARE(ids(screen.assembly()), (QStringList{second, first}));
+        screen.refresh();
+        QTRY_COMPARE(ids(screen.assembly()), (QStringList{second, first}));
         d->released = true;
-        QVERIFY(ended.wait(10000));
+        QVERIFY(settle(screen));
         QCOMPARE(ids(screen.assembly()), (QStringList{second, first}));
 
         d->failing = true;
@@ -341,13 +336,14 @@ private slots:
         QCOMPARE(patch.method, QByteArray("PATCH"));
         QCOMPARE(QJsonDocument::fromJson(patch.body).object(), (QJsonObject{{"status", "assembling"}}));
         QCOMPARE(pgText("SELECT status FROM delivery_orders WHERE id = $1", {confirmed}), "assembling");
-        QCOMPARE(screen.assembly().first().toMap().value("status").toString(), "assembling");
+        QCOMPARE(screen.assembly().value(ids(screen.assembly()).indexOf(confirmed)).toMap().value("status").toString(),
+                 "assembling");
 
         screen.setOrderStatus(ready, "assembling");
         QVERIFY(settle(screen));
         QCOMPARE(pgText("SELECT status FROM delivery_orders WHERE id = $1", {ready}), "ready");
         QVERIFY2(d->snackBars->message().startsWith("Ошибка: "), qPrintable(d->snackBars->message()));
-        QCOMPARE(d->snackBars->color(), SnackBarService::errorColor());
+        QCOMPARE(d->snackBars->color().rgb(), SnackBarService::errorColor().rgb());
 
         screen.setOrderStatus(foreign, "ready");
         QVERIFY(settle(screen));
@@ -368,6 +364,9 @@ private slots:
         QVERIFY(!runError(c.from("delivery_orders").update(QJsonObject{{"delivery_fee", 0}}).eq("id", verified)).isEmpty());
         QVERIFY(!runError(c.from("delivery_orders").update(QJsonObject{{"status", "delivered"}}).eq("id", verified)).isEmpty());
         QVERIFY(!runError(c.from("delivery_orders").insert(QJsonObject{{"warehouse_id", w}})).isEmpty());
+        QVERIFY(!runError(c.from("delivery_orders").remove().eq("id", verified)).isEmpty());
+        QVERIFY(!runError(c.from("delivery_order_items").update(QJsonObject{{"total", 0}}).eq("order_id", verified))
+                     .isEmpty());
         QVERIFY(runError(c.from("delivery_orders").update(QJsonObject{{"status", "ready"}}).eq("id", verified)).isEmpty());
         QCOMPARE(pgText("SELECT status || '|' || delivery_fee FROM delivery_orders WHERE id = $1", {verified}), "ready|50");
     }
