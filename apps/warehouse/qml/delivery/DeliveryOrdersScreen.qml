@@ -68,10 +68,9 @@ Rectangle {
                 objectName: "assemblyTabButton"
                 font: AppTypography.labelLarge.font
                 contentItem: Item {
-                    implicitWidth: assemblyRow.implicitWidth
-                    implicitHeight: assemblyRow.implicitHeight
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
                     Row {
-                        id: assemblyRow
                         anchors.centerIn: parent
                         spacing: 6
                         Label {
@@ -85,11 +84,10 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: ctl.activeCount > 0
                             height: 20
-                            width: Math.max(20, pillText.implicitWidth + 10)
+                            width: Math.max(20, children[0].implicitWidth + 10)
                             radius: 10
                             color: "#3B82F6"
                             Label {
-                                id: pillText
                                 anchors.centerIn: parent
                                 text: ctl.activeCount
                                 font.family: AppTypography.labelSmall.font.family

@@ -248,7 +248,7 @@ Rectangle {
             Label {
                 objectName: "goodsTotal"
                 text: root.order.total
-                font.family: AppTypography.titleLarge.font.family
+                font.family: AppTypography.headlineSmall.font.family
                 font.pixelSize: 20
                 font.weight: Font.Bold
                 color: root.ink
