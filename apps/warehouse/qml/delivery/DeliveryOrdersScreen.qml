@@ -159,6 +159,8 @@ Rectangle {
         closePolicy: Popup.NoAutoClose
         visible: ctl.stepping
         padding: 24
+        // Parented to the overlay, the popup does not inherit the screen's accent.
+        Material.accent: AppTheme.primary
         background: Rectangle { radius: 16; color: AppTheme.current.dialogBackground }
         contentItem: BusyIndicator { running: true }
     }
