@@ -159,9 +159,11 @@ Rectangle {
         closePolicy: Popup.NoAutoClose
         visible: ctl.stepping
         padding: 24
-        // Parented to the overlay, the popup does not inherit the screen's accent.
-        Material.accent: AppTheme.primary
         background: Rectangle { radius: 16; color: AppTheme.current.dialogBackground }
-        contentItem: BusyIndicator { running: true }
+        // Parented to the overlay, the spinner does not inherit the screen's accent.
+        contentItem: BusyIndicator {
+            running: true
+            Material.accent: AppTheme.primary
+        }
     }
 }
