@@ -5,7 +5,9 @@
 #include <qcorotimer.h>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <chrono>
 
@@ -32,6 +34,59 @@ HttpResponse offline() {
     return response;
 }
 
+QJsonObject demoOrder(const QString& n, const QString& status, const QString& requested, const QString& approved,
+                      const QString& payment, double itemsTotal, const QString& customer, const QString& note,
+                      int goods, const QDateTime& created) {
+    static const QStringList names{QStringLiteral("Молоко «Бишкек Сүт» 1 л"), QStringLiteral("Хлеб белый"),
+                                   QStringLiteral("Сыр «Российский» 0,5 кг"), QStringLiteral("Яблоки зелёные"),
+                                   QStringLiteral("Кофе молотый 250 г")};
+    QJsonArray items;
+    for (int i = 0; i < goods; ++i) {
+        QJsonArray modifiers;
+        if (i == 0 && goods > 2)
+            modifiers = {QJsonObject{{"modifier_name", QStringLiteral("Без лактозы")}},
+                         QJsonObject{{"modifier_name", QStringLiteral("В пакет")}}};
+        items.append(QJsonObject{{"order_id", "do-" + n}, {"name", names[i % names.size()]},
+                                 {"quantity", i == 3 ? 2.7 : 1 + i % 2}, {"total", 95.0 * (i + 1)},
+                                 {"delivery_order_item_modifiers", modifiers}});
+    }
+    QJsonObject order{{"id", "do-" + n}, {"warehouse_id", "wh-1"}, {"order_number", "10" + n},
+                      {"status", status}, {"delivery_type", "store"}, {"items_total", itemsTotal},
+                      {"delivery_fee", 150}, {"payment_method", payment},
+                      {"delivery_address", QStringLiteral("ул. Киевская, 95, кв. 12")},
+                      {"created_at", created.toUTC().toString(Qt::ISODate)},
+                      {"customers", customer.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                       : QJsonValue(QJsonObject{{"name", customer},
+                                                                                {"phone", "+996 555 200 301"}})},
+                      {"delivery_order_items", items}};
+    if (!requested.isEmpty()) order.insert("requested_transport", requested);
+    if (!approved.isEmpty()) order.insert("approved_transport", approved);
+    if (!note.isEmpty()) order.insert("customer_note", note);
+    return order;
+}
+
+// The warehouse's orders in every status the screen shows, newest first.
+QJsonArray demoDeliveryOrders(const QDateTime& now) {
+    const auto at = [&now](int minutes) { return now.addSecs(-60 * minutes); };
+    return {
+        demoOrder("41", "confirmed", "bicycle", "car", "transfer", 860, QStringLiteral("Тимур"),
+                  QStringLiteral("Позвонить за 10 минут"), 2, at(6)),
+        demoOrder("39", "payment_verified", "motorcycle", "motorcycle", "cash", 2140, QString(), {}, 5, at(12)),
+        demoOrder("37", "assembling", "truck", "car", "cash", 1250, QStringLiteral("Айгуль"),
+                  QStringLiteral("Без лука, пожалуйста"), 3, at(20)),
+        demoOrder("36", "ready", "car", {}, "card", 990, QStringLiteral("Нурлан"), {}, 1, at(31)),
+        demoOrder("34", "picked_up", "car", "truck", "transfer", 1580, QStringLiteral("Айжан"), {}, 2, at(55)),
+        demoOrder("33", "arrived", "scooter", {}, "cash", 310, QStringLiteral("Бакыт"), {}, 1, at(70)),
+        demoOrder("32", "delivered", "car", {}, "cash", 2480, QStringLiteral("Эрлан"), {}, 3, at(180)),
+        demoOrder("31", "cancelled_by_customer", {}, {}, "transfer", 540, QStringLiteral("Нуриза"), {}, 1, at(300)),
+        demoOrder("30", "cancelled_by_customer_late", {}, {}, "cash", 1120, QString(), {}, 5, at(480)),
+        demoOrder("29", "cancelled_by_store", {}, {}, "cash", 780, QStringLiteral("Тимур"), {}, 2, at(1440)),
+        demoOrder("28", "cancelled_by_courier", "car", {}, "transfer", 1450, QStringLiteral("Айгуль"), {}, 4,
+                  at(2880)),
+        demoOrder("27", "cancelled_no_courier", "truck", {}, "cash", 260, QStringLiteral("Бакыт"), {}, 1, at(4320)),
+    };
+}
+
 QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions options) {
     const QString path = request.url.path();
     const bool read = request.method == "GET" || request.method == "HEAD";
@@ -45,7 +100,13 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
     if (path.endsWith(QLatin1String("/rpc/is_login_taken"))) co_return answer(false);
     if (path.endsWith(QLatin1String("/rpc/role_has_pin"))) co_return answer(true);
     if (path.contains(QLatin1String("/rpc/"))) co_return offline();  // e.g. the session renewal
+    if (path.endsWith(QLatin1String("/delivery_orders")) && request.method == "PATCH" &&
+        options.deliveryStepHangs) {
+        co_await QCoro::sleepFor(std::chrono::minutes(2));
+    }
     if (!read) co_return offline();                                  // writes wait for a connection
+    if (path.endsWith(QLatin1String("/delivery_orders")))
+        co_return answer(options.deliveryOrders ? demoDeliveryOrders(QDateTime::currentDateTime()) : QJsonArray());
     if (path.endsWith(QLatin1String("/employees")))
         co_return answer(options.staff ? demoEmployees() : QJsonArray());
     if (path.endsWith(QLatin1String("/warehouse_store_categories")))

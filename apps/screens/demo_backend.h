@@ -17,6 +17,8 @@ struct DemoBackendOptions {
     bool kitchen = false;      // the warehouses are cafés (kitchen mode)
     bool serviceRequests = true;  // the customers' service requests; otherwise none
     bool clients = true;          // the client book; otherwise none
+    bool deliveryOrders = true;   // the marketplace's orders of the warehouse; otherwise none
+    bool deliveryStepHangs = false;  // a status step of an order gets no answer while the picture is taken
 };
 
 // A client whose requests the stand-in answers.

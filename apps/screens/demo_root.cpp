@@ -145,7 +145,9 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
         // Lists load from the demo database; no backend pushes changes.
         tableChangeSourceProvider.overrideWithValue(noTableChanges()),
         themeModeProvider.overrideWithValue(options.dark ? ThemeMode::Dark : ThemeMode::Light),
-        pendingDeliveryCountProvider.overrideWithValue(options.deliveryBadge),
+        pendingDeliveryCountProvider.overrideWith([badge = options.deliveryBadge](vx::Ref&) {
+            return std::make_unique<PendingCountNotifier>(badge);
+        }),
     };
     if (options.biometric)
         parts.overrides.push_back(biometricServiceProvider.overrideWithValue(

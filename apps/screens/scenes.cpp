@@ -814,6 +814,30 @@ QCoro::Task<> receiptCrop(Stage& stage) {
     co_await stage.waitForObject("imageCropDialog");
 }
 
+// ---- delivery orders ----
+
+QCoro::Task<QObject*> deliveryOrdersLoaded(Stage& stage) {
+    QObject* ctl = stage.findClass("DeliveryOrdersScreenController");
+    const std::function<bool()> ready = [ctl] { return !ctl->property("loading").toBool(); };
+    const QString what = QStringLiteral("the delivery orders");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> deliveryAssembly(Stage& stage) {
+    co_await deliveryOrdersLoaded(stage);
+}
+
+QCoro::Task<> deliveryHistory(Stage& stage) {
+    QObject* ctl = co_await deliveryOrdersLoaded(stage);
+    Stage::set(ctl, "currentTab", 1);
+}
+
+QCoro::Task<> deliveryStep(Stage& stage) {
+    QObject* ctl = co_await deliveryOrdersLoaded(stage);
+    Stage::call(ctl, "setOrderStatus", {QStringLiteral("do-41"), QStringLiteral("assembling")});
+}
+
 // ---- services ----
 
 QCoro::Task<QObject*> servicesCatalogue(Stage& stage) {
@@ -1290,6 +1314,26 @@ const QList<Scene>& scenes() {
          {},
          {}},
         {"services-requests", "services, the requests tab", "/services", {}, servicesRequests, {}},
+        {"delivery-orders", "delivery orders, the assembly tab", "/delivery-orders", {}, deliveryAssembly, {}},
+        {"delivery-history", "delivery orders, the history tab", "/delivery-orders", {}, deliveryHistory, {}},
+        {"delivery-empty",
+         "delivery orders of a warehouse without orders, the assembly tab",
+         "/delivery-orders",
+         [](DemoOptions& o) { o.backend.deliveryOrders = false; },
+         deliveryAssembly,
+         {}},
+        {"delivery-history-empty",
+         "delivery orders of a warehouse without orders, the history tab",
+         "/delivery-orders",
+         [](DemoOptions& o) { o.backend.deliveryOrders = false; },
+         deliveryHistory,
+         {}},
+        {"delivery-step",
+         "delivery orders, a status step waiting for the server",
+         "/delivery-orders",
+         [](DemoOptions& o) { o.backend.deliveryStepHangs = true; },
+         deliveryStep,
+         {}},
         {"services-requests-empty",
          "services, the requests tab without requests",
          "/services",

@@ -115,4 +115,83 @@ FROM (VALUES
     ('5', '901', 'Эрлан', '+996 555 987 654', 'с. Чон-Арык', 'За городом', 'cancelled', NULL, NULL, interval '6 days'))
     AS r(n, service, customer, phone, address, description, status, price, notes, age);
 
+-- ---------------------------------------------------------------------------------------------------
+-- Delivery orders of the marketplace for the central warehouse, one in every status, at times
+-- relative to the seeding (newest first on the orders screen). Customers and couriers are the
+-- platform's; the store sees them only through its orders.
+
+INSERT INTO public.customers (id, name, phone) VALUES
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000b01', 'Айгуль', '+996 555 200 301'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000b02', 'Тимур', '+996 700 410 512'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000b03', NULL, NULL);
+
+INSERT INTO public.couriers (id, name, phone, transport) VALUES
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c01', 'Нурлан', '+996 555 900 100', 'car');
+
+INSERT INTO public.delivery_orders (id, warehouse_id, customer_id, courier_id, order_number, status,
+                                    delivery_type, items_total, delivery_fee, payment_method, delivery_address,
+                                    customer_note, requested_transport, approved_transport, created_at)
+SELECT '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000a' || o.n, '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301',
+       '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000b' || o.customer,
+       CASE WHEN o.courier THEN '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c01' END,
+       o.number, o.status, o.kind, o.items_total, o.fee, o.payment, o.address, o.note, o.requested, o.approved,
+       now() - o.age
+FROM (VALUES
+    ('01', '01', false, '1042', 'pending',                    'store',     1250::float8, 150::float8, 'cash',
+     'ул. Киевская, 95, кв. 12', NULL, 'car', NULL, interval '2 minutes'),
+    ('02', '02', false, '1041', 'confirmed',                  'store',     860, 120, 'transfer',
+     'мкр. Джал, 23, кв. 5', 'Позвонить за 10 минут', 'bicycle', 'car', interval '6 minutes'),
+    ('03', '01', false, '1040', 'payment_sent',               'store',     430, 100, 'transfer',
+     'ул. Исанова, 40', NULL, NULL, NULL, interval '9 minutes'),
+    ('04', '03', false, '1039', 'payment_verified',           'store',     2140, 150, 'transfer',
+     'пр. Чуй, 128, офис 3', NULL, 'motorcycle', 'motorcycle', interval '12 minutes'),
+    ('05', '02', false, '1038', 'payment_verified',           'freelance', 640, 0, 'card',
+     'ул. Токтогула, 17', NULL, 'scooter', NULL, interval '15 minutes'),
+    ('06', '01', false, '1037', 'assembling',                 'store',     1250, 150, 'cash',
+     'ул. Ахунбаева, 7, кв. 88', 'Без лука, пожалуйста', 'truck', 'car', interval '20 minutes'),
+    ('07', '02', false, '1036', 'ready',                      'store',     990, 150, 'cash',
+     'мкр. Асанбай, 12, кв. 40', NULL, 'car', NULL, interval '31 minutes'),
+    ('08', '03', true,  '1035', 'courier_assigned',           'store',     720, 120, 'cash',
+     'ул. Боконбаева, 3', NULL, 'car', 'car', interval '40 minutes'),
+    ('09', '01', true,  '1034', 'picked_up',                  'store',     1580, 150, 'transfer',
+     'ул. Фрунзе, 55', NULL, 'car', 'truck', interval '55 minutes'),
+    ('10', '02', true,  '1033', 'arrived',                    'store',     310, 100, 'cash',
+     'ул. Раззакова, 19', NULL, 'bicycle', NULL, interval '70 minutes'),
+    ('11', '01', true,  '1032', 'delivered',                  'store',     2480, 150, 'cash',
+     'ул. Московская, 201', NULL, 'car', NULL, interval '3 hours'),
+    ('12', '02', false, '1031', 'cancelled_by_customer',      'store',     540, 100, 'transfer',
+     'ул. Суеркулова, 8', NULL, NULL, NULL, interval '5 hours'),
+    ('13', '03', false, '1030', 'cancelled_by_customer_late', 'store',     1120, 150, 'cash',
+     'ул. Жибек Жолу, 140', NULL, NULL, NULL, interval '8 hours'),
+    ('14', '01', false, '1029', 'cancelled_by_store',         'store',     780, 120, 'cash',
+     'ул. Горького, 1', NULL, NULL, NULL, interval '1 day'),
+    ('15', '02', true,  '1028', 'cancelled_by_courier',       'store',     1450, 150, 'transfer',
+     'ул. Льва Толстого, 36', NULL, 'car', NULL, interval '2 days'),
+    ('16', '03', false, '1027', 'cancelled_no_courier',       'store',     260, 100, 'cash',
+     'с. Кой-Таш', NULL, 'truck', NULL, interval '3 days'),
+    -- the platform's freelance delivery with nothing to assemble: never shown to the store
+    ('17', '01', false, '1026', 'assembling',                 'freelance', 0, 200, 'cash',
+     'ул. Байтик Баатыра, 2', NULL, NULL, NULL, interval '4 minutes'))
+    AS o(n, customer, courier, number, status, kind, items_total, fee, payment, address, note, requested,
+         approved, age);
+
+-- Goods: each order with one to five lines; a few lines with modifiers.
+INSERT INTO public.delivery_order_items (id, order_id, name, quantity, price, total)
+SELECT '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000d' || o.n || i.k, '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000a' || o.n,
+       i.name, i.quantity, i.price, i.quantity * i.price
+FROM (SELECT lpad(g::text, 2, '0') AS n, g FROM generate_series(1, 16) g) o
+CROSS JOIN LATERAL (VALUES
+    ('1', 'Молоко «Бишкек Сүт» 1 л', 2::float8, 95::float8),
+    ('2', 'Хлеб белый', 1, 40),
+    ('3', 'Сыр «Российский» 0,5 кг', 1, 430),
+    ('4', 'Яблоки зелёные', 2.7, 120),
+    ('5', 'Кофе молотый 250 г', 1, 520)) AS i(k, name, quantity, price)
+WHERE i.k::int <= 1 + (o.g % 5);
+
+INSERT INTO public.delivery_order_item_modifiers (id, item_id, modifier_name, price) VALUES
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e01', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000d061', 'Без лактозы', 20),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e02', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000d062', 'Нарезать', 0),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e03', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000d062', 'В пакет', 0),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e04', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000d041', NULL, 0);
+
 COMMIT;

@@ -77,6 +77,7 @@ AppRoot::AppRoot(AppRootParts parts)
         secureStoreProvider.overrideWithValue(m_secureStore.get()),
         imageCacheProvider.overrideWithValue(m_imageCache.get()),
         snackBarServiceProvider.overrideWithValue(m_snackBars.get()),
+        notificationServiceProvider.overrideWithValue(m_notifications.get()),
         sessionHooksProvider.overrideWith([this](vx::Ref&) { return sessionHooks(); }),
     };
     for (vx::Override& o : parts.overrides) overrides.push_back(std::move(o));

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the shell shows and starts on behalf of other areas. Until those areas provide them, the
-// stand-ins below show no badge and check for nothing.
+// What the shell shows and starts on behalf of other areas. Until the update check is built, its
+// stand-in below checks for nothing.
 
+#include "providers/delivery_badge_provider.h"
 #include "state/provider.h"
 
 #include <QObject>
@@ -11,9 +12,8 @@
 
 namespace velkaro {
 
-// Pending delivery orders of the selected warehouse: the badge on the delivery-orders item.
-inline const vx::StateProvider<int> pendingDeliveryCountProvider{"pendingDeliveryCount",
-                                                                 [](vx::Ref&) { return 0; }};
+// Pending delivery orders of the selected warehouse, the badge on the delivery-orders item, come from
+// pendingDeliveryCountProvider (providers/delivery_badge_provider.h).
 
 // The update check the shell starts once, 2 s after it first appears; `context` is the shell.
 inline const vx::Provider<std::function<void(QObject* context)>> updateCheckProvider{

@@ -20,6 +20,12 @@ QString TableKey::key() const {
     return k;
 }
 
+QString TableKey::rowFilter() const {
+    if (filterColumn == QLatin1String("warehouse_id"))
+        return QStringLiteral("warehouse_id=eq.") + warehouseId;
+    return QStringLiteral("company_id=eq.") + companyId;
+}
+
 namespace detail {
 
 // The broadcast controller of one key.
@@ -189,9 +195,9 @@ void SupabaseRealtimeService::open(const std::shared_ptr<detail::TableController
     channel->setRejoinPolicy(RealtimeChannel::RejoinPolicy::Manual);  // this service rejoins, per channel
     m_channels.insert(k, channel);
     std::weak_ptr<detail::TableController> weak = controller;
-    // Only this company's rows: other companies' changes never reach the channel.
+    // Only this company's (or warehouse's) rows: other companies' changes never reach the channel.
     channel->onPostgresChanges(PostgresChangeBinding{QStringLiteral("*"), QStringLiteral("public"), key.table,
-                                                     QStringLiteral("company_id=eq.") + key.companyId},
+                                                     key.rowFilter()},
                                [this, weak](const PostgresChange&) {
                                    if (auto c = weak.lock()) fetch(c);
                                });
@@ -230,7 +236,7 @@ vx::Subscription SupabaseRealtimeService::listenToChanges(const TableKey& key,
     RealtimeChannel* channel = m_realtime->channel(name);
     channel->setRejoinPolicy(RealtimeChannel::RejoinPolicy::Automatic);
     channel->onPostgresChanges(PostgresChangeBinding{QStringLiteral("*"), QStringLiteral("public"), key.table,
-                                                     QStringLiteral("company_id=eq.") + key.companyId},
+                                                     key.rowFilter()},
                                std::move(onChange));
     channel->subscribe([onJoined = std::move(onJoined), table = key.table](ChannelStatus status,
                                                                             const QString& error) {

@@ -26,15 +26,22 @@ struct TableKey {
     QString companyId;
     QString table;
     QString warehouseId;  // empty: the whole company
+    // The column the channel's row filter names: empty for company_id (= companyId); "warehouse_id"
+    // (= warehouseId) for a table that carries no company, such as the marketplace's orders.
+    QString filterColumn = {};
 
     // table_company[_warehouse]; it names the stream and the backend channel.
     QString key() const;
+    // The channel's row filter, `column=eq.value`.
+    QString rowFilter() const;
     // Qt 6.4's QString has no three-way comparison, so the family's ordering is spelled out.
     friend bool operator==(const TableKey& a, const TableKey& b) {
-        return std::tie(a.companyId, a.table, a.warehouseId) == std::tie(b.companyId, b.table, b.warehouseId);
+        return std::tie(a.companyId, a.table, a.warehouseId, a.filterColumn) ==
+               std::tie(b.companyId, b.table, b.warehouseId, b.filterColumn);
     }
     friend bool operator<(const TableKey& a, const TableKey& b) {
-        return std::tie(a.companyId, a.table, a.warehouseId) < std::tie(b.companyId, b.table, b.warehouseId);
+        return std::tie(a.companyId, a.table, a.warehouseId, a.filterColumn) <
+               std::tie(b.companyId, b.table, b.warehouseId, b.filterColumn);
     }
 };
 

@@ -18,4 +18,8 @@ QCoro::Task<> FirebasePushBootstrap::reRegisterToken(std::optional<QString>) {
     co_return;
 }
 
+QCoro::Task<> FirebasePushBootstrap::updateNotificationPreferences(bool) {
+    co_return;
+}
+
 }  // namespace velkaro

@@ -14,6 +14,8 @@ public:
     static QCoro::Task<> initialize();
     // Nothing to register here; never fails.
     static QCoro::Task<> reRegisterToken(std::optional<QString> customUserId = std::nullopt);
+    // The in-app notification switch changed; no push topic to follow here, so nothing to do.
+    static QCoro::Task<> updateNotificationPreferences(bool enabled);
 };
 
 }  // namespace velkaro
