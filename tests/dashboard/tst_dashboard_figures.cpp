@@ -171,12 +171,16 @@ private slots:
         QTest::addColumn<std::optional<QString>>("warehouse");
         QTest::addColumn<QList<double>>("expected");  // revenue, count, income, audit, transfers, write-offs, expenses, net
         // Only completed till sales (pos or none); the midnight that closes the day belongs to the next.
-        // Receipts in any status; completed write-offs; transfers received, completed, accepted or
-        // partly accepted and priced; expenses but the deleted ones, for the whole company.
+        // Receipts in any status; completed write-offs; transfers received or completed and priced (an
+        // accepted or partly accepted one adds nothing); expenses but the deleted ones, for the whole
+        // company.
         QTest::newRow("5 March, every warehouse")
-            << 5 << kAll << QList<double>{550, 3, 10000, 780, 1500, 75, 33, 550 - 240 - 10000 - 780 - 1500 - 75 - 33};
+            << 5 << kAll
+            << QList<double>{550, 3, 10000, 780, 300, 75, 33, 550 - 240 - 10000 - 780 - 300 - 75 - 33};
         QTest::newRow("5 March, w1") << 5 << kW1
-                                     << QList<double>{350, 2, 10000, 780, 500, 70, 33, 350 - 180 - 10000 - 780 - 500 - 70 - 33};
+                                     << QList<double>{
+                                            350, 2,  10000, 780,
+                                            100, 70, 33,    350 - 180 - 10000 - 780 - 100 - 70 - 33};
         QTest::newRow("6 March: the midnight sale") << 6 << kAll << QList<double>{100, 1, 0, 0, 0, 0, 0, 100 - 80};
         QTest::newRow("4 March: a receipt only") << 4 << kAll << QList<double>{0, 0, 500, 0, 0, 0, 0, -500};
     }

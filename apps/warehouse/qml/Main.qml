@@ -38,6 +38,19 @@ Rectangle {
         }
     }
 
+    // The stock dark theme veils the page behind a modal dialog in light grey; it is dimmed with the
+    // theme's scrim instead, as in the light theme.
+    Connections {
+        target: root.Overlay.overlay
+        function onChildrenChanged() {
+            if (!AppTheme.dark) return
+            for (const child of root.Overlay.overlay.children) {
+                const veil = child as Rectangle
+                if (veil && Qt.colorEqual(veil.color, "#99fafafa")) veil.color = AppTheme.scrim
+            }
+        }
+    }
+
     // App-wide overlays drawn above every screen.
     Item {
         id: overlays
