@@ -896,7 +896,7 @@ QCoro::Task<> seedReportLines(Stage& stage) {
         "UPDATE write_offs SET items_count = (SELECT COUNT(*) FROM write_off_items WHERE write_off_id = "
         "'wo0'), "
         "total_cost = (SELECT SUM(quantity * cost_price) FROM write_off_items WHERE write_off_id = 'wo0'), "
-        "status = 'completed' WHERE id = 'wo0'"));
+        "status = 'completed', employee_id = 'e-2', employee_name = 'Айгуль Бекова' WHERE id = 'wo0'"));
     co_await transfer(1, "Вода минеральная 0,5 л", 24, 24, 35);
     co_await transfer(2, "Сок яблочный 1 л", 12, QVariant(), 92);
     const QString debt = QStringLiteral(

@@ -12,9 +12,8 @@ Rectangle {
     required property AppShellController shell
     readonly property bool expanded: !shell.collapsed
 
-    // A short window (the default 1280 × 720) takes every section at once: the rows close up, the
-    // section titles give way to thin rules, and settings and help share one row. Only a window too
-    // short even for that scrolls the list.
+    // A short window (the default 1280 × 720) takes every section at once: the rows close up and the
+    // section titles give way to thin rules. Only a window too short even for that scrolls the list.
     readonly property int sectionCount: shell.sections.length
     readonly property int rowCount: {
         let n = 0
@@ -25,7 +24,7 @@ Rectangle {
     readonly property real fullHeight: 77 + 16 + sectionCount * 32 + rowCount * 46 + 85 + fixedCount * 46
     readonly property bool dense: height > 0 && height < fullHeight
     readonly property real rowHeight: dense ? Math.max(26, Math.min(44, Math.floor(
-        (height - 154 - 11 * sectionCount - 2 * rowCount) / (rowCount + 1)))) : 44
+        (height - 148 - 9 * sectionCount - 2 * (rowCount + fixedCount)) / (rowCount + fixedCount)))) : 44
 
     objectName: "desktopSidebar"
     width: expanded ? 250 : 72
@@ -126,7 +125,7 @@ Rectangle {
 
                     Item {
                         width: root.expanded ? 202 : 48
-                        height: root.dense ? 9 : root.expanded ? 30 : 16
+                        height: root.dense ? 7 : root.expanded ? 30 : 16
                         Rectangle {
                             visible: root.dense
                             anchors.verticalCenter: parent.verticalCenter
@@ -180,19 +179,14 @@ Rectangle {
         x: root.expanded ? 24 : 12
         spacing: 2
 
-        Flow {
-            width: root.expanded ? 202 : 48
-            spacing: 2
-            Repeater {
-                model: root.shell.fixedItems
-                delegate: SidebarNavItem {
-                    required property var modelData
-                    item: modelData
-                    expanded: root.expanded
-                    width: root.expanded ? (root.dense ? 100 : 202) : 48
-                    height: root.rowHeight
-                    onActivated: root.shell.go(modelData.route)
-                }
+        Repeater {
+            model: root.shell.fixedItems
+            delegate: SidebarNavItem {
+                required property var modelData
+                item: modelData
+                expanded: root.expanded
+                height: root.rowHeight
+                onActivated: root.shell.go(modelData.route)
             }
         }
         Item { width: 1; height: root.dense ? 4 : 8 }
