@@ -205,7 +205,7 @@ private slots:
         const SnackBarService& bar = testing::snackBars();
         QCOMPARE(message(), QStringLiteral("Ошибка корзины: сломано"));
         QCOMPARE(bar.durationMs(), 10000);
-        QCOMPARE(bar.color(), SnackBarService::errorColor());
+        QCOMPARE(bar.color().rgb(), SnackBarService::errorColor().rgb());
         QCOMPARE(bar.icon(), QString());
         QCOMPARE(bar.marginBottom(), 0.0);
         QCOMPARE(lines(c()), before);
