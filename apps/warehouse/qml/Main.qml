@@ -38,22 +38,6 @@ Rectangle {
         }
     }
 
-    // The stock dark theme veils the page behind a modal dialog in light grey; it is dimmed with the
-    // theme's scrim instead, as in the light theme.
-    // A veil joins the overlay before its colour is bound, so it is looked at once the event loop turns.
-    function dimVeils() {
-        if (!AppTheme.dark) return
-        for (const child of root.Overlay.overlay.children) {
-            const veil = child as Rectangle
-            if (veil && Qt.colorEqual(veil.color, "#99fafafa")) veil.color = AppTheme.scrim
-        }
-    }
-    Timer { id: veilCheck; interval: 0; onTriggered: root.dimVeils() }
-    Connections {
-        target: root.Overlay.overlay
-        function onChildrenChanged() { veilCheck.restart() }
-    }
-
     // App-wide overlays drawn above every screen.
     Item {
         id: overlays
