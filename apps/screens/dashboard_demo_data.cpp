@@ -64,6 +64,31 @@ QString at(QDate day, int secs) {
     return QDateTime(day, QTime(0, 0).addSecs(secs)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000"));
 }
 
+// Two thousand clients (a busy year has many), their names taken in turn from a short list.
+QList<DemoParty> defaultClients() {
+    QStringList names;
+    for (const char* name : {"Асель Жумабекова", "Бакыт Асанов", "Гульнара Исакова", "Данияр Токтогулов",
+                             "Елена Ким", "Жылдыз Сыдыкова", "Игорь Петренко", "Канат Мамытов",
+                             "Мээрим Абдыкадырова", "Нурбек Осмонов", "Ольга Смирнова", "Руслан Алиев",
+                             "Салтанат Бекова", "Тимур Эркинбеков", "Чолпон Касымова", "Эрлан Дуйшеев"})
+        names << QString::fromUtf8(name);
+    QList<DemoParty> out;
+    for (int c = 0; c < 2000; ++c) out.append({QStringLiteral("c%1").arg(c), names[c % names.size()]});
+    return out;
+}
+
+const QStringList& defaultServices() {
+    static const QStringList list{QStringLiteral("Доставка по городу"), QStringLiteral("Подарочная упаковка"),
+                                  QStringLiteral("Сборка мебели"), QStringLiteral("Гравировка")};
+    return list;
+}
+
+const QStringList& defaultExecutors() {
+    static const QStringList list{QStringLiteral("Азамат"), QStringLiteral("Айгуль"),
+                                  QStringLiteral("Эрмек")};
+    return list;
+}
+
 }  // namespace
 
 TradingCounts generateTrading(const QString& path, const TradingPlan& plan) {
@@ -80,6 +105,16 @@ TradingCounts generateTrading(const QString& path, const TradingPlan& plan) {
     };
     const auto productName = [&](int i) {
         return own ? QStringLiteral("Товар %1").arg(i) : plan.catalogue[i].name;
+    };
+    const QList<DemoParty> clients = plan.clients.isEmpty() ? defaultClients() : plan.clients;
+    const QStringList& services = plan.services.isEmpty() ? defaultServices() : plan.services;
+    const QStringList& executors = plan.executors.isEmpty() ? defaultExecutors() : plan.executors;
+    // Today's times are squeezed into the part of the day already gone, so nothing lies ahead.
+    const int daySoFar = plan.until.isValid() && plan.until.date() == today
+                             ? std::max(1, plan.until.time().msecsSinceStartOfDay() / 1000 - 1)
+                             : 86400;
+    const auto stamp = [&](QDate day, int secs) {
+        return at(day, day == today && daySoFar < 86400 ? int(qint64(secs) * daySoFar / 86400) : secs);
     };
     std::vector<double> price(count), cost(count);
     if (own) {
@@ -125,21 +160,23 @@ TradingCounts generateTrading(const QString& path, const TradingPlan& plan) {
                 total += qty * price[p];
                 insert(item, {QStringLiteral("%1-%2").arg(id).arg(j), id,
                               service ? QVariant() : QVariant(productId(w, p)),
-                              service ? QStringLiteral("Услуга %1").arg(p % 20) : productName(p), qty,
-                              price[p], service ? QVariant() : QVariant(cost[p]),
+                              service ? services[p % services.size()] : productName(p), qty, price[p],
+                              service ? QVariant() : QVariant(cost[p]),
                               service ? QVariant(QStringLiteral("service"))
                                       : (kind < 15 ? QVariant() : QVariant(QStringLiteral("product"))),
-                              service ? QVariant(QStringLiteral("Мастер %1").arg(p % 4)) : QVariant()});
+                              service ? QVariant(executors[p % executors.size()]) : QVariant()});
                 ++counts.lines;
             }
             const int r = rng.bounded(100);
             const bool client = rng.bounded(100) < 30;
-            const int c = rng.bounded(2000);
-            insert(sale, {id, company, w, client ? QVariant(QStringLiteral("c%1").arg(c)) : QVariant(),
-                          client ? QVariant(QStringLiteral("Клиент %1").arg(c)) : QVariant(), total,
-                          rng.bounded(100) < 2 ? QStringLiteral("cancelled") : QStringLiteral("completed"),
-                          r < 3 ? QVariant() : (r < 5 ? QVariant(QStringLiteral("delivery")) : QVariant(QStringLiteral("pos"))),
-                          at(day, 8 * 3600 + rng.bounded(14 * 3600))});
+            const DemoParty& buyer = clients[rng.bounded(int(clients.size()))];
+            insert(sale,
+                   {id, company, w, client ? QVariant(buyer.id) : QVariant(),
+                    client ? QVariant(buyer.name) : QVariant(), total,
+                    rng.bounded(100) < 2 ? QStringLiteral("cancelled") : QStringLiteral("completed"),
+                    r < 3 ? QVariant()
+                          : (r < 5 ? QVariant(QStringLiteral("delivery")) : QVariant(QStringLiteral("pos"))),
+                    stamp(day, 8 * 3600 + rng.bounded(14 * 3600))});
             ++counts.sales;
         }
     }
@@ -157,8 +194,9 @@ TradingCounts generateTrading(const QString& path, const TradingPlan& plan) {
         const QDate day = today.addDays(-d);
         for (int k = 0; k < 5; ++k) {
             const QString id = QStringLiteral("a%1-%2").arg(d).arg(k);
-            insert(arrival, {id, company, warehouses[k % nw], k ? QStringLiteral("completed") : QStringLiteral("draft"),
-                             double(10000 + rng.bounded(50000)), at(day, 7 * 3600 + k * 600)});
+            insert(arrival, {id, company, warehouses[k % nw],
+                             k ? QStringLiteral("completed") : QStringLiteral("draft"),
+                             double(10000 + rng.bounded(50000)), stamp(day, 7 * 3600 + k * 600)});
             for (int j = 0; j < 30; ++j)
                 insert(arrivalItem, {QStringLiteral("%1-%2").arg(id).arg(j), id, productId(warehouses[0], j % count),
                                      productName(j % count), 10, 100.0});
@@ -166,17 +204,20 @@ TradingCounts generateTrading(const QString& path, const TradingPlan& plan) {
         for (int k = 0; k < 2; ++k)
             insert(transfer, {QStringLiteral("t%1-%2").arg(d).arg(k), company, warehouses[k % nw],
                               warehouses[(k + 1) % nw], statuses[rng.bounded(statuses.size())],
-                              modes[rng.bounded(modes.size())], double(1000 + rng.bounded(9000)), at(day, 12 * 3600 + k)});
+                              modes[rng.bounded(modes.size())], double(1000 + rng.bounded(9000)),
+                              stamp(day, 12 * 3600 + k)});
         insert(writeOff, {QStringLiteral("wo%1").arg(d), company, warehouses[d % nw],
-                          d % 4 ? QStringLiteral("completed") : QStringLiteral("draft"), double(100 + rng.bounded(900)),
-                          at(day, 18 * 3600)});
+                          d % 4 ? QStringLiteral("completed") : QStringLiteral("draft"),
+                          double(100 + rng.bounded(900)), stamp(day, 18 * 3600)});
         for (int k = 0; k < 2; ++k)
             insert(expense, {QStringLiteral("e%1-%2").arg(d).arg(k), company, warehouses[k % nw],
                              double(500 + rng.bounded(500)),
-                             rng.bounded(10) ? QVariant() : QVariant(QStringLiteral("deleted")), at(day, 19 * 3600 + k)});
+                             rng.bounded(10) ? QVariant() : QVariant(QStringLiteral("deleted")),
+                             stamp(day, 19 * 3600 + k)});
         if (day.day() == 1 || day.day() == 15) {
             const QString id = QStringLiteral("au%1").arg(d);
-            insert(audit, {id, company, warehouses[d % nw], QStringLiteral("completed"), at(day, 6 * 3600)});
+            insert(audit,
+                   {id, company, warehouses[d % nw], QStringLiteral("completed"), stamp(day, 6 * 3600)});
             for (int j = 0; j < auditLines; ++j) {
                 const int snap = int(rng.bounded(100));
                 insert(auditItem, {QStringLiteral("%1-%2").arg(id).arg(j), id, productName(j), snap,

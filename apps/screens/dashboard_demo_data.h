@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,11 @@ struct DemoProduct {
     double cost = 0;
 };
 
+struct DemoParty {
+    QString id;
+    QString name;
+};
+
 struct TradingPlan {
     QString companyId = QStringLiteral("co-1");
     QStringList warehouses{QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3")};
@@ -48,6 +54,14 @@ struct TradingPlan {
     QList<DemoProduct> catalogue;
     int auditItems = 3000;  // lines of each audit (on the 1st and the 15th)
     quint32 seed = 20261214;
+    // Who buys on account, what services are sold and who performs them; empty: a built-in list of
+    // plausible ones.
+    QList<DemoParty> clients;
+    QStringList services;
+    QStringList executors;
+    // Nothing is written after this moment: today's operations fall into the part of the day gone by.
+    // Invalid: the whole of `today`.
+    QDateTime until;
 };
 
 struct TradingCounts {

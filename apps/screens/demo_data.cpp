@@ -308,6 +308,12 @@ QString storedSession(const QJsonObject& employee, const QJsonObject& role, cons
     return QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact));
 }
 
+QStringList demoServiceNames() {
+    QStringList names;
+    for (const DemoService& s : kServices) names << QString::fromUtf8(s.name);
+    return names;
+}
+
 QJsonArray demoClients() {
     const auto row = [](const char* id, const char* name, const QJsonValue& phone, const char* type, double spent,
                         double debt, int count) {

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,6 +40,8 @@ QJsonArray demoEmployees();
 QJsonArray demoRoles();
 // The client book, in the backend's order; "cl-1" owes from many unpaid purchases.
 QJsonArray demoClients();
+// The names of the company's services, in the order they are written.
+QStringList demoServiceNames();
 // The customers' service requests, newest first, with times relative to `now` and the name of their
 // service embedded as the backend gives it.
 QJsonArray demoServiceRequests(const QDateTime& now);

@@ -115,7 +115,15 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
         demo::TradingPlan plan;
         plan.companyId = QString::fromLatin1(kCompanyId);
         plan.warehouses = {QString::fromLatin1(kWarehouseId), QStringLiteral("w-2"), QStringLiteral("w-3")};
-        plan.today = QDate::currentDate();
+        plan.until = QDateTime::currentDateTime();
+        plan.today = plan.until.date();
+        // The demo company's own clients, services and staff.
+        for (const QJsonValue& client : demoClients())
+            plan.clients.append(
+                {client[QStringLiteral("id")].toString(), client[QStringLiteral("name")].toString()});
+        plan.services = demoServiceNames();
+        plan.executors = {QStringLiteral("Азамат Джумабаев"), QStringLiteral("Айгуль Бекова"),
+                          QStringLiteral("Эрмек Токтогулов")};
         plan.days = 31;
         plan.salesPerDay = 36;
         for (const Row& row : rows)

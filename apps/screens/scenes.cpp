@@ -915,6 +915,12 @@ QCoro::Task<> seedReportLines(Stage& stage) {
     co_await writeOff(1, "Молоко 3,2% 1 л", "expired", 6, 78, nullptr);
     co_await writeOff(2, "Яйца С1, 10 шт", "damage", 2, 115, "Разбиты при разгрузке");
     co_await writeOff(3, "Хлеб пшеничный", "spoilage", 4, 32, nullptr);
+    // The write-off's head agrees with its lines, as a posting writes it.
+    co_await db.execute(QStringLiteral(
+        "UPDATE write_offs SET items_count = (SELECT COUNT(*) FROM write_off_items WHERE write_off_id = "
+        "'wo0'), "
+        "total_cost = (SELECT SUM(quantity * cost_price) FROM write_off_items WHERE write_off_id = 'wo0'), "
+        "status = 'completed', employee_id = 'e-2', employee_name = 'Айгуль Бекова' WHERE id = 'wo0'"));
     co_await transfer(1, "Вода минеральная 0,5 л", 24, 24, 35);
     co_await transfer(2, "Сок яблочный 1 л", 12, QVariant(), 92);
     const QString debt = QStringLiteral(

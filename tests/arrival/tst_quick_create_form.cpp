@@ -1,9 +1,10 @@
 // The quick creation form over a real database file: barcode states, generation, photo, save.
 
-#include "localdb/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/power_sync_db.h"
+#include "localdb/run_task.h"
 #include "providers/arrival_provider.h"
+#include "providers/camera_presence_provider.h"
 #include "screens/arrival/quick_create_controller.h"
 #include "utils/barcode_generator.h"
 
@@ -53,6 +54,18 @@ private slots:
         m_form.reset();
         m_container.reset();
         m_db.reset();
+    }
+
+    // "Камера" is offered only where the system reports a camera; this machine (and its tests) has none.
+    void cameraOfferedOnlyWithACamera() {
+        QCOMPARE(m_form->cameraAvailable(), false);
+        vx::ProviderContainer withCamera(
+            std::vector<vx::Override>{cameraPresentProvider.overrideWithValue(true)});
+        QuickCreateProductController form;
+        QSignalSpy changed(&form, &QuickCreateProductController::cameraAvailableChanged);
+        form.attach(&withCamera);
+        QVERIFY(form.cameraAvailable());
+        QCOMPARE(changed.size(), 1);
     }
 
     void barcodeStates() {

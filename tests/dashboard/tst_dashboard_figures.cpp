@@ -171,12 +171,16 @@ private slots:
         QTest::addColumn<std::optional<QString>>("warehouse");
         QTest::addColumn<QList<double>>("expected");  // revenue, count, income, audit, transfers, write-offs, expenses, net
         // Only completed till sales (pos or none); the midnight that closes the day belongs to the next.
-        // Receipts in any status; completed write-offs; transfers received, completed, accepted or
-        // partly accepted and priced; expenses but the deleted ones, for the whole company.
+        // Receipts in any status; completed write-offs; transfers received or completed and priced (an
+        // accepted or partly accepted one adds nothing); expenses but the deleted ones, for the whole
+        // company.
         QTest::newRow("5 March, every warehouse")
-            << 5 << kAll << QList<double>{550, 3, 10000, 780, 1500, 75, 33, 550 - 240 - 10000 - 780 - 1500 - 75 - 33};
+            << 5 << kAll
+            << QList<double>{550, 3, 10000, 780, 300, 75, 33, 550 - 240 - 10000 - 780 - 300 - 75 - 33};
         QTest::newRow("5 March, w1") << 5 << kW1
-                                     << QList<double>{350, 2, 10000, 780, 500, 70, 33, 350 - 180 - 10000 - 780 - 500 - 70 - 33};
+                                     << QList<double>{
+                                            350, 2,  10000, 780,
+                                            100, 70, 33,    350 - 180 - 10000 - 780 - 100 - 70 - 33};
         QTest::newRow("6 March: the midnight sale") << 6 << kAll << QList<double>{100, 1, 0, 0, 0, 0, 0, 100 - 80};
         QTest::newRow("4 March: a receipt only") << 4 << kAll << QList<double>{0, 0, 500, 0, 0, 0, 0, -500};
     }
@@ -277,10 +281,10 @@ private slots:
         QList<DashboardKpi> c = dashboardKpis(now, before, false, QStringLiteral("vs вчера"));
         QCOMPARE(c.size(), 5);
         QCOMPARE(c[0].label, QStringLiteral("Расходы"));
-        QCOMPARE(c[0].value, 780.0 + 1500 + 75 + 33);
+        QCOMPARE(c[0].value, 780.0 + 300 + 75 + 33);
         QCOMPARE(c[0].changePercent, inf);
         QCOMPARE(c[1].label, QStringLiteral("Убыток"));
-        QCOMPARE(c[1].value, 2078.0);  // 550 - 240 - 2388
+        QCOMPARE(c[1].value, 878.0);  // 550 - 240 - 1188
         QCOMPARE(c[1].color, 0xFFEF4444u);
         QCOMPARE(c[1].changePercent, -inf);  // previous profit 0 without receipts
         QCOMPARE(c[2].value, 3.0);
@@ -288,9 +292,9 @@ private slots:
         QCOMPARE(c[4].compareLabel, QStringLiteral("vs вчера"));
         // Receipts on: expenses grow and profit falls by the receipt.
         c = dashboardKpis(now, before, true, QStringLiteral("vs вчера"));
-        QCOMPARE(c[0].value, 780.0 + 1500 + 75 + 33 + 10000);
-        QCOMPARE(c[1].value, 12078.0);
-        QCOMPARE(c[1].changePercent, (-12078.0 + 500) / 500 * 100);
+        QCOMPARE(c[0].value, 780.0 + 300 + 75 + 33 + 10000);
+        QCOMPARE(c[1].value, 10878.0);
+        QCOMPARE(c[1].changePercent, (-10878.0 + 500) / 500 * 100);
         // No losses now (the day after): four cards although the day before had some.
         const KpiData next = q(m_repo->getKpiData(kCompany, march(6), kAll));
         c = dashboardKpis(next, now, false, QStringLiteral("vs вчера"));
@@ -494,7 +498,7 @@ private slots:
         auto keepBreakdown = c.listen(kpiBreakdownProvider, [](const auto&) {});
         QTRY_VERIFY_WITH_TIMEOUT(ready(), 10000);
         QCOMPARE(cards().value().size(), 5);
-        QCOMPARE(cards().value()[0].value, 2388.0);
+        QCOMPARE(cards().value()[0].value, 1188.0);
         QVERIFY(!c.read(arrivalAsExpenseProvider));
         QTRY_COMPARE_WITH_TIMEOUT(c.read(periodTotalProvider).valueOr(-1), 550.0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(c.read(kpiBreakdownProvider).hasValue() && !c.read(kpiBreakdownProvider).isLoading(), 10000);
@@ -503,14 +507,14 @@ private slots:
 
         c.notifier(arrivalAsExpenseProvider)->toggle();
         QCOMPARE(prefs.getBool(QString::fromLatin1(ArrivalAsExpenseNotifier::kKey)), std::optional<bool>(true));
-        QTRY_COMPARE_WITH_TIMEOUT(ready() ? cards().value()[0].value : -1, 12388.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready() ? cards().value()[0].value : -1, 11188.0, 10000);
 
         const int pulled = requests;
         run(local.get()->writeTransaction([](Transaction& tx) {
             tx.execute("INSERT INTO arrivals (id, company_id, warehouse_id, status, total_amount, created_at) "
                        "VALUES ('a9', 'co-1', 'w1', 'completed', 1000, '2026-03-05T14:30:00')");
         }));
-        QTRY_COMPARE_WITH_TIMEOUT(ready() ? cards().value()[0].value : -1, 13388.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready() ? cards().value()[0].value : -1, 12188.0, 10000);
         QCOMPARE(requests, pulled);
     }
 };

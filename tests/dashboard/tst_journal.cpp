@@ -332,20 +332,82 @@ private slots:
         QVERIFY(!run(m_repo->getWriteOffDetail("nope")));
     }
 
+    // The owner is one person wherever he acted, however the operation recorded him: without an id (a
+    // sale and its write-off), by his session's id (a goods receipt, a transfer) or the company's (an audit).
+    void ownerReadsTheSameEverywhere() {
+        LocalDb db;
+        db.exec("INSERT INTO companies (id, name, owner_name) VALUES ('co-1', 'Лавка', 'Айбек Садыков')");
+        db.exec("INSERT INTO employees (id, company_id, name) VALUES ('e1', 'co-1', 'Бакыт')");
+        db.exec(
+            "INSERT INTO sales (id, company_id, warehouse_id, employee_id, total_amount, status, sale_type, "
+            "created_at) VALUES ('s1', 'co-1', 'w1', NULL, 10, 'completed', 'pos', '2026-03-05T10:00:00')");
+        db.exec(
+            "INSERT INTO arrivals (id, company_id, warehouse_id, employee_id, total_amount, created_at) "
+            "VALUES "
+            "('a1', 'co-1', 'w1', 'owner-co-1', 10, '2026-03-05T09:00:00'), "
+            "('a2', 'co-1', 'w1', 'e1', 10, '2026-03-05T09:30:00')");
+        db.exec(
+            "INSERT INTO transfers (id, company_id, from_warehouse_id, to_warehouse_id, sender_employee_id, "
+            "sender_employee_name, receiver_employee_id, receiver_employee_name, status, total_amount, "
+            "created_at) "
+            "VALUES ('t1', 'co-1', 'w1', 'w2', 'owner-co-1', 'Владелец', NULL, NULL, 'pending', 0, "
+            "'2026-03-05T11:00:00')");
+        db.exec(
+            "INSERT INTO audits (id, company_id, warehouse_id, employee_id, employee_name, status, "
+            "created_at) "
+            "VALUES ('au1', 'co-1', 'w1', 'co-1', 'Владелец', 'completed', '2026-03-05T12:00:00')");
+        db.exec(
+            "INSERT INTO write_offs (id, company_id, warehouse_id, employee_id, employee_name, total_cost, "
+            "items_count, status, created_at) VALUES ('wo1', 'co-1', 'w1', NULL, 'Кассир', 5, 1, "
+            "'completed', "
+            "'2026-03-05T10:00:01')");
+        DashboardRepository repo(nullptr, db.get());
+        const QList<JournalEntry> entries = run(repo.getRecentOperations(kCompany, march(5), kW1));
+        QCOMPARE(ids(entries), (QStringList{"au1", "t1", "wo1", "s1", "a2", "a1"}));
+        for (const JournalEntry& e : entries)
+            QCOMPARE(e.employeeName,
+                     e.id == "a2" ? QStringLiteral("Бакыт") : QStringLiteral("Айбек Садыков"));
+        for (const std::optional<QVariantMap>& detail :
+             {run(repo.getSaleDetail("s1")), run(repo.getArrivalDetail("a1")),
+              run(repo.getTransferDetail("t1")), run(repo.getAuditDetail("au1")),
+              run(repo.getWriteOffDetail("wo1"))}) {
+            QVERIFY(detail);
+            QCOMPARE(detail->value("employee_name").toString(), QStringLiteral("Айбек Садыков"));
+            QVERIFY(!detail->contains("shown_name"));
+        }
+        // Seen from the receiving warehouse the transfer has no receiver yet: nobody, not the owner.
+        const QList<JournalEntry> incoming =
+            run(repo.getRecentOperations(kCompany, march(5), QStringLiteral("w2")));
+        QCOMPARE(find(incoming, "t1")->employeeName, QStringLiteral("Не указан"));
+        // A company row without an owner name gives the owner's fallback.
+        db.exec("UPDATE companies SET owner_name = ' ' WHERE id = 'co-1'");
+        QCOMPARE(find(run(repo.getRecentOperations(kCompany, march(5), kW1)), "a1")->employeeName,
+                 QStringLiteral("Владелец"));
+    }
+
     void labels() {
         using namespace reports;
         const QList<std::pair<std::optional<QString>, QString>> reasons{
             {"damage", "Брак"}, {"expired", "Срок"}, {"spoilage", "Порча"}, {"loss", "Утеря"},
             {"other", "Прочее"}, {"odd", "odd"},     {std::nullopt, ""}};
         for (const auto& [reason, label] : reasons) QCOMPARE(reasonLabel(reason), label);
-        const QList<std::array<QString, 3>> statuses{
-            {"sale", "completed", "Завершёна"},    {"income", "draft", "Черновик"},
-            {"sale", "pending", "В ожидании"},     {"audit", "in_progress", "В процессе"},
-            {"expense", "deleted", "deleted"},     {"transfer", "pending", "Ожидает"},
-            {"transfer", "inTransit", "В пути"},   {"transfer", "accepted", "Принято"},
-            {"transfer", "partiallyAccepted", "Частично"}, {"transfer", "rejected", "Отклонено"},
-            {"transfer", "cancelled", "Отменено"}, {"transfer", "sent", "Отправлено"},
-            {"transfer", "received", "Получено"}};
+        const QList<std::array<QString, 3>> statuses{{"sale", "completed", "Завершёна"},
+                                                     {"income", "draft", "Черновик"},
+                                                     {"sale", "pending", "В ожидании"},
+                                                     {"audit", "in_progress", "В процессе"},
+                                                     {"expense", "deleted", "Удалён"},
+                                                     {"transfer", "pending", "Ожидает"},
+                                                     {"transfer", "inTransit", "В пути"},
+                                                     {"transfer", "accepted", "Принято"},
+                                                     {"transfer", "partiallyAccepted", "Частично"},
+                                                     {"transfer", "rejected", "Отклонено"},
+                                                     {"transfer", "cancelled", "Отменено"},
+                                                     {"transfer", "sent", "Отправлено"},
+                                                     {"transfer", "received", "Получено"},
+                                                     {"sale", "cancelled", "Отменено"},
+                                                     {"sale", "refunded", "Другой статус"},
+                                                     {"transfer", "lost", "Другой статус"},
+                                                     {"sale", "", ""}};
         for (const auto& [type, status, label] : statuses) QCOMPARE(operationStatusLabel(type, status), label);
         QCOMPARE(paymentMethodLabel("transfer"), QStringLiteral("Перевод"));
         QCOMPARE(paymentMethodLabel("qr"), QStringLiteral("qr"));

@@ -182,7 +182,7 @@ private slots:
 
         QTRY_COMPARE(p.expenses().size(), 1);
         QCOMPARE(p.expenses().first().toMap().value("comment").toString(), "обед");
-        QCOMPARE(p.expensesCountText(), "1 записей");
+        QCOMPARE(p.expensesCountText(), "1 запись");
         QTRY_COMPARE_WITH_TIMEOUT(expensesCounted(), 1.5, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(c().read(dashboardKpisProvider).hasValue() && !c().read(dashboardKpisProvider).isLoading(),
                                  10000);

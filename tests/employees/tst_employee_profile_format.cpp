@@ -58,7 +58,7 @@ private slots:
         QTest::newRow("names in stored order") << QJsonValue("w-2,w-1") << 1 << "Магазин, Склад";
         QTest::newRow("unknown id") << QJsonValue("w-1,w-x") << 1 << "Склад, Неизвестный склад";
         QTest::newRow("loading") << QJsonValue("w-1") << 0 << "Загрузка...";
-        QTest::newRow("failed") << QJsonValue("w-1,w-2") << 2 << "2 складов";
+        QTest::newRow("failed") << QJsonValue("w-1,w-2") << 2 << "2 склада";
     }
     void warehouses() {
         QFETCH(QJsonValue, allowed);

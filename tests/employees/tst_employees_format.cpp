@@ -106,9 +106,9 @@ private slots:
         QCOMPARE(loginLine(employee("A")), "Пин-код установлен");
         QCOMPARE(loginLine(employee("A", {}, {}, true, QJsonValue())), "Без защиты");
         QCOMPARE(warehousesLine(employee("A")), "Все склады");
-        QCOMPARE(warehousesLine(employee("A", {}, {}, true, "X", "w-1,w-2,w-3")), "3 складов");
+        QCOMPARE(warehousesLine(employee("A", {}, {}, true, "X", "w-1,w-2,w-3")), "3 склада");
         QCOMPARE(warehousesLine(employee("A", {}, {}, true, "X", QJsonArray())), "0 складов");
-        QCOMPARE(staffCountLine(1), "1 сотрудников в штате");
+        QCOMPARE(staffCountLine(1), "1 сотрудник в штате");
     }
 };
 

@@ -150,12 +150,12 @@ private slots:
         QCOMPARE(screen.countText(), QString());
         screen.attach(container.get());
         QTRY_COMPARE(screen.listStatus(), int(EmployeesScreenController::Ready));
-        QCOMPARE(screen.countText(), "3 сотрудников в штате");
+        QCOMPARE(screen.countText(), "3 сотрудника в штате");
         QCOMPARE(names(screen.cards()), (QStringList{"Эрмек Токтогулов", "айгуль бекова", "Азамат"}));
         const QVariantMap aigul = screen.cards()[1].toMap();
         QCOMPARE(aigul.value("badge").toString(), "Доступ закрыт");
         QCOMPARE(aigul.value("initials").toString(), "АБ");
-        QCOMPARE(aigul.value("warehousesLine").toString(), "2 складов");
+        QCOMPARE(aigul.value("warehousesLine").toString(), "2 склада");
         QCOMPARE(screen.cards()[2].toMap().value("loginLine").toString(), "Без защиты");
         QCOMPARE(screen.cards()[0].toMap().value("badgeKind").toInt(), int(EmployeesScreenController::BadgeUnknown));
 
@@ -167,7 +167,7 @@ private slots:
         screen.setSearch("кто-то");
         QVERIFY(screen.cards().isEmpty());
         QCOMPARE(screen.emptyTitle(), "Не найдено");
-        QCOMPARE(screen.countText(), "3 сотрудников в штате");  // all of them, not the found ones
+        QCOMPARE(screen.countText(), "3 сотрудника в штате");  // all of them, not the found ones
         screen.setSearch("");
         QCOMPARE(screen.emptyTitle(), QString());
 

@@ -196,7 +196,7 @@ private slots:
         QAbstractItemModelTester tester(m_screen->products(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        QCOMPARE(m_screen->countText(), "2 позиций на складе");
+        QCOMPARE(m_screen->countText(), "2 позиции на складе");
         QCOMPARE(m_screen->costTotalText(), "сом 400");
         QCOMPARE(m_screen->sellingTotalText(), "сом 3 069");
         QCOMPARE(m_screen->totalMarginText(), "Маржа 87.0%");
@@ -229,11 +229,11 @@ private slots:
 
         // The selected category keeps its filter after its last product goes, until "Все".
         m_screen->selectCategory("c2");
-        QCOMPARE(m_screen->categoryBarTitle(), "Бакалея · 1 товаров");
+        QCOMPARE(m_screen->categoryBarTitle(), "Бакалея · 1 товар");
         QCOMPARE(m_screen->categoryBarProfit(), "Прибыль: сом 2 469");
         m_local->exec("DELETE FROM products WHERE id = 'b'");
         m_container->invalidate(inventoryProvider);
-        QTRY_COMPARE(m_screen->countText(), "1 позиций на складе");
+        QTRY_COMPARE(m_screen->countText(), "1 позиция на складе");
         QCOMPARE(chipLabels(m_screen->categoryChips()), (QStringList{"Все", "Напитки"}));
         QVERIFY(m_screen->showCategoryBar());
         QCOMPARE(m_screen->categoryBarTitle(), "Бакалея · 0 товаров");

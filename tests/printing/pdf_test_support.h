@@ -43,6 +43,21 @@ struct PdfReadBack {
     }
 
     QString text() const { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout")}); }
+
+    // Every word of the first page with its right edge in points, in reading order.
+    QList<std::pair<QString, double>> wordsWithRightEdge() const {
+        QList<std::pair<QString, double>> words;
+        const QString html = run(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                  QStringLiteral("-l"), QStringLiteral("1")});
+        static const QRegularExpression word(
+            QStringLiteral("<word [^>]*xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            words.append({m.captured(2), m.captured(1).toDouble()});
+        }
+        return words;
+    }
 };
 
 inline bool popplerInstalled() {

@@ -91,6 +91,34 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("ИТОГО:")) < text.lastIndexOf(QStringLiteral("Velkaro")));
     }
 
+    // 58 mm paper: a name that is one long word breaks inside the column instead of running off it,
+    // and control characters in names are not drawn.
+    void namesStayInsideTheColumn() {
+        ReceiptData data = sampleReceipt();
+        data.companyName = QStringLiteral("Вёлкаро\x07-Юг");
+        data.items = {{QStringLiteral("«Простоквашино»Ультрапастеризованное\x1B"), 1, 91},
+                      {QStringLiteral("Молоко\tПростоквашино 3,2%"), 2, 180}};
+        ReceiptConfig config;
+        config.paperWidth = 58;
+        const PdfReadBack pdf(pdfOf(data, config));
+        const double width = pdf.pageSize().width();
+        const auto words = pdf.wordsWithRightEdge();
+        QVERIFY(!words.isEmpty());
+        QString joined;
+        for (const auto& [word, right] : words) {
+            QVERIFY2(right <= width + 0.5,
+                     qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(word).arg(right).arg(width)));
+            joined += word;
+        }
+        QVERIFY2(joined.contains(QStringLiteral("«Простоквашино»Ультрапастеризованноеx1")),
+                 qPrintable(joined));
+        QVERIFY2(joined.contains(QStringLiteral("МолокоПростоквашино3,2%x2")), qPrintable(joined));
+        QVERIFY2(joined.contains(QStringLiteral("Вёлкаро-Юг")), qPrintable(joined));
+        for (const QChar c : pdf.text())
+            QVERIFY2(c.unicode() >= 0x20 || c == u'\n' || c == u'\f',
+                     qPrintable(QString::number(c.unicode())));
+    }
+
     void optionalLinesAreLeftOut() {
         ReceiptData data = sampleReceipt();  // no discount, no address
         data.cashierName.reset();

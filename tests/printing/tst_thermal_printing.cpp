@@ -60,8 +60,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("currency") << QStringLiteral("сом") << hex("E1 AE AC");
         QTest::newRow("ascii") << QStringLiteral("TOTAL: 5") << QByteArray("TOTAL: 5");
-        QTest::newRow("outside the page") << QStringLiteral("€ 5") << QByteArray("? 5");
-        QTest::newRow("kyrgyz letters") << QStringLiteral("өң") << QByteArray("??");
+        // What the page lacks is written as what it holds, before anything falls back to "?".
+        QTest::newRow("quotes and dash") << QStringLiteral("«А» — б") << hex("22 80 22 20 2D 20 A1");
+        QTest::newRow("kyrgyz letters") << QStringLiteral("Өмүр ң") << hex("8E AC E3 E0 20 AD");
+        QTest::newRow("rouble") << QStringLiteral("₽ 91") << hex("E0 E3 A1 20 39 31");
+        QTest::newRow("tenge") << QStringLiteral("91 ₸") << hex("39 31 20 E2 A3");
+        QTest::newRow("euro") << QStringLiteral("€ 5") << QByteArray("EUR 5");
+        QTest::newRow("nothing alike") << QStringLiteral("a☃b") << QByteArray("a?b");
         QTest::newRow("pair is one char") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
         QTest::newRow("ё and №") << QStringLiteral("ё№") << hex("F1 FC");
     }
@@ -177,6 +182,22 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("Vel@karo")));
         QVERIFY(lines.contains(QStringLiteral("Cashier: AdB")));
         QVERIFY(lines.contains(QStringLiteral("byei")));
+    }
+
+    // A company of the region, read back off the paper: nothing of it prints as "?".
+    void regionalTextPrintsWithoutQuestionMarks() {
+        ReceiptData data = sampleReceipt();
+        data.companyName = QStringLiteral("ОсОО «Вёлкаро-Юг»");
+        data.cashierName = QStringLiteral("Өмүр Түңкүлүк");
+        data.items = {{QStringLiteral("Айран — 1 л"), 1, 91}};
+        data.currencySymbol = QStringLiteral("₸");
+        const QStringList lines = visibleLines(thermalReceiptBytes(data, ReceiptConfig{}, 17));
+        const QString all = lines.join(u'\n');
+        QVERIFY2(!all.contains(u'?'), qPrintable(all));
+        QVERIFY(lines.contains(QStringLiteral("ОсОО \"Вёлкаро-Юг\"")));
+        QVERIFY(lines.contains(QStringLiteral("Cashier: Омур Тункулук")));
+        QVERIFY(all.contains(QStringLiteral("Айран - 1 л x1")));
+        QVERIFY(all.contains(QStringLiteral("тг 91")));
     }
 
     void codePageComesFromTheDevice() {

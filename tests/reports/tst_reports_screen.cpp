@@ -181,7 +181,7 @@ private slots:
                            "Оплачено=100 с", "Долг=102 с!", "Чистая прибыль=202 с"}
             << "ИТОГО";
         QTest::newRow("deleted expense") << "x1" << "expense"
-            << QStringList{"Статус=deleted", "Сотрудник=Бакыт", "Дата=05.03.2026 17:00", "Сумма=500 с!",
+            << QStringList{"Статус=Удалён", "Сотрудник=Бакыт", "Дата=05.03.2026 17:00", "Сумма=500 с!",
                            "Добавил(а)=Админ", "Удалил(а)=Босс!", "Дата удаления=05.03.2026 18:00!"}
             << "";
         QTest::newRow("write-off without lines") << "wo1" << "write_off"
@@ -334,7 +334,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF") +
                                      QStringLiteral("Дата,Тип Операции,Статус,Сотрудник,Сумма (сом),Детали\n"
-                                                    "05.03.2026 17:00,Расход (Удалён),deleted,Бакыт,500.00,\n")
+                                                    "05.03.2026 17:00,Расход (Удалён),Удалён,Бакыт,500.00,\n")
                                          .toUtf8());
         file.close();
 

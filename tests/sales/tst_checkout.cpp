@@ -86,6 +86,9 @@ private slots:
         c().setState(pinnedClients, ClientListState::data({client("k1", "Айбек", "retail")}));
         fillCart();
         c().setState(paymentMethodProvider, QStringLiteral("m-qr"));
+        // The owner sells (no employee): his receipt names him as the journal does.
+        runTask(db().execute(QStringLiteral("INSERT INTO companies (id, name, owner_name) VALUES ('c1', 'Тест', "
+                                            "'Айбек Садыков')")));
         // The dashboard's figures follow these local tables: a sale written here must reach them.
         int salesChanges = 0;
         vx::Subscription followSales =
@@ -137,7 +140,7 @@ private slots:
         QCOMPARE(r.lines.first().quantity, 3);
         QCOMPARE(r.lines.first().costPrice, 1.0);
         QCOMPARE(r.companyTitle, std::optional<QString>(QStringLiteral("Тест")));
-        QVERIFY(!r.employeeName);
+        QCOMPARE(r.employeeName, std::optional<QString>(QStringLiteral("Айбек Садыков")));
         QVERIFY(m_pane->receiptDialog());
         QCOMPARE(m_pane->receiptDialog()->fileName(), "receipt_" + r.receiptNumber + ".png");
     }

@@ -9,6 +9,7 @@
 #include "screens/sales/sales_screen_controller.h"
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -192,6 +193,22 @@ private slots:
         // The cart bar follows: units, and the total cut to whole som.
         QCOMPARE(m_screen->cartItems(), 1);
         QCOMPARE(m_screen->cartTotalText(), QStringLiteral("сом 200"));
+    }
+
+    // The sheet that fails to open reports in a plain red bar for 10 s and leaves the cart alone.
+    void failedCartSheetReportsAndKeepsTheCart() {
+        c().notifier(cartProvider)->addService(service("s1", "Стрижка", 100), std::nullopt, std::nullopt);
+        const QString before = lines(c());
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^\\[_showCartSheet\\] FATAL: сломано\n")));
+        m_screen->cartSheetFailed(QStringLiteral("сломано"), QStringLiteral("at SalesScreen.qml:190"));
+        const SnackBarService& bar = testing::snackBars();
+        QCOMPARE(message(), QStringLiteral("Ошибка корзины: сломано"));
+        QCOMPARE(bar.durationMs(), 10000);
+        QCOMPARE(bar.color().rgb(), SnackBarService::errorColor().rgb());
+        QCOMPARE(bar.icon(), QString());
+        QCOMPARE(bar.marginBottom(), 0.0);
+        QCOMPARE(lines(c()), before);
     }
 
     void cartBarTotalIsCutNotRounded() {

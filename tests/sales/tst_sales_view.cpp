@@ -93,7 +93,20 @@ private slots:
         QVERIFY(!shown(window->contentItem(), "cartBar"));
         QQuickItem* badge = findItem(window->contentItem(), "tileBadge");
         QVERIFY(badge);
-        QVERIFY(badge->isVisible() && badge->width() > 0);  // the stock badge beside the price
+        QVERIFY(badge->isVisible() && badge->width() > 0);  // the stock badge with the price
+        // Neither hides the other: the price is whole and the badge off it (beside or under it).
+        QQuickItem* price = findItem(window->contentItem(), "tilePrice");
+        QVERIFY(price);
+        QVERIFY(!price->property("truncated").toBool());
+        const QRectF priceBox = price->mapRectToScene(price->boundingRect());
+        const QRectF badgeBox = badge->mapRectToScene(badge->boundingRect());
+        QVERIFY2(!priceBox.intersects(badgeBox), qPrintable(QStringLiteral("price %1,%2 %3x%4; badge %5,%6")
+                                                                .arg(priceBox.x())
+                                                                .arg(priceBox.y())
+                                                                .arg(priceBox.width())
+                                                                .arg(priceBox.height())
+                                                                .arg(badgeBox.x())
+                                                                .arg(badgeBox.y())));
         for (int i = 0; i < 3; ++i) controller()->tapProduct(0);
         QTRY_VERIFY(shown(window->contentItem(), "cartBar"));
         QCOMPARE(findItem(window->contentItem(), "cartBarCount")->property("text").toString(), QStringLiteral("3"));

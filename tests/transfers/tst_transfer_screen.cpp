@@ -332,7 +332,8 @@ private slots:
         QCOMPARE(m.data(m.index(1), TransferCardModel::StatusRole).toString(), QStringLiteral("Ожидает"));
         QCOMPARE(m.data(m.index(1), TransferCardModel::CommentRole).toString(), QStringLiteral("💬 хрупкое"));
         QCOMPARE(m.data(m.index(1), TransferCardModel::LinesRole).toList().size(), 3);
-        QCOMPARE(m.data(m.index(1), TransferCardModel::MoreRole).toString(), QStringLiteral("... ещё 2 позиций"));
+        QCOMPARE(m.data(m.index(1), TransferCardModel::MoreRole).toString(),
+                 QStringLiteral("... ещё 2 позиции"));
 
         auto out = openTab(true);
         QCOMPARE(out->count(), 0);

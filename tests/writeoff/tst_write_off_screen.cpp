@@ -181,11 +181,12 @@ private slots:
         QCOMPARE(invalidLinesMessage({line}), QString());
 
         QCOMPARE(confirmationText(1, true, "сом", 0),
-                 QStringLiteral("Будет списано 1 позиций на сумму сом 0.\n\nЭто действие нельзя отменить."));
+                 QStringLiteral("Будет списана 1 позиция на сумму сом 0.\n\nЭто действие нельзя отменить."));
         QCOMPARE(confirmationText(2, false, "сом", 500),
-                 QStringLiteral("Будет списано 2 позиций.\n\nЭто действие нельзя отменить."));
-        QCOMPARE(confirmationText(3, true, "$", 1234567.9),
-                 QStringLiteral("Будет списано 3 позиций на сумму $ 1 234 567.\n\nЭто действие нельзя отменить."));
+                 QStringLiteral("Будет списано 2 позиции.\n\nЭто действие нельзя отменить."));
+        QCOMPARE(
+            confirmationText(3, true, "$", 1234567.9),
+            QStringLiteral("Будет списано 3 позиции на сумму $ 1 234 567.\n\nЭто действие нельзя отменить."));
     }
 
     void photoSources() {
@@ -282,8 +283,9 @@ private slots:
         m_screen->requestWriteOff();  // already asking
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked[0][0].toString(), QStringLiteral("Подтвердить списание?"));
-        QCOMPARE(asked[0][1].toString(),
-                 QStringLiteral("Будет списано 2 позиций на сумму сом 180.\n\nЭто действие нельзя отменить."));
+        QCOMPARE(
+            asked[0][1].toString(),
+            QStringLiteral("Будет списано 2 позиции на сумму сом 180.\n\nЭто действие нельзя отменить."));
         m_screen->confirmWriteOff();
         m_screen->confirmWriteOff();  // a double press
         QVERIFY(settle(*m_screen));
@@ -292,7 +294,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM write_off_items"), 2);
         QCOMPARE(stock("p1"), 1);
         QCOMPARE(stock("p2"), 9);
-        QCOMPARE(snack(), QStringLiteral("Списано 2 позиций"));
+        QCOMPARE(snack(), QStringLiteral("Списано 2 позиции"));
         QCOMPARE(posted.count(), 1);
         QCOMPARE(posted[0][0].toBool(), closeSheet);
         QCOMPARE(m_screen->lineCount(), 0);
@@ -307,7 +309,8 @@ private slots:
         QSignalSpy asked(m_screen.get(), &WriteOffScreenController::confirmRequested);
         twoValidLines();
         m_screen->requestWriteOff();
-        QCOMPARE(asked[0][1].toString(), QStringLiteral("Будет списано 2 позиций.\n\nЭто действие нельзя отменить."));
+        QCOMPARE(asked[0][1].toString(),
+                 QStringLiteral("Будет списано 2 позиции.\n\nЭто действие нельзя отменить."));
         m_screen->cancelWriteOff();
         QCOMPARE(count("SELECT COUNT(*) FROM write_offs"), 0);
         m_screen->requestWriteOff();  // asks again after a cancel

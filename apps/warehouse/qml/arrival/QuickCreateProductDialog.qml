@@ -220,7 +220,8 @@ Popup {
                     Layout.preferredHeight: 100
                     spacing: 12
                     SourceButton { objectName: "galleryButton"; iconName: "gallery"; label: "Галерея"; onClicked: picker.open() }
-                    SourceButton { objectName: "cameraButton"; iconName: "camera"; label: "Камера"; onClicked: dlg.form.chooseCamera() }
+                    SourceButton { objectName: "cameraButton"; visible: dlg.form !== null && dlg.form.cameraAvailable
+                                   iconName: "camera"; label: "Камера"; onClicked: dlg.form.chooseCamera() }
                 }
                 ColumnLayout {
                     visible: dlg.form !== null && dlg.form.photoPath !== ""

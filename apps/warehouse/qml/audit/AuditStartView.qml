@@ -148,10 +148,10 @@ Item {
                             font: AppTypography.labelLarge.font
                             color: AppTheme.warningText
                             elide: Text.ElideRight
-                            // Shrinks (and elides) only when the row is short: a width taken from the
-                            // button would feed back into the button's own size.
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            // Its whole text, down to what the button leaves beside the icon (the
+                            // button's width comes from the column, not from this label).
+                            Layout.preferredWidth: implicitWidth
+                            Layout.maximumWidth: Math.max(0, resumeButton.availableWidth - 28)
                         }
                         Item { Layout.fillWidth: true }
                     }

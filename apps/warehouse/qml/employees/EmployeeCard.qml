@@ -46,15 +46,19 @@ VXCard {
             Layout.fillWidth: true
             spacing: 6
 
-            // The name shrinks first; the badge follows it directly and gives way only past 60 %.
+            // The badge follows the name directly; when the two do not fit side by side it goes under
+            // the name, so neither the name nor the role is cut on a narrow card.
             Item {
+                id: nameRow
+                readonly property bool stacked: nameLabel.implicitWidth + 8 + badgeText.implicitWidth + 16 > width
                 Layout.fillWidth: true
-                implicitHeight: Math.max(nameLabel.implicitHeight, badge.implicitHeight)
+                implicitHeight: stacked ? nameLabel.implicitHeight + 4 + badge.implicitHeight
+                                        : Math.max(nameLabel.implicitHeight, badge.implicitHeight)
                 Label {
                     id: nameLabel
                     objectName: "employeeName"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, parent.width - badge.width - 8)
+                    y: nameRow.stacked ? 0 : (nameRow.height - height) / 2
+                    width: nameRow.stacked ? parent.width : Math.min(implicitWidth, parent.width - badge.width - 8)
                     text: card.employee.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -65,9 +69,9 @@ VXCard {
                 Rectangle {
                     id: badge
                     objectName: "employeeBadge"
-                    x: nameLabel.width + 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(badgeText.implicitWidth + 16, Math.max(80, parent.width * 0.6))
+                    x: nameRow.stacked ? 0 : nameLabel.width + 8
+                    y: nameRow.stacked ? nameLabel.implicitHeight + 4 : (nameRow.height - height) / 2
+                    width: Math.min(badgeText.implicitWidth + 16, parent.width)
                     implicitHeight: badgeText.implicitHeight + 6
                     height: implicitHeight
                     radius: 8

@@ -199,6 +199,7 @@ Rectangle {
                 active: sheet.visible
                 source: "SalesCartPane.qml"
                 onLoaded: (item as SalesCartPane).closeRequested.connect(() => sheet.close())
+                onStatusChanged: if (status === Loader.Error) { sheet.close(); salesCtl.cartSheetFailed("не удалось открыть корзину", new Error().stack) }
             }
         }
     }

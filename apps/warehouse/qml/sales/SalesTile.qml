@@ -79,14 +79,19 @@ AbstractButton {
                 color: AppTheme.current.onSurface
             }
             Item {
+                id: priceRow
+                // A narrow tile puts the badge under the price rather than over it: the price is never cut.
+                readonly property bool stacked: tileBadge.visible
+                                               && price.implicitWidth + 4 + Math.min(badge.implicitWidth + 10, width * 0.5) > width
                 Layout.fillWidth: true
-                implicitHeight: Math.max(price.implicitHeight, 18)
+                implicitHeight: stacked ? price.implicitHeight + 2 + tileBadge.height : Math.max(price.implicitHeight, 18)
                 Label {
                     id: price
+                    objectName: "tilePrice"
                     anchors.left: parent.left
-                    anchors.right: tileBadge.visible ? tileBadge.left : parent.right
+                    anchors.right: tileBadge.visible && !priceRow.stacked ? tileBadge.left : parent.right
                     anchors.rightMargin: 4
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: priceRow.stacked ? 0 : (priceRow.height - height) / 2
                     text: root.priceText
                     elide: Text.ElideRight
                     font.pixelSize: AppTypography.labelLarge.size
@@ -97,9 +102,9 @@ AbstractButton {
                     id: tileBadge
                     objectName: "tileBadge"
                     visible: !root.service || root.hasCategory
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(badge.implicitWidth + 10, parent.width * 0.5)
+                    x: priceRow.stacked ? 0 : parent.width - width
+                    y: priceRow.stacked ? price.implicitHeight + 2 : (priceRow.height - height) / 2
+                    width: Math.min(badge.implicitWidth + 10, parent.width * (priceRow.stacked ? 1 : 0.5))
                     height: 18
                     radius: 6
                     clip: true

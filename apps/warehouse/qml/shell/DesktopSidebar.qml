@@ -12,6 +12,20 @@ Rectangle {
     required property AppShellController shell
     readonly property bool expanded: !shell.collapsed
 
+    // A short window (the default 1280 × 720) takes every section at once: the rows close up and the
+    // section titles give way to thin rules. Only a window too short even for that scrolls the list.
+    readonly property int sectionCount: shell.sections.length
+    readonly property int rowCount: {
+        let n = 0
+        for (const section of shell.sections) n += section.items.length
+        return n
+    }
+    readonly property int fixedCount: shell.fixedItems.length
+    readonly property real fullHeight: 77 + 16 + sectionCount * 32 + rowCount * 46 + 85 + fixedCount * 46
+    readonly property bool dense: height > 0 && height < fullHeight
+    readonly property real rowHeight: dense ? Math.max(26, Math.min(44, Math.floor(
+        (height - 148 - 9 * sectionCount - 2 * (rowCount + fixedCount)) / (rowCount + fixedCount)))) : 44
+
     objectName: "desktopSidebar"
     width: expanded ? 250 : 72
     color: AppTheme.current.surface
@@ -30,9 +44,9 @@ Rectangle {
         id: header
         objectName: "sidebarHeader"
         x: root.expanded ? 24 : 8
-        y: 16
+        y: root.dense ? 10 : 16
         width: root.expanded ? 202 : 56
-        height: 48
+        height: root.dense ? 40 : 48
 
         AppLogo {
             id: logo
@@ -81,7 +95,7 @@ Rectangle {
 
     Rectangle {
         id: topDivider
-        y: header.y + header.height + 12
+        y: header.y + header.height + (root.dense ? 8 : 12)
         width: root.width - 1
         height: 1
         color: AppTheme.current.dividerColor
@@ -110,10 +124,17 @@ Rectangle {
                     spacing: 2
 
                     Item {
-                        width: 202
-                        height: root.expanded ? 30 : 16
+                        width: root.expanded ? 202 : 48
+                        height: root.dense ? 7 : root.expanded ? 30 : 16
+                        Rectangle {
+                            visible: root.dense
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            height: 1
+                            color: AppTheme.current.dividerColor
+                        }
                         Text {
-                            visible: root.expanded
+                            visible: root.expanded && !root.dense
                             anchors.bottom: parent.bottom
                             anchors.bottomMargin: 6
                             x: 12
@@ -132,6 +153,7 @@ Rectangle {
                             required property var modelData
                             item: modelData
                             expanded: root.expanded
+                            height: root.rowHeight
                             badgeCount: root.shell.pendingDeliveryCount
                             onActivated: root.shell.go(modelData.route)
                         }
@@ -144,7 +166,7 @@ Rectangle {
     Rectangle {
         id: bottomDivider
         anchors.bottom: footer.top
-        anchors.bottomMargin: 8
+        anchors.bottomMargin: root.dense ? 4 : 8
         width: root.width - 1
         height: 1
         color: AppTheme.current.dividerColor
@@ -153,7 +175,7 @@ Rectangle {
     Column {
         id: footer
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
+        anchors.bottomMargin: root.dense ? 8 : 12
         x: root.expanded ? 24 : 12
         spacing: 2
 
@@ -163,10 +185,11 @@ Rectangle {
                 required property var modelData
                 item: modelData
                 expanded: root.expanded
+                height: root.rowHeight
                 onActivated: root.shell.go(modelData.route)
             }
         }
-        Item { width: 1; height: 8 }
+        Item { width: 1; height: root.dense ? 4 : 8 }
         UserCard {
             visible: root.expanded
             name: root.shell.userName

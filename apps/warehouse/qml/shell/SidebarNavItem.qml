@@ -44,7 +44,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.expanded
-            width: 202 - 12 - 20 - 12 - 8
+            width: root.width - 12 - 20 - 12 - 8
             elide: Text.ElideRight
             text: root.item.label || ""
             color: root.selected ? AppTheme.primaryText : root.faint

@@ -211,16 +211,30 @@ struct Source {
     }
 };
 
+// The shown name of a sale's or receipt's person (see isOwnerEmployeeId), from the local employees.
 QString ownerOrEmployee(const QString& alias) {
-    return QStringLiteral("CASE WHEN %1.employee_id IS NULL THEN COALESCE(c.owner_name, 'Владелец') "
-                          "ELSE COALESCE(e.name, 'Сотрудник') END AS employee_name")
-        .arg(alias);
+    return QStringLiteral("CASE WHEN %1 THEN %2 ELSE COALESCE(e.name, '%3') END AS employee_name")
+        .arg(sqlIsOwner(alias + QStringLiteral(".employee_id"), alias, true), sqlOwnerName(),
+             QString::fromUtf16(kLostEmployeeName));
+}
+
+// The shown name of a person whose name the operation stored with itself (audits, transfers,
+// write-offs): the owner's as above, anyone else's as stored. No stored name is nobody (a transfer
+// not yet received), whatever the id.
+QString ownerOrStored(const QString& alias, const QString& idColumn, const QString& nameColumn,
+                      const QString& as, bool noIdIsOwner = false) {
+    const QString own = alias + QLatin1Char('.');
+    return QStringLiteral("CASE WHEN %3 IS NOT NULL AND %1 THEN %2 ELSE %3 END AS %4")
+        .arg(sqlIsOwner(own + idColumn, alias, noIdIsOwner), sqlOwnerName(), own + nameColumn, as);
+}
+
+QString companyJoin(const QString& alias) {
+    return QStringLiteral("LEFT JOIN companies c ON %1.company_id = c.id").arg(alias);
 }
 
 // The joins ownerOrEmployee reads.
 QString employeeJoins(const QString& alias) {
-    return QStringLiteral("LEFT JOIN employees e ON %1.employee_id = e.id LEFT JOIN companies c ON %1.company_id = c.id")
-        .arg(alias);
+    return QStringLiteral("LEFT JOIN employees e ON %1.employee_id = e.id ").arg(alias) + companyJoin(alias);
 }
 
 // WHERE <alias>.company_id = ? AND <period>, with the parameters in that order.
@@ -349,20 +363,29 @@ QList<Kind> journalKinds(const DashboardRepository::WarehouseScope& warehouseId)
                    whole(QStringLiteral("SUM(ai.quantity) AS total_qty"), &E::totalQty)},
                   nullptr};
 
-    kinds << Kind{QStringLiteral("transfer"), QString(), QStringLiteral("transfers"), QStringLiteral("t"),
-                  QStringLiteral("LEFT JOIN transfer_items ti ON ti.transfer_id = t.id"), QString(),
+    kinds << Kind{QStringLiteral("transfer"),
+                  QString(),
+                  QStringLiteral("transfers"),
+                  QStringLiteral("t"),
+                  companyJoin(QStringLiteral("t")) +
+                      QStringLiteral(" LEFT JOIN transfer_items ti ON ti.transfer_id = t.id"),
+                  QString(),
                   QStringLiteral(" AND (t.from_warehouse_id = ? OR t.to_warehouse_id = ?)"),
                   {real(QStringLiteral("t.total_amount"), &E::total),
                    text(QStringLiteral("t.status"), &E::status, QStringLiteral("pending")),
-                   readBy(QStringLiteral("t.sender_notes")),                   // 3
-                   readBy(QStringLiteral("t.receiver_notes")),                 // 4
+                   readBy(QStringLiteral("t.sender_notes")),    // 3
+                   readBy(QStringLiteral("t.receiver_notes")),  // 4
                    time(QStringLiteral("t.created_at"), &E::dateTime),
-                   readBy(QStringLiteral("t.from_warehouse_id")),              // 6
+                   readBy(QStringLiteral("t.from_warehouse_id")),  // 6
                    readBy(QStringLiteral("t.to_warehouse_id")),
-                   readBy(QStringLiteral("t.from_warehouse_name")),            // 8
-                   readBy(QStringLiteral("t.to_warehouse_name")),              // 9
-                   readBy(QStringLiteral("t.sender_employee_name")),           // 10
-                   readBy(QStringLiteral("t.receiver_employee_name")),         // 11
+                   readBy(QStringLiteral("t.from_warehouse_name")),  // 8
+                   readBy(QStringLiteral("t.to_warehouse_name")),    // 9
+                   readBy(ownerOrStored(QStringLiteral("t"), QStringLiteral("sender_employee_id"),
+                                        QStringLiteral("sender_employee_name"),
+                                        QStringLiteral("sender_name"))),  // 10
+                   readBy(ownerOrStored(QStringLiteral("t"), QStringLiteral("receiver_employee_id"),
+                                        QStringLiteral("receiver_employee_name"),
+                                        QStringLiteral("receiver_name"))),  // 11
                    text(QStringLiteral("t.pricing_mode"), &E::pricingMode, QStringLiteral("cost")),
                    whole(QStringLiteral("COUNT(ti.transfer_id) AS items_count"), &E::itemsCount),
                    whole(QStringLiteral("SUM(ti.quantity_sent) AS total_qty"), &E::totalQty)},
@@ -379,7 +402,8 @@ QList<Kind> journalKinds(const DashboardRepository::WarehouseScope& warehouseId)
                       QStringList notes;
                       const std::optional<QString> sender = r.optText(3), receiver = r.optText(4);
                       if (sender && !sender->isEmpty()) notes << QStringLiteral("Отправитель: ") + *sender;
-                      if (receiver && !receiver->isEmpty()) notes << QStringLiteral("Получатель: ") + *receiver;
+                      if (receiver && !receiver->isEmpty())
+                          notes << QStringLiteral("Получатель: ") + *receiver;
                       if (!notes.isEmpty()) e.notes = notes.join(QStringLiteral(" | "));
                       e.employeeName = textOr(r.optText(outgoing ? 10 : 11), unnamed);
                   }};
@@ -389,15 +413,23 @@ QList<Kind> journalKinds(const DashboardRepository::WarehouseScope& warehouseId)
         return QStringLiteral("COALESCE(SUM(CASE WHEN ai.is_checked = 1%1 THEN 1 ELSE 0 END), 0)")
             .arg(*test ? QStringLiteral(" AND ai.actual_quantity %1 %2").arg(QLatin1String(test), expected) : QString());
     };
-    kinds << Kind{QStringLiteral("audit"), QString(), QStringLiteral("audits"), QStringLiteral("a"),
-                  QStringLiteral("LEFT JOIN audit_items ai ON a.id = ai.audit_id"),
-                  QStringLiteral(" AND a.status = 'completed'"), QStringLiteral(" AND a.warehouse_id = ?"),
+    kinds << Kind{QStringLiteral("audit"),
+                  QString(),
+                  QStringLiteral("audits"),
+                  QStringLiteral("a"),
+                  companyJoin(QStringLiteral("a")) +
+                      QStringLiteral(" LEFT JOIN audit_items ai ON a.id = ai.audit_id"),
+                  QStringLiteral(" AND a.status = 'completed'"),
+                  QStringLiteral(" AND a.warehouse_id = ?"),
                   {readBy(QStringLiteral("a.type")),  // 1
                    text(QStringLiteral("a.status"), &E::status, QStringLiteral("completed")),
-                   text(QStringLiteral("a.employee_name"), &E::employeeName, unnamed),
+                   text(ownerOrStored(QStringLiteral("a"), QStringLiteral("employee_id"),
+                                      QStringLiteral("employee_name"), QStringLiteral("employee_name")),
+                        &E::employeeName, unnamed),
                    time(QStringLiteral("a.created_at"), &E::dateTime),
                    whole(QStringLiteral("COUNT(ai.audit_id) AS items_count"), &E::itemsCount),
-                   whole(checkedWhere("") + QStringLiteral(" AS checked_count"), &E::totalQty),  // the counted lines
+                   whole(checkedWhere("") + QStringLiteral(" AS checked_count"),
+                         &E::totalQty),  // the counted lines
                    whole(checkedWhere("=") + QStringLiteral(" AS match_count"), &E::matchCount),
                    whole(checkedWhere(">") + QStringLiteral(" AS surplus_count"), &E::surplusCount),
                    whole(checkedWhere("<") + QStringLiteral(" AS shortage_count"), &E::shortageCount)},
@@ -406,12 +438,19 @@ QList<Kind> journalKinds(const DashboardRepository::WarehouseScope& warehouseId)
                                     .arg(auditTypeLabel(textOr(r.optText(1), QStringLiteral("full"))));
                   }};
 
-    kinds << Kind{QStringLiteral("write_off"), QStringLiteral("Списание"), QStringLiteral("write_offs"),
-                  QStringLiteral("wo"), QStringLiteral("LEFT JOIN write_off_items woi ON woi.write_off_id = wo.id"),
-                  QString(), QStringLiteral(" AND wo.warehouse_id = ?"),
+    kinds << Kind{QStringLiteral("write_off"),
+                  QStringLiteral("Списание"),
+                  QStringLiteral("write_offs"),
+                  QStringLiteral("wo"),
+                  companyJoin(QStringLiteral("wo")) +
+                      QStringLiteral(" LEFT JOIN write_off_items woi ON woi.write_off_id = wo.id"),
+                  QString(),
+                  QStringLiteral(" AND wo.warehouse_id = ?"),
                   {real(QStringLiteral("wo.total_cost"), &E::total),
                    whole(QStringLiteral("wo.items_count"), &E::itemsCount),  // as stored with the write-off
-                   text(QStringLiteral("wo.employee_name"), &E::employeeName, unnamed),
+                   text(ownerOrStored(QStringLiteral("wo"), QStringLiteral("employee_id"),
+                                      QStringLiteral("employee_name"), QStringLiteral("employee_name"), true),
+                        &E::employeeName, unnamed),
                    text(QStringLiteral("wo.status"), &E::status, QStringLiteral("completed")),
                    time(QStringLiteral("wo.created_at"), &E::dateTime),
                    whole(QStringLiteral("COALESCE(SUM(woi.quantity), 0) AS total_qty"), &E::totalQty)},
@@ -558,6 +597,17 @@ QString headWithEmployee(const char* table, const char* alias) {
            QStringLiteral(" WHERE %1.id = ?").arg(a);
 }
 
+// The operation's row with its stored person's shown name as "shown_name", by id.
+QString headWithStored(const char* table, const char* idColumn, const char* nameColumn,
+                       bool noIdIsOwner = false) {
+    const QString a = QStringLiteral("o");
+    return QStringLiteral("SELECT o.*, ") +
+           ownerOrStored(a, QLatin1String(idColumn), QLatin1String(nameColumn), QStringLiteral("shown_name"),
+                         noIdIsOwner) +
+           QStringLiteral(" FROM %1 o ").arg(QLatin1String(table)) + companyJoin(a) +
+           QStringLiteral(" WHERE o.id = ?");
+}
+
 // The operation's row (`head`, by id) with its employee's name read from `nameColumn` and its
 // lines (`items`, by the operation's id); none when there is no such operation.
 std::optional<QVariantMap> withItems(SqliteConnection& c, const QString& id, const QString& head,
@@ -566,6 +616,7 @@ std::optional<QVariantMap> withItems(SqliteConnection& c, const QString& id, con
     if (!row) return std::nullopt;
     QVariantMap detail = *row;
     detail.insert(QStringLiteral("employee_name"), nameOr(*row, nameColumn));
+    detail.remove(QStringLiteral("shown_name"));
     detail.insert(QStringLiteral("items"), listOf(c.query(items, {id})));
     return detail;
 }
@@ -766,22 +817,26 @@ QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getArrivalDetail(QS
 
 QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getTransferDetail(QString id) {
     return detailRead(m_db, "getTransferDetail", [id](SqliteConnection& c) {
-        return withItems(c, id, QStringLiteral("SELECT * FROM transfers WHERE id = ?"),
-                         QStringLiteral("sender_employee_name"),
-                         QStringLiteral("SELECT * FROM transfer_items WHERE transfer_id = ? ORDER BY product_name"));
+        return withItems(
+            c, id, headWithStored("transfers", "sender_employee_id", "sender_employee_name"),
+            QStringLiteral("shown_name"),
+            QStringLiteral("SELECT * FROM transfer_items WHERE transfer_id = ? ORDER BY product_name"));
     });
 }
 
 QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getWriteOffDetail(QString id) {
     return detailRead(m_db, "getWriteOffDetail", [id](SqliteConnection& c) {
-        return withItems(c, id, QStringLiteral("SELECT * FROM write_offs WHERE id = ?"), QStringLiteral("employee_name"),
-                         QStringLiteral("SELECT * FROM write_off_items WHERE write_off_id = ? ORDER BY created_at"));
+        return withItems(
+            c, id, headWithStored("write_offs", "employee_id", "employee_name", true),
+            QStringLiteral("shown_name"),
+            QStringLiteral("SELECT * FROM write_off_items WHERE write_off_id = ? ORDER BY created_at"));
     });
 }
 
 QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getAuditDetail(QString id) {
     return detailRead(m_db, "getAuditDetail", [id](SqliteConnection& c) -> std::optional<QVariantMap> {
-        const std::optional<Row> head = c.queryFirst(QStringLiteral("SELECT * FROM audits WHERE id = ?"), {id});
+        const std::optional<Row> head =
+            c.queryFirst(headWithStored("audits", "employee_id", "employee_name"), {id});
         if (!head) return std::nullopt;
         const Rows lines =
             c.query(QStringLiteral("SELECT * FROM audit_items WHERE audit_id = ? ORDER BY product_name"), {id});
@@ -800,7 +855,8 @@ QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getAuditDetail(QStr
             // A line checked without a count differs by nothing and counts nowhere.
             const qint64 difference = checked && counted ? actual - expected : 0;
             if (checked && counted) {
-                if (difference == 0) ++matches;
+                if (difference == 0)
+                    ++matches;
                 else if (difference < 0) {
                     ++shortages;
                     shortageValue += double(-difference) * cost;
@@ -814,7 +870,8 @@ QCoro::Task<std::optional<QVariantMap>> DashboardRepository::getAuditDetail(QStr
             items.append(item);
         }
         QVariantMap detail = *head;
-        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("employee_name")));
+        detail.insert(QStringLiteral("employee_name"), nameOr(*head, QStringLiteral("shown_name")));
+        detail.remove(QStringLiteral("shown_name"));
         detail.insert(QStringLiteral("items"), items);
         detail.insert(QStringLiteral("match_count"), matches);
         detail.insert(QStringLiteral("surplus_count"), surpluses);

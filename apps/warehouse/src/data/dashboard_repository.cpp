@@ -896,12 +896,14 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
                         .arg(expected),
                     companyId, bounds, QStringLiteral("a.created_at"));
     audit.warehouse(warehouseId, QStringLiteral("a.warehouse_id"));
-    // Accepted and partly accepted transfers have reached the receiver as much as received ones; a
-    // transfer priced "simple" (or not priced) carries no cost.
-    Statement transfer(QStringLiteral("SELECT COALESCE(SUM(t.total_amount), 0) AS total FROM transfers t "
-                                      "WHERE t.company_id = ? AND t.pricing_mode IS NOT NULL AND t.pricing_mode != 'simple' "
-                                      "AND t.status IN ('received', 'completed', 'accepted', 'partiallyAccepted')"),
-                       companyId, bounds, QStringLiteral("t.created_at"));
+    // Only a transfer settled as received or completed bears a cost. The statuses the stock movements
+    // write (accepted, partly accepted) move goods between the company's own warehouses and must not
+    // lower its profit; a transfer priced "simple" (or not priced) carries no cost.
+    Statement transfer(
+        QStringLiteral("SELECT COALESCE(SUM(t.total_amount), 0) AS total FROM transfers t "
+                       "WHERE t.company_id = ? AND t.pricing_mode IS NOT NULL AND t.pricing_mode != 'simple' "
+                       "AND t.status IN ('received', 'completed')"),
+        companyId, bounds, QStringLiteral("t.created_at"));
     transfer.warehouse(warehouseId, QStringLiteral("t.from_warehouse_id"));
     Statement writeOff(QStringLiteral("SELECT COALESCE(SUM(total_cost), 0) AS total FROM write_offs "
                                       "WHERE company_id = ? AND status = 'completed'"),

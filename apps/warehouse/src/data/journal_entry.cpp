@@ -75,4 +75,24 @@ QString transferPricingLabel(const QString& mode) {
     return QStringLiteral("простое");
 }
 
+bool isOwnerEmployeeId(const std::optional<QString>& employeeId) {
+    return !employeeId || employeeId->isEmpty() || employeeId->startsWith(QLatin1String("owner-"));
+}
+
+QString sqlIsOwner(const QString& idColumn, const QString& alias, bool noIdIsOwner) {
+    return QStringLiteral("(%1%2 LIKE 'owner-%' OR %2 = %3.company_id)")
+        .arg(noIdIsOwner ? QStringLiteral("%1 IS NULL OR %1 = '' OR ").arg(idColumn) : QString(), idColumn,
+             alias);
+}
+
+QString sqlOwnerName() {
+    return QStringLiteral("COALESCE(NULLIF(TRIM(c.owner_name), ''), '%1')")
+        .arg(QString::fromUtf16(kOwnerFallbackName));
+}
+
+QString ownerShownName(const std::optional<QString>& ownerName) {
+    if (!ownerName || ownerName->trimmed().isEmpty()) return QString::fromUtf16(kOwnerFallbackName);
+    return ownerName->trimmed();
+}
+
 }  // namespace velkaro

@@ -66,6 +66,22 @@ bool journalBefore(const JournalEntry& a, const JournalEntry& b);
 // The place of a kind in that order (sale 0 ... expense 5).
 int journalTypeRank(const QString& type);
 
+// Who did an operation, read the same in the journal, the operation detail, the CSV and the receipts:
+// the owner by the company's owner name ("Владелец" while the company row has none), an employee by
+// his name ("Сотрудник" once he is gone from the local employees). The owner is recorded without an
+// employee id (sales), with his session's id "owner-<company>" (goods receipts, transfers, write-offs)
+// or with the company's id (audits).
+inline constexpr char16_t kOwnerFallbackName[] = u"Владелец";
+inline constexpr char16_t kLostEmployeeName[] = u"Сотрудник";
+bool isOwnerEmployeeId(const std::optional<QString>& employeeId);
+// SQL: whether `idColumn` names the owner of the row `alias` (of a table with company_id). Only where
+// the owner is stored without an id (sales and their write-offs, receipts) does no id mean him.
+QString sqlIsOwner(const QString& idColumn, const QString& alias, bool noIdIsOwner);
+// SQL: the owner's shown name, from the companies row joined as "c".
+QString sqlOwnerName();
+// The owner's shown name from the company's owner_name (none or blank: "Владелец").
+QString ownerShownName(const std::optional<QString>& ownerName);
+
 // "full" → "Полная", "category" → "По категории", "selective" → "Выборочная", else unchanged.
 QString auditTypeLabel(const QString& type);
 // "cost" → "себест.", "selling" → "продажа", anything else → "простое".

@@ -5,10 +5,11 @@
 #include "data/arrival_repository.h"
 #include "data/inventory_repository.h"
 #include "data/storage/storage_repository.h"
-#include "screens/arrival/image_crop.h"
 #include "providers/arrival_provider.h"
+#include "providers/camera_presence_provider.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
+#include "screens/arrival/image_crop.h"
 #include "utils/barcode_generator.h"
 
 #include <qcorotask.h>
@@ -29,6 +30,8 @@ void QuickCreateProductController::attached(vx::ProviderContainer* container) {
     }));
     m_symbol = currencySymbol(container->read(currencyProvider));
     emit currencyChanged();
+    m_cameraAvailable = container->read(cameraPresentProvider);
+    emit cameraAvailableChanged();
     try {
         const auto categories = [this](const auto&) { refreshCategories(); };
         m_subscriptions.push_back(container->listen(categoriesProvider, categories));

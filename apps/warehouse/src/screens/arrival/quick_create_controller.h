@@ -42,6 +42,8 @@ class QuickCreateProductController : public velkaro::ScreenController {
     Q_PROPERTY(QString costLabel READ costLabel NOTIFY currencyChanged)
     Q_PROPERTY(QString sellingLabel READ sellingLabel NOTIFY currencyChanged)
     Q_PROPERTY(velkaro::arrival::QuickCreateFields* fields READ fields CONSTANT)
+    // The "Камера" choice is offered only on a computer with a camera.
+    Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY cameraAvailableChanged)
 public:
     // The arrival screen attaches the form to its container; in a view it takes the scope's.
     explicit QuickCreateProductController(QObject* parent = nullptr);
@@ -62,7 +64,7 @@ public:
     Q_INVOKABLE void recrop();
     // The crop dialog returned a file: it becomes the photo under the extension of the file picked.
     Q_INVOKABLE void cropFinished(const QString& path);
-    // The camera: this device has none for photos, so the gallery is offered instead.
+    // The camera: no photo is taken from it here, so the gallery is pointed to instead.
     Q_INVOKABLE void chooseCamera();
     // The dropdown's item at this index becomes the chosen category ("Без категории": none).
     Q_INVOKABLE void chooseCategory(int index);
@@ -92,6 +94,7 @@ public:
     QVariantList parentItems() const;
     QString categoryId() const { return m_categoryId.value_or(QString()); }
     int categoryIndex() const;
+    bool cameraAvailable() const { return m_cameraAvailable; }
     QString costLabel() const { return QStringLiteral("Закупка (%1)").arg(m_symbol); }
     QString sellingLabel() const { return QStringLiteral("Продажа (%1) *").arg(m_symbol); }
 
@@ -102,6 +105,7 @@ signals:
     void photoChanged();
     void categoriesChanged();
     void currencyChanged();
+    void cameraAvailableChanged();
     void categoryCreated();
     void cropRequested(const QString& path, const QString& extension);
     void created(const QString& productId, int quantity);
@@ -120,6 +124,7 @@ private:
     void refreshCategories();
 
     std::vector<vx::Subscription> m_subscriptions;
+    bool m_cameraAvailable = false;
     int m_categoriesStatus = 0;
     QList<Category> m_categories;
     QSet<QString> m_dishCategoryIds;

@@ -1,5 +1,6 @@
 #include "screens/clients/clients_screen_controller.h"
 
+#include "common/counted_noun.h"
 #include "providers/client_provider.h"
 #include "screens/clients/clients_format.h"
 
@@ -54,7 +55,8 @@ void ClientsScreenController::refresh() {
 }
 
 QString ClientsScreenController::countText() const {
-    return m_status == Ready ? QString::number(m_clients.size()) + QStringLiteral(" клиентов в базе") : QString();
+    return m_status == Ready ? countedNoun(m_clients.size(), nouns::client) + QStringLiteral(" в базе")
+                             : QString();
 }
 
 QString ClientsScreenController::emptyTitle() const {

@@ -1,6 +1,7 @@
 #include "screens/dashboard/dashboard_screen_controller.h"
 
 #include "app/error_hooks.h"
+#include "common/counted_noun.h"
 #include "providers/dashboard_figures_provider.h"
 #include "providers/dashboard_provider.h"
 #include "screens/common/follow_part.h"
@@ -327,7 +328,7 @@ void DashboardScreenController::rebuildBreakdown() {
                                  {QStringLiteral("valueText"), money(b.saleAmounts[*median])},
                                  {QStringLiteral("color"), argb(kBlue)}};
         avg = {{QStringLiteral("revenueText"), money(b.totalRevenue)},
-               {QStringLiteral("countText"), QString::number(b.salesCount) + QStringLiteral(" продаж")},
+               {QStringLiteral("countText"), countedNoun(b.salesCount, nouns::sale)},
                {QStringLiteral("avgText"), money(b.salesCount > 0 ? b.totalRevenue / b.salesCount : 0.0)},
                {QStringLiteral("stats"), stats}};
     }

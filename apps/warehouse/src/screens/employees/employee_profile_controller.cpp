@@ -1,6 +1,7 @@
 #include "screens/employees/employee_profile_controller.h"
 
 #include "app/error_hooks.h"
+#include "common/counted_noun.h"
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
@@ -242,7 +243,7 @@ QString EmployeeProfileController::expensesCountText() const {
     qsizetype count = 0;
     for (const QVariantMap& row : m_expenses)
         if (!m_removed.contains(row.value(QStringLiteral("id")).toString())) ++count;
-    return QString::number(count) + QStringLiteral(" записей");
+    return countedNoun(count, nouns::record);
 }
 
 QString EmployeeProfileController::who() const {

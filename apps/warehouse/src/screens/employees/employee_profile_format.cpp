@@ -1,5 +1,6 @@
 #include "screens/employees/employee_profile_format.h"
 
+#include "common/counted_noun.h"
 #include "models/record_json.h"
 
 #include <QRegularExpression>
@@ -20,7 +21,7 @@ QString profileWarehousesLabel(const Employee& employee, const vx::AsyncValue<QL
     if (!allowed) return QStringLiteral("Все склады");
     if (allowed->isEmpty()) return QStringLiteral("Нет доступа к складам");
     if (warehouses.hasError() && !warehouses.hasValue())
-        return QString::number(allowed->size()) + QStringLiteral(" складов");
+        return countedNoun(allowed->size(), nouns::warehouse);
     if (!warehouses.hasValue()) return QStringLiteral("Загрузка...");
     QStringList names;
     for (const QString& id : *allowed) {

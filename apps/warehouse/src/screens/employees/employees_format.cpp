@@ -1,5 +1,7 @@
 #include "screens/employees/employees_format.h"
 
+#include "common/counted_noun.h"
+
 namespace velkaro::employees {
 
 namespace {
@@ -38,11 +40,11 @@ QString loginLine(const Employee& employee) {
 QString warehousesLine(const Employee& employee) {
     const std::optional<QStringList>& allowed = employee.allowedWarehouses();
     if (!allowed) return QStringLiteral("Все склады");
-    return QString::number(allowed->size()) + QStringLiteral(" складов");
+    return countedNoun(allowed->size(), nouns::warehouse);
 }
 
 QString staffCountLine(qsizetype count) {
-    return QString::number(count) + QStringLiteral(" сотрудников в штате");
+    return countedNoun(count, nouns::employee) + QStringLiteral(" в штате");
 }
 
 QVariantMap cardOf(const Employee& employee, const std::optional<QList<Role>>& roles) {

@@ -1,8 +1,9 @@
 #include "screens/inventory/inventory_screen_controller.h"
 
+#include "common/counted_noun.h"
+#include "providers/currency_provider.h"
 #include "screens/inventory/edit_product_controller.h"
 #include "screens/inventory/inventory_format.h"
-#include "providers/currency_provider.h"
 
 #include <QSet>
 
@@ -53,7 +54,7 @@ void InventoryScreenController::refreshHeader() {
     const QList<Product> products = listReady ? list.value() : QList<Product>();
 
     if (listReady)
-        m_countText = QStringLiteral("%1 позиций на складе").arg(products.size());
+        m_countText = countedNoun(products.size(), nouns::position) + QStringLiteral(" на складе");
     else
         m_countText = list.hasError() ? QStringLiteral("Ошибка загрузки") : QStringLiteral("Загрузка...");
 
@@ -99,7 +100,7 @@ void InventoryScreenController::refreshHeader() {
     m_showCategoryBar = m_categoriesStatus == Ready && selected != kAllCategories && listReady;
     if (m_showCategoryBar) {
         const Totals t = totalsOf(products, selected);
-        m_categoryBarTitle = QStringLiteral("%1 · %2 товаров").arg(selectedName).arg(t.count);
+        m_categoryBarTitle = selectedName + QStringLiteral(" · ") + countedNoun(t.count, nouns::product);
         m_categoryBarCost = QStringLiteral("Закуп: ") + money(m_symbol, t.cost);
         m_categoryBarSelling = QStringLiteral("Продажа: ") + money(m_symbol, t.selling);
         m_categoryBarProfit = QStringLiteral("Прибыль: ") + money(m_symbol, t.profit());

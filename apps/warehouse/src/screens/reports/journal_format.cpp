@@ -16,7 +16,11 @@ QString _statusLabel(const QString& status) {
     if (status == QLatin1String("in_progress")) return QStringLiteral("В процессе");
     if (status == QLatin1String("sent")) return QStringLiteral("Отправлено");
     if (status == QLatin1String("received")) return QStringLiteral("Получено");
-    return status;
+    // The expense title's word and the transfers' own label, so a status never reaches the user as a key.
+    if (status == QLatin1String("deleted")) return QStringLiteral("Удалён");
+    if (status == QLatin1String("cancelled")) return QStringLiteral("Отменено");
+    if (status.isEmpty()) return status;
+    return QStringLiteral("Другой статус");
 }
 
 QString operationStatusLabel(const QString& type, const QString& status) {

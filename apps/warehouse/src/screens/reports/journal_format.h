@@ -17,7 +17,8 @@
 namespace velkaro::reports {
 
 // "completed" → "Завершёна", "draft" → "Черновик", "pending" → "В ожидании", "in_progress" → "В процессе",
-// "sent" → "Отправлено", "received" → "Получено"; any other status unchanged.
+// "sent" → "Отправлено", "received" → "Получено", "deleted" → "Удалён", "cancelled" → "Отменено"; any other
+// stored status "Другой статус" (never the raw key), an empty one empty.
 QString _statusLabel(const QString& status);
 // The label of an operation's status: a transfer's as the stock movements show it ("Ожидает", "В пути",
 // "Принято", "Частично", "Отклонено", "Отменено"), a status they do not know and every other kind's by

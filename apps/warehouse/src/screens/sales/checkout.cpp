@@ -1,6 +1,8 @@
 #include "screens/sales/checkout.h"
 
 #include "common/error_text.h"
+#include "data/journal_entry.h"
+#include "data/power_sync_db.h"
 #include "providers/cart_provider.h"
 #include "providers/client_provider.h"
 
@@ -35,11 +37,29 @@ SaleItemData saleItemOf(const CartItem& item) {
 QCoro::Task<CheckoutOutcome> runCheckout(vx::ProviderContainer* container, std::shared_ptr<SalesRepository> repository,
                                          NewSale sale) {
     CheckoutOutcome outcome;
+    const bool owner = isOwnerEmployeeId(sale.employeeId);
+    const QString companyId = sale.companyId;
     try {
         if (!repository) throw std::runtime_error("no sales store");
         outcome.saleId = co_await repository->createSale(std::move(sale));
     } catch (const std::exception& e) {
         outcome.error = errorText(e);
+    }
+    if (outcome.saleId && owner) {
+        std::optional<QString> stored;
+        // Named beforehand: this compiler mishandles temporaries in a co_await's arguments.
+        const QString sql = QStringLiteral("SELECT owner_name FROM companies WHERE id = ?");
+        const QVariantList params{companyId};
+        try {
+            if (PowerSyncDb* db = container->read(powerSyncDbProvider)) {
+                const std::optional<Row> row = co_await db->getOptional(sql, params);
+                if (row && !row->value(QStringLiteral("owner_name")).isNull())
+                    stored = row->value(QStringLiteral("owner_name")).toString();
+            }
+        } catch (const std::exception&) {
+            // The sale stands; the receipt names the owner by his fallback.
+        }
+        outcome.ownerName = ownerShownName(stored);
     }
     if (outcome.saleId) {
         // Nothing of the cart is touched before the posting has committed: a failure keeps it whole.

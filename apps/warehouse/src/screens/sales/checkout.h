@@ -43,6 +43,8 @@ struct ReceiptHandover {
 struct CheckoutOutcome {
     std::optional<QString> saleId;  // none: the posting failed
     QString error;                  // the failure's text
+    // The owner's shown name when the owner sold (the journal names him the same); none for an employee.
+    std::optional<QString> ownerName;
 };
 
 // Posts the sale; on success resets the cart in its fixed order and refreshes the client list. The

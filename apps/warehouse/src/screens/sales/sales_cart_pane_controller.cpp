@@ -428,6 +428,7 @@ void SalesCartPaneController::completeSale() {
                         showErrorSnackBar(m_container, QStringLiteral("Ошибка: ") + outcome.error);
                         return;
                     }
+                    if (outcome.ownerName) receipt.employeeName = outcome.ownerName;
                     checkoutDone(std::move(receipt), *outcome.saleId);
                 });
 }
@@ -439,7 +440,8 @@ void SalesCartPaneController::checkoutDone(ReceiptHandover receipt, const QStrin
     receipt.printer = c.read(defaultPrinterConfigProvider);
     receipt.currencySymbol = currencySymbol(c.read(currencyProvider));
     if (const std::optional<Company> company = c.read(currentCompanyProvider)) receipt.companyTitle = company->title();
-    if (session.currentEmployee) receipt.employeeName = session.currentEmployee->name();
+    if (!receipt.employeeName && session.currentEmployee)
+        receipt.employeeName = session.currentEmployee->name();
     showInfoSnackBar(c, QStringLiteral("Покупка успешно завершена!"));
     receipt.receiptNumber = receiptNumberForSale(saleId);
     const vx::AsyncValue<QList<Warehouse>> listed = c.read(checkoutWarehousesProvider);

@@ -177,6 +177,15 @@ void SalesScreenController::error(const QString& text, int ms) {
     showErrorSnackBar(m_container, text, options);
 }
 
+void SalesScreenController::cartSheetFailed(const QString& error, const QString& stack) {
+    qDebug().noquote() << QStringLiteral("[_showCartSheet] FATAL: ") + error + u'\n' + stack;
+    if (!m_container) return;  // the screen is gone
+    // Plain: no icon, flush with the bottom edge, unlike the floating messages.
+    snackBars(*m_container)
+        .show(QStringLiteral("Ошибка корзины: ") + error, QString(), SnackBarService::errorColor(),
+              std::chrono::seconds(10), QMarginsF(0, 0, 0, 0));
+}
+
 void SalesScreenController::setSearchQuery(const QString& text) {
     if (m_container) m_container->setState(salesSearchQueryProvider, text);
 }

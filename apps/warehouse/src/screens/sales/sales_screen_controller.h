@@ -90,6 +90,9 @@ public:
     Q_INVOKABLE void tapService(int row);
     // The executor dialog closed: the row of executorChoices, or -1 for no one (also on dismissal).
     Q_INVOKABLE void executorChosen(int row);
+    // The cart sheet could not be shown: logged with the view's stack, and a plain red bar
+    // "Ошибка корзины: …" for 10 s at the bottom edge. The cart stays as it was.
+    Q_INVOKABLE void cartSheetFailed(const QString& error, const QString& stack = QString());
 
 signals:
     void wideChanged();

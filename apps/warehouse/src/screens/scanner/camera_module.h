@@ -39,8 +39,11 @@ public:
     virtual void setVideoOutput(QObject* output) = 0;
 };
 
-// The module's one entry: a new session reporting through `events`; the caller deletes it.
+// The module's entries: a new session reporting through `events` (the caller deletes it), and the
+// number of cameras the system has now.
 using CameraSessionEntry = CameraSession* (*)(const CameraEvents* events);
 inline constexpr char kCameraSessionEntry[] = "velkaro_camera_session";
+using CameraCountEntry = int (*)();
+inline constexpr char kCameraCountEntry[] = "velkaro_camera_count";
 
 }  // namespace velkaro::scanner

@@ -12,18 +12,28 @@ namespace velkaro::scanner {
 namespace {
 
 // Loaded once and kept for the rest of the run: sessions made by it may outlive any one page.
-CameraSessionEntry cameraEntry() {
-    static const CameraSessionEntry entry = [] {
+QLibrary* cameraModule() {
+    static QLibrary* const module = [] {
         auto* library = new QLibrary(QtCameraBarcodeFacility::modulePath());
-        if (!library->load()) {
-            qCWarning(lcCameraModule) << "the camera module could not be loaded:" << library->errorString();
-            delete library;
-            return CameraSessionEntry(nullptr);
-        }
-        auto found = reinterpret_cast<CameraSessionEntry>(library->resolve(kCameraSessionEntry));
-        if (!found) qCWarning(lcCameraModule) << "the camera module has no entry" << kCameraSessionEntry;
-        return found;
+        if (library->load()) return library;
+        qCWarning(lcCameraModule) << "the camera module could not be loaded:" << library->errorString();
+        delete library;
+        return static_cast<QLibrary*>(nullptr);
     }();
+    return module;
+}
+
+template <class Entry>
+Entry moduleEntry(const char* name) {
+    QLibrary* module = cameraModule();
+    if (!module) return nullptr;
+    auto found = reinterpret_cast<Entry>(module->resolve(name));
+    if (!found) qCWarning(lcCameraModule) << "the camera module has no entry" << name;
+    return found;
+}
+
+CameraSessionEntry cameraEntry() {
+    static const CameraSessionEntry entry = moduleEntry<CameraSessionEntry>(kCameraSessionEntry);
     return entry;
 }
 
@@ -34,6 +44,11 @@ QtCameraBarcodeFacility::QtCameraBarcodeFacility(QObject* parent) : CameraBarcod
 QtCameraBarcodeFacility::~QtCameraBarcodeFacility() {
     // The session stops and waits for a frame being read before it goes.
     m_session.reset();
+}
+
+bool QtCameraBarcodeFacility::cameraPresent() {
+    const CameraCountEntry count = moduleEntry<CameraCountEntry>(kCameraCountEntry);
+    return count && count() > 0;
 }
 
 QString QtCameraBarcodeFacility::modulePath() {

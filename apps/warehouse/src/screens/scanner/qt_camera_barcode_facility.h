@@ -25,6 +25,8 @@ public:
 
     // Where the module is looked for: "data/camera" beside the program, its suffix left to the loader.
     static QString modulePath();
+    // Whether the system has a camera now (loads the module; none without it).
+    static bool cameraPresent();
 
 private:
     bool ensureSession();

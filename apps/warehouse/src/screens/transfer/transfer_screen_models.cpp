@@ -1,5 +1,6 @@
 #include "screens/transfer/transfer_screen_models.h"
 
+#include "common/counted_noun.h"
 #include "data/transfer_repository.h"
 #include "screens/inventory/picked_photos.h"
 #include "screens/writeoff/write_off_item.h"
@@ -35,7 +36,7 @@ QString unitPriceText(const Product& product, TransferPricingMode mode, const QS
 
 QString moreLinesText(int lines) {
     if (lines <= kCardLines) return {};
-    return QStringLiteral("... ещё %1 позиций").arg(lines - kCardLines);
+    return QStringLiteral("... ещё ") + countedNoun(lines - kCardLines, nouns::position);
 }
 
 // ---- catalogue ----

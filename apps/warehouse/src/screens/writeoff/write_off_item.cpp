@@ -1,5 +1,6 @@
 #include "screens/writeoff/write_off_item.h"
 
+#include "common/counted_noun.h"
 #include "models/receipt.h"
 #include "providers/auth_provider.h"
 #include "screens/inventory/picked_photos.h"
@@ -43,7 +44,9 @@ QString amountText(double amount, const QString& symbol) {
 }
 
 QString confirmationText(int lines, bool owner, const QString& symbol, double total) {
-    QString text = QStringLiteral("Будет списано %1 позиций").arg(lines);
+    const QString verb = countForm(lines) == CountForm::one ? QStringLiteral("Будет списана ")
+                                                            : QStringLiteral("Будет списано ");
+    QString text = verb + countedNoun(lines, nouns::position);
     if (owner) text += QStringLiteral(" на сумму ") + amountText(total, symbol);
     return text + QStringLiteral(".\n\nЭто действие нельзя отменить.");
 }

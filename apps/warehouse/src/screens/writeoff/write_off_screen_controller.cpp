@@ -1,5 +1,6 @@
 #include "screens/writeoff/write_off_screen_controller.h"
 
+#include "common/counted_noun.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/write_off_provider.h"
@@ -242,7 +243,9 @@ void WriteOffScreenController::postingDone(bool ok, const QString& refusal) {
     m_container->read(writeOffPostedHookProvider)(*m_container);
     const int count = int(m_items.size());
     emit posted(m_width < 600);
-    showInfoSnackBar(*m_container, QStringLiteral("Списано %1 позиций").arg(count));
+    const QString verb =
+        countForm(count) == CountForm::one ? QStringLiteral("Списана ") : QStringLiteral("Списано ");
+    showInfoSnackBar(*m_container, verb + countedNoun(count, nouns::position));
     m_items.clear();
     linesEdited(true);
 }

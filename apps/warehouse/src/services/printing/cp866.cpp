@@ -39,6 +39,35 @@ const QHash<char16_t, char>& reverseTable() {
     return table;
 }
 
+// What the page lacks but receipts carry: typographic quotes and dashes, the letters of the region's
+// other languages that Russian has a near twin for, and currency signs, each as text the page holds.
+const QHash<char16_t, QString>& substitutes() {
+    static const QHash<char16_t, QString> table = [] {
+        QHash<char16_t, QString> t;
+        for (char16_t quote : {u'«', u'»', u'„', u'“', u'”', u'‟'}) t.insert(quote, QStringLiteral("\""));
+        for (char16_t quote : {u'‘', u'’', u'‚', u'‛'}) t.insert(quote, QStringLiteral("'"));
+        for (char16_t dash : {u'—', u'–', u'‒', u'―', u'−', u'‑', u'‐'}) t.insert(dash, QStringLiteral("-"));
+        for (char16_t space : {u'\u2007', u'\u2009', u'\u202F', u'\u2002', u'\u2003'})
+            t.insert(space, QStringLiteral(" "));
+        t.insert(u'…', QStringLiteral("..."));
+        t.insert(u'×', QStringLiteral("x"));
+        // Kyrgyz, Kazakh, Uzbek and Tajik letters with a plain Cyrillic look-alike.
+        const std::pair<char16_t, char16_t> letters[] = {
+            {u'ө', u'о'}, {u'Ө', u'О'}, {u'ү', u'у'}, {u'Ү', u'У'}, {u'ң', u'н'}, {u'Ң', u'Н'}, {u'ә', u'а'},
+            {u'Ә', u'А'}, {u'ғ', u'г'}, {u'Ғ', u'Г'}, {u'қ', u'к'}, {u'Қ', u'К'}, {u'ұ', u'у'}, {u'Ұ', u'У'},
+            {u'һ', u'х'}, {u'Һ', u'Х'}, {u'ҳ', u'х'}, {u'Ҳ', u'Х'}, {u'ҷ', u'ч'}, {u'Ҷ', u'Ч'}, {u'ӣ', u'и'},
+            {u'Ӣ', u'И'}, {u'ӯ', u'у'}, {u'Ӯ', u'У'}, {u'і', u'i'}, {u'І', u'I'},
+        };
+        for (const auto& [letter, twin] : letters) t.insert(letter, QString(QChar(twin)));
+        t.insert(u'₽', QStringLiteral("руб"));
+        t.insert(u'₸', QStringLiteral("тг"));
+        t.insert(u'€', QStringLiteral("EUR"));
+        t.insert(u'\u20C0', QStringLiteral("сом"));
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 QChar cp866Char(unsigned char byte) {
@@ -56,7 +85,17 @@ QByteArray encodeCp866(const QString& text) {
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
-        out.append(table.value(c, '?'));
+        if (const auto found = table.constFind(c); found != table.cend()) {
+            out.append(*found);
+            continue;
+        }
+        const QString twin = substitutes().value(c);
+        if (twin.isEmpty()) {
+            out.append('?');
+            continue;
+        }
+        for (const QChar t : twin)
+            out.append(t.unicode() < 0x80 ? char(t.unicode()) : table.value(t.unicode(), '?'));
     }
     return out;
 }

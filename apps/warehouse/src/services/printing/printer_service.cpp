@@ -1,5 +1,6 @@
 #include "services/printing/printer_service.h"
 
+#include "services/printing/cp866.h"
 #include "services/printing/cups_queue.h"
 #include "services/printing/thermal_receipt.h"
 
@@ -19,6 +20,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cups/cups.h>
@@ -80,14 +82,7 @@ public:
 
     void text(const QString& text, const QFont& font, double above = 0, double below = 0) {
         m_y += above;
-        const QRectF box(0, m_y, m_width, 1e6);
-        const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-        const QRectF used = QFontMetricsF(font, m_device).boundingRect(box, flags, text);
-        if (m_painter) {
-            m_painter->setFont(font);
-            m_painter->drawText(QRectF(0, m_y, m_width, used.height()), flags, text);
-        }
-        m_y += used.height() + below;
+        m_y += lay(text, font, m_width, Qt::AlignHCenter) + below;
     }
 
     // Left text wrapping in what the right text leaves, 8 pt between them.
@@ -96,12 +91,9 @@ public:
         const QFontMetricsF metrics(font, m_device);
         const double rightWidth = metrics.horizontalAdvance(right);
         const double leftWidth = std::max(m_width - rightWidth - 8, 1.0);
-        const int leftFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-        const QRectF used = metrics.boundingRect(QRectF(0, m_y, leftWidth, 1e6), leftFlags, left);
-        const double h = std::max(used.height(), metrics.height());
+        const double h = std::max(lay(left, font, leftWidth, Qt::AlignLeft), metrics.height());
         if (m_painter) {
             m_painter->setFont(font);
-            m_painter->drawText(QRectF(0, m_y, leftWidth, h), leftFlags, left);
             m_painter->drawText(QRectF(m_width - rightWidth, m_y, rightWidth, h), Qt::AlignRight | Qt::AlignTop,
                                 right);
         }
@@ -119,14 +111,49 @@ public:
     }
 
 private:
+    // Lays `text` out from the current line in a column `width` wide at the left (drawing it when painting)
+    // and returns its height. Lines break between words; a word wider than the column (a long brand
+    // name on 58 mm paper) breaks inside itself rather than being cut off at the edge.
+    double lay(const QString& text, const QFont& font, double width, Qt::Alignment align) {
+        QTextLayout layout(text, font, m_device);
+        QTextOption option(align);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        double h = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, h));
+            h += line.height();
+        }
+        layout.endLayout();
+        if (m_painter) layout.draw(m_painter, QPointF(0, m_y));
+        return h;
+    }
+
     QPaintDevice* m_device;
     QPainter* m_painter;
     double m_width;
     double m_y = 0;
 };
 
-void layReceipt(ReceiptPage& page, const ReceiptFonts& fonts, const QImage& logo, const ReceiptData& data,
+// The receipt's texts without control characters, which the fonts would draw as boxes (the
+// thermal receipt strips the same).
+ReceiptData printable(ReceiptData data) {
+    using printing::stripControls;
+    data.companyName = stripControls(data.companyName);
+    if (data.address) data.address = stripControls(*data.address);
+    if (data.cashierName) data.cashierName = stripControls(*data.cashierName);
+    data.receiptNumber = stripControls(data.receiptNumber);
+    for (ReceiptLineItem& item : data.items) item.name = stripControls(item.name);
+    data.paymentLabel = stripControls(data.paymentLabel);
+    data.currencySymbol = stripControls(data.currencySymbol);
+    return data;
+}
+
+void layReceipt(ReceiptPage& page, const ReceiptFonts& fonts, const QImage& logo, const ReceiptData& shown,
                 const ReceiptConfig& config) {
+    const ReceiptData data = printable(shown);
     const QFont regular = fonts.font(10);
     const QString ruleText = QStringLiteral("- ").repeated(config.isNarrow() ? 20 : 30);
     const auto rule = [&] { page.text(ruleText, fonts.font(9), 4, 4); };
@@ -152,7 +179,8 @@ void layReceipt(ReceiptPage& page, const ReceiptFonts& fonts, const QImage& logo
     if (config.showPaymentMethod) page.text(QStringLiteral("Оплата: ") + data.paymentLabel, regular);
     page.space(4);
     rule();
-    if (!config.footerText.isEmpty()) page.text(config.footerText, fonts.font(10, true), 8, 8);
+    if (!config.footerText.isEmpty())
+        page.text(printing::stripControls(config.footerText), fonts.font(10, true), 8, 8);
     page.space(8);
     if (!logo.isNull()) page.image(logo, kLogoSide);
     page.text(QStringLiteral("Velkaro"), fonts.font(15, true));
