@@ -110,7 +110,7 @@ QCoro::Task<int> run(int salesPerTill) {
             sale.warehouseId = warehouse;
             sale.paymentMethod = QStringLiteral("cash");
             for (const QString& p : products)
-                sale.items.append({p, QStringLiteral("Товар"), 1, 100.0, 60.0, 0.0, QStringLiteral("product"),
+                sale.items.append(SaleItemData{p, QStringLiteral("Товар"), 1, 100.0, 60.0, 0.0, QStringLiteral("product"),
                                    std::nullopt, std::nullopt});
             sale.totalAmount = 100.0 * kLines;
             co_await till.sales->createSale(sale);

@@ -495,8 +495,9 @@ private slots:
                  "Списание сырья при продаже блюд (Чек: " + order + ")");
         QCOMPARE(client(), QStringLiteral("2 / 1000 / 0"));
         QCOMPARE(queue().mid(3),
-                 (QStringList{"products:move", "products:move", "products:move", "write_offs:upsert",
-                              "write_off_items:upsert", "sales:update"}));
+                 (QStringList{"sales:update", "products:move", "products:move", "products:move",
+                              "write_offs:upsert", "write_off_items:upsert"}));
+        QCOMPARE(payloadOf(queued("products").first()).value("after").toString(), "sales:" + order + ":update");
         QCOMPARE(payloadOf(queued("sales").last()), (QVariantMap{{"id", order},
                                                                  {"status", "completed"},
                                                                  {"payment_method", "card"},

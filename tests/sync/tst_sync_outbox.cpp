@@ -554,8 +554,12 @@ private slots:
         read.select();
         testing::await(read.execute());  // e.g. a list refresh once the network is back
         QTRY_VERIFY(!m_outbox->isUnreachable());
-        QTRY_COMPARE(queue().size(), 5);
-        QTRY_VERIFY(std::all_of(queue().cbegin(), queue().cend(), [](const Row& r) { return !r["synced_at"].isNull(); }));
+        const auto allSent = [this] {
+            const Rows rows = queue();
+            return rows.size() == 5 &&
+                   std::all_of(rows.cbegin(), rows.cend(), [](const Row& r) { return !r["synced_at"].isNull(); });
+        };
+        QTRY_VERIFY(allSent());
     }
 
     void startPushesAtOnceAndOnlyOnceStarts() {

@@ -1,7 +1,8 @@
 // Two tills against one velkaro-backend: each has its own database and write queue, works offline, and
 // reconnects in either order. Stock and client counters travel as moves, so the backend and both tills
-// end on what really happened. Also: a move is applied once however often it is pushed, and a refused
-// move (another company's row, a missing right) is kept aside while the rest go through.
+// end on what really happened; a transfer settled on both is settled once. Also: a move is applied once
+// however often it is pushed, and a refused move (another company's row, a missing right) is kept aside
+// while the rest go through.
 
 #include "backend_client/await_task.h"
 #include "common/ids.h"
@@ -11,6 +12,7 @@
 #include "data/client_repository.h"
 #include "data/power_sync_db.h"
 #include "data/sales_repository.h"
+#include "data/transfer_repository.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "support/backend_company.h"
@@ -41,6 +43,7 @@ struct Till {
     std::unique_ptr<SalesRepository> sales;
     std::unique_ptr<ArrivalRepository> arrivals;
     std::unique_ptr<ClientRepository> clients;
+    std::unique_ptr<TransferRepository> transfers;
 
     void open(const test::BackendCompany& co, const QString& file, const QString& session) {
         db = testing::await(PowerSyncDb::open(file));
@@ -56,6 +59,7 @@ struct Till {
         sales = std::make_unique<SalesRepository>(db.get(), outbox.get());
         arrivals = std::make_unique<ArrivalRepository>(db.get(), outbox.get());
         clients = std::make_unique<ClientRepository>(client.get(), db.get(), outbox.get());
+        transfers = std::make_unique<TransferRepository>(db.get(), outbox.get(), &offlineClient);
     }
     void close() {
         for (SyncOutbox* q : {outbox.get(), online.get()})
@@ -63,6 +67,7 @@ struct Till {
         sales.reset();
         arrivals.reset();
         clients.reset();
+        transfers.reset();
         online.reset();
         outbox.reset();
         db.reset();
@@ -179,6 +184,8 @@ private slots:
         m_b.open(m_co, m_dir.filePath(QStringLiteral("b.db")), m_co.owner());
         everywhere(QStringLiteral("INSERT INTO warehouses (id, organization_id, name) VALUES (?, ?, 'Зал')"),
                    {warehouse(), company()});
+        everywhere(QStringLiteral("INSERT INTO warehouses (id, organization_id, name) VALUES (?, ?, 'Склад')"),
+                   {m_co.id("w2"), company()});
     }
     void cleanupTestCase() {
         m_a.close();
@@ -253,6 +260,50 @@ private slots:
             QCOMPARE(backend("products", "quantity", p), 92.0);
         }
         QCOMPARE(backend("products", "sold_last_30_days", p), scenario == QLatin1String("stock") ? 7.0 : 8.0);
+    }
+
+    // A accepts and B cancels the same transfer (3 pieces sent, the source at 7 already): the first to
+    // reconnect wins; the other's settlement is refused whole, none of its stock moves applied, and both
+    // are kept rejected with the reason. The stock moves once.
+    void oneTransferSettledOnTwoTills_data() {
+        QTest::addColumn<bool>("aFirst");
+        QTest::newRow("A accepts first") << true;
+        QTest::newRow("B cancels first") << false;
+    }
+    void oneTransferSettledOnTwoTills() {
+        QFETCH(bool, aFirst);
+        const QString source = id(QStringLiteral("src")), target = id(QStringLiteral("dst"));
+        const QString barcode = id(QStringLiteral("bc")), transfer = id(QStringLiteral("t"));
+        const QString product = QStringLiteral(
+            "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity) VALUES (?, ?, ?, 'Чай', ?, ?)");
+        everywhere(product, {source, company(), warehouse(), barcode, QStringLiteral("7")});
+        everywhere(product, {target, company(), m_co.id("w2"), barcode, QStringLiteral("0")});
+        everywhere(QStringLiteral("INSERT INTO transfers (id, company_id, from_warehouse_id, to_warehouse_id, status, "
+                                  "created_at, updated_at) VALUES (?, ?, ?, ?, 'pending', '2025-03-01T10:00:00.000', "
+                                  "'2025-03-01T10:00:00.000')"),
+                   {transfer, company(), warehouse(), m_co.id("w2")});
+        everywhere(QStringLiteral("INSERT INTO transfer_items (id, transfer_id, product_id, product_name, product_barcode, "
+                                  "quantity_sent, cost_price) VALUES (?, ?, ?, 'Чай', ?, 3, 10)"),
+                   {id(QStringLiteral("l")), transfer, source, barcode});
+
+        QVERIFY(testing::await(m_a.transfers->acceptTransfer(transfer, {}, m_co.owner(), QStringLiteral("Владелец"),
+                                                             std::nullopt)));
+        QVERIFY(testing::await(m_b.transfers->cancelTransfer(transfer)));
+        Till& winner = aFirst ? m_a : m_b;
+        Till& loser = aFirst ? m_b : m_a;
+        winner.reconnect();
+        QVERIFY2(winner.pending() == 0, qPrintable(winner.errors()));
+        loser.reconnect();
+
+        QCOMPARE(pgText(*m_co.pg, "SELECT status FROM transfers WHERE id = $1", {transfer}),
+                 aFirst ? QStringLiteral("accepted") : QStringLiteral("cancelled"));
+        QCOMPARE(backend("products", "quantity", source), aFirst ? 7.0 : 10.0);
+        QCOMPARE(backend("products", "quantity", target), aFirst ? 3.0 : 0.0);
+        const QString errors = loser.errors();
+        QVERIFY2(errors.contains(QStringLiteral("already settled")), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("its settlement was refused")), qPrintable(errors));
+        QVERIFY(loser.pending() > 0);  // kept, with the reason, for the user to see
+        loser.exec(QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NULL"));
     }
 
     // The backend committed a flush but the till never heard: it pushes the same moves again, and the

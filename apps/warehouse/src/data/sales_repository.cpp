@@ -147,9 +147,10 @@ public:
         QVariantMap& deltas = m_byId[id];
         deltas.insert(column, deltas.value(column).toDouble() + amount);
     }
-    void enqueue(Transaction& tx, SyncOutbox* outbox) const {
+    // `after`: the settlement the moves belong to (a table order's completion).
+    void enqueue(Transaction& tx, SyncOutbox* outbox, const QString& after = {}) const {
         if (!outbox) return;
-        for (const QString& id : m_order) outbox->enqueueMove(tx, kProducts, id, m_byId.value(id), true);
+        for (const QString& id : m_order) outbox->enqueueMove(tx, kProducts, id, m_byId.value(id), true, after);
     }
 
 private:
@@ -465,8 +466,8 @@ QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QStrin
         ProductMoves moves;
         QList<WriteOffEntry> writeOff;
         for (const SaleItemData& line : lines) takeStock(tx, line, types, now, moves, writeOff);
-        moves.enqueue(tx, outbox);
-        writeOffIngredients(tx, outbox, p, writeOff);
+        // The completion first: the backend takes it once, from whichever device comes first; its stock
+        // moves follow and go only if it went through.
         if (outbox)
             outbox->enqueueIn(tx, kSales, kUpdate,
                               {{"id", saleId},
@@ -474,6 +475,8 @@ QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QStrin
                                {"payment_method", paymentMethod},
                                {"received_amount", receivedAmount},
                                {"updated_at", now}});
+        moves.enqueue(tx, outbox, QStringLiteral("sales:") + saleId + QStringLiteral(":update"));
+        writeOffIngredients(tx, outbox, p, writeOff);
     };
     try {
         co_await m_db->writeTransaction(complete);

@@ -93,10 +93,11 @@ struct TouchedProducts {
 
 // Each product's stock goes to the backend as a move, so other tills' sales meanwhile still count.
 // Not floored: a send may take the source below what the backend holds, as it does locally.
-void queueStock(Transaction& tx, SyncOutbox* outbox, const TouchedProducts& touched) {
+// `after`: the settlement's queue key, so the moves are dropped when another device settled first.
+void queueStock(Transaction& tx, SyncOutbox* outbox, const TouchedProducts& touched, const QString& after = {}) {
     if (!outbox) return;
     for (const QString& id : touched.ids)
-        outbox->enqueueMove(tx, kProducts, id, {{QStringLiteral("quantity"), touched.pieces.value(id)}}, false);
+        outbox->enqueueMove(tx, kProducts, id, {{QStringLiteral("quantity"), touched.pieces.value(id)}}, false, after);
 }
 
 void addStock(Transaction& tx, TouchedProducts& touched, const QVariant& productId, int pieces, const QString& now) {
@@ -368,12 +369,6 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
                 addStock(tx, touched, productId, sent - got, now);
             }
         }
-        if (outbox) {
-            for (const QVariantMap& row : newRows) outbox->enqueueIn(tx, kProducts, kUpsert, row);
-            for (const QVariantMap& line : receivedLines) outbox->enqueueIn(tx, kTransferItems, kUpdate, line);
-        }
-        queueStock(tx, outbox, touched);
-
         QVariantMap change{{"id", request.transferId}, {"updated_at", now}};
         if (request.kind == Settle::Cancel) {
             change.insert("status", transferStatusName(TransferStatus::cancelled));
@@ -402,7 +397,19 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
                             change.value("receiver_notes"), now, request.transferId});
             }
         }
-        if (outbox) outbox->enqueueIn(tx, kTransfers, kUpdate, change);
+        if (outbox) {
+            // The settlement first: the backend takes it once, from whichever device comes first. What
+            // it moves follows it and goes only if it went through. A copy made at the destination
+            // arrives empty and is filled by its own move, so a refused settlement fills nothing.
+            outbox->enqueueIn(tx, kTransfers, kUpdate, change);
+            for (QVariantMap row : newRows) {
+                touched.add(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("quantity")).toInt());
+                row.insert(QStringLiteral("quantity"), 0);
+                outbox->enqueueIn(tx, kProducts, kUpsert, row);
+            }
+            for (const QVariantMap& line : receivedLines) outbox->enqueueIn(tx, kTransferItems, kUpdate, line);
+        }
+        queueStock(tx, outbox, touched, QStringLiteral("transfers:") + request.transferId + QStringLiteral(":update"));
         return outcome;
     };
     SettleOutcome outcome;

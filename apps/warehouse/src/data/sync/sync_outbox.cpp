@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace velkaro {
 
@@ -53,6 +54,9 @@ const QString kRetryRejected = QStringLiteral(
 const QString kPendingPayload =
     QStringLiteral("SELECT payload FROM sync_outbox WHERE id = ? AND synced_at IS NULL");
 const QString kUploadFailed = QStringLiteral("upload failed");
+// Whether a queue row was refused (kept rejected) by the backend.
+const QString kIsRejected =
+    QStringLiteral("SELECT last_error FROM sync_outbox WHERE id = ? AND synced_at IS NULL AND rejected_at IS NOT NULL");
 const QString kInvalidRow = QStringLiteral("invalid row");
 const QString kBadPayload = QStringLiteral("bad payload");
 
@@ -199,14 +203,13 @@ void SyncOutbox::enqueueIn(Transaction& tx, const QString& table, const QString&
 }
 
 void SyncOutbox::enqueueMove(Transaction& tx, const QString& table, const QString& id, const QVariantMap& deltas,
-                             bool floorAtZero) {
+                             bool floorAtZero, const QString& after) {
     QVariantMap amounts;
     for (auto it = deltas.constBegin(); it != deltas.constEnd(); ++it)
         if (!isNone(it.value()) && it.value().toDouble() != 0.0) amounts.insert(it.key(), it.value());
     if (amounts.isEmpty()) return;
-    const QVariantMap row{{QStringLiteral("id"), id},
-                          {QStringLiteral("deltas"), amounts},
-                          {QStringLiteral("floor"), floorAtZero}};
+    QVariantMap row{{QStringLiteral("id"), id}, {QStringLiteral("deltas"), amounts}, {QStringLiteral("floor"), floorAtZero}};
+    if (!after.isEmpty()) row.insert(QStringLiteral("after"), after);
     tx.execute(kInsert, insertParams(table, kMove, row));
     QMetaObject::invokeMethod(this, &SyncOutbox::flushInBackground, Qt::QueuedConnection);
 }
@@ -394,11 +397,13 @@ QList<QList<SyncOutbox::Entry>> SyncOutbox::groupsOf(const QList<Entry>& entries
     // refers to. Moves refer to their own row only; rows of other tables join their neighbours only.
     struct Group {
         QList<Entry> rows;
-        QSet<QString> ids;  // table:id of its rows
+        QSet<QString> ids;  // table:id and queue key of its rows
     };
     QList<Group> groups;
     for (const Entry& e : entries) {
         const QString rowKey = e.table + QLatin1Char(':') + e.row.value(QStringLiteral("id")).toString();
+        // A move that follows its settlement never goes before it.
+        const QString after = e.row.value(QStringLiteral("after")).toString();
         const bool movable = e.operation == kMove || parentTables().contains(e.table);
         const QStringList parents = parentTables().value(e.table);
         qsizetype target = -1;
@@ -408,14 +413,17 @@ QList<QList<SyncOutbox::Entry>> SyncOutbox::groupsOf(const QList<Entry>& entries
                 target = g;
                 break;
             }
-            if (!movable || group.ids.contains(rowKey) || parents.contains(group.rows.constFirst().table)) break;
+            if (!movable || group.ids.contains(rowKey) || (!after.isEmpty() && group.ids.contains(after)) ||
+                parents.contains(group.rows.constFirst().table))
+                break;
         }
         if (target < 0) {
-            groups.append(Group{{e}, {rowKey}});
+            groups.append(Group{{e}, {rowKey, e.key}});
             continue;
         }
         groups[target].rows.append(e);
         groups[target].ids.insert(rowKey);
+        groups[target].ids.insert(e.key);
     }
     QList<QList<Entry>> out;
     out.reserve(groups.size());
@@ -432,6 +440,28 @@ QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushCompany(QList<Entry> entries) {
 }
 
 QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushGroup(QList<Entry> group) {
+    // A settlement's moves go only where the settlement itself went through: one refused (another
+    // device settled first) takes its moves with it, so the stock moves once.
+    if (group.constFirst().operation == kMove) {
+        QList<Entry> kept;
+        for (const Entry& e : group) {
+            const QString after = e.row.value(QStringLiteral("after")).toString();
+            std::optional<Row> refused;
+            if (!after.isEmpty()) {
+                const QVariantList params{after};
+                refused = co_await db().getOptional(kIsRejected, params);
+            }
+            if (!refused) {
+                kept.append(e);
+                continue;
+            }
+            co_await markRejected(e.seq, QStringLiteral("its settlement was refused (") +
+                                             refused->value(QStringLiteral("last_error")).toString() +
+                                             QLatin1Char(')'));
+        }
+        if (kept.isEmpty()) co_return Stop::None;
+        group = kept;
+    }
     const Entry& first = group.constFirst();
     QList<QVariantMap> rows;
     for (const Entry& e : group) {

@@ -79,9 +79,11 @@ public:
     void enqueueIn(Transaction& tx, const QString& table, const QString& operation, const QVariantMap& row);
     // Queues a move of `table`'s row `id` inside the caller's writeTransaction: `deltas` maps counter
     // columns to signed amounts (zero amounts are left out; nothing is queued when all are zero).
-    // `floorAtZero`: the backend keeps the results at 0 or above, as the local write did.
+    // `floorAtZero`: the backend keeps the results at 0 or above, as the local write did. `after`: the
+    // queue key of the settlement the move belongs to (a transfer's or an order's status change, queued
+    // before it); when the backend refuses that settlement, the move is refused too and never sent.
     void enqueueMove(Transaction& tx, const QString& table, const QString& id, const QVariantMap& deltas,
-                     bool floorAtZero);
+                     bool floorAtZero, const QString& after = {});
     // The operation name of a queued move.
     static const QString kMove;
     // Pushes pending rows. Never throws. Returns at once when a flush is already running.
