@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(row("SELECT sold_last_30_days FROM products WHERE id = 'P1'").first().toInt(), 2);
         QCOMPARE(row("SELECT sold_last_30_days FROM products WHERE id = 'I1'").first().toInt(), 2);
         QCOMPARE(row("SELECT sold_last_30_days FROM products WHERE id = 'D1'").first().toInt(), 2);
-        QCOMPARE(payloadOf(queued("clients").first()).value("total_spent").toDouble(), 1260.0);
+        QCOMPARE(payloadOf(queued("clients").first()).value("deltas").toMap().value("total_spent").toDouble(), 1260.0);
     }
 
     void debtFollowsWhatWasReceived_data() {

@@ -179,12 +179,13 @@ private slots:
         QTest::addColumn<int>("failing");  // the request answered with a server error; -1: none
         QTest::addColumn<QList<QStringList>>("requests");
         QTest::addColumn<QStringList>("done");
-        const QList<QStringList> all{{"s1", "s2", "s3"}, {"i1", "i2"}, {"p1"}, {"p2"}, {"s4"}, {"s5"}};
+        // s5 joins the first sales: nothing between is a row it refers to. s4's columns differ.
+        const QList<QStringList> all{{"s1", "s2", "s3", "s5"}, {"i1", "i2"}, {"p1"}, {"p2"}, {"s4"}};
         QTest::newRow("all accepted")
             << -1 << all << QStringList{"s1", "s2", "s3", "i1", "i2", "p1", "p2", "s4", "s5"};
-        QTest::newRow("the lines fail") << 1 << all.mid(0, 2) << QStringList{"s1", "s2", "s3"};
+        QTest::newRow("the lines fail") << 1 << all.mid(0, 2) << QStringList{"s1", "s2", "s3", "s5"};
         QTest::newRow("an update fails")
-            << 3 << all.mid(0, 4) << QStringList{"s1", "s2", "s3", "i1", "i2", "p1"};
+            << 3 << all.mid(0, 4) << QStringList{"s1", "s2", "s3", "s5", "i1", "i2", "p1"};
     }
     void batchesKeepOrderAndStopAtTheFirstFailure() {
         QFETCH(int, failing);

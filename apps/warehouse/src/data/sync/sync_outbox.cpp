@@ -92,7 +92,8 @@ SyncOutbox::SyncOutbox(PowerSyncDb* db, SupabaseSync* sync, QObject* parent)
             m_unreachable = false;
             m_backoffMs = 0;
             if (m_retry) m_retry->stop();
-            QMetaObject::invokeMethod(this, &SyncOutbox::flushInBackground, Qt::QueuedConnection);
+            // A flush under way (the back-off's) is already going out.
+            if (!m_flushing) QMetaObject::invokeMethod(this, &SyncOutbox::flushInBackground, Qt::QueuedConnection);
         });
 }
 
@@ -264,8 +265,10 @@ QCoro::Task<> SyncOutbox::flush() {
     m_unreachable = unreachable;
     if (unreachable)
         retryLater();
-    else
+    else {
         m_backoffMs = 0;
+        if (m_retry) m_retry->stop();
+    }
     emit flushed();
 }
 
