@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace velkaro;
 
@@ -43,6 +44,28 @@ struct Till {
     std::unique_ptr<SyncOutbox> online;
     std::unique_ptr<SalesRepository> sales;
 };
+
+// Built outside the coroutine: GCC 12 cannot keep the literals of such an initializer in its frame.
+QJsonObject productRow(const QString& id, const QString& company, const QString& warehouse, int i) {
+    return QJsonObject{{"id", id},
+                       {"company_id", company},
+                       {"warehouse_id", warehouse},
+                       {"name", QStringLiteral("Товар %1").arg(i)},
+                       {"quantity", kStock},
+                       {"selling_price", 100},
+                       {"cost_price", 60},
+                       {"sold_last_30_days", 0}};
+}
+
+QJsonObject saleRow(const QString& id, const QString& company, const QString& warehouse, int i) {
+    return QJsonObject{{"id", id},
+                       {"company_id", company},
+                       {"warehouse_id", warehouse},
+                       {"total_amount", 100.0 + i},
+                       {"payment_method", "cash"},
+                       {"status", "completed"},
+                       {"created_at", "2025-03-01T14:05:09.123000"}};
+}
 
 QCoro::Task<int> pendingOf(PowerSyncDb& db) {
     const Row left = co_await db.get(QStringLiteral("SELECT count(*) AS n FROM sync_outbox WHERE synced_at IS NULL"));
@@ -68,28 +91,23 @@ QCoro::Task<int> run(int salesPerTill) {
     QJsonArray productRows;
     for (int i = 0; i < kLines; ++i) {
         products << QStringLiteral("bench-conv-%1-%2").arg(runId).arg(i);
-        productRows.append(QJsonObject{{"id", products.last()},
-                                       {"company_id", company},
-                                       {"warehouse_id", warehouse},
-                                       {"name", QStringLiteral("Товар %1").arg(i)},
-                                       {"quantity", kStock},
-                                       {"selling_price", 100},
-                                       {"cost_price", 60},
-                                       {"sold_last_30_days", 0}});
+        productRows.append(productRow(products.last(), company, warehouse, i));
     }
     co_await client.from(QStringLiteral("products")).upsert(productRows).execute();
 
-    Till tills[2];
+    std::vector<Till> tills(2);
     for (int t = 0; t < 2; ++t) {
         Till& till = tills[t];
         till.db = co_await PowerSyncDb::open(dir.filePath(QStringLiteral("till%1.db").arg(t)));
         co_await till.db->execute(QString::fromLatin1(kSyncOutboxDdl));
         co_await till.db->execute(QString::fromLatin1(kSyncOutboxIndexDdl));
-        for (const QString& p : products)
+        for (const QString& p : products) {
+            const QVariantList params{p, company, warehouse, kStock};
             co_await till.db->execute(
                 QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, name, quantity, selling_price, "
                                "cost_price, sold_last_30_days) VALUES (?, ?, ?, 'Товар', ?, 100, 60, 0)"),
-                {p, company, warehouse, kStock});
+                params);
+        }
         // Offline: nobody listens at this address.
         till.offlineClient = std::make_unique<SupabaseClient>(QUrl(QStringLiteral("http://127.0.0.1:9")), QString::fromUtf8(env.key));
         till.offlineSync = std::make_unique<SupabaseSync>(till.offlineClient.get());
@@ -146,13 +164,7 @@ QCoro::Task<int> run(int salesPerTill) {
 
     QJsonArray bulk;
     for (int i = 0; i < queued; ++i)
-        bulk.append(QJsonObject{{"id", QStringLiteral("bench-conv-b-%1-%2").arg(runId).arg(i)},
-                                {"company_id", company},
-                                {"warehouse_id", warehouse},
-                                {"total_amount", 100.0 + i},
-                                {"payment_method", "cash"},
-                                {"status", "completed"},
-                                {"created_at", "2025-03-01T14:05:09.123000"}});
+        bulk.append(saleRow(QStringLiteral("bench-conv-b-%1-%2").arg(runId).arg(i), company, warehouse, i));
     timer.restart();
     co_await client.from(QStringLiteral("sales")).upsert(bulk).execute();
     const double floor = timer.nsecsElapsed() / 1e9;

@@ -210,7 +210,8 @@ private slots:
     }
 
     void liveListFollowsTheBackendAndKeepsQueuedRows() {
-        // A local row whose sale is still queued: the snapshot must not overwrite its counters.
+        // A local row whose sale is still queued: the snapshot must not lose the sale. Its counters become
+        // the backend's plus the sale's unsent move (debt 50 + 50, purchases 1 + 1).
         const QString queued = insertClient({{"debt", 50.0}, {"purchases_count", 1}});
         runTask(repo()->cacheRows(QJsonArray{backendRow(queued)}));
         queueSale(queued);
@@ -230,7 +231,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(listed(elsewhere), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(localRow(elsewhere).has_value(), 5000);
         QCOMPARE(localRow(elsewhere)->value("debt").toDouble(), 70.0);
-        QCOMPARE(localRow(queued)->value("debt").toDouble(), 150.0);
+        QCOMPARE(localRow(queued)->value("debt").toDouble(), 100.0);
         QCOMPARE(localRow(queued)->value("purchases_count").toInt(), 2);
     }
 

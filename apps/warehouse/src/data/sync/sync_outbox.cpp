@@ -246,10 +246,10 @@ QCoro::Task<> SyncOutbox::flush() {
         QString failure;
         try {
             unreachable = co_await pushPending();
-            if (unreachable) break;
             const QString cutoff = json::formatDateTime(m_now().addSecs(-kRetentionSeconds));
             const QVariantList purgeParams{cutoff};
             co_await db().execute(kPurge, purgeParams);
+            if (unreachable) break;  // the back-off or the next answer tries again
         } catch (const std::exception& e) {
             failure = errorText(e);
         } catch (...) {
