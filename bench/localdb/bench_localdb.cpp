@@ -90,7 +90,7 @@ class Raw {
 public:
     explicit Raw(const QString& path) {
         sqlite3_open(path.toUtf8().constData(), &m_db);
-        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         for (const char* sql : {kInsertSale, kInsertLine, kUpdateStock, kEnqueue}) {
             sqlite3_stmt* stmt = nullptr;
             sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -234,7 +234,7 @@ class Raw {
 public:
     explicit Raw(const QString& path) {
         sqlite3_open(path.toUtf8().constData(), &m_db);
-        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         for (const char* sql : {kCheck, kSale, kLine, kTake, kClient, kPendingPayload, kEnqueue}) {
             sqlite3_stmt* stmt = nullptr;
             if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)

@@ -72,6 +72,13 @@ class TestArrivalRepository : public QObject, protected test::LocalQueue {
                          {id, warehouse, name, barcode, quantity}));
     }
 
+    // The stock a product's queued moves add up to.
+    qint64 moved(const QString& id) {
+        return count("SELECT COALESCE(SUM(json_extract(payload, '$.deltas.quantity')), 0) FROM sync_outbox "
+                     "WHERE table_name = 'products' AND operation = 'move' AND json_extract(payload, '$.id') = '" +
+                     id + "'");
+    }
+
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
@@ -112,22 +119,18 @@ private slots:
             run(db().get("SELECT cost_price FROM products WHERE id = 'p1'")).value("cost_price").toDouble(),
             10.0);
 
-        // Queue rows: the receipt, each line, and each product's absolute quantity.
+        // Queue rows: the receipt, each line, and what each line adds to its product's stock, so sales on
+        // other tills meanwhile still count on the backend.
         QCOMPARE(count("SELECT COUNT(*) FROM sync_outbox WHERE table_name = 'arrivals'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM sync_outbox WHERE table_name = 'arrival_items'"), 2);
-        const Row p1 = run(db().get("SELECT * FROM sync_outbox WHERE id = 'products:p1:update'"));
-        QCOMPARE(p1.value("operation").toString(), QStringLiteral("update"));
-        QVERIFY2(p1.value("payload").toString().contains("\"quantity\":8"),
-                 qPrintable(p1.value("payload").toString()));
+        QCOMPARE(moved("p1"), 3);
+        QCOMPARE(moved("p2"), 4);
     }
 
     void sameProductOnTwoLines() {
         run(m_repo->createArrival(receipt("a1", {line("i1", "p1", 2), line("i2", "p1", 3)})));
         QCOMPARE(stock("p1"), 10);
-        QVERIFY(run(db().get("SELECT payload FROM sync_outbox WHERE id = 'products:p1:update'"))
-                    .value("payload")
-                    .toString()
-                    .contains("\"quantity\":10"));
+        QCOMPARE(moved("p1"), 5);
     }
 
     void failureInTheMiddleLeavesNothing() {

@@ -207,9 +207,16 @@ private slots:
         const Row stored = row("SELECT * FROM audits WHERE id = ?", {a.id()});
         QCOMPARE(stored.value("status").toString(), QStringLiteral("completed"));
         QCOMPARE(stored.value("completed_at"), stored.value("updated_at"));
-        QCOMPARE(queue(), (QStringList{"products:update", "products:update", "audits:update"}));
-        QCOMPARE(payloadOf(queued("products").last()).value("id").toString(), QStringLiteral("P1"));
-        QCOMPARE(payloadOf(queued("products").last()).value("quantity").toInt(), AuditRepository::kMaxQuantity);
+        // The count moves the stock by its difference from the figure it replaced, so sales made on other
+        // tills meanwhile still count on the backend.
+        QCOMPARE(queue(), (QStringList{"products:move", "products:move", "audits:update"}));
+        const QVariantMap p3 = payloadOf(queued("products").first());
+        QCOMPARE(p3.value("id").toString(), QStringLiteral("P3"));
+        QCOMPARE(p3.value("deltas").toMap().value("quantity").toInt(), -2);
+        const QVariantMap p1 = payloadOf(queued("products").last());
+        QCOMPARE(p1.value("id").toString(), QStringLiteral("P1"));
+        QCOMPARE(p1.value("deltas").toMap().value("quantity").toLongLong(), AuditRepository::kMaxQuantity - 10);
+        QVERIFY(p1.value("floor").toBool());
         const QVariantMap done = payloadOf(queued("audits").first());
         QCOMPARE(done.value("status").toString(), QStringLiteral("completed"));
         QCOMPARE(done.value("completed_at"), done.value("updated_at"));
@@ -227,10 +234,11 @@ private slots:
              "VALUES ('products:P3:delete', 'products', 'delete', '{\"id\":\"P3\"}', '2025-03-01T10:00:00.000')");
 
         QVERIFY(run(m_repo->completeAudit(a.id())));
-        QCOMPARE(queue(), (QStringList{"products:delete", "products:update", "audits:update"}));
+        QCOMPARE(queue(), (QStringList{"products:delete", "products:move", "audits:update"}));
+        // Without a local row the replaced figure is the audit's: the stock at its start (10).
         const QVariantMap sent = payloadOf(queued("products").last());
         QCOMPARE(sent.value("id").toString(), QStringLiteral("P1"));
-        QCOMPARE(sent.value("quantity").toInt(), 4);
+        QCOMPARE(sent.value("deltas").toMap().value("quantity").toInt(), -6);
     }
 
     void completeRefusedOnceClosed_data() {

@@ -70,12 +70,12 @@ class TestClientsBackend : public QObject {
     }
 
     // A sale to the client as the till leaves it while it waits in the write queue: the local counters
-    // raised (debt 150, two purchases) and queued as figures.
+    // raised (debt 150, two purchases) and queued as a move (+50, one purchase).
     void queueSale(const QString& id) {
         SyncOutbox* outbox = container().read(syncOutboxProvider);
         const std::function<void(Transaction&)> sale = [outbox, id](Transaction& tx) {
             tx.execute("UPDATE clients SET debt = 150, purchases_count = 2 WHERE id = ?", {id});
-            outbox->enqueueIn(tx, "clients", "update", {{"id", id}, {"debt", 150.0}, {"purchases_count", 2}});
+            outbox->enqueueMove(tx, "clients", id, {{"debt", 50.0}, {"purchases_count", 1}}, false);
         };
         runTask(db()->writeTransaction(sale));
     }
@@ -177,8 +177,8 @@ private slots:
         QCOMPARE(localRow(id)->value("debt").toDouble(), 400.0);
     }
 
-    // A repayment while a sale to the client still waits in the write queue with the client's debt as a
-    // figure: the queued figure is lowered too, so the sale's push does not undo the repayment.
+    // A repayment while a sale to the client still waits in the write queue: the local debt is lowered by
+    // the amount, and the sale's queued move adds to the repaid figure, so neither undoes the other.
     void repaymentOutlivesAQueuedSale() {
         const QString id = insertClient({{"debt", 100.0}, {"purchases_count", 1}});
         runTask(repo()->cacheRows(QJsonArray{backendRow(id)}));
@@ -210,7 +210,8 @@ private slots:
     }
 
     void liveListFollowsTheBackendAndKeepsQueuedRows() {
-        // A local row whose sale is still queued: the snapshot must not overwrite its counters.
+        // A local row whose sale is still queued: the snapshot must not lose the sale. Its counters become
+        // the backend's plus the sale's unsent move (debt 50 + 50, purchases 1 + 1).
         const QString queued = insertClient({{"debt", 50.0}, {"purchases_count", 1}});
         runTask(repo()->cacheRows(QJsonArray{backendRow(queued)}));
         queueSale(queued);
@@ -230,7 +231,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(listed(elsewhere), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(localRow(elsewhere).has_value(), 5000);
         QCOMPARE(localRow(elsewhere)->value("debt").toDouble(), 70.0);
-        QCOMPARE(localRow(queued)->value("debt").toDouble(), 150.0);
+        QCOMPARE(localRow(queued)->value("debt").toDouble(), 100.0);
         QCOMPARE(localRow(queued)->value("purchases_count").toInt(), 2);
     }
 

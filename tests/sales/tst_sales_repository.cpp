@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(queue(),
                  (QStringList{"write_offs:upsert", "write_off_items:upsert", "sales:upsert",
                               "sale_items:upsert", "sale_items:upsert", "sale_items:upsert",
-                              "products:update", "products:update", "products:update", "clients:update"}));
+                              "products:move", "products:move", "products:move", "clients:move"}));
         const QVariantMap salePayload = payloadOf(queued("sales").first());
         QCOMPARE(salePayload.size(), 15);
         QVERIFY(salePayload.contains("employee_id") && salePayload.value("employee_id").isNull());
@@ -219,20 +219,17 @@ private slots:
         QCOMPARE(payloadOf(queued("sale_items").first()).size(), 12);
         QCOMPARE(payloadOf(queued("write_offs").first()).size(), 9);
         QCOMPARE(payloadOf(queued("write_off_items").first()).size(), 9);
+        // Stock and counters go as what this sale changed, never as figures: another till's sales count
+        // too. The ingredient's rounded stock did not change, so only its count moves.
         const Rows products = queued("products");
-        QCOMPARE(
-            payloadOf(products[0]),
-            (QVariantMap{{"id", "P1"}, {"quantity", 3}, {"sold_last_30_days", 9}, {"updated_at", m_now}}));
-        QCOMPARE(
-            payloadOf(products[1]),
-            (QVariantMap{{"id", "I1"}, {"quantity", 10}, {"sold_last_30_days", 2}, {"updated_at", m_now}}));
-        QCOMPARE(payloadOf(products[2]),
-                 (QVariantMap{{"id", "D1"}, {"sold_last_30_days", 3}, {"updated_at", m_now}}));
-        QCOMPARE(payloadOf(queued("clients").first()), (QVariantMap{{"id", "C1"},
-                                                                    {"purchases_count", 3},
-                                                                    {"total_spent", 2260},
-                                                                    {"debt", 260},
-                                                                    {"updated_at", m_now}}));
+        const auto move = [](const char* id, const QVariantMap& deltas, bool floor) {
+            return QVariantMap{{"id", id}, {"deltas", deltas}, {"floor", floor}};
+        };
+        QCOMPARE(payloadOf(products[0]), move("P1", {{"quantity", -2}, {"sold_last_30_days", 2}}, true));
+        QCOMPARE(payloadOf(products[1]), move("I1", {{"sold_last_30_days", 2}}, true));
+        QCOMPARE(payloadOf(products[2]), move("D1", {{"sold_last_30_days", 2}}, true));
+        QCOMPARE(payloadOf(queued("clients").first()),
+                 move("C1", {{"purchases_count", 1}, {"total_spent", 1260}, {"debt", 260}}, false));
     }
 
     void refusedBeforeAnythingIsWritten_data() {
@@ -326,7 +323,7 @@ private slots:
         QCOMPARE(row("SELECT sold_last_30_days FROM products WHERE id = 'P1'").first().toInt(), 2);
         QCOMPARE(row("SELECT sold_last_30_days FROM products WHERE id = 'I1'").first().toInt(), 2);
         QCOMPARE(row("SELECT sold_last_30_days FROM products WHERE id = 'D1'").first().toInt(), 2);
-        QCOMPARE(payloadOf(queued("clients").first()).value("total_spent").toDouble(), 1260.0);
+        QCOMPARE(payloadOf(queued("clients").first()).value("deltas").toMap().value("total_spent").toDouble(), 1260.0);
     }
 
     void debtFollowsWhatWasReceived_data() {
@@ -365,7 +362,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM products WHERE updated_at IS NOT NULL"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM write_offs"), 0);
         QCOMPARE(queue(),
-                 (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "clients:update"}));
+                 (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "clients:move"}));
     }
 
     void missingProductRowIsSoldWithoutStock() {
@@ -379,7 +376,7 @@ private slots:
         QCOMPARE(row("SELECT received_amount FROM sales WHERE id = ?", {id}).first().toDouble(), 1000.0);
         QCOMPARE(client(), QStringLiteral("2 / 1000 / 0"));
         QCOMPARE(queue(),
-                 (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "products:update"}));
+                 (QStringList{"sales:upsert", "sale_items:upsert", "sale_items:upsert", "products:move"}));
         QCOMPARE(payloadOf(queued("products").first()).value("id").toString(), QStringLiteral("P1"));
     }
 
@@ -389,7 +386,7 @@ private slots:
         sale.employeeId = "e1";
         sale.clientId.reset();
         run(m_repo->createSale(sale));
-        // One write-off with a line per dish, by the seller's name; the ingredient queued once, last value.
+        // One write-off with a line per dish, by the seller's name; the ingredient's move queued once, both dishes' amounts summed.
         const Row wo = row("SELECT * FROM write_offs");
         QCOMPARE(wo.value("employee_id").toString(), QStringLiteral("e1"));
         QCOMPARE(wo.value("employee_name").toString(), QStringLiteral("Нурлан"));
@@ -398,11 +395,11 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM write_off_items WHERE product_id = 'I1'"), 2);
         QCOMPARE(queue(),
                  (QStringList{"write_offs:upsert", "write_off_items:upsert", "write_off_items:upsert",
-                              "sales:upsert", "sale_items:upsert", "sale_items:upsert", "products:update",
-                              "products:update", "products:update"}));
+                              "sales:upsert", "sale_items:upsert", "sale_items:upsert", "products:move",
+                              "products:move", "products:move"}));
         const Rows products = queued("products");
         QCOMPARE(payloadOf(products[0]).value("id").toString(), QStringLiteral("I1"));
-        QCOMPARE(payloadOf(products[0]).value("sold_last_30_days").toInt(), 3);
+        QCOMPARE(payloadOf(products[0]).value("deltas").toMap().value("sold_last_30_days").toInt(), 3);
         QCOMPARE(payloadOf(products[1]).value("id").toString(), QStringLiteral("D1"));
         QCOMPARE(payloadOf(products[2]).value("id").toString(), QStringLiteral("D2"));
     }
@@ -498,8 +495,9 @@ private slots:
                  "Списание сырья при продаже блюд (Чек: " + order + ")");
         QCOMPARE(client(), QStringLiteral("2 / 1000 / 0"));
         QCOMPARE(queue().mid(3),
-                 (QStringList{"products:update", "products:update", "products:update", "write_offs:upsert",
-                              "write_off_items:upsert", "sales:update"}));
+                 (QStringList{"sales:update", "products:move", "products:move", "products:move",
+                              "write_offs:upsert", "write_off_items:upsert"}));
+        QCOMPARE(payloadOf(queued("products").first()).value("after").toString(), "sales:" + order + ":update");
         QCOMPARE(payloadOf(queued("sales").last()), (QVariantMap{{"id", order},
                                                                  {"status", "completed"},
                                                                  {"payment_method", "card"},

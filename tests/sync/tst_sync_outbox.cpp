@@ -1,7 +1,7 @@
-// The write queue over a real SQLite file: order, batches, failures, refusals kept for a later try,
-// companies held apart, closing rows that can never succeed, purging, a row replaced while in flight,
-// a row queued as a flush ends, joining the caller's transaction, and a queue file written by an older
-// build.
+// The write queue over a real SQLite file: order, batches, documents grouped per request, failures, an
+// unreachable backend, refusals kept for a later try, companies held apart, closing rows that can never
+// succeed, purging, a row replaced while in flight, a row queued as a flush ends, joining the caller's
+// transaction, and a queue file written by an older build.
 
 #include "backend_client/await_task.h"
 #include "data/backend/supabase.h"
@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -178,12 +179,13 @@ private slots:
         QTest::addColumn<int>("failing");  // the request answered with a server error; -1: none
         QTest::addColumn<QList<QStringList>>("requests");
         QTest::addColumn<QStringList>("done");
-        const QList<QStringList> all{{"s1", "s2", "s3"}, {"i1", "i2"}, {"p1"}, {"p2"}, {"s4"}, {"s5"}};
+        // s5 joins the first sales: nothing between is a row it refers to. s4's columns differ.
+        const QList<QStringList> all{{"s1", "s2", "s3", "s5"}, {"i1", "i2"}, {"p1"}, {"p2"}, {"s4"}};
         QTest::newRow("all accepted")
             << -1 << all << QStringList{"s1", "s2", "s3", "i1", "i2", "p1", "p2", "s4", "s5"};
-        QTest::newRow("the lines fail") << 1 << all.mid(0, 2) << QStringList{"s1", "s2", "s3"};
+        QTest::newRow("the lines fail") << 1 << all.mid(0, 2) << QStringList{"s1", "s2", "s3", "s5"};
         QTest::newRow("an update fails")
-            << 3 << all.mid(0, 4) << QStringList{"s1", "s2", "s3", "i1", "i2", "p1"};
+            << 3 << all.mid(0, 4) << QStringList{"s1", "s2", "s3", "s5", "i1", "i2", "p1"};
     }
     void batchesKeepOrderAndStopAtTheFirstFailure() {
         QFETCH(int, failing);
@@ -491,6 +493,74 @@ private slots:
         for (const Row& row : rows) QVERIFY(!row["synced_at"].isNull());
         m_outbox.reset();
         m_db.reset();
+    }
+
+    // Documents queued one after another go as one request per kind of row, not one per document and
+    // kind; a move waits behind the insert of its own row, and a line never passes its document.
+    void documentsGoInFewRequests() {
+        SyncOutbox* outbox = m_outbox.get();
+        const auto sale = [outbox](const QString& id, const QStringList& lines, const QStringList& moved) {
+            return [=](Transaction& tx) {
+                outbox->enqueueIn(tx, "sales", "upsert", {{"id", id}, {"total_amount", 10}});
+                for (const QString& line : lines) outbox->enqueueIn(tx, "sale_items", "upsert", {{"id", line}, {"sale_id", id}});
+                for (const QString& p : moved) outbox->enqueueMove(tx, "products", p, {{"quantity", -1}}, true);
+            };
+        };
+        testing::await(m_db->writeTransaction(sale("s1", {"i1a", "i1b"}, {"p1", "p2"})));
+        testing::await(m_db->writeTransaction(sale("s2", {"i2a", "i2b"}, {"p1"})));
+        testing::await(m_db->writeTransaction([outbox](Transaction& tx) {
+            outbox->enqueueIn(tx, "products", "upsert", {{"id", "pN"}, {"quantity", 0}});
+        }));
+        testing::await(m_db->writeTransaction(sale("s3", {"i3a"}, {"pN"})));
+        m_answer = [](const HttpRequest& r) -> std::optional<HttpResponse> {
+            if (r.url.path().endsWith("/rpc/apply_moves")) return HttpResponse{200, {}, R"({"refused":[]})", {}};
+            return std::nullopt;
+        };
+        settle();
+        m_requests.clear();
+        testing::await(m_db->execute("UPDATE sync_outbox SET synced_at = NULL"));
+        testing::await(m_outbox->flush());
+
+        QStringList sent;
+        for (const HttpRequest& r : m_requests) {
+            const QString path = r.url.path().section('/', -1);
+            QStringList ids;
+            if (path == "apply_moves")
+                for (const QJsonValue& m : QJsonDocument::fromJson(r.body).object().value("p_moves").toArray())
+                    ids << m.toObject().value("id").toString();
+            else
+                ids = idsOf(r);
+            sent << path + ":" + ids.join(',');
+        }
+        QCOMPARE(sent, (QStringList{"sales:s1,s2,s3", "sale_items:i1a,i1b,i2a,i2b,i3a", "apply_moves:p1,p2,p1",
+                                    "products:pN", "apply_moves:pN"}));
+        for (const Row& row : queue()) QVERIFY(!row["synced_at"].isNull());
+    }
+
+    // While nothing answers, a posting does not start a flush (which would read every pending row for
+    // nothing); the first answer to any request of the client sends the queue at once.
+    void unreachableBackendIsNotAskedByEveryPostingAndAnAnswerSendsTheQueue() {
+        m_response = kNoAnswer;
+        testing::await(m_outbox->enqueue("sales", "upsert", {{"id", "s1"}}));
+        settle();
+        QCOMPARE(m_requests.size(), 1);
+        QVERIFY(m_outbox->isUnreachable());
+        for (int i = 2; i <= 5; ++i)
+            testing::await(m_outbox->enqueue("sales", "upsert", {{"id", QStringLiteral("s%1").arg(i)}}));
+        settle();
+        QCOMPARE(m_requests.size(), 1);
+
+        m_response = HttpResponse{200, {}, "[]", {}};
+        PostgrestQuery read = m_client->from("warehouses");
+        read.select();
+        testing::await(read.execute());  // e.g. a list refresh once the network is back
+        QTRY_VERIFY(!m_outbox->isUnreachable());
+        const auto allSent = [this] {
+            const Rows rows = queue();
+            return rows.size() == 5 &&
+                   std::all_of(rows.cbegin(), rows.cend(), [](const Row& r) { return !r["synced_at"].isNull(); });
+        };
+        QTRY_VERIFY(allSent());
     }
 
     void startPushesAtOnceAndOnlyOnceStarts() {

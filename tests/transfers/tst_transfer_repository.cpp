@@ -123,12 +123,13 @@ private slots:
                  2);
         QCOMPARE(stock("P1"), 18);
         QCOMPARE(stock("P3"), 3);
-        QCOMPARE(queue(), (QStringList{"products:update", "products:update", "transfers:upsert",
+        QCOMPARE(queue(), (QStringList{"products:move", "products:move", "transfers:upsert",
                                        "transfer_items:upsert", "transfer_items:upsert"}));
         const QVariantMap header = payloadOf(queued("transfers").first());
         QCOMPARE(header.size(), 15);
         QVERIFY(!header.contains("receiver_employee_id"));
-        QCOMPARE(payloadOf(queued("products").first()).value("quantity").toInt(), 18);
+        // What was sent, not the figure left: the source's sales on other tills still count.
+        QCOMPARE(payloadOf(queued("products").first()).value("deltas").toMap().value("quantity").toInt(), -2);
         QCOMPARE(payloadOf(queued("transfer_items").first()).size(), 10);
     }
 
@@ -162,8 +163,11 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM products WHERE warehouse_id = 'w2'"), 1);
         QCOMPARE(status(id), QStringLiteral("partiallyAccepted"));
         QCOMPARE(count("SELECT quantity_received FROM transfer_items WHERE product_id = 'P1'"), 7);
-        QCOMPARE(queue(), (QStringList{"transfer_items:update", "transfer_items:update", "products:update",
-                                       "products:update", "products:update", "transfers:update"}));
+        // The settlement first; its moves follow it and go only if it went through.
+        QCOMPARE(queue(), (QStringList{"transfers:update", "transfer_items:update", "transfer_items:update",
+                                       "products:move", "products:move", "products:move"}));
+        for (const Row& r : queued("products"))
+            QCOMPARE(payloadOf(r).value("after").toString(), "transfers:" + id + ":update");
         QCOMPARE(payloadOf(queued("transfer_items").first()).value("quantity_received").toInt(), 7);
         const QVariantMap change = payloadOf(queued("transfers").first());
         QCOMPARE(change.value("status").toString(), QStringLiteral("partiallyAccepted"));
@@ -188,9 +192,13 @@ private slots:
         QCOMPARE(copy.value("image_url").toString(), QStringLiteral("http://img/s.png"));
         QCOMPARE(copy.value("company_id").toString(), QStringLiteral("co1"));
         QVERIFY(copy.value("id").toString() != QStringLiteral("P2"));
-        QCOMPARE(queue(), (QStringList{"products:upsert", "transfer_items:update", "transfer_items:update",
-                                       "products:update", "transfers:update"}));
-        QCOMPARE(payloadOf(queued("products").first()).value("quantity").toInt(), 4);
+        // The copy arrives empty and is filled by its own move, which a refused settlement drops.
+        QCOMPARE(queue(), (QStringList{"transfers:update", "products:upsert", "transfer_items:update",
+                                       "transfer_items:update", "products:move", "products:move"}));
+        const Rows products = queued("products");
+        QCOMPARE(payloadOf(products.first()).value("quantity").toInt(), 0);
+        QCOMPARE(payloadOf(products.last()).value("id"), copy.value("id"));
+        QCOMPARE(payloadOf(products.last()).value("deltas").toMap().value("quantity").toInt(), 4);
         QCOMPARE(row("SELECT receiver_notes FROM transfers WHERE id = ?", {id}).value("receiver_notes").toString(),
                  QStringLiteral("всё на месте"));
     }
@@ -212,12 +220,12 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QVariant>("received");
         QTest::addColumn<QStringList>("queued");
-        const QString stock = QStringLiteral("products:update");
+        const QString stock = QStringLiteral("products:move");
         const QString line = QStringLiteral("transfer_items:update");
         const QString header = QStringLiteral("transfers:update");
         QTest::newRow("reject") << "reject" << "rejected" << QVariant(0)
-                                << QStringList{line, line, stock, stock, header};
-        QTest::newRow("cancel") << "cancel" << "cancelled" << QVariant() << QStringList{stock, stock, header};
+                                << QStringList{header, line, line, stock, stock};
+        QTest::newRow("cancel") << "cancel" << "cancelled" << QVariant() << QStringList{header, stock, stock};
     }
     void rejectAndCancelReturnEverything() {
         QFETCH(QString, op);
@@ -236,7 +244,7 @@ private slots:
             QCOMPARE(r.value("quantity_received").isNull(), received.isNull());
         // Cancelling queues the returned quantities too, so the backend's stock follows.
         QCOMPARE(queue(), queued);
-        QCOMPARE(payloadOf(this->queued("products").first()).value("quantity").toInt(), 20);
+        QCOMPARE(payloadOf(this->queued("products").first()).value("deltas").toMap().value("quantity").toInt(), 10);
     }
 
     void settledTransfersAreRefused_data() {

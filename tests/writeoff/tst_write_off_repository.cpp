@@ -123,11 +123,12 @@ private slots:
         const Rows queued = rows("SELECT * FROM sync_outbox ORDER BY seq");
         for (const Row& r : queued)
             order << r.value("table_name").toString() + ":" + r.value("operation").toString();
-        QCOMPARE(order, (QStringList{"products:update", "products:update", "products:update",
+        QCOMPARE(order, (QStringList{"products:move", "products:move", "products:move",
                                      "write_offs:upsert", "write_off_items:upsert", "write_off_items:upsert",
                                      "write_off_items:upsert"}));
+        // What was written off, not the figure left: not floored, as the local stock is not.
         QCOMPARE(payloadOf(queued.at(1)),
-                 (QVariantMap{{"id", "P2"}, {"quantity", -2}, {"updated_at", m_now}}));
+                 (QVariantMap{{"id", "P2"}, {"deltas", QVariantMap{{"quantity", -5}}}, {"floor", false}}));
         QCOMPARE(payloadOf(queued.at(3)).value("id").toString(), id);
         QCOMPARE(payloadOf(queued.at(3)).value("items_count").toInt(), 3);
         // The queue carries the local rows' own ids.

@@ -144,21 +144,14 @@ QCoro::Task<Arrival> ArrivalRepository::createArrival(Arrival arrival) {
                                      row["cost_price"], row["selling_price"], now});
             if (outbox) outbox->enqueueIn(tx, QStringLiteral("arrival_items"), QStringLiteral("upsert"), row);
         }
-        // Stock after the lines, so a product on two lines is pushed once with its final quantity.
         for (const QVariantMap& row : itemRows) {
-            tx.execute(
+            const ExecuteResult r = tx.execute(
                 QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ? WHERE id = ?"),
                 {row["quantity"], now, row["product_id"]});
-        }
-        for (const QVariantMap& row : itemRows) {
-            const auto stock = tx.getOptional(QStringLiteral("SELECT quantity FROM products WHERE id = ?"),
-                                              {row["product_id"]});
-            // The backend gets the absolute quantity, never the increment.
-            if (stock && outbox)
-                outbox->enqueueIn(tx, QStringLiteral("products"), QStringLiteral("update"),
-                                  {{"id", row["product_id"]},
-                                   {"quantity", stock->value(QStringLiteral("quantity"))},
-                                   {"updated_at", now}});
+            // The backend adds what arrived to its own stock, whatever other tills sold meanwhile.
+            if (r.changes > 0 && outbox)
+                outbox->enqueueMove(tx, QStringLiteral("products"), row["product_id"].toString(),
+                                    {{QStringLiteral("quantity"), row["quantity"]}}, false);
         }
     };
     try {

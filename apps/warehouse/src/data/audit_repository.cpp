@@ -402,14 +402,16 @@ QCoro::Task<bool> AuditRepository::completeAudit(QString auditId) {
         if (!audit || !isOpen(audit->value(QStringLiteral("status")).toString())) return false;
         recalcIn(tx, auditId);
         const Rows counted = tx.getAll(
-            QStringLiteral("SELECT product_id, actual_quantity FROM audit_items WHERE audit_id = ? AND is_checked = 1 "
-                           "AND actual_quantity IS NOT NULL ORDER BY product_name"),
+            QStringLiteral("SELECT product_id, actual_quantity, snapshot_quantity, movements_during_audit FROM audit_items "
+                           "WHERE audit_id = ? AND is_checked = 1 AND actual_quantity IS NOT NULL ORDER BY product_name"),
             {auditId});
         for (const Row& line : counted) {
             // The count is the new stock; what moved meanwhile is already in it.
             const qint64 count = line.value(QStringLiteral("actual_quantity")).toLongLong();
             const qint64 quantity = std::clamp<qint64>(count, 0, kMaxQuantity);
             const QVariant product = line.value(QStringLiteral("product_id"));
+            const std::optional<Row> before =
+                tx.getOptional(QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {product});
             const ExecuteResult r = tx.execute(
                 QStringLiteral("UPDATE products SET quantity = ?, updated_at = ? WHERE id = ?"), {quantity, now, product});
             // A product without a local row (an audit of a warehouse listed from the backend) still gets
@@ -418,8 +420,15 @@ QCoro::Task<bool> AuditRepository::completeAudit(QString auditId) {
                 r.changes == 0 && tx.getOptional(QStringLiteral("SELECT 1 FROM sync_outbox WHERE id = ?"),
                                                  {QStringLiteral("products:") + product.toString() +
                                                   QStringLiteral(":delete")});
-            if (!deletedHere && outbox)
-                outbox->enqueueIn(tx, kProducts, kUpdate, {{"id", product}, {"quantity", quantity}, {"updated_at", now}});
+            if (deletedHere || !outbox) continue;
+            // The count moves the stock by its difference from the figure it replaces, so sales made on
+            // other tills meanwhile still count on the backend. Without a local row, that figure is the
+            // audit's own: the stock at its start and what moved since.
+            const qint64 replaced = before ? before->value(QStringLiteral("quantity")).toLongLong()
+                                           : line.value(QStringLiteral("snapshot_quantity")).toLongLong() +
+                                                 line.value(QStringLiteral("movements_during_audit")).toLongLong();
+            outbox->enqueueMove(tx, kProducts, product.toString(), {{QStringLiteral("quantity"), quantity - replaced}},
+                                true);
         }
         tx.execute(QStringLiteral("UPDATE audits SET status = ?, completed_at = ?, updated_at = ? WHERE id = ?"),
                    {auditStatusName(AuditStatus::completed), now, now, auditId});

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -101,11 +102,68 @@ QueueMark queueMarkIn(Transaction& tx) {
     if (const std::optional<Row> last = tx.getOptional(
             QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'sync_outbox'")))
         mark.lastSeq = last->value(QStringLiteral("seq")).toLongLong();
-    const Rows rows = tx.getAll(QStringLiteral("SELECT table_name, json_extract(payload, '$.id') AS id "
+    const Rows rows = tx.getAll(QStringLiteral("SELECT seq, table_name, json_extract(payload, '$.id') AS id "
                                                "FROM sync_outbox WHERE synced_at IS NULL"));
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         mark.queued[row.value(QStringLiteral("table_name")).toString()].insert(row.value(kId).toString());
+        mark.pendingSeqs.insert(row.value(QStringLiteral("seq")).toLongLong());
+    }
     return mark;
+}
+
+// A counter's moves that the backend has not had yet, summed.
+struct Rebase {
+    QHash<QString, double> sums;
+    QSet<QString> floored;
+};
+
+// The ids among `kept` whose only queue rows that count for this copy are moves still unsent: their
+// backend figures can take those moves on top. A move sent since the mark may or may not be in the
+// backend's answer, so its row is left as it is, as is any row with another kind of change waiting.
+QHash<QString, Rebase> rebasesIn(Transaction& tx, const QString& table, const QueueMark& asked,
+                                 const QSet<QString>& kept) {
+    QHash<QString, Rebase> out;
+    if (kept.isEmpty() || !hasQueue(tx)) return out;
+    QJsonArray seqs;
+    for (qint64 seq : asked.pendingSeqs) seqs.append(seq);
+    const Rows rows = tx.getAll(
+        QStringLiteral("SELECT json_extract(payload, '$.id') AS id, operation, synced_at IS NULL AS unsent, payload "
+                       "FROM sync_outbox WHERE table_name = ? "
+                       "AND (synced_at IS NULL OR seq > ? OR seq IN (SELECT value FROM json_each(?)))"),
+        {table, asked.lastSeq, QString::fromUtf8(QJsonDocument(seqs).toJson(QJsonDocument::Compact))});
+    QSet<QString> blocked;
+    for (const Row& row : rows) {
+        const QString id = row.value(kId).toString();
+        if (!kept.contains(id) || blocked.contains(id)) continue;
+        if (row.value(QStringLiteral("operation")).toString() != QLatin1String("move") ||
+            row.value(QStringLiteral("unsent")).toInt() != 1) {
+            blocked.insert(id);
+            out.remove(id);
+            continue;
+        }
+        const QJsonObject payload =
+            QJsonDocument::fromJson(row.value(QStringLiteral("payload")).toString().toUtf8()).object();
+        const QJsonObject deltas = payload.value(QStringLiteral("deltas")).toObject();
+        Rebase& r = out[id];
+        for (auto it = deltas.constBegin(); it != deltas.constEnd(); ++it) {
+            r.sums[it.key()] += it.value().toDouble();
+            if (payload.value(QStringLiteral("floor")).toBool()) r.floored.insert(it.key());
+        }
+    }
+    // A kept id without any row here (kept for the mark alone) has no entry and stays as it is.
+    return out;
+}
+
+// The backend's row with its moved counters rebased; a counter the row does not carry stays local.
+QJsonObject rebased(const QJsonObject& row, const Rebase& r) {
+    QJsonObject out = row;
+    for (auto it = r.sums.constBegin(); it != r.sums.constEnd(); ++it) {
+        if (!out.contains(it.key())) continue;
+        double value = out.value(it.key()).toDouble() + it.value();
+        if (r.floored.contains(it.key())) value = std::max(value, 0.0);
+        out.insert(it.key(), value);
+    }
+    return out;
 }
 
 struct Prepared {
@@ -194,14 +252,20 @@ CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJ
     QList<Local> rules;
     rules.reserve(target.columns.size());
     for (const QString& column : target.columns) rules.append(localRule(target.table, column));
+    const QHash<QString, Rebase> rebases = rebasesIn(tx, target.table, target.asked, result.pending);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString reason;
-        const std::optional<Prepared> p = prepareRow(target, rules, rows.at(i).toObject(), statements, &reason);
+        QJsonObject row = rows.at(i).toObject();
+        const QString id = row.value(kId).toString();
+        const bool kept = result.pending.contains(id);
+        const auto rebase = kept ? rebases.constFind(id) : rebases.constEnd();
+        if (kept && rebase == rebases.constEnd()) continue;
+        if (rebase != rebases.constEnd()) row = rebased(row, *rebase);
+        const std::optional<Prepared> p = prepareRow(target, rules, row, statements, &reason);
         if (!p) {
             result.skipped.append(reason);
             continue;
         }
-        if (result.pending.contains(p->id)) continue;
         tx.execute(p->sql, p->params);
         ++result.written;
     }

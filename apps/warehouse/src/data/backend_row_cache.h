@@ -3,7 +3,9 @@
 // Copies backend rows into the local table of the same name without destroying local data:
 // - only the named columns are written (INSERT … ON CONFLICT(id) DO UPDATE SET those), so a column the
 //   copy does not carry keeps its local value;
-// - a row whose change still waits in the write queue (sync_outbox) is left as it is, whole;
+// - a row whose change still waits in the write queue (sync_outbox) is left as it is, whole, unless
+//   all that waits for it are moves of its counters: then it takes the backend's row with each moved
+//   counter rebased, the backend's figure plus the moves not sent yet;
 // - columns kept on this device keep their value: products' unit and product_type when the backend
 //   row has none, audit lines' movements_during_audit always (it is counted only here);
 // - a list or map value is stored in the local text form: a list of texts comma-joined (photos,
@@ -30,6 +32,7 @@ namespace velkaro {
 struct QueueMark {
     qint64 lastSeq = std::numeric_limits<qint64>::max();
     QHash<QString, QSet<QString>> queued;
+    QSet<qint64> pendingSeqs;  // the queue rows waiting at the mark
 };
 
 // The local table backend rows go to, the columns written and how they meet the local rows.
@@ -54,7 +57,9 @@ struct CacheTarget {
 };
 
 struct CachedRows {
-    QSet<QString> pending;  // ids of the table whose change waits in the write queue (left as they are)
+    // ids of the table whose change waits in the write queue: left as they are, or rebased on the
+    // backend's figures when only moves wait; either way the local row is the one to show.
+    QSet<QString> pending;
     qsizetype written = 0;
     QStringList skipped;    // a reason per row that was not written
 };

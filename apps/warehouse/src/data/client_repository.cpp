@@ -30,13 +30,12 @@ QString debtFilterText(double debt) {
     return QString::number(debt, 'g', QLocale::FloatingPointShortest);
 }
 
-// The local row after a repayment. A row with a sale still queued keeps that sale's debt: it is
-// lowered by the amount rather than set to the backend's figure, which does not hold the sale yet.
-// The queued sale carries the client's debt as a figure, not a change, and reaches the backend after
-// the repayment, so the lowered figure is queued behind it (the queue merges it into the pending row)
-// and the repayment is not undone by the push.
-std::function<void(Transaction&)> localDebtWrite(SyncOutbox* outbox, const QString& id, double amount, double next) {
-    return [outbox, id, amount, next](Transaction& tx) {
+// The local row after a repayment, which the backend already holds. A row with a sale still queued
+// keeps that sale's debt: it is lowered by the amount rather than set to the backend's figure, which
+// does not hold the sale yet. The queued sale carries the debt as a move, so its push adds to the
+// repaid figure and nothing more is queued here.
+std::function<void(Transaction&)> localDebtWrite(const QString& id, double amount, double next) {
+    return [id, amount, next](Transaction& tx) {
         const bool queue = tx.getOptional(QStringLiteral(
                                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sync_outbox'"))
                                .has_value();
@@ -44,14 +43,7 @@ std::function<void(Transaction&)> localDebtWrite(SyncOutbox* outbox, const QStri
             tx.execute(QStringLiteral("UPDATE clients SET debt = ? WHERE id = ?"), {next, id});
             return;
         }
-        const std::optional<Row> lowered = tx.getOptional(
-            QStringLiteral("UPDATE clients SET debt = MAX(COALESCE(debt, 0) - ?, 0) WHERE id = ? RETURNING debt"),
-            {amount, id});
-        if (outbox && lowered)
-            outbox->enqueueIn(tx, kClients, QStringLiteral("update"),
-                              {{QStringLiteral("id"), id},
-                               {QStringLiteral("debt"), lowered->value(QStringLiteral("debt"))},
-                               {QStringLiteral("updated_at"), localTimestamp()}});
+        tx.execute(QStringLiteral("UPDATE clients SET debt = MAX(COALESCE(debt, 0) - ?, 0) WHERE id = ?"), {amount, id});
     };
 }
 
@@ -156,7 +148,7 @@ QCoro::Task<double> ClientRepository::payDebt(QString clientId, double amount) {
         const QJsonValue written = co_await write.select(QStringLiteral("debt")).execute();
         if (written.toArray().isEmpty()) continue;
         if (m_db) {
-            const std::function<void(Transaction&)> writeLocal = localDebtWrite(m_outbox, clientId, amount, next);
+            const std::function<void(Transaction&)> writeLocal = localDebtWrite(clientId, amount, next);
             co_await m_db->writeTransaction(writeLocal);
         }
         co_return next;

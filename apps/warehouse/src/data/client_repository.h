@@ -45,7 +45,8 @@ public:
     // Lowers the stored debt by `amount`, never below 0, and gives the new debt. The write is
     // conditional on the debt it read, and read again when another writer changed it meanwhile, so
     // two repayments never lose one. Throws on failure (the stored debt is then unchanged). While a
-    // sale of the client is still queued, its queued debt is lowered too, so its push keeps the repayment.
+    // sale of the client is still queued, the local debt is lowered by the amount; the sale's queued
+    // move adds to the backend's repaid figure when it arrives.
     QCoro::Task<double> payDebt(QString clientId, double amount);
     // Every column of the client's sales with `employee_name` and `items` (JSON text), newest first.
     QCoro::Task<QList<QVariantMap>> getClientSales(QString clientId);

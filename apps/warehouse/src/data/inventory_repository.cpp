@@ -266,6 +266,16 @@ QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages)
     co_return products;
 }
 
+QCoro::Task<> InventoryRepository::forgetProducts(QSet<QString> ids, QueueMark asked) {
+    if (ids.isEmpty() || !m_db) co_return;
+    const std::function<void(Transaction&)> forget = [ids, asked](Transaction& tx) {
+        const QSet<QString> kept = keptLocalIds(tx, kProducts, asked);
+        for (const QString& id : ids)
+            if (!kept.contains(id)) tx.execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+    };
+    co_await db().writeTransaction(forget);
+}
+
 QCoro::Task<QList<Product>> InventoryRepository::refreshProducts(QString companyId, QStringList ids) {
     if (ids.isEmpty()) co_return QList<Product>();
     QVariantList values;
@@ -332,11 +342,30 @@ QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts
                                                                                  std::optional<QString> warehouseId) {
     ProductsLoad load;
     try {
+        const QueueMark asked = co_await markQueue(db());
         PostgrestQuery query = backend().from(kProducts);
         query.select().eq(QStringLiteral("company_id"), companyId);
         if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
         load.products = co_await cacheAndConvert(KeyPager(query));
         sortAsBackend(load.products);
+        // The whole list came: a local row it lacks was deleted elsewhere (unless made here and queued).
+        QJsonArray found;
+        for (const Product& p : load.products) found.append(p.id());
+        const std::function<void(Transaction&)> dropGone = [companyId, warehouseId, found, asked](Transaction& tx) {
+            QString sql = QStringLiteral("SELECT id FROM products WHERE company_id = ? AND id NOT IN "
+                                         "(SELECT value FROM json_each(?))");
+            QVariantList params{companyId, QString::fromUtf8(QJsonDocument(found).toJson(QJsonDocument::Compact))};
+            if (warehouseId) {
+                sql += QStringLiteral(" AND warehouse_id = ?");
+                params.append(*warehouseId);
+            }
+            const QSet<QString> kept = keptLocalIds(tx, kProducts, asked);
+            for (const Row& row : tx.getAll(sql, params)) {
+                const QString id = row.value(kId).toString();
+                if (!kept.contains(id)) tx.execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+            }
+        };
+        co_await db().writeTransaction(dropGone);
         // A local write after the last page's cache write: its queued rows are put in with the
         // fingerprint, in one step.
         const std::function<std::pair<PendingProducts, LocalSummary>(SqliteConnection&)> finish =

@@ -81,6 +81,9 @@ public:
     QCoro::Task<bool> updateProduct(Product product);
     // Deletes the local row and queues the backend's delete. False when the local write fails.
     QCoro::Task<bool> deleteProduct(QString productId);
+    // Removes the local rows of products the backend no longer has (deleted on another device), except
+    // those with a change still waiting in the write queue (as of `asked` too). Throws when the write fails.
+    QCoro::Task<> forgetProducts(QSet<QString> ids, QueueMark asked = {});
     // Copies products, categories, warehouses, clients, payment methods and roles of the company into
     // the local database. Never fails: an error ends it, logged, keeping the tables already written.
     QCoro::Task<> seedLocalDbFromSupabase(QString companyId);

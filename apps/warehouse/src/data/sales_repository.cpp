@@ -138,18 +138,19 @@ struct WriteOffEntry {
     double costPrice = 0.0;
 };
 
-// Product payloads for the queue, one per id: a later one replaces the earlier, and ids keep the
-// order in which they first appeared.
-class ProductPayloads {
+// The stock and counters a posting moves, summed per product and queued as one move each, in the
+// order the products were first touched. A sale never takes stock below 0, so neither does the backend.
+class ProductMoves {
 public:
-    void put(const QVariantMap& payload) {
-        const QString id = payload.value(QStringLiteral("id")).toString();
+    void add(const QString& id, const QString& column, double amount) {
         if (!m_byId.contains(id)) m_order.append(id);
-        m_byId.insert(id, payload);
+        QVariantMap& deltas = m_byId[id];
+        deltas.insert(column, deltas.value(column).toDouble() + amount);
     }
-    void enqueue(Transaction& tx, SyncOutbox* outbox) const {
+    // `after`: the settlement the moves belong to (a table order's completion).
+    void enqueue(Transaction& tx, SyncOutbox* outbox, const QString& after = {}) const {
         if (!outbox) return;
-        for (const QString& id : m_order) outbox->enqueueIn(tx, kProducts, kUpdate, m_byId.value(id));
+        for (const QString& id : m_order) outbox->enqueueMove(tx, kProducts, id, m_byId.value(id), true, after);
     }
 
 private:
@@ -207,38 +208,35 @@ ProductTypes checkStock(Transaction& tx, const QList<SaleItemData>& items) {
 // ingredients by its recipe, which are collected for the write-off; a dish's own row only counts the
 // portions sold.
 void takeStock(Transaction& tx, const SaleItemData& item, const ProductTypes& types, const QString& now,
-               ProductPayloads& payloads, QList<WriteOffEntry>& writeOff) {
+               ProductMoves& moves, QList<WriteOffEntry>& writeOff) {
     if (!item.isProduct()) return;
     const QString type = types.value(item.productId);  // no row: an ordinary product
     if (type == kDish) {
         for (const Row& r : tx.getAll(kRecipe, {item.productId})) {
             const QString ingredientId = text(r, "ingredient_id");
             const double required = column(r, "quantity_required").toDouble() * item.quantity;
-            const qint64 newStock = roundClamped(column(r, "quantity").toDouble() - required, 0, kMaxStock);
+            const double before = column(r, "quantity").toDouble();
+            const qint64 newStock = roundClamped(before - required, 0, kMaxStock);
             const std::optional<Row> after =
                 tx.getOptional(kTakeIngredient, {newStock, item.quantity, now, ingredientId});
-            if (after)
-                payloads.put({{"id", ingredientId},
-                              {"quantity", column(*after, "quantity")},
-                              {"sold_last_30_days", column(*after, "sold_last_30_days")},
-                              {"updated_at", now}});
+            if (after) {
+                moves.add(ingredientId, QStringLiteral("quantity"), double(newStock) - before);
+                moves.add(ingredientId, QStringLiteral("sold_last_30_days"), double(item.quantity));
+            }
             writeOff.append({ingredientId, text(r, "name"), roundClamped(required, 1, kMaxStock),
                              column(r, "cost_price").toDouble()});
         }
         const std::optional<Row> dish = tx.getOptional(kCountDish, {item.quantity, now, item.productId});
-        if (dish)
-            payloads.put({{"id", item.productId},
-                          {"sold_last_30_days", column(*dish, "sold_last_30_days")},
-                          {"updated_at", now}});
+        if (dish) moves.add(item.productId, QStringLiteral("sold_last_30_days"), double(item.quantity));
         return;
     }
     const std::optional<Row> after =
         tx.getOptional(kTakeProduct, {item.quantity, item.quantity, now, item.productId});
-    if (after)
-        payloads.put({{"id", item.productId},
-                      {"quantity", column(*after, "quantity")},
-                      {"sold_last_30_days", column(*after, "sold_last_30_days")},
-                      {"updated_at", now}});
+    if (after) {
+        // What was sold, not what the local figure dropped by: the backend may hold more stock.
+        moves.add(item.productId, QStringLiteral("quantity"), -double(item.quantity));
+        moves.add(item.productId, QStringLiteral("sold_last_30_days"), double(item.quantity));
+    }
 }
 
 QString employeeName(Transaction& tx, const QVariant& employeeId) {
@@ -382,11 +380,11 @@ QCoro::Task<QString> SalesRepository::createSale(NewSale sale) {
 
         tx.execute(kInsertSale, saleParams(saleRow));
 
-        ProductPayloads payloads;
+        ProductMoves moves;
         QList<WriteOffEntry> writeOff;
         for (qsizetype i = 0; i < sale.items.size(); ++i) {
             insertItem(tx, itemRows.at(i));
-            takeStock(tx, sale.items.at(i), types, p.now, payloads, writeOff);
+            takeStock(tx, sale.items.at(i), types, p.now, moves, writeOff);
         }
         writeOffIngredients(tx, outbox, p, writeOff);
 
@@ -398,14 +396,11 @@ QCoro::Task<QString> SalesRepository::createSale(NewSale sale) {
         if (!outbox) return;
         outbox->enqueueIn(tx, kSales, kUpsert, saleRow);
         for (const QVariantMap& row : itemRows) outbox->enqueueIn(tx, kSaleItems, kUpsert, row);
-        payloads.enqueue(tx, outbox);
+        moves.enqueue(tx, outbox);
         if (client)
-            outbox->enqueueIn(tx, kClients, kUpdate,
-                              {{"id", *sale.clientId},
-                               {"purchases_count", column(*client, "purchases_count")},
-                               {"total_spent", column(*client, "total_spent")},
-                               {"debt", column(*client, "debt")},
-                               {"updated_at", p.now}});
+            outbox->enqueueMove(tx, kClients, *sale.clientId,
+                                {{"purchases_count", 1}, {"total_spent", due}, {"debt", std::max(due - received, 0.0)}},
+                                false);
     };
     try {
         co_await m_db->writeTransaction(post);
@@ -468,11 +463,11 @@ QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QStrin
         const Posting p{saleId, text(sale, "company_id"), text(sale, "warehouse_id"),
                         column(sale, "employee_id"), now};
         tx.execute(kCompleteSale, {kCompleted, paymentMethod, receivedAmount, now, saleId});
-        ProductPayloads payloads;
+        ProductMoves moves;
         QList<WriteOffEntry> writeOff;
-        for (const SaleItemData& line : lines) takeStock(tx, line, types, now, payloads, writeOff);
-        payloads.enqueue(tx, outbox);
-        writeOffIngredients(tx, outbox, p, writeOff);
+        for (const SaleItemData& line : lines) takeStock(tx, line, types, now, moves, writeOff);
+        // The completion first: the backend takes it once, from whichever device comes first; its stock
+        // moves follow and go only if it went through.
         if (outbox)
             outbox->enqueueIn(tx, kSales, kUpdate,
                               {{"id", saleId},
@@ -480,6 +475,8 @@ QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QStrin
                                {"payment_method", paymentMethod},
                                {"received_amount", receivedAmount},
                                {"updated_at", now}});
+        moves.enqueue(tx, outbox, QStringLiteral("sales:") + saleId + QStringLiteral(":update"));
+        writeOffIngredients(tx, outbox, p, writeOff);
     };
     try {
         co_await m_db->writeTransaction(complete);

@@ -143,7 +143,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
         if (!mode || mode->value(QStringLiteral("journal_mode")).toString() != QLatin1String("wal"))
             throw DatabaseError(QStringLiteral("cannot switch the database to write-ahead logging"),
                                 SQLITE_ERROR);
-        c->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A posted sale, receipt, transfer, write-off or audit must outlast a power cut: a commit
+        // returns only once the log is on the disk.
+        c->exec(QStringLiteral("PRAGMA synchronous=FULL"));
     } catch (const DatabaseError& e) {
         throw DatabaseError(QStringLiteral("%1: %2").arg(e.message(), path), e.code());
     }

@@ -57,7 +57,8 @@ void checkParameters(const QVariantList& params);
 
 class SqliteConnection {
 public:
-    // Opens or creates the file in WAL mode with synchronous=NORMAL and registers uuid().
+    // Opens or creates the file in WAL mode with synchronous=FULL (a posting outlasts a power cut) and
+    // registers uuid().
     // Throws DatabaseError.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
     ~SqliteConnection();

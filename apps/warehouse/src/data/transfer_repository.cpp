@@ -81,27 +81,30 @@ bool isOnItsWay(const QString& status) {
     return status == QLatin1String("pending") || status == QLatin1String("inTransit");
 }
 
-// Products whose stock changed, in the order first touched, each pushed once with its final stock.
+// The stock a settlement or a send moves, summed per product in the order first touched.
 struct TouchedProducts {
     QStringList ids;
-    void add(const QString& id) {
+    QHash<QString, int> pieces;
+    void add(const QString& id, int amount) {
         if (!ids.contains(id)) ids << id;
+        pieces[id] += amount;
     }
 };
 
-void queueStock(Transaction& tx, SyncOutbox* outbox, const TouchedProducts& touched, const QString& now) {
-    for (const QString& id : touched.ids) {
-        const auto stock = tx.getOptional(QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {id});
-        // The backend gets the absolute quantity, never the increment (last writer wins).
-        if (stock && outbox)
-            outbox->enqueueIn(tx, kProducts, kUpdate,
-                              {{"id", id}, {"quantity", stock->value(QStringLiteral("quantity"))}, {"updated_at", now}});
-    }
+// Each product's stock goes to the backend as a move, so other tills' sales meanwhile still count.
+// Not floored: a send may take the source below what the backend holds, as it does locally.
+// `after`: the settlement's queue key, so the moves are dropped when another device settled first.
+void queueStock(Transaction& tx, SyncOutbox* outbox, const TouchedProducts& touched, const QString& after = {}) {
+    if (!outbox) return;
+    for (const QString& id : touched.ids)
+        outbox->enqueueMove(tx, kProducts, id, {{QStringLiteral("quantity"), touched.pieces.value(id)}}, false, after);
 }
 
-void addStock(Transaction& tx, const QVariant& productId, int pieces, const QString& now) {
-    tx.execute(QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ? WHERE id = ?"),
-               {pieces, now, productId});
+void addStock(Transaction& tx, TouchedProducts& touched, const QVariant& productId, int pieces, const QString& now) {
+    const ExecuteResult r = tx.execute(
+        QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ? WHERE id = ?"),
+        {pieces, now, productId});
+    if (r.changes > 0) touched.add(productId.toString(), pieces);
 }
 
 // The name a destination copy of a line's article takes: the sent product's, else the line's.
@@ -257,10 +260,9 @@ QCoro::Task<Transfer> TransferRepository::createTransfer(Transfer transfer) {
         for (const QVariantMap& line : lines) {
             tx.execute(insertSql(kTransferItems, kItemColumns), valuesOf(line, kItemColumns));
             // Not floored at 0: the source may have sold meanwhile what the draft still shows.
-            addStock(tx, line.value("product_id"), -line.value("quantity_sent").toInt(), now);
-            touched.add(line.value("product_id").toString());
+            addStock(tx, touched, line.value("product_id"), -line.value("quantity_sent").toInt(), now);
         }
-        queueStock(tx, outbox, touched, now);
+        queueStock(tx, outbox, touched);
         if (!outbox) return;
         outbox->enqueueIn(tx, kTransfers, kUpsert, only(row, kSentKeys));
         for (const QVariantMap& line : lines) outbox->enqueueIn(tx, kTransferItems, kUpsert, line);
@@ -338,8 +340,7 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
             const QVariant lineId = line.value(QStringLiteral("id"));
             const int sent = line.value(QStringLiteral("quantity_sent")).toInt();
             if (request.kind != Settle::Accept) {
-                addStock(tx, productId, sent, now);
-                touched.add(productId.toString());
+                addStock(tx, touched, productId, sent, now);
                 if (request.kind == Settle::Reject) setReceived(lineId, 0);
                 continue;
             }
@@ -359,23 +360,15 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
                                                     "(barcode IS NULL OR barcode = '') ORDER BY created_at, id LIMIT 1"),
                                      {destination, name});
             if (own) {
-                addStock(tx, own->value(QStringLiteral("id")), got, now);
-                touched.add(own->value(QStringLiteral("id")).toString());
+                addStock(tx, touched, own->value(QStringLiteral("id")), got, now);
             } else if (got > 0) {
                 // Received pieces must land somewhere: the destination gets its own row of the article.
                 newRows << createDestinationCopy(tx, line, *transfer, got, now);
             }
             if (got < sent) {
-                addStock(tx, productId, sent - got, now);
-                touched.add(productId.toString());
+                addStock(tx, touched, productId, sent - got, now);
             }
         }
-        if (outbox) {
-            for (const QVariantMap& row : newRows) outbox->enqueueIn(tx, kProducts, kUpsert, row);
-            for (const QVariantMap& line : receivedLines) outbox->enqueueIn(tx, kTransferItems, kUpdate, line);
-        }
-        queueStock(tx, outbox, touched, now);
-
         QVariantMap change{{"id", request.transferId}, {"updated_at", now}};
         if (request.kind == Settle::Cancel) {
             change.insert("status", transferStatusName(TransferStatus::cancelled));
@@ -404,7 +397,19 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
                             change.value("receiver_notes"), now, request.transferId});
             }
         }
-        if (outbox) outbox->enqueueIn(tx, kTransfers, kUpdate, change);
+        if (outbox) {
+            // The settlement first: the backend takes it once, from whichever device comes first. What
+            // it moves follows it and goes only if it went through. A copy made at the destination
+            // arrives empty and is filled by its own move, so a refused settlement fills nothing.
+            outbox->enqueueIn(tx, kTransfers, kUpdate, change);
+            for (QVariantMap row : newRows) {
+                touched.add(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("quantity")).toInt());
+                row.insert(QStringLiteral("quantity"), 0);
+                outbox->enqueueIn(tx, kProducts, kUpsert, row);
+            }
+            for (const QVariantMap& line : receivedLines) outbox->enqueueIn(tx, kTransferItems, kUpdate, line);
+        }
+        queueStock(tx, outbox, touched, QStringLiteral("transfers:") + request.transferId + QStringLiteral(":update"));
         return outcome;
     };
     SettleOutcome outcome;

@@ -87,18 +87,17 @@ QCoro::Task<QString> WriteOffRepository::createWriteOff(NewWriteOff writeOff) {
     SyncOutbox* outbox = m_outbox;
     auto post = [header, lineRows, writeOff, now, outbox](Transaction& tx) {
         tx.execute(kInsertWriteOff, paramsOf(header, kHeaderColumns));
-        QList<QVariantMap> products;
+        QList<QPair<QString, double>> moves;
         for (qsizetype i = 0; i < lineRows.size(); ++i) {
             tx.execute(kInsertWriteOffItem, paramsOf(lineRows.at(i), kLineColumns));
             const WriteOffLine& l = writeOff.lines.at(i);
             // A product whose row is gone has no stock to lower and nothing to send.
-            if (const std::optional<Row> after = tx.getOptional(kTakeStock, {l.quantity, now, l.productId}))
-                products.append({{"id", l.productId},
-                                 {"quantity", after->value(QStringLiteral("quantity"))},
-                                 {"updated_at", now}});
+            if (tx.getOptional(kTakeStock, {l.quantity, now, l.productId})) moves.append({l.productId, -double(l.quantity)});
         }
         if (!outbox) return;
-        for (const QVariantMap& p : products) outbox->enqueueIn(tx, kProducts, kUpdate, p);
+        // Not floored, as the local stock is not: the backend lowers its stock by what was written off.
+        for (const auto& [productId, amount] : moves)
+            outbox->enqueueMove(tx, kProducts, productId, {{QStringLiteral("quantity"), amount}}, false);
         outbox->enqueueIn(tx, kWriteOffs, kUpsert, header);
         for (const QVariantMap& row : lineRows) outbox->enqueueIn(tx, kWriteOffItems, kUpsert, row);
     };

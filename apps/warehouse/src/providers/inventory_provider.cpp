@@ -261,6 +261,14 @@ QCoro::Task<> InventoryNotifier::refreshChanged() {
     for (const Product& p : *rows) found.insert(p.id());
     for (const QString& id : ids)
         if (!found.contains(id)) gone.insert(id);
+    // Deleted elsewhere: the local row goes too, so the receipt's catalogue and the other lists,
+    // which read the local copy, follow.
+    try {
+        co_await repository->forgetProducts(gone);
+    } catch (const std::exception& e) {
+        qCDebug(lcInventory).noquote() << QStringLiteral("InventoryNotifier local delete error: ") + errorText(e);
+    }
+    if (!self) co_return;
     applyRows(*rows, gone);
     co_await rememberLocalSummary();
 }

@@ -87,6 +87,17 @@ QUrl SupabaseClient::realtimeUrl() const {
     return url;
 }
 
+void SupabaseClient::callAll(RefusalListeners& listeners) {
+    // A listener may close its own or another subscription while being called.
+    std::vector<quint64> ids;
+    for (const auto& [id, listener] : listeners.listeners) ids.push_back(id);
+    for (quint64 id : ids)
+        if (auto it = listeners.listeners.find(id); it != listeners.listeners.end()) {
+            const std::function<void()> listener = it->second;
+            listener();
+        }
+}
+
 QCoro::Task<HttpResponse> SupabaseClient::send(HttpRequest request) {
     if (!hasHeader(request.headers, "apikey")) request.headers.prepend({"apikey", m_publicKey.toUtf8()});
     bool withSession = false;
@@ -97,22 +108,23 @@ QCoro::Task<HttpResponse> SupabaseClient::send(HttpRequest request) {
     if (!hasHeader(request.headers, "X-Client-Info")) request.headers.append({"X-Client-Info", kClientInfo});
     // Held by value: the answer may arrive after this client has gone.
     const std::shared_ptr<RefusalListeners> refusals = m_refusals;
+    const std::shared_ptr<RefusalListeners> answers = m_answers;
     HttpResponse response;
     if (m_transport)
         response = co_await m_transport(std::move(request));
     else
         response = co_await sendOverNetwork(std::move(request));
-    if (withSession && response.status == 401) {
-        // A listener may close its own or another subscription while being called.
-        std::vector<quint64> ids;
-        for (const auto& [id, listener] : refusals->listeners) ids.push_back(id);
-        for (quint64 id : ids)
-            if (auto it = refusals->listeners.find(id); it != refusals->listeners.end()) {
-                const std::function<void()> listener = it->second;
-                listener();
-            }
-    }
+    if (response.status > 0) callAll(*answers);
+    if (withSession && response.status == 401) callAll(*refusals);
     co_return response;
+}
+
+vx::Subscription SupabaseClient::onAnswered(std::function<void()> listener) {
+    const quint64 id = ++m_answers->next;
+    m_answers->listeners.emplace(id, std::move(listener));
+    return vx::Subscription([weak = std::weak_ptr<RefusalListeners>(m_answers), id] {
+        if (const auto answers = weak.lock()) answers->listeners.erase(id);
+    });
 }
 
 vx::Subscription SupabaseClient::onSessionRefused(std::function<void()> listener) {

@@ -95,6 +95,9 @@ public:
     // refused as unauthorized (401): the backend no longer accepts that session. Sign-in requests,
     // which go without a session token, never call it. Closing the subscription stops the calls.
     vx::Subscription onSessionRefused(std::function<void()> listener);
+    // Called (on this thread, after the request) whenever the backend answered a request at all, with
+    // any status: it is reachable. The write queue goes out again at once on it.
+    vx::Subscription onAnswered(std::function<void()> listener);
 
 private:
     struct RefusalListeners {
@@ -103,6 +106,7 @@ private:
     };
 
     QCoro::Task<HttpResponse> sendOverNetwork(HttpRequest request);
+    static void callAll(RefusalListeners& listeners);
     QUrl serviceUrl(const QString& path) const;
 
     QUrl m_baseUrl;
@@ -112,6 +116,7 @@ private:
     Transport m_transport;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<RefusalListeners> m_refusals = std::make_shared<RefusalListeners>();
+    std::shared_ptr<RefusalListeners> m_answers = std::make_shared<RefusalListeners>();
 };
 
 // A whole-table read page by page in key order, each page the rows after the last key seen (never

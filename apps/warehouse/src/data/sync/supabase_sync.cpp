@@ -50,6 +50,11 @@ SupabaseClient& SupabaseSync::client() {
     return *_supabase;
 }
 
+vx::Subscription SupabaseSync::onAnswered(std::function<void()> listener) {
+    if (!_supabase) return {};
+    return _supabase->onAnswered(std::move(listener));
+}
+
 QVariantMap SupabaseSync::_sanitize(const QString& table, const QVariantMap& row) {
     QVariantMap out = row;
     for (auto it = out.begin(); it != out.end(); ++it) {
@@ -122,7 +127,7 @@ PushResult PushResult::fromError(const BackendError& e) {
     // Refusals of the rows themselves; anything else (no answer, 401 for an expired session, 408,
     // 429, 5xx) may pass later.
     static constexpr int kRefusals[] = {400, 403, 404, 409, 422};
-    PushResult result{Kind::Transient, e.isNetwork(), e.text()};
+    PushResult result{Kind::Transient, e.isNetwork(), e.text(), {}};
     for (int status : kRefusals)
         if (e.status() == status) result.kind = Kind::Rejected;
     return result;
@@ -137,7 +142,7 @@ QCoro::Task<PushResult> SupabaseSync::push(QString table, QString operation, QLi
             const QVariant id = row.value(QStringLiteral("id"));
             if (rows.size() != 1 || !id.isValid() || id.isNull())
                 co_return PushResult{PushResult::Kind::Rejected, false,
-                                     QStringLiteral("update without an id")};
+                                     QStringLiteral("update without an id"), {}};
             QVariantMap clean = _sanitize(table, row);
             clean.remove(QStringLiteral("id"));
             PostgrestQuery query = client().from(table).update(toJson(clean));
@@ -145,12 +150,25 @@ QCoro::Task<PushResult> SupabaseSync::push(QString table, QString operation, QLi
             const QJsonValue updated = co_await query.execute();
             if (updated.toArray().isEmpty())
                 result = PushResult{PushResult::Kind::Rejected, false,
-                                    QStringLiteral("the update matched no row")};
+                                    QStringLiteral("the update matched no row"), {}};
+        } else if (operation == QLatin1String("move")) {
+            QJsonArray moves;
+            for (const QVariantMap& row : rows) moves.append(toJson(row));
+            QJsonObject args;
+            args.insert(QStringLiteral("p_moves"), moves);
+            const PostgrestQuery query = client().rpc(QStringLiteral("apply_moves"), args);
+            const QJsonValue answer = co_await query.execute();
+            const QJsonArray refused = answer.toObject().value(QStringLiteral("refused")).toArray();
+            for (const QJsonValue& r : refused) {
+                const QJsonObject o = r.toObject();
+                result.refused.insert(o.value(QStringLiteral("key")).toString(),
+                                      o.value(QStringLiteral("error")).toString());
+            }
         } else if (operation == QLatin1String("delete")) {
             const QVariant id = rows.constFirst().value(QStringLiteral("id"));
             if (rows.size() != 1 || !id.isValid() || id.isNull())
                 co_return PushResult{PushResult::Kind::Rejected, false,
-                                     QStringLiteral("delete without an id")};
+                                     QStringLiteral("delete without an id"), {}};
             // A row that is gone already is what the delete wanted.
             PostgrestQuery query = client().from(table).remove();
             query.eq(QStringLiteral("id"), id);
@@ -166,7 +184,7 @@ QCoro::Task<PushResult> SupabaseSync::push(QString table, QString operation, QLi
     } catch (const BackendError& e) {
         result = PushResult::fromError(e);
     } catch (const std::exception& e) {
-        result = PushResult{PushResult::Kind::Transient, false, errorText(e)};
+        result = PushResult{PushResult::Kind::Transient, false, errorText(e), {}};
     }
     if (result.kind != PushResult::Kind::Done)
         qCWarning(lcSupabaseSync).noquote()

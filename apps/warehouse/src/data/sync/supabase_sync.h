@@ -3,6 +3,7 @@
 #include "state/provider.h"
 
 #include <qcorotask.h>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -24,6 +25,8 @@ struct PushResult {
     Kind kind = Kind::Done;
     bool network = false;  // Transient because no answer arrived at all
     QString error;         // why, for the log and the queue row; never holds a key or token
+    // Done: the moves the backend refused in an accepted request, by key, with the reason.
+    QHash<QString, QString> refused;
 
     static PushResult fromError(const BackendError& e);
 };
@@ -52,10 +55,13 @@ public:
     // One request of the outbox: "update" takes exactly one row and updates it by its own id; "delete"
     // takes exactly one row and deletes by its id (a row already gone counts as done); any other
     // operation upserts all rows at once (they must have the same keys). An update that matches no row
-    // (gone, or not this session's to change) is Rejected.
+    // (gone, or not this session's to change) is Rejected. "move" sends all rows (each with its "key",
+    // "table", "id", "deltas" and "floor") to the backend's apply_moves in one call; `table` is unused.
     QCoro::Task<PushResult> push(QString table, QString operation, QList<QVariantMap> rows);
 
     static QVariantMap _sanitize(const QString& table, const QVariantMap& row);
+    // Hears every answer of the backend to any request of this client (see SupabaseClient::onAnswered).
+    vx::Subscription onAnswered(std::function<void()> listener);
 
 private:
     SupabaseClient& client();

@@ -17,7 +17,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace velkaro {
 
@@ -52,6 +54,9 @@ const QString kRetryRejected = QStringLiteral(
 const QString kPendingPayload =
     QStringLiteral("SELECT payload FROM sync_outbox WHERE id = ? AND synced_at IS NULL");
 const QString kUploadFailed = QStringLiteral("upload failed");
+// Whether a queue row was refused (kept rejected) by the backend.
+const QString kIsRejected =
+    QStringLiteral("SELECT last_error FROM sync_outbox WHERE id = ? AND synced_at IS NULL AND rejected_at IS NOT NULL");
 const QString kInvalidRow = QStringLiteral("invalid row");
 const QString kBadPayload = QStringLiteral("bad payload");
 
@@ -68,15 +73,29 @@ struct SyncOutbox::Entry {
     QVariantMap row;
 
     // Rows go in one request only with the same table, operation and columns: in an array upsert a
-    // column missing from one row would be written as NULL.
+    // column missing from one row would be written as NULL. Moves of any table go together.
     bool joins(const Entry& other) const {
+        if (operation == kMove || other.operation == kMove) return operation == other.operation;
         return operation != QLatin1String("update") && operation != QLatin1String("delete") &&
                table == other.table && operation == other.operation && row.keys() == other.row.keys();
     }
 };
 
+const QString SyncOutbox::kMove = QStringLiteral("move");
+
 SyncOutbox::SyncOutbox(PowerSyncDb* db, SupabaseSync* sync, QObject* parent)
-    : QObject(parent), m_db(db), m_sync(sync), m_now([] { return QDateTime::currentDateTime(); }) {}
+    : QObject(parent), m_db(db), m_sync(sync), m_now([] { return QDateTime::currentDateTime(); }) {
+    // The backend answered something (a list, the realtime's read after its reconnect): go out now.
+    if (m_sync)
+        m_answered = m_sync->onAnswered([this] {
+            if (!m_unreachable) return;
+            m_unreachable = false;
+            m_backoffMs = 0;
+            if (m_retry) m_retry->stop();
+            // A flush under way (the back-off's) is already going out.
+            if (!m_flushing) QMetaObject::invokeMethod(this, &SyncOutbox::flushInBackground, Qt::QueuedConnection);
+        });
+}
 
 SyncOutbox::~SyncOutbox() = default;
 
@@ -124,7 +143,9 @@ QVariantList SyncOutbox::insertParams(const QString& table, const QString& opera
     QString company = isNone(ownCompany) ? QString() : ownCompany.toString();
     if (company.isEmpty()) company = this->company();
     const QString rowId = isNone(id) ? newUuid() : id.toString();
-    const QString key = table + QLatin1Char(':') + rowId + QLatin1Char(':') + operation;
+    QString key = table + QLatin1Char(':') + rowId + QLatin1Char(':') + operation;
+    // Every move stands on its own: two sales of one product are two moves, never one replacing the other.
+    if (operation == kMove) key += QLatin1Char(':') + newUuid();
     const QByteArray payload = json::compactJson(row);
     return {key,       table,
             operation, QString::fromUtf8(payload),
@@ -182,9 +203,33 @@ void SyncOutbox::enqueueIn(Transaction& tx, const QString& table, const QString&
     QMetaObject::invokeMethod(this, &SyncOutbox::flushInBackground, Qt::QueuedConnection);
 }
 
+void SyncOutbox::enqueueMove(Transaction& tx, const QString& table, const QString& id, const QVariantMap& deltas,
+                             bool floorAtZero, const QString& after) {
+    QVariantMap amounts;
+    for (auto it = deltas.constBegin(); it != deltas.constEnd(); ++it)
+        if (!isNone(it.value()) && it.value().toDouble() != 0.0) amounts.insert(it.key(), it.value());
+    if (amounts.isEmpty()) return;
+    QVariantMap row{{QStringLiteral("id"), id}, {QStringLiteral("deltas"), amounts}, {QStringLiteral("floor"), floorAtZero}};
+    if (!after.isEmpty()) row.insert(QStringLiteral("after"), after);
+    tx.execute(kInsert, insertParams(table, kMove, row));
+    QMetaObject::invokeMethod(this, &SyncOutbox::flushInBackground, Qt::QueuedConnection);
+}
+
 void SyncOutbox::flushInBackground() {
+    // While nothing answers, the back-off or the next answer starts the flush.
+    if (m_unreachable) return;
     // The task finishes on its own; flush() never throws.
     m_tasks.run(flush());
+}
+
+void SyncOutbox::retryLater() {
+    if (!m_retry) {
+        m_retry = new QTimer(this);
+        m_retry->setSingleShot(true);
+        connect(m_retry, &QTimer::timeout, this, [this] { m_tasks.run(flush()); });
+    }
+    m_backoffMs = m_backoffMs == 0 ? 1000 : std::min(m_backoffMs * 2, kPeriodMs);
+    m_retry->start(m_backoffMs);
 }
 
 QCoro::Task<> SyncOutbox::flush() {
@@ -195,14 +240,16 @@ QCoro::Task<> SyncOutbox::flush() {
         co_return;
     }
     m_flushing = true;
+    bool unreachable = false;
     do {
         m_flushAgain = false;
         QString failure;
         try {
-            co_await pushPending();
+            unreachable = co_await pushPending();
             const QString cutoff = json::formatDateTime(m_now().addSecs(-kRetentionSeconds));
             const QVariantList purgeParams{cutoff};
             co_await db().execute(kPurge, purgeParams);
+            if (unreachable) break;  // the back-off or the next answer tries again
         } catch (const std::exception& e) {
             failure = errorText(e);
         } catch (...) {
@@ -215,6 +262,13 @@ QCoro::Task<> SyncOutbox::flush() {
     } while (m_flushAgain);
     m_flushAgain = false;
     m_flushing = false;
+    m_unreachable = unreachable;
+    if (unreachable)
+        retryLater();
+    else {
+        m_backoffMs = 0;
+        if (m_retry) m_retry->stop();
+    }
     emit flushed();
 }
 
@@ -247,7 +301,7 @@ QCoro::Task<int> SyncOutbox::retryRejected() {
     co_return co_await rejectedCount();
 }
 
-QCoro::Task<> SyncOutbox::pushPending() {
+QCoro::Task<bool> SyncOutbox::pushPending() {
     // Companies whose queue stopped at a passing failure in this flush; their later rows wait.
     QSet<QString> held;
     const QString session = company();
@@ -255,7 +309,7 @@ QCoro::Task<> SyncOutbox::pushPending() {
     for (;;) {
         const QVariantList batchParams{after, kBatchSize};
         const Rows batch = co_await db().getAll(kBatch, batchParams);
-        if (batch.isEmpty()) co_return;
+        if (batch.isEmpty()) co_return false;
         after = batch.constLast().value(QString::fromUtf8("seq")).toLongLong();
 
         // Each company's rows in queue order; companies are independent of one another.
@@ -310,21 +364,78 @@ QCoro::Task<> SyncOutbox::pushPending() {
         for (const QString& company : companies) {
             const QList<Entry> entries = byCompany.value(company);
             const Stop stop = co_await pushCompany(entries);
-            if (stop == Stop::Flush) co_return;
+            if (stop == Stop::Flush) co_return true;
             if (stop == Stop::Company) held.insert(company);
         }
     }
 }
 
-QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushCompany(QList<Entry> entries) {
-    qsizetype i = 0;
-    while (i < entries.size()) {
-        QList<Entry> group{entries.at(i)};
-        for (qsizetype j = i + 1; j < entries.size() && group.size() < kBatchSize; ++j) {
-            if (!entries.at(j).joins(group.constFirst())) break;
-            group.append(entries.at(j));
+namespace {
+
+// The tables whose rows a document table's rows refer to (their foreign keys, or the parent row-level
+// security looks up). Rows of any other table are never moved ahead of anything.
+const QHash<QString, QStringList>& parentTables() {
+    static const QHash<QString, QStringList> parents{
+        {QStringLiteral("sales"), {}},
+        {QStringLiteral("arrivals"), {}},
+        {QStringLiteral("transfers"), {}},
+        {QStringLiteral("write_offs"), {}},
+        {QStringLiteral("audits"), {}},
+        {QStringLiteral("sale_items"), {QStringLiteral("sales")}},
+        {QStringLiteral("arrival_items"), {QStringLiteral("arrivals")}},
+        {QStringLiteral("transfer_items"), {QStringLiteral("transfers")}},
+        {QStringLiteral("write_off_items"), {QStringLiteral("write_offs")}},
+        {QStringLiteral("audit_items"), {QStringLiteral("audits")}},
+    };
+    return parents;
+}
+
+}  // namespace
+
+QList<QList<SyncOutbox::Entry>> SyncOutbox::groupsOf(const QList<Entry>& entries) {
+    // Documents queued one after another alternate their tables (a sale, its lines, its moves, the next
+    // sale…), so joining only neighbours sends a request per table per document. A row joins the last
+    // earlier request of its kind instead, as long as nothing it needs is queued between: no row with
+    // its own id (an insert its move or update needs, a delete it must follow) and no row of a table it
+    // refers to. Moves refer to their own row only; rows of other tables join their neighbours only.
+    struct Group {
+        QList<Entry> rows;
+        QSet<QString> ids;  // table:id and queue key of its rows
+    };
+    QList<Group> groups;
+    for (const Entry& e : entries) {
+        const QString rowKey = e.table + QLatin1Char(':') + e.row.value(QStringLiteral("id")).toString();
+        // A move that follows its settlement never goes before it.
+        const QString after = e.row.value(QStringLiteral("after")).toString();
+        const bool movable = e.operation == kMove || parentTables().contains(e.table);
+        const QStringList parents = parentTables().value(e.table);
+        qsizetype target = -1;
+        for (qsizetype g = groups.size() - 1; g >= 0; --g) {
+            const Group& group = groups.at(g);
+            if (group.rows.size() < kBatchSize && group.rows.constFirst().joins(e)) {
+                target = g;
+                break;
+            }
+            if (!movable || group.ids.contains(rowKey) || (!after.isEmpty() && group.ids.contains(after)) ||
+                parents.contains(group.rows.constFirst().table))
+                break;
         }
-        i += group.size();
+        if (target < 0) {
+            groups.append(Group{{e}, {rowKey, e.key}});
+            continue;
+        }
+        groups[target].rows.append(e);
+        groups[target].ids.insert(rowKey);
+        groups[target].ids.insert(e.key);
+    }
+    QList<QList<Entry>> out;
+    out.reserve(groups.size());
+    for (Group& g : groups) out.append(std::move(g.rows));
+    return out;
+}
+
+QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushCompany(QList<Entry> entries) {
+    for (const QList<Entry>& group : groupsOf(entries)) {
         const Stop stop = co_await pushGroup(group);
         if (stop != Stop::None) co_return stop;
     }
@@ -332,14 +443,51 @@ QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushCompany(QList<Entry> entries) {
 }
 
 QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushGroup(QList<Entry> group) {
+    // A settlement's moves go only where the settlement itself went through: one refused (another
+    // device settled first) takes its moves with it, so the stock moves once.
+    if (group.constFirst().operation == kMove) {
+        QList<Entry> kept;
+        for (const Entry& e : group) {
+            const QString after = e.row.value(QStringLiteral("after")).toString();
+            std::optional<Row> refused;
+            if (!after.isEmpty()) {
+                const QVariantList params{after};
+                refused = co_await db().getOptional(kIsRejected, params);
+            }
+            if (!refused) {
+                kept.append(e);
+                continue;
+            }
+            co_await markRejected(e.seq, QStringLiteral("its settlement was refused (") +
+                                             refused->value(QStringLiteral("last_error")).toString() +
+                                             QLatin1Char(')'));
+        }
+        if (kept.isEmpty()) co_return Stop::None;
+        group = kept;
+    }
     const Entry& first = group.constFirst();
     QList<QVariantMap> rows;
-    for (const Entry& e : group) rows.append(e.row);
+    for (const Entry& e : group) {
+        if (e.operation != kMove) {
+            rows.append(e.row);
+            continue;
+        }
+        // The queue row's id is the move's key on the backend.
+        QVariantMap move = e.row;
+        move.insert(QStringLiteral("key"), e.key);
+        move.insert(QStringLiteral("table"), e.table);
+        rows.append(move);
+    }
     const PushResult result = co_await sync().push(first.table, first.operation, rows);
     if (result.kind == PushResult::Kind::Done) {
         QList<qint64> seqs;
-        for (const Entry& e : group) seqs.append(e.seq);
-        co_await markDone(seqs);
+        for (const Entry& e : group) {
+            if (result.refused.contains(e.key)) continue;
+            seqs.append(e.seq);
+        }
+        if (!seqs.isEmpty()) co_await markDone(seqs);
+        for (const Entry& e : group)
+            if (result.refused.contains(e.key)) co_await markRejected(e.seq, result.refused.value(e.key));
         co_return Stop::None;
     }
     if (result.kind == PushResult::Kind::Transient) {

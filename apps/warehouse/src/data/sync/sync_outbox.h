@@ -29,14 +29,23 @@ struct PushResult;
 // is offline. Each row records the company of the session that queued it (the row's own company_id,
 // else the company set with setCompany), and order holds per company: a company's rows are pushed in
 // queue order after every enqueue, every 20 s and once at start. Consecutive rows of one table and
-// operation with the same columns go as one array upsert; updates and deletes go one by one. A row is
+// operation with the same columns go as one array upsert (a document's rows join the same kind of rows
+// of the documents before it when nothing they refer to lies between); updates and deletes go one by
+// one. A row is
 // kept once per table, row and operation: a new one replaces the queued one and moves behind
 // everything queued before it, except that a pending update takes over the columns of the one it
 // replaces, so no column it set is lost.
 //
+// Stock and client counters go as moves (enqueueMove): a signed amount per counter of one row, each
+// kept as its own queue row whose id is the move's key, so the backend applies it once however often
+// it is pushed. Consecutive moves, of any table, go as one request; the backend names the moves it
+// refuses and the others are done.
+//
 // A push that fails for a passing reason (no answer, a time-out, a server error, an expired session)
 // leaves the row pending and holds back everything of its company behind it; without any answer the
-// whole flush stops. A row the backend refuses (400, 403, 404, 409, 422, an update matching no row)
+// whole flush stops, and the backend counts as unreachable: postings and the tick no longer start a
+// flush (which would read and parse every pending row for nothing); one is tried again after a
+// back-off (1 s, doubling up to the tick), and at once when any request of the client gets an answer. A row the backend refuses (400, 403, 404, 409, 422, an update matching no row)
 // is marked rejected with the reason and kept, never purged, and the rows behind it go on;
 // retryRejected() makes such rows pending again (after sign-in and at start).
 //
@@ -68,6 +77,15 @@ public:
     // with the caller's own statements; throws like any statement of the transaction. A flush starts
     // on this object's thread once the transaction is over.
     void enqueueIn(Transaction& tx, const QString& table, const QString& operation, const QVariantMap& row);
+    // Queues a move of `table`'s row `id` inside the caller's writeTransaction: `deltas` maps counter
+    // columns to signed amounts (zero amounts are left out; nothing is queued when all are zero).
+    // `floorAtZero`: the backend keeps the results at 0 or above, as the local write did. `after`: the
+    // queue key of the settlement the move belongs to (a transfer's or an order's status change, queued
+    // before it); when the backend refuses that settlement, the move is refused too and never sent.
+    void enqueueMove(Transaction& tx, const QString& table, const QString& id, const QVariantMap& deltas,
+                     bool floorAtZero, const QString& after = {});
+    // The operation name of a queued move.
+    static const QString kMove;
     // Pushes pending rows. Never throws. Returns at once when a flush is already running.
     QCoro::Task<> flush();
     // Makes rejected rows pending again and pushes them (waiting for a running flush first). Returns
@@ -85,6 +103,7 @@ public:
 
     bool isFlushing() const { return m_flushing; }
     bool isStarted() const { return m_timer != nullptr; }
+    bool isUnreachable() const { return m_unreachable; }
     // Tables a queued row may name; any other name never reaches a request.
     static bool isKnownTable(const QString& table);
     // The clock for queue times; tests fix it.
@@ -102,7 +121,10 @@ private:
     SupabaseSync& sync();
     QString nowText() const;
     void flushInBackground();
-    QCoro::Task<> pushPending();
+    // True when the backend gave no answer at all.
+    QCoro::Task<bool> pushPending();
+    void retryLater();
+    static QList<QList<Entry>> groupsOf(const QList<Entry>& entries);
     QCoro::Task<Stop> pushCompany(QList<Entry> entries);
     QCoro::Task<Stop> pushGroup(QList<Entry> group);
     QCoro::Task<> close(qint64 seq, QString reason);
@@ -118,6 +140,10 @@ private:
     QTimer* m_timer = nullptr;
     bool m_flushing = false;
     bool m_flushAgain = false;  // a flush was asked for while one ran
+    bool m_unreachable = false;  // the last flush got no answer
+    int m_backoffMs = 0;
+    QTimer* m_retry = nullptr;
+    vx::Subscription m_answered;
     std::function<QDateTime()> m_now;
     TaskRunner m_tasks;  // the tasks this object starts
     mutable QMutex m_companyLock;

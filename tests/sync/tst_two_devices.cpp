@@ -1,0 +1,382 @@
+// Two tills against one velkaro-backend: each has its own database and write queue, works offline, and
+// reconnects in either order. Stock and client counters travel as moves, so the backend and both tills
+// end on what really happened; a transfer settled on both is settled once. Also: a move is applied once
+// however often it is pushed, and a refused move (another company's row, a missing right) is kept aside
+// while the rest go through.
+
+#include "backend_client/await_task.h"
+#include "common/ids.h"
+#include "data/arrival_repository.h"
+#include "data/backend/supabase.h"
+#include "data/backend_row_cache.h"
+#include "data/client_repository.h"
+#include "data/power_sync_db.h"
+#include "data/sales_repository.h"
+#include "data/transfer_repository.h"
+#include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
+#include "support/backend_company.h"
+#include "support/pg_rows.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace velkaro;
+using velkaro::test::pgExec;
+using velkaro::test::pgText;
+
+namespace {
+
+// One till. Its repositories queue through a write queue whose backend address nobody listens on
+// (offline); reconnecting is a second queue over the same database that reaches the backend.
+struct Till {
+    std::unique_ptr<PowerSyncDb> db;
+    SupabaseClient offlineClient{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("pk")};
+    std::unique_ptr<SupabaseSync> offlineSync;
+    std::unique_ptr<SyncOutbox> outbox;
+    std::unique_ptr<SupabaseClient> client;
+    std::unique_ptr<SupabaseSync> sync;
+    std::unique_ptr<SyncOutbox> online;
+    std::unique_ptr<SalesRepository> sales;
+    std::unique_ptr<ArrivalRepository> arrivals;
+    std::unique_ptr<ClientRepository> clients;
+    std::unique_ptr<TransferRepository> transfers;
+
+    void open(const test::BackendCompany& co, const QString& file, const QString& session) {
+        db = testing::await(PowerSyncDb::open(file));
+        testing::await(db->execute(QString::fromLatin1(kSyncOutboxDdl)));
+        offlineSync = std::make_unique<SupabaseSync>(&offlineClient);
+        outbox = std::make_unique<SyncOutbox>(db.get(), offlineSync.get());
+        outbox->setCompany(co.company());
+        client = std::make_unique<SupabaseClient>(QUrl(co.env.url), QString::fromUtf8(co.env.key));
+        client->setSessionToken(QString::fromUtf8(co.env.tokenFor(co.company(), session)));
+        sync = std::make_unique<SupabaseSync>(client.get());
+        online = std::make_unique<SyncOutbox>(db.get(), sync.get());
+        online->setCompany(co.company());
+        sales = std::make_unique<SalesRepository>(db.get(), outbox.get());
+        arrivals = std::make_unique<ArrivalRepository>(db.get(), outbox.get());
+        clients = std::make_unique<ClientRepository>(client.get(), db.get(), outbox.get());
+        transfers = std::make_unique<TransferRepository>(db.get(), outbox.get(), &offlineClient);
+    }
+    void close() {
+        for (SyncOutbox* q : {outbox.get(), online.get()})
+            if (q) QTRY_VERIFY(!q->isFlushing());
+        sales.reset();
+        arrivals.reset();
+        clients.reset();
+        transfers.reset();
+        online.reset();
+        outbox.reset();
+        db.reset();
+    }
+    void exec(const QString& sql, const QVariantList& params = {}) { testing::await(db->execute(sql, params)); }
+    double local(const QString& table, const QString& column, const QString& id) {
+        return testing::await(db->get(QStringLiteral("SELECT %1 AS v FROM %2 WHERE id = ?").arg(column, table), {id}))
+            .value(QStringLiteral("v"))
+            .toDouble();
+    }
+    int pending() {
+        QTest::qWaitFor([this] { return !outbox->isFlushing(); }, 10000);
+        return testing::await(db->get(QStringLiteral("SELECT count(*) AS n FROM sync_outbox WHERE synced_at IS NULL")))
+            .value(QStringLiteral("n"))
+            .toInt();
+    }
+    QString errors() {
+        QStringList out;
+        for (const Row& r : testing::await(db->getAll(
+                 QStringLiteral("SELECT id, last_error FROM sync_outbox WHERE last_error IS NOT NULL"))))
+            out << r.value(QStringLiteral("id")).toString() + QStringLiteral(": ") +
+                       r.value(QStringLiteral("last_error")).toString();
+        return out.join(QLatin1Char('\n'));
+    }
+    // The till is reachable again: its queue goes out.
+    void reconnect() {
+        QTRY_VERIFY_WITH_TIMEOUT(!outbox->isFlushing(), 10000);
+        testing::await(online->flush());
+        QTRY_VERIFY(!online->isFlushing());
+    }
+    // A list refresh: the backend's rows of a table copied over the local ones, as the lists do.
+    void refresh(const QString& table, const QStringList& columns, const QString& company) {
+        CacheTarget target;
+        target.table = table;
+        target.columns = columns;
+        target.asked = testing::await(markQueue(*db));
+        PostgrestQuery query = client->from(table);
+        query.select().eq(QStringLiteral("company_id"), company);
+        const QJsonValue rows = testing::await(query.execute());
+        testing::await(cacheBackendRows(*db, target, rows.toArray()));
+    }
+};
+
+SaleItemData item(const QString& productId, int quantity, double price) {
+    return {productId, QStringLiteral("Товар"), quantity, price, 0.0, 0.0, QStringLiteral("product"),
+            std::nullopt, std::nullopt};
+}
+
+}  // namespace
+
+class TestTwoDevices : public QObject {
+    Q_OBJECT
+
+    test::BackendCompany m_co;
+    QTemporaryDir m_dir;
+    Till m_a;
+    Till m_b;
+    int m_case = 0;
+
+    QString id(const QString& name) const { return m_co.id(name) + QString::number(m_case); }
+    QString company() const { return m_co.company(); }
+    QString warehouse() const { return m_co.id("w"); }
+
+    // A row on the backend and on both tills.
+    void everywhere(const QString& sql, const QStringList& params) {
+        QVariantList local;
+        for (const QString& p : params) local << p;
+        m_a.exec(sql, local);
+        m_b.exec(sql, local);
+        QString pgSql = sql;
+        for (int i = 1; pgSql.contains(QLatin1Char('?')); ++i)
+            pgSql.replace(pgSql.indexOf(QLatin1Char('?')), 1, QLatin1Char('$') + QString::number(i));
+        QVERIFY(pgExec(*m_co.pg, pgSql.toUtf8(), params));
+    }
+    void product(const QString& productId, int quantity) {
+        everywhere(QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, name, quantity, selling_price, "
+                                  "cost_price, sold_last_30_days) VALUES (?, ?, ?, 'Чай', ?, 150, 90, 0)"),
+                   {productId, company(), warehouse(), QString::number(quantity)});
+    }
+    void sell(Till& till, const QString& productId, int quantity, std::optional<QString> client = {},
+              double received = -1) {
+        NewSale sale;
+        sale.companyId = company();
+        sale.warehouseId = warehouse();
+        sale.clientId = client;
+        sale.items = {item(productId, quantity, 10)};
+        sale.totalAmount = 10.0 * quantity;
+        sale.paymentMethod = QStringLiteral("cash");
+        if (received >= 0) sale.receivedAmount = received;
+        testing::await(till.sales->createSale(sale));
+    }
+    void receive(Till& till, const QString& productId, int quantity) {
+        Arrival::Data d;
+        d.id = newUuid();
+        d.companyId = company();
+        d.warehouseId = warehouse();
+        d.items = {ArrivalItem({newUuid(), QString(), productId, QStringLiteral("Чай"), std::nullopt, std::nullopt,
+                                quantity, 90, 150})};
+        d.status = ArrivalStatus::completed;
+        Arrival a(std::move(d));
+        testing::await(till.arrivals->createArrival(a.copyWith({.totalAmount = a.calculatedTotalAmount()})));
+    }
+    double backend(const QString& table, const QString& column, const QString& rowId) {
+        return pgText(*m_co.pg, QStringLiteral("SELECT %1 FROM %2 WHERE id = $1").arg(column, table).toUtf8(), {rowId})
+            .toDouble();
+    }
+
+private slots:
+    void initTestCase() {
+        VELKARO_REQUIRE_BACKEND();
+        m_co.create(QStringLiteral("Магазин"));
+        if (QTest::currentTestFailed()) return;
+        m_a.open(m_co, m_dir.filePath(QStringLiteral("a.db")), m_co.owner());
+        m_b.open(m_co, m_dir.filePath(QStringLiteral("b.db")), m_co.owner());
+        everywhere(QStringLiteral("INSERT INTO warehouses (id, organization_id, name) VALUES (?, ?, 'Зал')"),
+                   {warehouse(), company()});
+        everywhere(QStringLiteral("INSERT INTO warehouses (id, organization_id, name) VALUES (?, ?, 'Склад')"),
+                   {m_co.id("w2"), company()});
+    }
+    void cleanupTestCase() {
+        m_a.close();
+        m_b.close();
+    }
+    void init() { ++m_case; }
+
+    // Each scenario runs with both reconnection orders. The till that reconnects second refreshes its
+    // lists before it pushes, so its figures are rebased on the backend's while its own moves wait.
+    void scenarios_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("aFirst");
+        for (const char* s : {"stock", "debt"}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(s) + QStringLiteral(", A first"))) << QString::fromLatin1(s) << true;
+            QTest::newRow(qPrintable(QString::fromLatin1(s) + QStringLiteral(", B first"))) << QString::fromLatin1(s) << false;
+        }
+    }
+    void scenarios() {
+        QFETCH(QString, scenario);
+        QFETCH(bool, aFirst);
+        Till& first = aFirst ? m_a : m_b;
+        Till& second = aFirst ? m_b : m_a;
+        const QString p = id(QStringLiteral("p"));
+        const QString c = id(QStringLiteral("c"));
+        QString table, column, row;
+        double expected = 0;
+        std::function<void(Till&)> afterReconnect = [](Till&) {};
+        if (scenario == QLatin1String("stock")) {
+            // Stock 10; A sells 3 and B sells 4 offline; A receives 5 → 8.
+            product(p, 10);
+            sell(m_a, p, 3);
+            sell(m_b, p, 4);
+            receive(m_a, p, 5);
+            QCOMPARE(m_a.local("products", "quantity", p), 12.0);
+            QCOMPARE(m_b.local("products", "quantity", p), 6.0);
+            table = QStringLiteral("products"), column = QStringLiteral("quantity"), row = p, expected = 8;
+        } else {
+            // Debt 0; a credit sale of 50 on A and of 30 on B; B takes a repayment of 20 once online → 60.
+            product(p, 100);
+            everywhere(QStringLiteral("INSERT INTO clients (id, company_id, name, purchases_count, total_spent, debt) "
+                                      "VALUES (?, ?, 'Айбек', 0, 0, 0)"),
+                       {c, company()});
+            sell(m_a, p, 5, c, 0);
+            sell(m_b, p, 3, c, 0);
+            afterReconnect = [this, c](Till& till) {
+                if (&till == &m_b) testing::await(m_b.clients->payDebt(c, 20));
+            };
+            table = QStringLiteral("clients"), column = QStringLiteral("debt"), row = c, expected = 60;
+        }
+        QVERIFY(m_a.pending() > 0 && m_b.pending() > 0);
+
+        first.reconnect();
+        QCOMPARE(first.pending(), 0);
+        afterReconnect(first);
+        second.refresh(table, {QStringLiteral("id"), column}, company());
+        // Rebased: the backend's figure plus what this till has not sent yet, so it already shows the truth
+        // (a repayment not taken yet aside).
+        const double repaymentToCome = (scenario == QLatin1String("debt") && &second == &m_b) ? 20 : 0;
+        QCOMPARE(second.local(table, column, row), expected + repaymentToCome);
+        second.reconnect();
+        QVERIFY2(second.pending() == 0, qPrintable(second.errors()));
+        afterReconnect(second);
+
+        QCOMPARE(backend(table, column, row), expected);
+        for (Till* till : {&m_a, &m_b}) {
+            till->refresh(table, {QStringLiteral("id"), column}, company());
+            QCOMPARE(till->local(table, column, row), expected);
+        }
+        if (scenario == QLatin1String("debt")) {
+            QCOMPARE(backend("clients", "purchases_count", c), 2.0);
+            QCOMPARE(backend("clients", "total_spent", c), 80.0);
+            QCOMPARE(backend("products", "quantity", p), 92.0);
+        }
+        QCOMPARE(backend("products", "sold_last_30_days", p), scenario == QLatin1String("stock") ? 7.0 : 8.0);
+    }
+
+    // A accepts and B cancels the same transfer (3 pieces sent, the source at 7 already): the first to
+    // reconnect wins; the other's settlement is refused whole, none of its stock moves applied, and both
+    // are kept rejected with the reason. The stock moves once.
+    void oneTransferSettledOnTwoTills_data() {
+        QTest::addColumn<bool>("aFirst");
+        QTest::newRow("A accepts first") << true;
+        QTest::newRow("B cancels first") << false;
+    }
+    void oneTransferSettledOnTwoTills() {
+        QFETCH(bool, aFirst);
+        const QString source = id(QStringLiteral("src")), target = id(QStringLiteral("dst"));
+        const QString barcode = id(QStringLiteral("bc")), transfer = id(QStringLiteral("t"));
+        const QString product = QStringLiteral(
+            "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity) VALUES (?, ?, ?, 'Чай', ?, ?)");
+        everywhere(product, {source, company(), warehouse(), barcode, QStringLiteral("7")});
+        everywhere(product, {target, company(), m_co.id("w2"), barcode, QStringLiteral("0")});
+        everywhere(QStringLiteral("INSERT INTO transfers (id, company_id, from_warehouse_id, to_warehouse_id, status, "
+                                  "created_at, updated_at) VALUES (?, ?, ?, ?, 'pending', '2025-03-01T10:00:00.000', "
+                                  "'2025-03-01T10:00:00.000')"),
+                   {transfer, company(), warehouse(), m_co.id("w2")});
+        everywhere(QStringLiteral("INSERT INTO transfer_items (id, transfer_id, product_id, product_name, product_barcode, "
+                                  "quantity_sent, cost_price) VALUES (?, ?, ?, 'Чай', ?, 3, 10)"),
+                   {id(QStringLiteral("l")), transfer, source, barcode});
+
+        QVERIFY(testing::await(m_a.transfers->acceptTransfer(transfer, {}, m_co.owner(), QStringLiteral("Владелец"),
+                                                             std::nullopt)));
+        QVERIFY(testing::await(m_b.transfers->cancelTransfer(transfer)));
+        Till& winner = aFirst ? m_a : m_b;
+        Till& loser = aFirst ? m_b : m_a;
+        winner.reconnect();
+        QVERIFY2(winner.pending() == 0, qPrintable(winner.errors()));
+        loser.reconnect();
+
+        QCOMPARE(pgText(*m_co.pg, "SELECT status FROM transfers WHERE id = $1", {transfer}),
+                 aFirst ? QStringLiteral("accepted") : QStringLiteral("cancelled"));
+        QCOMPARE(backend("products", "quantity", source), aFirst ? 7.0 : 10.0);
+        QCOMPARE(backend("products", "quantity", target), aFirst ? 3.0 : 0.0);
+        const QString errors = loser.errors();
+        QVERIFY2(errors.contains(QStringLiteral("already settled")), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("its settlement was refused")), qPrintable(errors));
+        QVERIFY(loser.pending() > 0);  // kept, with the reason, for the user to see
+        loser.exec(QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NULL"));
+    }
+
+    // The backend committed a flush but the till never heard: it pushes the same moves again, and the
+    // backend applies none of them twice.
+    void aReplayedPushAppliesNothingTwice() {
+        const QString p = id(QStringLiteral("p"));
+        product(p, 10);
+        sell(m_a, p, 2);
+        sell(m_a, p, 1);
+        m_a.reconnect();
+        QCOMPARE(m_a.pending(), 0);
+        QCOMPARE(backend("products", "quantity", p), 7.0);
+        m_a.exec(QStringLiteral("UPDATE sync_outbox SET synced_at = NULL WHERE operation = 'move'"));
+        m_a.reconnect();
+        QCOMPARE(m_a.pending(), 0);
+        QCOMPARE(backend("products", "quantity", p), 7.0);
+        QCOMPARE(backend("products", "sold_last_30_days", p), 3.0);
+    }
+
+    // A move the backend refuses (another company's product; a session whose role may not change a
+    // client's counters) is kept as rejected with its reason; the moves around it go through.
+    void refusedMovesAreKeptAndTheRestArrive() {
+        const QString mine = id(QStringLiteral("mine"));
+        const QString foreign = id(QStringLiteral("foreign"));
+        const QString other = id(QStringLiteral("other-co"));
+        product(mine, 10);
+        QVERIFY(pgExec(*m_co.pg, "INSERT INTO companies (id, title) VALUES ($1, 'Чужая')", {other}));
+        QVERIFY(pgExec(*m_co.pg,
+                       "INSERT INTO products (id, company_id, name, quantity) VALUES ($1, $2, 'Чужой', 10)",
+                       {foreign, other}));
+        const auto move = [&](const QString& table, const QString& rowId, const QVariantMap& deltas) {
+            const std::function<void(Transaction&)> write = [&](Transaction& tx) {
+                m_a.outbox->enqueueMove(tx, table, rowId, deltas, true);
+            };
+            testing::await(m_a.db->writeTransaction(write));
+        };
+        move(QStringLiteral("products"), mine, {{QStringLiteral("quantity"), -1}});
+        move(QStringLiteral("products"), foreign, {{QStringLiteral("quantity"), -5}});
+        move(QStringLiteral("products"), mine, {{QStringLiteral("price"), 1}});  // not a counter
+        move(QStringLiteral("products"), mine, {{QStringLiteral("quantity"), -2}});
+        m_a.reconnect();
+        QCOMPARE(m_a.pending(), 2);
+        QCOMPARE(backend("products", "quantity", mine), 7.0);
+        QCOMPARE(backend("products", "quantity", foreign), 10.0);
+        const QString errors = m_a.errors();
+        QVERIFY2(errors.contains(QStringLiteral("matched no row")), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("no counter")), qPrintable(errors));
+
+        // A cashier whose role has neither sales nor clients may not move a client's debt.
+        const QString role = id(QStringLiteral("role")), clerk = id(QStringLiteral("clerk"));
+        const QString c = id(QStringLiteral("c"));
+        QVERIFY(pgExec(*m_co.pg, "INSERT INTO roles (id, company_id, name, permissions) VALUES ($1, $2, 'Склад', '{income}')",
+                       {role, company()}));
+        QVERIFY(pgExec(*m_co.pg,
+                       "INSERT INTO employees (id, company_id, name, role_id, is_active) VALUES ($1, $2, 'Кладовщик', $3, true)",
+                       {clerk, company(), role}));
+        QVERIFY(pgExec(*m_co.pg, "INSERT INTO clients (id, company_id, name, debt) VALUES ($1, $2, 'Айбек', 100)",
+                       {c, company()}));
+        SupabaseClient clerkClient(QUrl(m_co.env.url), QString::fromUtf8(m_co.env.key));
+        clerkClient.setSessionToken(QString::fromUtf8(m_co.env.tokenFor(company(), clerk)));
+        SupabaseSync clerkSync(&clerkClient);
+        const PushResult result = testing::await(clerkSync.push(
+            QStringLiteral("clients"), SyncOutbox::kMove,
+            {{{"key", id("k1")}, {"table", "clients"}, {"id", c}, {"deltas", QVariantMap{{"debt", -50}}}, {"floor", true}},
+             {{"key", id("k2")}, {"table", "products"}, {"id", mine}, {"deltas", QVariantMap{{"quantity", 3}}}, {"floor", false}}}));
+        QCOMPARE(int(result.kind), int(PushResult::Kind::Done));
+        QCOMPARE(result.refused.keys(), QStringList{id("k1")});
+        QVERIFY2(result.refused.value(id("k1")).contains(QStringLiteral("permission denied")),
+                 qPrintable(result.refused.value(id("k1"))));
+        QCOMPARE(backend("clients", "debt", c), 100.0);
+        QCOMPARE(backend("products", "quantity", mine), 10.0);  // income may move stock
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTwoDevices)
+#include "tst_two_devices.moc"
