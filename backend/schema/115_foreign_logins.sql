@@ -9,7 +9,13 @@ CREATE FUNCTION velkaro_private.refuse_foreign_login() RETURNS trigger
     SET search_path = pg_catalog, public
 AS $$
 BEGIN
-    IF coalesce(NEW.pin_code, '') <> '' AND EXISTS (
+    IF coalesce(NEW.pin_code, '') = '' THEN
+        RETURN NEW;
+    END IF;
+    -- Saves of one login wait for each other, so that of two companies saving it at once the second
+    -- sees the first one's row here, rather than meeting the unique index that would name the login.
+    PERFORM pg_advisory_xact_lock(hashtextextended('employee login ' || NEW.pin_code, 0));
+    IF EXISTS (
         SELECT 1 FROM public.employees e
         WHERE e.pin_code = NEW.pin_code AND e.company_id IS DISTINCT FROM NEW.company_id AND e.id <> NEW.id) THEN
         RAISE insufficient_privilege USING
