@@ -126,8 +126,7 @@ private slots:
                                  << "Кассир";
         QTest::newRow("PIN written through the table") << loginWithPin << "2468"
                                                        << "Тест";
-        QTest::newRow("no role: owner's password") << loginNoRole << ownerPassword
-                                                   << "Сотрудник";
+        QTest::newRow("no role: owner's password") << loginNoRole << ownerPassword << "Сотрудник";
         QTest::newRow("no role: some PIN") << loginNoRole << "0000"
                                            << "";
         QTest::newRow("no role: empty PIN") << loginNoRole << ""

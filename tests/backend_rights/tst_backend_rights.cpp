@@ -661,8 +661,9 @@ private slots:
         QCOMPARE(taken.status, refused.status);
         QCOMPARE(taken.body, refused.body);
         // Moving an own employee onto it is refused the same way.
-        const RestReply moved = m_rest->send("PATCH", "employees?id=eq." + m_cashier.toUtf8(), m_tokens["admin"],
-                                             QJsonDocument(QJsonObject{{"pin_code", login("taken")}}).toJson());
+        const RestReply moved =
+            m_rest->send("PATCH", "employees?id=eq." + m_cashier.toUtf8(), m_tokens["admin"],
+                         QJsonDocument(QJsonObject{{"pin_code", login("taken")}}).toJson());
         QCOMPARE(moved.status, refused.status);
         QCOMPARE(moved.body, refused.body);
         QCOMPARE(save(m_company, login("cashier")).status, 409);

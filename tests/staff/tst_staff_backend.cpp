@@ -214,8 +214,9 @@ private slots:
         values.pinCode = foreign;
         QVERIFY(!run(list->createEmployee(values)));
         QVERIFY(!list->lastWriteHitTakenLogin());
-        QCOMPARE(
-            run(service->from("employees").select("id").eq("pin_code", foreign).execute()).toArray().size(), 1);
+        const QJsonArray holders =
+            run(service->from("employees").select("id").eq("pin_code", foreign).execute()).toArray();
+        QCOMPARE(holders.size(), 1);
     }
 
     // Creating, editing and deactivating with a login another employee uses: refused, nothing written.
