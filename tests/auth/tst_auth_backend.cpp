@@ -39,6 +39,8 @@ class TestAuthBackend : public QObject {
     std::unique_ptr<SupabaseClient> service;  // bypasses row-level security, for fixtures
     QString roleWithPin, roleWithoutPin, otherCompany;
     QString adminLogin = "demo-admin";
+    // An employee without a role signs in with the company owner's password.
+    QString ownerPassword = "velkaro-demo-owner";
     QString loginInactive = freshLogin(), loginNoRole = freshLogin(), loginNoPin = freshLogin(),
             loginWithPin = freshLogin();
 
@@ -124,8 +126,11 @@ private slots:
                                  << "Кассир";
         QTest::newRow("PIN written through the table") << loginWithPin << "2468"
                                                        << "Тест";
-        QTest::newRow("no role: login alone") << loginNoRole << "0000"
-                                              << "Сотрудник";
+        QTest::newRow("no role: owner's password") << loginNoRole << ownerPassword << "Сотрудник";
+        QTest::newRow("no role: some PIN") << loginNoRole << "0000"
+                                           << "";
+        QTest::newRow("no role: empty PIN") << loginNoRole << ""
+                                            << "";
         QTest::newRow("role without PIN, empty PIN") << loginNoPin << ""
                                                      << "Без PIN";
         QTest::newRow("role without PIN, some PIN") << loginNoPin << "1234"
@@ -273,14 +278,14 @@ private slots:
         QVERIFY(role.value("pin_code").isNull());
     }
 
-    // The login of an employee without a role opens full access: limited sessions never read it.
+    // An employee without a role has full access: limited sessions never read his login.
     void fullAccessLoginsOnlyForFullAccess_data() {
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("pin");
         QTest::addColumn<bool>("seesFullAccessLogin");
         QTest::newRow("role with sales only") << loginWithPin << "2468" << false;
         QTest::newRow("administrator role") << adminLogin << "4821" << false;
-        QTest::newRow("full access") << loginNoRole << "0000" << true;
+        QTest::newRow("full access") << loginNoRole << ownerPassword << true;
     }
     void fullAccessLoginsOnlyForFullAccess() {
         VELKARO_REQUIRE_BACKEND();
@@ -361,7 +366,7 @@ private slots:
         auto s = session();
         {
             auto n = s->notifier();
-            QVERIFY(await(n->loginByNameAndPassword(login, "x")));
+            QVERIFY(await(n->loginByNameAndPassword(login, ownerPassword)));
             n->selectWarehouse(n->state().availableWarehouses[0].id());
         }
         {
@@ -412,7 +417,7 @@ private slots:
         insert("employees", row);
         auto s = session();
         auto n = s->notifier();
-        QVERIFY(await(n->loginByNameAndPassword(login, "x")));
+        QVERIFY(await(n->loginByNameAndPassword(login, ownerPassword)));
         n->selectWarehouse(n->state().availableWarehouses[0].id());
         // While the session stands, requests change nothing.
         await(s->client->from("products").select().limit(1).execute());

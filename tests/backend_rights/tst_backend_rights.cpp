@@ -499,6 +499,28 @@ private slots:
         sql("DELETE FROM velkaro_private.sign_in_failures WHERE scope LIKE 'address:%'");
     }
 
+    // An employee without a role has full access: his login alone opens nothing, the owner's password
+    // does; without an owner password there is no way in. (Three misses stay under the login's pause.)
+    void employeeWithoutRoleNeedsASecret() {
+        addEmployee(m_company, "full", QVariant());
+        const RestReply unknown = signInEmployee(login("nobody"), "0000");
+        auto sameAsUnknown = [&](const RestReply& r) {
+            return r.status == unknown.status && r.body == unknown.body;
+        };
+        for (const QString& pin : QStringList{"", "1357", "secret-" + login("other")})
+            QVERIFY2(sameAsUnknown(signInEmployee(login("full"), pin)), qPrintable(pin));
+        QVERIFY(!tokenOf(signInEmployee(login("full"), "secret-" + login("owner"))).isEmpty());
+
+        const QString lone = newId();
+        sql("INSERT INTO companies (id, title) VALUES ($1, 'Без владельца')", {lone.toUtf8()});
+        addEmployee(lone, "lonely", QVariant());
+        for (const QString& pin : QStringList{"", "secret-" + login("owner")})
+            QVERIFY(sameAsUnknown(signInEmployee(login("lonely"), pin)));
+        sql("DELETE FROM employees WHERE company_id = $1", {lone.toUtf8()});
+        sql("DELETE FROM companies WHERE id = $1", {lone.toUtf8()});
+        sql("DELETE FROM velkaro_private.sign_in_failures WHERE scope LIKE 'address:%'");
+    }
+
     // A token issued before its employee was switched off stays dead when he is switched on again.
     void switchedOffSessionsStayEnded() {
         const QString employee = addEmployee(m_company, "epoch", m_cashierRole);
@@ -617,6 +639,35 @@ private slots:
                  QString("$2a$10$"));
         QCOMPARE(scalar("SELECT count(*) FROM velkaro_private.role_pins WHERE pin_hash NOT LIKE '$2_$10$%'"),
                  QString("0"));
+    }
+
+    // Logins stay unique over all companies; a save that takes another company's login is answered as
+    // any save that row security refuses, so it does not tell that the login exists. The own company's
+    // logins are still answered as duplicates.
+    void foreignLoginIsAnsweredAsARefusedSave() {
+        addEmployee(m_other, "taken", QVariant());
+        auto save = [&](const QString& company, const QString& pinCode) {
+            return m_rest->send("POST", "employees", m_tokens["admin"],
+                                QJsonDocument(QJsonObject{{"id", newId()},
+                                                          {"company_id", company},
+                                                          {"name", "Новый"},
+                                                          {"role_id", m_cashierRole},
+                                                          {"pin_code", pinCode}})
+                                    .toJson());
+        };
+        const RestReply refused = save(m_other, login("fresh"));
+        const RestReply taken = save(m_company, login("taken"));
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(taken.status, refused.status);
+        QCOMPARE(taken.body, refused.body);
+        // Moving an own employee onto it is refused the same way.
+        const RestReply moved =
+            m_rest->send("PATCH", "employees?id=eq." + m_cashier.toUtf8(), m_tokens["admin"],
+                         QJsonDocument(QJsonObject{{"pin_code", login("taken")}}).toJson());
+        QCOMPARE(moved.status, refused.status);
+        QCOMPARE(moved.body, refused.body);
+        QCOMPARE(save(m_company, login("cashier")).status, 409);
+        QCOMPARE(save(m_company, login("fresh")).status, 201);
     }
 
     // Whether a login is taken is told about the caller's own company only, and only to a session that

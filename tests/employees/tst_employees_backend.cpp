@@ -308,15 +308,18 @@ private slots:
     }
 
     // A login held in another company passes the check (it tells only of the own company) but not the
-    // write; so does one taken in the own company between the check and the write. Both say so.
+    // write, which is refused like any refused save and so not named as taken; one taken in the own
+    // company between the check and the write is named as taken.
     void loginTakenAtTheWrite_data() {
         QTest::addColumn<bool>("race");
-        QTest::newRow("another company") << false;
-        QTest::newRow("between check and write") << true;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another company") << false << "Не удалось сохранить сотрудника. Попробуйте еще раз.";
+        QTest::newRow("between check and write") << true << kTakenMessage;
     }
     void loginTakenAtTheWrite() {
         VELKARO_REQUIRE_BACKEND();
         QFETCH(bool, race);
+        QFETCH(QString, message);
         auto s = owner();
         const QString login = freshLogin();
         if (race) {
@@ -335,7 +338,7 @@ private slots:
         QSignalSpy finished(&form, &EditEmployeeController::finished);
         form.save();
         QVERIFY(settle(form));
-        QCOMPARE(staff_test::snack(), kTakenMessage);
+        QCOMPARE(staff_test::snack(), message);
         QCOMPARE(finished.count(), 0);
         QVERIFY(!form.busy());
         QCOMPARE(run(service->from("employees").select("id").eq("pin_code", login).execute()).toArray().size(), 1);

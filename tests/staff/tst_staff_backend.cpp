@@ -186,7 +186,8 @@ private slots:
     }
 
     // Logins are unique across companies, but the check tells only of the own company's: another
-    // company's login is refused by the write itself, which the form reports the same way.
+    // company's login is refused by the write itself, answered as any refused save, so it is not told
+    // apart from one.
     void loginCheck() {
         VELKARO_REQUIRE_BACKEND();
         auto s = owner();
@@ -212,26 +213,41 @@ private slots:
         QVERIFY(list->lastWriteHitTakenLogin());
         values.pinCode = foreign;
         QVERIFY(!run(list->createEmployee(values)));
-        QVERIFY(list->lastWriteHitTakenLogin());
+        QVERIFY(!list->lastWriteHitTakenLogin());
+        const QJsonArray holders =
+            run(service->from("employees").select("id").eq("pin_code", foreign).execute()).toArray();
+        QCOMPARE(holders.size(), 1);
     }
 
     // Creating, editing and deactivating with a login another employee uses: refused, nothing written.
+    // The own company's login is named as taken; another company's is refused like any refused save.
     void formRefusesTakenLogin_data() {
         QTest::addColumn<bool>("existing");
         QTest::addColumn<bool>("deactivate");
-        QTest::newRow("create") << false << false;
-        QTest::newRow("update") << true << false;
-        QTest::newRow("deactivate") << true << true;
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<QString>("message");
+        const QString taken = "Этот логин уже используется";
+        const QString refused = "Не удалось сохранить сотрудника. Попробуйте еще раз.";
+        QTest::newRow("create") << false << false << false << taken;
+        QTest::newRow("update") << true << false << false << taken;
+        QTest::newRow("deactivate") << true << true << false << taken;
+        QTest::newRow("create, another company's") << false << false << true << refused;
+        QTest::newRow("update, another company's") << true << false << true << refused;
     }
     void formRefusesTakenLogin() {
         VELKARO_REQUIRE_BACKEND();
         QFETCH(bool, existing);
         QFETCH(bool, deactivate);
+        QFETCH(bool, foreign);
+        QFETCH(QString, message);
         auto s = owner();
         const QString login = freshLogin();
         const QString id = insertEmployee(login, kCashierRole);
         const QString taken = freshLogin();
-        insertEmployee(taken, QJsonValue(), true, otherCompany);
+        if (foreign)
+            insertEmployee(taken, QJsonValue(), true, otherCompany);
+        else
+            insertEmployee(taken, kCashierRole);
 
         EmployeeFormController form(s->container.get(),
                                     existing ? std::optional(employeeOf(id)) : std::nullopt);
@@ -241,7 +257,7 @@ private slots:
         if (deactivate) form.setActive(false);
         form.save();
         QVERIFY(settle(form));
-        QCOMPARE(staff_test::snack(), "Этот логин уже используется");
+        QCOMPARE(staff_test::snack(), message);
         QCOMPARE(finished.count(), 0);
         QVERIFY(!form.busy());
         const Employee stored = employeeOf(id);

@@ -6,9 +6,9 @@
 
 namespace velkaro {
 
-// Whether a failed employee write was refused because another employee (of any company) already has
-// the login: logins are unique across companies, and the check before the write sees only the own
-// company's.
+// Whether a failed employee write was refused because another employee of the same company already
+// has the login (one saved between the check and the write). Another company's login is refused like
+// any refused save, so that the answer tells nothing about other companies: it is not a conflict here.
 inline bool isLoginConflict(const std::exception& error) {
     const auto* backend = dynamic_cast<const BackendError*>(&error);
     if (!backend || backend->code() != QLatin1String("23505")) return false;
