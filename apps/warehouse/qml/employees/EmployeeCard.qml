@@ -91,7 +91,7 @@ VXCard {
                 spacing: 12
                 Row {
                     spacing: 4
-                    EmployeesIcon {
+                    VXIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: card.employee.loginSet ? "lock" : "lock_open"
                         size: 14
@@ -106,7 +106,7 @@ VXCard {
                 }
                 Row {
                     spacing: 4
-                    EmployeesIcon {
+                    VXIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "warehouse"
                         size: 14
@@ -122,7 +122,7 @@ VXCard {
             }
         }
 
-        EmployeesIcon {
+        VXIcon {
             name: "chevron_right"
             size: 20
             color: AppTheme.current.mutedText

@@ -1,6 +1,7 @@
 #include "screens/employees/employee_profile_format.h"
 
 #include "models/record_json.h"
+#include "providers/currency_provider.h"
 
 #include <QRegularExpression>
 
@@ -82,7 +83,7 @@ QString salaryRateLabel(const Employee& employee, const PriceFormatter& money) {
     // A percent is no sum of money: it is neither converted nor cut to its whole part.
     if (type == SalaryType::percentSales || type == SalaryType::percentServices)
         return QString::number(amount, 'g', 15) + QStringLiteral("%");
-    return money ? money(amount) : formatPrice(amount, currencySymbol(AppCurrency::kgs));
+    return moneyText(money, amount);
 }
 
 QString accrualLabel(bool automatic) {

@@ -1,8 +1,9 @@
 #include "screens/writeoff/write_off_item.h"
 
+#include "common/money.h"
 #include "models/receipt.h"
 #include "providers/auth_provider.h"
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
 
 
 namespace velkaro::writeoff {
@@ -38,18 +39,10 @@ QString invalidLinesMessage(const QList<WriteOffItem>& items) {
     return QStringLiteral("Укажите комментарий или фото для: ") + names.join(QStringLiteral(", "));
 }
 
-QString amountText(double amount, const QString& symbol) {
-    return symbol + QLatin1Char(' ') + formatWholeNumber(amount);
-}
-
 QString confirmationText(int lines, bool owner, const QString& symbol, double total) {
     QString text = QStringLiteral("Будет списано %1 позиций").arg(lines);
-    if (owner) text += QStringLiteral(" на сумму ") + amountText(total, symbol);
+    if (owner) text += QStringLiteral(" на сумму ") + formatMoney(total, MoneyFormat::symbolFirst(symbol));
     return text + QStringLiteral(".\n\nЭто действие нельзя отменить.");
-}
-
-QUrl photoSource(const QString& value) {
-    return inventory::photoSource(value);
 }
 
 }  // namespace velkaro::writeoff

@@ -1,9 +1,11 @@
 #include "screens/writeoff/write_off_screen_controller.h"
 
+#include "common/money.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/write_off_provider.h"
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
+#include "theme/app_theme.h"
 #include "utils/snack_bar.h"
 
 #include <QSet>
@@ -101,7 +103,7 @@ int WriteOffScreenController::totalQty() const {
 }
 
 QString WriteOffScreenController::totalCostText() const {
-    return amountText(totalCost(m_items), m_symbol);
+    return formatMoney(totalCost(m_items), MoneyFormat::symbolFirst(m_symbol));
 }
 
 QString WriteOffScreenController::lineBadge() const {
@@ -179,7 +181,7 @@ void WriteOffScreenController::addPhotos(int row, const QList<QUrl>& files) {
     for (const QUrl& file : files) {
         if (!file.isLocalFile()) continue;
         const QString path = file.toLocalFile();
-        inventory::rememberPickedPhoto(path);
+        velkaro::rememberPickedPhoto(path);
         m_items[row].photos.append(path);
         added = true;
     }
@@ -241,7 +243,7 @@ void WriteOffScreenController::postingDone(bool ok, const QString& refusal) {
     }
     m_container->read(writeOffPostedHookProvider)(*m_container);
     const int count = int(m_items.size());
-    emit posted(m_width < 600);
+    emit posted(m_width < AppTheme::mediumWidth());
     showInfoSnackBar(*m_container, QStringLiteral("Списано %1 позиций").arg(count));
     m_items.clear();
     linesEdited(true);
