@@ -205,7 +205,7 @@ private slots:
         s->tapProduct(rowOf(*s, "p1"));
         s->tapProduct(rowOf(*s, "p2"));
         QCOMPARE(s->footerLabel(), QStringLiteral("Итого (себест.):"));
-        QCOMPARE(s->footerAmount(), QStringLiteral("сом 1 234 567"));  // p2 has no cost: 0
+        QCOMPARE(s->footerAmount(), QStringLiteral("сом 1 234 568"));  // rounded; p2 has no cost: 0
         QCOMPARE(s->pricingNote(), QStringLiteral("Товар оценивается по себестоимости"));
 
         s->setPricingMode(1);

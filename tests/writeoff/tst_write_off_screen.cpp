@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(confirmationText(2, false, "сом", 500),
                  QStringLiteral("Будет списано 2 позиций.\n\nЭто действие нельзя отменить."));
         QCOMPARE(confirmationText(3, true, "$", 1234567.9),
-                 QStringLiteral("Будет списано 3 позиций на сумму $ 1 234 567.\n\nЭто действие нельзя отменить."));
+                 QStringLiteral("Будет списано 3 позиций на сумму $ 1 234 568.\n\nЭто действие нельзя отменить."));
     }
 
     void photoSources() {
