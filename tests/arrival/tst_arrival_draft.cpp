@@ -371,16 +371,13 @@ private slots:
                  expected);
     }
 
-    void scanLookupAndAmounts() {
+    void scanLookup() {
         const QList<Product> list{product("1", "a", 1.0, 1, QString("ABC")),
                                   product("2", "b", 1.0, 1, QString("abc")),
                                   product("3", "c", 1.0, 1, QString("abc"))};
         QCOMPARE(findProductByBarcode(list, "abc")->id(), QStringLiteral("2"));  // exact, first in order
         QVERIFY(!findProductByBarcode(list, "Abc"));
         QVERIFY(!findProductByBarcode(list, ""));
-        QCOMPARE(formatArrivalAmount(1234567.8, "с"), QStringLiteral("с 1 234 567"));
-        QCOMPARE(formatArrivalAmount(999, "$"), QStringLiteral("$ 999"));
-        QCOMPARE(formatArrivalAmount(0, "₸"), QStringLiteral("₸ 0"));
     }
 };
 

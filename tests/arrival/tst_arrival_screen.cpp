@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(lines()[0].sellingPrice(), 17.5);
         m_screen->setPrices(id, "", "15");
         QCOMPARE(m_screen->lineModel().index(0).data(ArrivalLineModel::CostFieldRole).toString(), "12.5");
-        QCOMPARE(m_screen->lineModel().index(0).data(ArrivalLineModel::SellingFieldRole).toString(), "15.0");
+        QCOMPARE(m_screen->lineModel().index(0).data(ArrivalLineModel::SellingFieldRole).toString(), "15");
         m_screen->decrement(id);
         m_screen->decrement(id);  // at 1 the line goes away
         QCOMPARE(m_screen->lineCount(), 0);
@@ -311,8 +311,6 @@ private slots:
         m_screen->setSort(int(ArrivalSortType::stockDesc));
         QCOMPARE(m_screen->sortLabel(), QStringLiteral("Остаток ↓"));
         QVERIFY(m_screen->sortItems().at(4).toMap().value("selected").toBool());
-        QCOMPARE(priceFieldText(150), QStringLiteral("150.0"));
-        QCOMPARE(priceFieldText(0.1), QStringLiteral("0.1"));
     }
 };
 

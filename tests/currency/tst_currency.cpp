@@ -101,10 +101,11 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("expected");
         QTest::newRow("zero") << 0.0 << "0 сом";
-        QTest::newRow("million with cents") << 1000000.99 << "1 000 000 сом";
+        QTest::newRow("million with cents") << 1000000.99 << "1 000 001 сом";
         QTest::newRow("negative") << -1234.0 << "-1 234 сом";
-        QTest::newRow("fraction dropped") << 1999.99 << "1 999 сом";
-        QTest::newRow("toward zero") << -5.7 << "-5 сом";
+        QTest::newRow("fraction rounds") << 1999.49 << "1 999 сом";
+        QTest::newRow("half away from zero") << -5.5 << "-6 сом";
+        QTest::newRow("4.35 × 100") << 4.35 * 100 << "435 сом";
         QTest::newRow("no minus zero") << -0.4 << "0 сом";
         QTest::newRow("999") << 999.0 << "999 сом";
         QTest::newRow("1000") << 1000.0 << "1 000 сом";
@@ -123,7 +124,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("dollars") << 1000.0 << AppCurrency::usd << true << "11.17 $";
         QTest::newRow("euros grouped") << 1000000.0 << AppCurrency::eur << true << "10 256.41 €";
-        QTest::newRow("som unconverted") << 1500.7 << AppCurrency::kgs << true << "1 500 сом";
+        QTest::newRow("som unconverted") << 1500.7 << AppCurrency::kgs << true << "1 501 сом";
         QTest::newRow("loading: symbol after som") << 1500.0 << AppCurrency::usd << false << "1 500 $";
         QTest::newRow("no rate for the code") << 1500.0 << AppCurrency::kzt << true << "1 500.00 ₸";
         QTest::newRow("zero rate leaves amount") << 1500.0 << AppCurrency::rub << true << "1 500.00 ₽";

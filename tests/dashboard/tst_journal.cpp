@@ -9,7 +9,7 @@
 #include "inventory/inventory_test_support.h"
 #include "providers/dashboard_figures_provider.h"
 #include "providers/dashboard_provider.h"
-#include "screens/reports/journal_format.h"
+#include "screens/common/journal_format.h"
 #include "utils/export_helper.h"
 
 #include <QFile>

@@ -178,10 +178,10 @@ private slots:
         QTest::addColumn<QString>("qml");
         QTest::addColumn<QList<int>>("lines");
         QTest::newRow("label in a fill") << "Label {\n  text: \"x\"\n  color: AppTheme.primary\n}" << QList<int>{3};
-        QTest::newRow("icon glyph, one line") << "x: 1\nArrivalIcon { name: \"ok\"; color: AppTheme.success }"
+        QTest::newRow("icon glyph, one line") << "x: 1\nVXIcon { name: \"ok\"; color: AppTheme.success }"
                                               << QList<int>{2};
         QTest::newRow("icon as a control's content")
-            << "Button {\n  contentItem: InventoryIcon { color: c ? AppTheme.error : m }\n}" << QList<int>{2};
+            << "Button {\n  contentItem: VXIcon { color: c ? AppTheme.error : m }\n}" << QList<int>{2};
         QTest::newRow("button text through the style") << "Button {\n  Material.foreground: AppTheme.error\n}"
                                                         << QList<int>{2};
         QTest::newRow("text tints") << "Label { color: AppTheme.primaryText }\nText { color: AppTheme.infoText }"

@@ -191,7 +191,7 @@ private slots:
                                  10000);
 
         const QString id = stored.first().value("id").toString();
-        QVERIFY(p.removeQuestion(id).startsWith("Вы уверены, что хотите удалить этот расход на сумму 1 "));
+        QVERIFY(p.removeQuestion(id).startsWith("Вы уверены, что хотите удалить этот расход на сумму 2 "));  // 1.5 rounds half away from zero
         p.removeExpense(id);
         QVERIFY(p.expenses().isEmpty());
         QCOMPARE(p.expensesTotalText(), c().read(priceFormatterProvider)(0));

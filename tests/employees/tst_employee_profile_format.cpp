@@ -86,7 +86,7 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("typeLabel");
         QTest::addColumn<QString>("rate");
-        QTest::newRow("monthly") << "monthly" << 12500.9 << "Месячная" << "12 500 сом";
+        QTest::newRow("monthly") << "monthly" << 12500.9 << "Месячная" << "12 501 сом";
         QTest::newRow("free") << "hourly" << 0.0 << "Почасовая" << "Не указана (бесплатно)";
         QTest::newRow("daily") << "daily" << 900.0 << "Дневная" << "900 сом";
         QTest::newRow("weekly") << "weekly" << 5000.0 << "Недельная" << "5 000 сом";

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QtTest/QtTest>
 
+#include <functional>
+
 namespace {
 
 struct Finding {
@@ -14,8 +16,9 @@ struct Finding {
     QString line;
 };
 
-QList<Finding> find(const QRegularExpression& pattern, const QStringList& nameFilters,
-                    const QString& under = QString()) {
+// Every line of the module's files under `under` for which `hit(path, line)` holds.
+QList<Finding> find(const QStringList& nameFilters, const QString& under,
+                    const std::function<bool(const QString&, const QString&)>& hit) {
     QList<Finding> out;
     QDirIterator it(QStringLiteral(MODULE_DIR) + under, nameFilters, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -26,13 +29,18 @@ QList<Finding> find(const QRegularExpression& pattern, const QStringList& nameFi
         while (!file.atEnd()) {
             const QString line = QString::fromUtf8(file.readLine());
             ++number;
-            if (pattern.match(line).hasMatch())
+            if (hit(path, line))
                 out << Finding{
                     QDir(QStringLiteral(MODULE_DIR)).relativeFilePath(path) + u':' + QString::number(number),
                     line.trimmed()};
         }
     }
     return out;
+}
+
+QList<Finding> find(const QRegularExpression& pattern, const QStringList& nameFilters,
+                    const QString& under = QString()) {
+    return find(nameFilters, under, [&](const QString&, const QString& line) { return pattern.match(line).hasMatch(); });
 }
 
 QString describe(const QList<Finding>& findings) {
@@ -105,6 +113,15 @@ private slots:
         // controller is no QObject to its view and the lint.
         QTest::newRow("screen controller base by short name")
             << QString::fromLatin1("public\\s+ScreenController\\b") << kCode << QString();
+        // The kit draws for every view: icons come from VXIcon's one table, layouts switch at the
+        // theme's two widths.
+        QTest::newRow("icon drawn in a view")
+            << QString::fromLatin1("\\bPathSvg\\b") << QStringList{QStringLiteral("*.qml")} << QString();
+        QTest::newRow("breakpoint typed as a number")
+            << QString::fromLatin1("(<|<=|>|>=)\\s*(600|900)\\b") << QStringList{QStringLiteral("*.qml")}
+            << QString();
+        QTest::newRow("breakpoint typed as a number in a controller")
+            << QString::fromLatin1("(<|<=|>|>=)\\s*(600|900)\\b") << kCode << QStringLiteral("/src/screens");
     }
     void forbiddenForms() {
         QFETCH(QString, pattern);
@@ -114,6 +131,55 @@ private slots:
         QVERIFY2(re.isValid(), qPrintable(re.errorString()));
         QVERIFY2(QDir(QStringLiteral(MODULE_DIR) + under).exists(), qPrintable(under));
         const QList<Finding> findings = find(re, files, under);
+        QVERIFY2(findings.isEmpty(), qPrintable(describe(findings)));
+    }
+
+    // What two screens share lives in screens/common; no screen reaches into another's folder.
+    void noScreenIncludesAnother() {
+        static const QRegularExpression include(QStringLiteral("^#include \"screens/(\\w+)/"));
+        const QDir screens(QStringLiteral(MODULE_DIR "/src/screens"));
+        const QList<Finding> findings =
+            find(kCode, QStringLiteral("/src/screens"), [&](const QString& path, const QString& line) {
+                const auto m = include.match(line);
+                const QString area = screens.relativeFilePath(path).section(u'/', 0, 0);
+                return m.hasMatch() && m.captured(1) != area && m.captured(1) != QLatin1String("common");
+            });
+        QVERIFY2(findings.isEmpty(), qPrintable(describe(findings)));
+    }
+
+    // An icon set of a screen's own is a second table beside VXIcon's.
+    void noIconFilesOfItsOwn() {
+        QDirIterator it(QStringLiteral(MODULE_DIR), {QStringLiteral("*Icon.qml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        QStringList found;
+        while (it.hasNext()) found << it.next();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    // The root view sets the Material theme for everything inside it; a view repeats it only on a
+    // popup, which takes its attachment from the window instead.
+    void noThemeBlockOnAView() {
+        static const QRegularExpression root(QStringLiteral("^([A-Z][\\w.]*)\\s*\\{"));
+        static const QRegularExpression block(QStringLiteral(
+            "^    Material\\.(theme|accent|primary|background|foreground):\\s*AppTheme\\.(dark|primary|background|"
+            "foreground)\\b"));
+        const QStringList popups{QStringLiteral("Popup"), QStringLiteral("Dialog"), QStringLiteral("Drawer"),
+                                 QStringLiteral("Menu")};
+        QString file;
+        QString type;  // the file's root object type, once read
+        const QList<Finding> findings =
+            find({QStringLiteral("*.qml")}, QStringLiteral("/qml"), [&](const QString& path, const QString& line) {
+                if (path != file) {
+                    file = path;
+                    type.clear();
+                }
+                if (type.isEmpty()) {
+                    if (const auto m = root.match(line); m.hasMatch()) type = m.captured(1);
+                    return false;
+                }
+                return !path.endsWith(QLatin1String("/Main.qml")) && !popups.contains(type) &&
+                       block.match(line).hasMatch();
+            });
         QVERIFY2(findings.isEmpty(), qPrintable(describe(findings)));
     }
 

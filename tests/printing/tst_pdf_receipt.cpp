@@ -79,14 +79,14 @@ private slots:
         const QStringList expected = {
             QStringLiteral("Velkaro"),        QStringLiteral("ул. Киевская 1"),   QStringLiteral("Чек №: 00042"),
             QStringLiteral("Кассир: Айгуль"),
-            QStringLiteral("Хлеб x2"),        QStringLiteral("сом 90"),         QStringLiteral("сом 1 234 567"),
-            QStringLiteral("Скидка:"),        QStringLiteral("-сом 1 500"),      QStringLiteral("ИТОГО:"),
-            QStringLiteral("сом 1 233 157"),  QStringLiteral("Оплата: Наличные"), QStringLiteral("Спасибо за покупку!")};
+            QStringLiteral("Хлеб x2"),        QStringLiteral("сом 91"),         QStringLiteral("сом 1 234 568"),
+            QStringLiteral("Скидка:"),        QStringLiteral("-сом 1 501"),      QStringLiteral("ИТОГО:"),
+            QStringLiteral("сом 1 233 158"),  QStringLiteral("Оплата: Наличные"), QStringLiteral("Спасибо за покупку!")};
         for (const QString& piece : expected) QVERIFY2(text.contains(piece), qPrintable(piece + u'\n' + text));
         QVERIFY2(QRegularExpression(QStringLiteral("31\\.01\\.2026\\s+09:05")).match(text).hasMatch(), qPrintable(text));
         QCOMPARE(rules(text), 5);
         // The long name wraps on the left; its amount stays on its first line, at the right.
-        QVERIFY2(QRegularExpression(QStringLiteral("Очень[^\\n]*сом 1 234 567")).match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(QRegularExpression(QStringLiteral("Очень[^\\n]*сом 1 234 568")).match(text).hasMatch(), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("строк x3")));
         QVERIFY(text.indexOf(QStringLiteral("ИТОГО:")) < text.lastIndexOf(QStringLiteral("Velkaro")));
     }

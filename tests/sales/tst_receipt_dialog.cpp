@@ -63,8 +63,8 @@ private slots:
             << bare()
             << QStringList{"Velkaro",        "г. Бишкек",       kRule80,
                            "Чек №: 04211",   "07.03.2026  09:05", "Кассир: Не указан",
-                           kRule80,          "Молоко x3 | сом 1 000", kRule80,
-                           "Скидка: | -сом 50", kRule80,         "ИТОГО: | сом 950",
+                           kRule80,          "Молоко x3 | сом 1 001", kRule80,
+                           "Скидка: | -сом 50", kRule80,         "ИТОГО: | сом 951",
                            "Оплата: QR / Элсом", kRule80,        "Спасибо за покупку!",
                            kRule80};
 
@@ -81,7 +81,7 @@ private slots:
             << named
             << QStringList{"Тест",          "ул. Токтогула 1", kRule58,
                            "Чек №: 04211",  "07.03.2026  09:05", "Кассир: Айгуль",
-                           kRule58,         "Молоко x3 | сом 1 000", kRule58,
+                           kRule58,         "Молоко x3 | сом 1 001", kRule58,
                            "ИТОГО: | сом 1 234 567", "Оплата: Элсом", kRule58,
                            "Ждём снова",    kRule58};
 
@@ -96,7 +96,7 @@ private slots:
         hidden.discount = 0;
         QTest::newRow("everything optional off")
             << hidden
-            << QStringList{kRule80, kRule80, "Молоко x3 | сом 1 000", kRule80, "ИТОГО: | сом 950", kRule80,
+            << QStringList{kRule80, kRule80, "Молоко x3 | сом 1 001", kRule80, "ИТОГО: | сом 951", kRule80,
                            "Спасибо за покупку!", kRule80};
     }
     void cardLines() {

@@ -279,13 +279,14 @@ private slots:
     void amounts_data() {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("text");
-        QTest::newRow("fraction dropped") << 999.99 << "999";
+        QTest::newRow("fraction rounds up") << 999.99 << "1 000";
         QTest::newRow("thousand") << 1000.0 << "1 000";
         QTest::newRow("million") << 1000000.0 << "1 000 000";
         QTest::newRow("seven digits") << 1234567.0 << "1 234 567";
         QTest::newRow("zero") << 0.0 << "0";
         QTest::newRow("negative") << -1234.0 << "-1 234";
-        QTest::newRow("negative fraction toward zero") << -0.5 << "0";
+        QTest::newRow("negative half away from zero") << -0.5 << "-1";
+        QTest::newRow("small negative is 0") << -0.4 << "0";
     }
     void amounts() {
         QFETCH(double, amount);

@@ -2,10 +2,10 @@
 // field, the discount dialog, the clear button, the debt switch, the client and executor pickers
 // and the lines, over the cart's own providers.
 
-#include "sales_fixture.h"
 #include "providers/cart_provider.h"
 #include "providers/client_discount_settings_provider.h"
-#include "screens/inventory/picked_photos.h"
+#include "sales_fixture.h"
+#include "screens/common/picked_photos.h"
 #include "screens/sales/sales_cart_pane_controller.h"
 
 #include <QAbstractItemModelTester>
@@ -74,7 +74,7 @@ private slots:
         QTest::newRow("zero") << "0" << "Сдача" << "сом 0" << int(ChangeBox::Neutral);
         QTest::newRow("exact") << "1000" << "Сдача" << "сом 0" << int(ChangeBox::Neutral);
         QTest::newRow("short: the rest on debt") << "300" << "В долг" << "сом 700" << int(ChangeBox::Debt);
-        QTest::newRow("over: change, cut to whole som") << "1500,5" << "Сдача" << "сом 500" << int(ChangeBox::Change);
+        QTest::newRow("over: change, rounded to whole som") << "1500,5" << "Сдача" << "сом 501" << int(ChangeBox::Change);
         QTest::newRow("unreadable counts as nothing") << "12a" << "Сдача" << "сом 0" << int(ChangeBox::Neutral);
     }
 
@@ -231,7 +231,7 @@ private slots:
         m_pane->addPhotos({QUrl::fromLocalFile("/home/kassa/чек.jpg")});
         m_pane->applyDiscount(0, "5");
         QVERIFY(m_pane->hasComment() && m_pane->hasPhotos());
-        QVERIFY(inventory::isPickedPhoto("/home/kassa/чек.jpg"));  // picked here: may be shown later
+        QVERIFY(velkaro::isPickedPhoto("/home/kassa/чек.jpg"));  // picked here: may be shown later
 
         m_pane->clearCart();
         QCOMPARE(m_pane->lineCount(), 0);

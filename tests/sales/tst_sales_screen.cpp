@@ -211,10 +211,10 @@ private slots:
         QCOMPARE(lines(c()), before);
     }
 
-    void cartBarTotalIsCutNotRounded() {
+    void cartBarTotalIsRoundedHalfAwayFromZero() {
         c().notifier(cartProvider)->addService(service("s1", "Стрижка", 1500.9), std::nullopt, std::nullopt);
         QCOMPARE(m_screen->cartLineCount(), 1);
-        QCOMPARE(m_screen->cartTotalText(), QStringLiteral("сом 1 500"));
+        QCOMPARE(m_screen->cartTotalText(), QStringLiteral("сом 1 501"));
         c().notifier(cartProvider)->addService(service("s1", "Стрижка", 1500.9), std::nullopt, std::nullopt);
         c().notifier(cartProvider)->addService(service("s1", "Стрижка", 1500.9), std::nullopt, std::nullopt);
         QCOMPARE(m_screen->cartItems(), 3);

@@ -1,17 +1,17 @@
 // The staff dialog's state over a canned backend: list rows and their labels, the staff CSV file, and
 // the employee form's choices and what it sends.
 
-#include "support/settle.h"
-#include "support/test_snack_bars.h"
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
-#include "screens/staff/employee_form_controller.h"
-#include "screens/staff/staff_dialog_controller.h"
-#include "screens/staff/staff_format.h"
 #include "providers/staff_rights_provider.h"
 #include "providers/staff_warehouses_provider.h"
+#include "screens/common/staff_format.h"
+#include "screens/staff/employee_form_controller.h"
+#include "screens/staff/staff_dialog_controller.h"
 #include "staff_test_support.h"
+#include "support/settle.h"
+#include "support/test_snack_bars.h"
 #include "utils/export_helper.h"
 
 #include <qcorosignal.h>

@@ -3,8 +3,8 @@
 
 #include "data/employee_repository.h"
 #include "providers/employee_provider.h"
-#include "screens/staff/staff_format.h"
 #include "providers/staff_rights_provider.h"
+#include "screens/common/staff_format.h"
 #include "utils/export_helper.h"
 
 #include <QRegularExpression>

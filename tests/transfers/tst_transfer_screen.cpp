@@ -12,7 +12,7 @@
 #include "providers/preferences_provider.h"
 #include "providers/transfer_lists_provider.h"
 #include "providers/transfer_provider.h"
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
 #include "screens/transfer/transfer_screen_controller.h"
 #include "screens/transfer/transfer_tab_controller.h"
 #include "support/settle.h"
@@ -205,7 +205,7 @@ private slots:
         s->tapProduct(rowOf(*s, "p1"));
         s->tapProduct(rowOf(*s, "p2"));
         QCOMPARE(s->footerLabel(), QStringLiteral("Итого (себест.):"));
-        QCOMPARE(s->footerAmount(), QStringLiteral("сом 1 234 567"));  // p2 has no cost: 0
+        QCOMPARE(s->footerAmount(), QStringLiteral("сом 1 234 568"));  // rounded; p2 has no cost: 0
         QCOMPARE(s->pricingNote(), QStringLiteral("Товар оценивается по себестоимости"));
 
         s->setPricingMode(1);
@@ -299,9 +299,9 @@ private slots:
         };
         QTRY_COMPARE(photo("p2"), QUrl::fromLocalFile(QFileInfo(own).canonicalFilePath()));
         QCOMPARE(photo("p1"), QUrl());
-        inventory::rememberPickedPhoto(foreign);
-        QVERIFY(!inventory::photoSource(foreign).isEmpty());
-        inventory::forgetPickedPhotosForTesting();
+        velkaro::rememberPickedPhoto(foreign);
+        QVERIFY(!velkaro::photoSource(foreign).isEmpty());
+        velkaro::forgetPickedPhotosForTesting();
         QFile::remove(own);
     }
 

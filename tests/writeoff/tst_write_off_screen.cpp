@@ -2,17 +2,17 @@
 // the posting's texts, the catalogue's taps and bounds, and posting (checked, confirmed once, refused
 // without a company or warehouse, kept whole on a failure).
 
-#include "support/settle.h"
-#include "support/test_snack_bars.h"
-#include "localdb/run_task.h"
 #include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
 #include "data/write_off_repository.h"
+#include "localdb/run_task.h"
 #include "providers/inventory_provider.h"
 #include "providers/write_off_provider.h"
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
 #include "screens/writeoff/write_off_item.h"
 #include "screens/writeoff/write_off_screen_controller.h"
+#include "support/settle.h"
+#include "support/test_snack_bars.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -186,7 +186,7 @@ private slots:
                  QStringLiteral("Будет списано 2 позиции.\n\nЭто действие нельзя отменить."));
         QCOMPARE(
             confirmationText(3, true, "$", 1234567.9),
-            QStringLiteral("Будет списано 3 позиции на сумму $ 1 234 567.\n\nЭто действие нельзя отменить."));
+            QStringLiteral("Будет списано 3 позиции на сумму $ 1 234 568.\n\nЭто действие нельзя отменить."));
     }
 
     void photoSources() {
@@ -206,7 +206,7 @@ private slots:
         m_screen->addPhotos(0, {QUrl::fromLocalFile(foreign)});
         QCOMPARE(m_screen->items()[0].photos, QStringList{foreign});
         QVERIFY(photoSource(foreign).isLocalFile());
-        inventory::forgetPickedPhotosForTesting();
+        velkaro::forgetPickedPhotosForTesting();
     }
 
     void tapsAndSteppersBounded() {

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
 import Velkaro.App
@@ -14,14 +13,8 @@ Rectangle {
     objectName: "inventoryScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
-    readonly property bool wide: width >= 900
-    readonly property bool narrow: width < 600
+    readonly property bool wide: width >= AppTheme.wideWidth
+    readonly property bool narrow: width < AppTheme.mediumWidth
     readonly property real pad: narrow ? 12 : 24
     readonly property int columns: wide ? 2 : 1
 
@@ -158,7 +151,7 @@ Rectangle {
             leftPadding: 40
             text: ctl.searchQuery
             onTextEdited: ctl.setSearchQuery(text)
-            InventoryIcon {
+            VXIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -259,7 +252,7 @@ Rectangle {
                 implicitWidth: 40
                 implicitHeight: 40
                 onClicked: ctl.toggleSortDirection()
-                contentItem: InventoryIcon {
+                contentItem: VXIcon {
                     name: ctl.sortAscending ? "arrow_up" : "arrow_down"
                     size: 20
                     color: AppTheme.primaryText
@@ -289,7 +282,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 48
             spacing: 12
-            InventoryIcon {
+            VXIcon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "empty_box"
                 size: 64

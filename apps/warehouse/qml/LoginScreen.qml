@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
 import Velkaro.App
@@ -13,13 +12,7 @@ Rectangle {
     objectName: "loginScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
-    readonly property bool narrow: width < 600
+    readonly property bool narrow: width < AppTheme.mediumWidth
 
     component TabPart: MouseArea {
         id: part
@@ -32,7 +25,7 @@ Rectangle {
         RowLayout {
             anchors.centerIn: parent
             spacing: 8
-            LoginIcon {
+            VXIcon {
                 name: part.iconName
                 size: 18
                 color: part.selected ? AppTheme.onAccent : AppTheme.current.secondaryText
@@ -234,7 +227,8 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 10
-                    LoginIcon {
+                    VXIcon {
+                        size: 20
                         name: "error"
                         color: AppTheme.errorText
                     }

@@ -1,5 +1,7 @@
 #include "models/receipt.h"
 
+#include "common/money.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -108,17 +110,11 @@ QString receiptNumberForSale(const QString& saleId) {
 }
 
 QString formatWholeNumber(double amount) {
-    // Far beyond any till amount; also keeps NaN and infinities out of the conversion.
-    constexpr double kLimit = 9.0e18;
-    const double whole = std::isfinite(amount) ? std::clamp(std::trunc(amount), -kLimit, kLimit) : 0.0;
-    const qint64 n = qint64(whole);
-    QString digits = QString::number(n < 0 ? -n : n);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(' '));
-    return n < 0 ? QLatin1Char('-') + digits : digits;
+    return formatMoney(amount, MoneyFormat());
 }
 
 QString receiptAmountText(double amount, const QString& currencySymbol) {
-    return currencySymbol + QLatin1Char(' ') + formatWholeNumber(amount);
+    return formatMoney(amount, MoneyFormat::symbolFirst(currencySymbol));
 }
 
 QList<PaymentMethod> builtInPaymentMethods() {

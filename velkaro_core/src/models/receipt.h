@@ -95,8 +95,8 @@ QString formatReceiptNumber(quint32 hash);
 // The number printed on the receipt of the sale with this id.
 QString receiptNumberForSale(const QString& saleId);
 
-// The digits of the amount cut toward zero, in groups of three from the right with one space between
-// (1234567 → "1 234 567"); a negative amount keeps its "-".
+// The amount in whole units (rounded half away from zero), in groups of three from the right with one
+// space between (1234567 → "1 234 567"); a negative amount keeps its "-".
 QString formatWholeNumber(double amount);
 // The symbol, one space and the grouped whole amount: "сом 1 000".
 QString receiptAmountText(double amount, const QString& currencySymbol);

@@ -183,6 +183,10 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor textButtonColor READ textButtonColor CONSTANT)
     // Fixed roles the views share, the same in both looks.
     Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
+    // Window widths where layouts switch: from wideWidth up wide (desktop), from mediumWidth up
+    // medium (tablet), below it narrow (mobile). Screens and dialogs use the same two.
+    Q_PROPERTY(int wideWidth READ wideWidth CONSTANT)
+    Q_PROPERTY(int mediumWidth READ mediumWidth CONSTANT)
     Q_PROPERTY(QColor primaryPressed READ primaryPressed CONSTANT)
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor successPressed READ successPressed CONSTANT)
@@ -230,6 +234,8 @@ public:
     static QColor buttonGradientEnd() { return QColor(0x8B5CF6); }
     static QColor textButtonColor() { return QColor(0xA1A1AA); }
     static QColor onAccent() { return QColor(Qt::white); }  // text and icons on a coloured fill
+    static constexpr int wideWidth() { return 900; }
+    static constexpr int mediumWidth() { return 600; }
     static QColor primaryPressed() { return QColor(0x4338CA); }
     static QColor success() { return QColor(0x10B981); }
     static QColor successPressed() { return QColor(0x059669); }

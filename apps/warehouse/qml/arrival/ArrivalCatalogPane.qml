@@ -49,7 +49,7 @@ Item {
                 }
                 contentItem: Row {
                     spacing: 6
-                    ArrivalIcon { name: "plus"; size: 18; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+                    VXIcon { name: "plus"; size: 18; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
                     Label { text: "Новый товар"; color: AppTheme.primaryText; font: AppTypography.labelLarge.font
                             anchors.verticalCenter: parent.verticalCenter }
                 }
@@ -69,7 +69,7 @@ Item {
                 }
                 contentItem: Row {
                     spacing: 4
-                    ArrivalIcon { name: "sort"; size: 18; color: AppTheme.current.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                    VXIcon { name: "sort"; size: 18; color: AppTheme.current.onSurface; anchors.verticalCenter: parent.verticalCenter }
                     Label {
                         visible: !pane.compact
                         text: pane.ctl.sortLabel
@@ -77,7 +77,7 @@ Item {
                         color: AppTheme.current.onSurface
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    ArrivalIcon { name: "drop_down"; size: 18; color: AppTheme.current.mutedText; anchors.verticalCenter: parent.verticalCenter }
+                    VXIcon { name: "drop_down"; size: 18; color: AppTheme.current.mutedText; anchors.verticalCenter: parent.verticalCenter }
                 }
                 Menu {
                     id: sortMenu
@@ -149,7 +149,7 @@ Item {
                 text: pane.ctl.searchQuery
                 onTextEdited: pane.ctl.setSearchQuery(text)
                 onAccepted: pane.ctl.scanOrSearch(text)
-                ArrivalIcon {
+                VXIcon {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -166,7 +166,7 @@ Item {
                     height: 36
                     onClicked: pane.ctl.clearSearch()
                     contentItem: Item {
-                        ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 18; color: AppTheme.current.mutedText }
+                        VXIcon { anchors.centerIn: parent; name: "close"; size: 18; color: AppTheme.current.mutedText }
                     }
                 }
                 Connections {
@@ -201,7 +201,7 @@ Item {
                 anchors.centerIn: parent
                 visible: pane.ctl.catalogueStatus === ArrivalScreenController.Ready && pane.ctl.productCount === 0
                 spacing: 12
-                ArrivalIcon {
+                VXIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "search"
                     size: 56
@@ -227,7 +227,7 @@ Item {
                     }
                     contentItem: Row {
                         spacing: 6
-                        ArrivalIcon { name: "plus"; size: 18; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+                        VXIcon { name: "plus"; size: 18; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
                         Label { text: "Создать новый товар"; color: AppTheme.primaryText; font: AppTypography.labelLarge.font
                                 anchors.verticalCenter: parent.verticalCenter }
                     }
@@ -241,7 +241,7 @@ Item {
                 visible: pane.ctl.catalogueStatus === ArrivalScreenController.Ready && pane.ctl.productCount > 0
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                readonly property int columns: pane.windowWidth >= 600 ? Math.max(1, Math.ceil(width / (220 + 8))) : 3
+                readonly property int columns: pane.windowWidth >= AppTheme.mediumWidth ? Math.max(1, Math.ceil(width / (220 + 8))) : 3
                 cellWidth: width / columns
                 cellHeight: (cellWidth - 8) / 0.85 + 8
                 model: pane.ctl.products

@@ -25,7 +25,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            ArrivalIcon { name: "receipt"; size: 22; color: AppTheme.primaryText }
+            VXIcon { name: "receipt"; size: 22; color: AppTheme.primaryText }
             Label {
                 text: "Накладная"
                 font: pane.compact ? AppTypography.labelLarge.font : AppTypography.headlineSmall.font
@@ -58,7 +58,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Item { Layout.fillHeight: true }
-            ArrivalIcon {
+            VXIcon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "receipt"
                 size: 56
@@ -82,7 +82,7 @@ Item {
             leftPadding: 40
             text: pane.ctl.comment
             onTextEdited: pane.ctl.setComment(text)
-            ArrivalIcon {
+            VXIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -170,7 +170,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         Material.accent: AppTheme.onAccent
                     }
-                    ArrivalIcon {
+                    VXIcon {
                         visible: !pane.ctl.posting
                         name: "check"
                         size: 20

@@ -81,7 +81,7 @@ Rectangle {
                 implicitHeight: 34
                 onClicked: root.ctl.removeLine(root.lineId)
                 contentItem: Item {
-                    ArrivalIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: AppTheme.errorText }
+                    VXIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: AppTheme.errorText }
                 }
             }
         }

@@ -40,7 +40,7 @@ AbstractButton {
                 imageUrl: root.web ? String(root.photoSource) : ""
                 errorView: Component {
                     Item {
-                        ArrivalIcon { anchors.centerIn: parent; name: "box"; size: 36; color: AppTheme.current.mutedText }
+                        VXIcon { anchors.centerIn: parent; name: "box"; size: 36; color: AppTheme.current.mutedText }
                     }
                 }
             }
@@ -52,7 +52,7 @@ AbstractButton {
                 asynchronous: true
                 visible: status === Image.Ready
             }
-            ArrivalIcon {
+            VXIcon {
                 anchors.centerIn: parent
                 visible: !root.web && photo.status !== Image.Ready
                 name: "box"

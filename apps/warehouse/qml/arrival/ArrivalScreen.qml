@@ -14,15 +14,9 @@ Rectangle {
     color: AppTheme.background
     focus: true
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property real windowHeight: Window.window ? Window.window.height : height
-    readonly property bool wide: windowWidth >= 900
+    readonly property bool wide: windowWidth >= AppTheme.wideWidth
 
     ArrivalScreenController {
         id: arrivalCtl
@@ -113,7 +107,7 @@ Rectangle {
                 Label { objectName: "barTotal"; text: arrivalCtl.totalText; font: AppTypography.labelLarge.font
                         color: AppTheme.current.onSurface }
             }
-            ArrivalIcon { name: "expand"; size: 22; color: AppTheme.current.onSurface }
+            VXIcon { name: "expand"; size: 22; color: AppTheme.current.onSurface }
         }
     }
 
@@ -178,7 +172,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.topMargin: 16
                 ctl: arrivalCtl
-                compact: root.windowWidth < 600
+                compact: root.windowWidth < AppTheme.mediumWidth
             }
         }
     }

@@ -14,6 +14,6 @@ AbstractButton {
                             : Qt.rgba(AppTheme.primaryText.r, AppTheme.primaryText.g, AppTheme.primaryText.b, 0.1)
     }
     contentItem: Item {
-        ArrivalIcon { anchors.centerIn: parent; name: root.iconName; size: 16; color: AppTheme.primaryText }
+        VXIcon { anchors.centerIn: parent; name: root.iconName; size: 16; color: AppTheme.primaryText }
     }
 }

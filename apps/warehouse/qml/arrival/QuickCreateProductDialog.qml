@@ -36,7 +36,7 @@ Popup {
     property string cropPath
     property string cropExtension
     property bool newCategoryOpen: false
-    readonly property bool compact: width < 600
+    readonly property bool compact: width < AppTheme.mediumWidth
     readonly property bool saving: form !== null && form.saving
 
     signal finished(QuickCreateProductController form)
@@ -96,7 +96,7 @@ Popup {
         property bool compact: false
         spacing: 8
         Layout.topMargin: compact ? 16 : 20
-        ArrivalIcon { id: mark; size: 16; color: AppTheme.primaryText }
+        VXIcon { id: mark; size: 16; color: AppTheme.primaryText }
         Label { id: label; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppTheme.current.onSurface }
     }
 
@@ -131,7 +131,7 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 40; height: 40; radius: 10
                 color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-                ArrivalIcon { anchors.centerIn: parent; name: source.iconName; size: 22; color: AppTheme.primaryText }
+                VXIcon { anchors.centerIn: parent; name: source.iconName; size: 22; color: AppTheme.primaryText }
             }
             Label { anchors.horizontalCenter: parent.horizontalCenter; text: source.label
                     font: AppTypography.labelMedium.font; color: AppTheme.current.onSurface }
@@ -144,7 +144,7 @@ Popup {
         flat: true
         contentItem: Row {
             spacing: 6
-            ArrivalIcon { name: action.iconName; size: 16; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+            VXIcon { name: action.iconName; size: 16; color: AppTheme.primaryText; anchors.verticalCenter: parent.verticalCenter }
             Label { text: action.text; color: AppTheme.primaryText; font: AppTypography.labelMedium.font
                     anchors.verticalCenter: parent.verticalCenter }
         }
@@ -176,7 +176,7 @@ Popup {
                     GradientStop { position: 0; color: AppTheme.buttonGradientStart }
                     GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
                 }
-                ArrivalIcon { anchors.centerIn: parent; name: "add_box"; color: AppTheme.onAccent; size: 22 }
+                VXIcon { anchors.centerIn: parent; name: "add_box"; color: AppTheme.onAccent; size: 22 }
             }
             Column {
                 width: header.width - 40 - 40 - 24
@@ -192,7 +192,7 @@ Popup {
                 width: 40; height: 40
                 enabled: !dlg.saving
                 onClicked: dlg.dismiss()
-                ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 20; color: AppTheme.current.onSurface }
+                VXIcon { anchors.centerIn: parent; name: "close"; size: 20; color: AppTheme.current.onSurface }
             }
         }
 
@@ -247,7 +247,7 @@ Popup {
                             onClicked: dlg.form.setPhoto("")
                             background: Rectangle { radius: 13; color: AppTheme.scrimHeavy }
                             contentItem: Item {
-                                ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 14; color: AppTheme.onAccent }
+                                VXIcon { anchors.centerIn: parent; name: "close"; size: 14; color: AppTheme.onAccent }
                             }
                         }
                     }
@@ -280,9 +280,9 @@ Popup {
                         width: 22; height: 22
                         readonly property string state_: dlg.form ? dlg.form.barcodeState : "open"
                         BusyIndicator { anchors.fill: parent; visible: parent.state_ === "checking"; running: visible; padding: 0 }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "unique"; name: "ok"; size: 22; color: AppTheme.successText }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "duplicate"; name: "error"; size: 22; color: AppTheme.errorText }
-                        ArrivalIcon { anchors.fill: parent; visible: parent.state_ === "notChecked"; name: "warning"; size: 22; color: AppTheme.warningText }
+                        VXIcon { anchors.fill: parent; visible: parent.state_ === "unique"; name: "ok"; size: 22; color: AppTheme.successText }
+                        VXIcon { anchors.fill: parent; visible: parent.state_ === "duplicate"; name: "error"; size: 22; color: AppTheme.errorText }
+                        VXIcon { anchors.fill: parent; visible: parent.state_ === "notChecked"; name: "warning"; size: 22; color: AppTheme.warningText }
                     }
                 }
                 RowLayout {
@@ -299,13 +299,13 @@ Popup {
                 RowLayout {
                     visible: dlg.form !== null && dlg.form.barcodeState === "duplicate"
                     spacing: 6
-                    ArrivalIcon { name: "warning"; size: 16; color: AppTheme.errorText }
+                    VXIcon { name: "warning"; size: 16; color: AppTheme.errorText }
                     Label { text: "Этот штрихкод уже существует"; color: AppTheme.errorText; font: AppTypography.bodySmall.font }
                 }
                 RowLayout {
                     visible: dlg.form !== null && dlg.form.barcodeState === "notChecked"
                     spacing: 6
-                    ArrivalIcon { name: "warning"; size: 16; color: AppTheme.warningText }
+                    VXIcon { name: "warning"; size: 16; color: AppTheme.warningText }
                     Label { text: "Не удалось проверить штрихкод"; color: AppTheme.warningText; font: AppTypography.bodySmall.font }
                 }
 
@@ -365,7 +365,7 @@ Popup {
                         onClicked: dlg.newCategoryOpen = !dlg.newCategoryOpen
                         contentItem: Item {
                             implicitWidth: 24; implicitHeight: 24
-                            ArrivalIcon { anchors.centerIn: parent; name: dlg.newCategoryOpen ? "close" : "plus"
+                            VXIcon { anchors.centerIn: parent; name: dlg.newCategoryOpen ? "close" : "plus"
                                           size: 20; color: AppTheme.primaryText }
                         }
                     }
@@ -499,7 +499,7 @@ Popup {
                         anchors.leftMargin: 12
                         anchors.rightMargin: 4
                         spacing: 10
-                        ArrivalIcon { name: "delivery"; size: 22; color: storefront.checked ? AppTheme.primaryText : AppTheme.current.mutedText }
+                        VXIcon { name: "delivery"; size: 22; color: storefront.checked ? AppTheme.primaryText : AppTheme.current.mutedText }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0

@@ -67,7 +67,7 @@ Item {
                 ToolButton {
                     objectName: "backButton"
                     onClicked: pane.ctl.requestExit()
-                    contentItem: AuditIcon { name: "back"; size: 22; color: AppTheme.current.onSurface }
+                    contentItem: VXIcon { name: "back"; size: 22; color: AppTheme.current.onSurface }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -142,7 +142,7 @@ Item {
                     search.forceActiveFocus()
                     pane.ctl.submitScan(code)
                 }
-                AuditIcon {
+                VXIcon {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -201,7 +201,7 @@ Item {
                     contentItem: RowLayout {
                         spacing: 6
                         Item { Layout.fillWidth: true }
-                        AuditIcon { name: "save"; size: 18; color: AppTheme.current.onSurface }
+                        VXIcon { name: "save"; size: 18; color: AppTheme.current.onSurface }
                         Label { text: "Черновик"; font: AppTypography.labelLarge.font; color: AppTheme.current.onSurface }
                         Item { Layout.fillWidth: true }
                     }
@@ -224,7 +224,7 @@ Item {
                     contentItem: RowLayout {
                         spacing: 6
                         Item { Layout.fillWidth: true }
-                        AuditIcon { name: "check"; size: 18; color: AppTheme.onAccent }
+                        VXIcon { name: "check"; size: 18; color: AppTheme.onAccent }
                         Label { text: "Завершить ревизию"; font: AppTypography.labelLarge.font; color: AppTheme.onAccent }
                         Item { Layout.fillWidth: true }
                     }

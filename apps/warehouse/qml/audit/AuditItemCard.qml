@@ -74,7 +74,7 @@ Rectangle {
                 asynchronous: true
                 visible: status === Image.Ready
             }
-            AuditIcon {
+            VXIcon {
                 anchors.centerIn: parent
                 visible: !card.web && picture.status !== Image.Ready
                 name: "box"
@@ -105,7 +105,7 @@ Rectangle {
             RowLayout {
                 visible: card.diff.visible
                 spacing: 4
-                AuditIcon {
+                VXIcon {
                     visible: card.diff.kind !== "match"
                     name: card.diff.kind === "surplus" ? "up" : "down"
                     size: 14
@@ -136,7 +136,7 @@ Rectangle {
             ToolTip.text: "Сохранить"
             ToolTip.visible: hovered
             onClicked: card.save()
-            contentItem: AuditIcon { name: "check"; size: 20; color: AppTheme.successText }
+            contentItem: VXIcon { name: "check"; size: 20; color: AppTheme.successText }
         }
     }
 }

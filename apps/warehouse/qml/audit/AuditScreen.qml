@@ -12,12 +12,6 @@ Rectangle {
     objectName: "auditScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
     readonly property real windowWidth: Window.window ? Window.window.width : width
 
     AuditScreenController {
@@ -168,7 +162,7 @@ Rectangle {
                 }
                 contentItem: RowLayout {
                     spacing: 8
-                    AuditIcon { name: "warning"; size: 20; color: AppTheme.warningText }
+                    VXIcon { name: "warning"; size: 20; color: AppTheme.warningText }
                     Label {
                         Layout.fillWidth: true
                         text: "Непроверенные товары не будут изменены."

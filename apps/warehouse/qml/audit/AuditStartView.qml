@@ -48,7 +48,7 @@ Item {
                     implicitHeight: implicitWidth
                     radius: implicitWidth / 2
                     color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-                    AuditIcon {
+                    VXIcon {
                         anchors.centerIn: parent
                         name: "checklist"
                         size: view.compact ? 40 : 48
@@ -76,7 +76,7 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 10
-                        AuditIcon {
+                        VXIcon {
                             Layout.alignment: Qt.AlignTop
                             name: "info"
                             size: 20
@@ -115,7 +115,7 @@ Item {
                     contentItem: RowLayout {
                         spacing: 8
                         Item { Layout.fillWidth: true }
-                        AuditIcon { name: "play"; size: 20; color: AppTheme.onAccent }
+                        VXIcon { name: "play"; size: 20; color: AppTheme.onAccent }
                         Label {
                             text: "Начать новую ревизию"
                             font: AppTypography.labelLarge.font
@@ -141,7 +141,7 @@ Item {
                     contentItem: RowLayout {
                         spacing: 8
                         Item { Layout.fillWidth: true }
-                        AuditIcon { name: "history"; size: 20; color: AppTheme.warningText }
+                        VXIcon { name: "history"; size: 20; color: AppTheme.warningText }
                         Label {
                             objectName: "resumeLabel"
                             text: view.ctl.resumeText

@@ -28,7 +28,7 @@ ColumnLayout {
 
     RowLayout {
         spacing: 6
-        LoginIcon {
+        VXIcon {
             name: root.iconName
             size: 18
             color: AppTheme.current.secondaryText
@@ -76,7 +76,8 @@ ColumnLayout {
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
             onClicked: root.eyeClicked()
-            contentItem: LoginIcon {
+            contentItem: VXIcon {
+                size: 20
                 name: root.hidden ? "eye" : "eye_off"
                 color: AppTheme.current.secondaryText
             }

@@ -145,13 +145,13 @@ Popup {
                 ToolTip.visible: hovered
                 ToolTip.text: "Редактировать"
                 onClicked: sheet.profile.edit()
-                contentItem: ClientsIcon { name: "edit"; size: 20; color: AppTheme.current.onSurface }
+                contentItem: VXIcon { name: "edit"; size: 20; color: AppTheme.current.onSurface }
             }
             RoundButton {
                 objectName: "closeProfileButton"
                 flat: true
                 onClicked: sheet.close()
-                contentItem: ClientsIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
+                contentItem: VXIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
             }
         }
 
@@ -292,12 +292,12 @@ Popup {
                     Heading { text: "Контакты"; Layout.topMargin: 4 }
                     RowLayout {
                         spacing: 10
-                        ClientsIcon { name: "phone"; size: 18; color: AppTheme.current.mutedText }
+                        VXIcon { name: "phone"; size: 18; color: AppTheme.current.mutedText }
                         Label { objectName: "phoneLine"; text: sheet.profile ? sheet.profile.phoneText : ""; color: AppTheme.current.onSurface }
                     }
                     RowLayout {
                         spacing: 10
-                        ClientsIcon { name: "email"; size: 18; color: AppTheme.current.mutedText }
+                        VXIcon { name: "email"; size: 18; color: AppTheme.current.mutedText }
                         Label { objectName: "emailLine"; text: sheet.profile ? sheet.profile.emailText : ""; color: AppTheme.current.onSurface }
                     }
 
@@ -338,7 +338,7 @@ Popup {
                     visible: sheet.profile !== null && sheet.profile.historyStatus === ClientProfileController.Ready
                              && sheet.profile.purchases.length === 0
                     spacing: 8
-                    ClientsIcon { Layout.alignment: Qt.AlignHCenter; name: "history"; size: 56; color: AppTheme.current.mutedText }
+                    VXIcon { Layout.alignment: Qt.AlignHCenter; name: "history"; size: 56; color: AppTheme.current.mutedText }
                     Label { Layout.alignment: Qt.AlignHCenter; text: "История пуста"; color: AppTheme.current.mutedText }
                 }
                 ListView {

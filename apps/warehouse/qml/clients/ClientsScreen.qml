@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
 import Velkaro.App
@@ -14,13 +13,7 @@ Rectangle {
     objectName: "clientsScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
-    readonly property bool wide: width >= 900
+    readonly property bool wide: width >= AppTheme.wideWidth
     readonly property real pad: wide ? 24 : 16
     // Narrow windows keep a strip free at the bottom, so the last card clears the add button.
     readonly property real bottomStrip: wide ? 0 : 80
@@ -62,7 +55,7 @@ Rectangle {
             placeholderText: "Поиск по имени или телефону..."
             leftPadding: 40
             onTextEdited: ctl.setSearch(text)
-            ClientsIcon {
+            VXIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -128,7 +121,7 @@ Rectangle {
             width: Math.min(parent.width, 420)
             visible: ctl.emptyTitle.length > 0
             spacing: 10
-            ClientsIcon {
+            VXIcon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "people"
                 size: 72
@@ -173,7 +166,7 @@ Rectangle {
         }
         contentItem: RowLayout {
             spacing: 10
-            ClientsIcon { name: "person_add"; size: 22; color: AppTheme.onAccent }
+            VXIcon { name: "person_add"; size: 22; color: AppTheme.onAccent }
             Label {
                 text: "Новый клиент"
                 color: AppTheme.onAccent

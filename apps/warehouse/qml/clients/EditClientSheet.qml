@@ -96,7 +96,7 @@ Popup {
                     objectName: "closeEditorButton"
                     flat: true
                     onClicked: sheet.close()
-                    contentItem: ClientsIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
+                    contentItem: VXIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
                 }
             }
 

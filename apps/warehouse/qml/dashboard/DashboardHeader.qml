@@ -43,7 +43,7 @@ RowLayout {
         contentItem: Item {
             implicitWidth: 24
             implicitHeight: 24
-            DashboardIcon {
+            VXIcon {
                 anchors.centerIn: parent
                 name: "refresh"
                 size: 24

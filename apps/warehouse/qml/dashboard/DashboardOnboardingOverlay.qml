@@ -14,7 +14,7 @@ Item {
 
     property real fade: 0
     property real cardScale: 0.9
-    readonly property real edge: width >= 900 ? 48 : 20
+    readonly property real edge: width >= AppTheme.wideWidth ? 48 : 20
 
     objectName: "onboardingOverlay"
     visible: guide.shown
@@ -97,7 +97,7 @@ Item {
                         implicitHeight: 40
                         radius: 20
                         color: Qt.rgba(guide.color.r, guide.color.g, guide.color.b, 0.15)
-                        DashboardIcon {
+                        VXIcon {
                             anchors.centerIn: parent
                             name: guide.icon
                             size: 22
@@ -117,7 +117,7 @@ Item {
                         contentItem: Item {
                             implicitWidth: 20
                             implicitHeight: 20
-                            DashboardIcon {
+                            VXIcon {
                                 anchors.centerIn: parent
                                 name: "close"
                                 size: 20

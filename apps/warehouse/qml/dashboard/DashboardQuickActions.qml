@@ -38,7 +38,7 @@ Flow {
                     anchors.centerIn: parent
                     width: parent.width
                     spacing: 6
-                    DashboardIcon {
+                    VXIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: tile.modelData.icon
                         size: root.large ? 32 : 26

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Velkaro.DesignSystem
 import Velkaro.App
 
@@ -11,12 +10,6 @@ Rectangle {
     id: root
     objectName: "dashboardScreen"
     color: AppTheme.background
-
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
 
     // The window's width picks the layout, as on every page of the shell.
     readonly property real windowWidth: Window.window ? Window.window.width : width

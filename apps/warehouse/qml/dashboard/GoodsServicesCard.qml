@@ -57,7 +57,7 @@ VXCard {
                     GradientStop { position: 0; color: root.accent }
                     GradientStop { position: 1; color: Qt.darker(root.accent, 1.25) }
                 }
-                DashboardIcon {
+                VXIcon {
                     anchors.centerIn: parent
                     name: root.services ? "design_services" : "shopping_bag"
                     size: 22
@@ -104,7 +104,7 @@ VXCard {
                     opacity: 0.7
                 }
             }
-            DashboardIcon {
+            VXIcon {
                 id: arrow
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.info.canExpand ?? false
@@ -183,7 +183,7 @@ VXCard {
                                     font: AppTypography.bodySmall.font
                                     color: AppTheme.current.mutedText
                                 }
-                                DashboardIcon {
+                                VXIcon {
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: root.services && line.executor !== ""
                                     name: "person"

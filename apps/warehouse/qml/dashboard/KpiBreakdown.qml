@@ -250,7 +250,7 @@ Item {
                 required property var modelData
                 Layout.fillWidth: true; Layout.preferredWidth: 10
                 spacing: 6
-                DashboardIcon { name: "remove_circle"; size: 14; color: root.red }
+                VXIcon { name: "remove_circle"; size: 14; color: root.red }
                 Label {
                     Layout.fillWidth: true; Layout.preferredWidth: 10
                     text: auditRow.modelData.name

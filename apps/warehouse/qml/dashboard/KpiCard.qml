@@ -41,7 +41,7 @@ Item {
                     height: 32
                     radius: 8
                     color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.15)
-                    DashboardIcon {
+                    VXIcon {
                         anchors.centerIn: parent
                         name: root.kpi.icon
                         size: 18
@@ -57,7 +57,7 @@ Item {
                     font: AppTypography.bodySmall.font
                     color: AppTheme.current.mutedText
                 }
-                DashboardIcon {
+                VXIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: root.expanded ? "expand_less" : "expand_more"
                     size: 20

@@ -86,7 +86,7 @@ VXCard {
                             radius: 9
                             anchors.verticalCenter: parent.verticalCenter
                             color: Qt.rgba(line.tint.r, line.tint.g, line.tint.b, 0.14)
-                            DashboardIcon {
+                            VXIcon {
                                 anchors.centerIn: parent
                                 name: line.icon
                                 size: 20

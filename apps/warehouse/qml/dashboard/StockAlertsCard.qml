@@ -21,7 +21,7 @@ VXCard {
         Row {
             width: parent.width
             spacing: 8
-            DashboardIcon {
+            VXIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "inventory"
                 size: 22
@@ -80,7 +80,7 @@ VXCard {
                             font.weight: chip.chosen ? Font.DemiBold : Font.Normal
                             color: chip.chosen ? AppTheme.primaryText : AppTheme.current.mutedText
                         }
-                        DashboardIcon {
+                        VXIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: chip.chosen
                             name: root.ctl.stockSortAsc ? "arrow_upward" : "arrow_downward"

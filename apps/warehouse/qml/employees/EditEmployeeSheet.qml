@@ -15,7 +15,7 @@ Popup {
 
     property EditEmployeeController editor: null
     // Below 600 the two buttons share the row equally.
-    readonly property bool narrowWindow: parent ? parent.width < 600 : true
+    readonly property bool narrowWindow: parent ? parent.width < AppTheme.mediumWidth : true
     // The content stays above an on-screen keyboard.
     readonly property var inputMethod: Qt.inputMethod
     readonly property real keyboardMargin: inputMethod.visible ? inputMethod.keyboardRectangle.height + 12 : 24
@@ -75,7 +75,7 @@ Popup {
         Layout.fillWidth: true
         Layout.topMargin: 10
         spacing: 8
-        EmployeesIcon { name: heading.icon; size: 20; color: AppTheme.primaryText }
+        VXIcon { name: heading.icon; size: 20; color: AppTheme.primaryText }
         Label {
             Layout.fillWidth: true
             text: heading.title
@@ -147,7 +147,7 @@ Popup {
                     inputMethodHints: Qt.ImhDialableCharactersOnly
                     text: sheet.editor ? sheet.editor.phone : ""
                     onTextEdited: sheet.editor.phone = text
-                    EmployeesIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; name: "phone"; color: AppTheme.current.mutedText }
+                    VXIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; name: "phone"; color: AppTheme.current.mutedText; size: 20 }
                 }
 
                 FieldLabel { text: "Пароль для входа *" }
@@ -165,7 +165,7 @@ Popup {
                         passwordCharacter: "•"
                         text: sheet.editor ? sheet.editor.login : ""
                         onTextEdited: sheet.editor.login = text
-                        EmployeesIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; name: "key"; color: AppTheme.current.mutedText }
+                        VXIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; name: "key"; color: AppTheme.current.mutedText; size: 20 }
                         RoundButton {
                             objectName: "loginEyeButton"
                             anchors.right: parent.right
@@ -174,7 +174,8 @@ Popup {
                             implicitWidth: 40
                             implicitHeight: 40
                             onClicked: sheet.editor.loginHidden = !sheet.editor.loginHidden
-                            contentItem: EmployeesIcon {
+                            contentItem: VXIcon {
+                                size: 20
                                 name: sheet.editor && sheet.editor.loginHidden ? "visibility_off" : "visibility"
                                 color: AppTheme.current.mutedText
                             }
@@ -188,7 +189,7 @@ Popup {
                         ToolTip.visible: hovered
                         ToolTip.text: "Сгенерировать пароль"
                         onClicked: sheet.editor.generateLogin()
-                        contentItem: EmployeesIcon { name: "refresh"; color: AppTheme.primaryText }
+                        contentItem: VXIcon { name: "refresh"; color: AppTheme.primaryText; size: 20 }
                     }
                     RoundButton {
                         objectName: "copyLoginButton"
@@ -198,7 +199,7 @@ Popup {
                         ToolTip.visible: hovered
                         ToolTip.text: "Копировать"
                         onClicked: sheet.editor.copyLogin()
-                        contentItem: EmployeesIcon { name: "content_copy"; color: AppTheme.primaryText }
+                        contentItem: VXIcon { name: "content_copy"; color: AppTheme.primaryText; size: 20 }
                     }
                 }
                 Label {

@@ -95,7 +95,7 @@ VXCard {
                 spacing: 12
                 Row {
                     spacing: 4
-                    EmployeesIcon {
+                    VXIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: card.employee.loginSet ? "lock" : "lock_open"
                         size: 14
@@ -110,7 +110,7 @@ VXCard {
                 }
                 Row {
                     spacing: 4
-                    EmployeesIcon {
+                    VXIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "warehouse"
                         size: 14
@@ -126,7 +126,7 @@ VXCard {
             }
         }
 
-        EmployeesIcon {
+        VXIcon {
             name: "chevron_right"
             size: 20
             color: AppTheme.current.mutedText

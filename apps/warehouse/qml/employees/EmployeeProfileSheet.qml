@@ -82,7 +82,7 @@ Popup {
             Layout.preferredHeight: 36
             radius: 10
             color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10)
-            EmployeesIcon { anchors.centerIn: parent; name: infoRow.icon; size: 18; color: AppTheme.primaryText }
+            VXIcon { anchors.centerIn: parent; name: infoRow.icon; size: 18; color: AppTheme.primaryText }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -121,7 +121,7 @@ Popup {
             anchors.verticalCenter: parent.verticalCenter
             anchors.margins: 14
             spacing: 6
-            EmployeesIcon { name: stat.icon; size: 22; color: stat.accent }
+            VXIcon { name: stat.icon; size: 22; color: stat.accent }
             Label {
                 Layout.fillWidth: true
                 text: stat.value
@@ -212,13 +212,13 @@ Popup {
                     sheet.close()
                     if (id.length > 0) sheet.editRequested(id)
                 }
-                contentItem: EmployeesIcon { name: "edit"; size: 20; color: AppTheme.current.onSurface }
+                contentItem: VXIcon { name: "edit"; size: 20; color: AppTheme.current.onSurface }
             }
             RoundButton {
                 objectName: "closeProfileButton"
                 flat: true
                 onClicked: sheet.close()
-                contentItem: EmployeesIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
+                contentItem: VXIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
             }
         }
 
@@ -407,7 +407,7 @@ Popup {
                         RowLayout {
                             visible: sheet.profile !== null && sheet.profile.topItems.length > 0
                             spacing: 8
-                            EmployeesIcon { name: "star"; size: 20; color: AppTheme.current.onSurface }
+                            VXIcon { name: "star"; size: 20; color: AppTheme.current.onSurface }
                             Heading { text: "Топ 5 продаж сотрудника" }
                         }
                         Repeater {
@@ -448,7 +448,7 @@ Popup {
                             Layout.topMargin: 24
                             visible: sheet.profile !== null && sheet.profile.topItems.length === 0
                             spacing: 8
-                            EmployeesIcon { Layout.alignment: Qt.AlignHCenter; name: "inventory"; size: 48; color: AppTheme.current.mutedText }
+                            VXIcon { Layout.alignment: Qt.AlignHCenter; name: "inventory"; size: 48; color: AppTheme.current.mutedText }
                             Label { Layout.alignment: Qt.AlignHCenter; text: "Нет данных о продажах"; color: AppTheme.current.mutedText }
                         }
                     }
@@ -477,7 +477,7 @@ Popup {
                     visible: sheet.profile !== null && sheet.profile.expensesStatus === EmployeeProfileController.Ready
                              && sheet.profile.expenses.length === 0
                     spacing: 8
-                    EmployeesIcon { Layout.alignment: Qt.AlignHCenter; name: "receipt"; size: 56; color: AppTheme.current.mutedText }
+                    VXIcon { Layout.alignment: Qt.AlignHCenter; name: "receipt"; size: 56; color: AppTheme.current.mutedText }
                     Label { Layout.alignment: Qt.AlignHCenter; text: "Нет расходов"; font: AppTypography.headlineSmall.font; color: AppTheme.current.mutedText }
                     Label { Layout.alignment: Qt.AlignHCenter; text: "Нажмите + чтобы добавить"; color: AppTheme.current.mutedText }
                 }
@@ -575,7 +575,7 @@ Popup {
                             height: parent.height
                             radius: 12
                             color: AppTheme.error
-                            EmployeesIcon {
+                            VXIcon {
                                 anchors.right: parent.right
                                 anchors.rightMargin: 20
                                 anchors.verticalCenter: parent.verticalCenter
@@ -601,7 +601,7 @@ Popup {
                         addDialog.open()
                     }
                     background: Rectangle { radius: 28; color: AppTheme.primary }
-                    contentItem: EmployeesIcon { name: "add"; size: 26; color: AppTheme.onAccent }
+                    contentItem: VXIcon { name: "add"; size: 26; color: AppTheme.onAccent }
                 }
             }
         }

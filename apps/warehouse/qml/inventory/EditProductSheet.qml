@@ -82,7 +82,7 @@ Popup {
             RowLayout {
                 spacing: 8
                 Layout.fillWidth: true
-                InventoryIcon { name: "edit"; size: 22; color: AppTheme.primaryText }
+                VXIcon { name: "edit"; size: 22; color: AppTheme.primaryText }
                 Label {
                     text: "Редактировать товар"
                     font: AppTypography.headlineSmall.font
@@ -97,12 +97,12 @@ Popup {
                     ToolTip.visible: hovered
                     ToolTip.text: "Удалить товар"
                     onClicked: confirmDelete.open()
-                    contentItem: InventoryIcon { name: "delete"; size: 22; color: AppTheme.errorText }
+                    contentItem: VXIcon { name: "delete"; size: 22; color: AppTheme.errorText }
                 }
                 RoundButton {
                     flat: true
                     onClicked: sheet.close()
-                    contentItem: InventoryIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
+                    contentItem: VXIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
                 }
             }
 
@@ -141,7 +141,7 @@ Popup {
                         spacing: 4
                         // The local photo (the image above) shows only once it has loaded.
                         visible: photoArea.source.length === 0 || (!photoArea.web && !parent.children[1].visible)
-                        InventoryIcon {
+                        VXIcon {
                             Layout.alignment: Qt.AlignHCenter
                             name: "add_photo"
                             size: 40
@@ -168,7 +168,7 @@ Popup {
                         height: 36
                         radius: 18
                         color: AppTheme.primary
-                        InventoryIcon { anchors.centerIn: parent; name: "camera"; size: 20; color: AppTheme.onAccent }
+                        VXIcon { anchors.centerIn: parent; name: "camera"; size: 20; color: AppTheme.onAccent }
                     }
                 }
             }

@@ -41,7 +41,7 @@ VXCard {
             color: Qt.rgba(root.zoneColor.r, root.zoneColor.g, root.zoneColor.b, 0.12)
             clip: true
 
-            InventoryIcon {
+            VXIcon {
                 anchors.centerIn: parent
                 visible: String(root.photoSource).length === 0
                 name: "box"
@@ -80,7 +80,7 @@ VXCard {
             RowLayout {
                 spacing: 6
                 Layout.fillWidth: true
-                InventoryIcon {
+                VXIcon {
                     visible: root.barcode.length > 0
                     name: "barcode"
                     size: 14
@@ -134,7 +134,7 @@ VXCard {
                     font: AppTypography.labelSmall.font
                     color: root.marginGood ? AppTheme.successText : root.muted
                 }
-                InventoryIcon {
+                VXIcon {
                     name: "flame"
                     size: 14
                     color: root.sellingFast ? AppTheme.warningText : root.muted

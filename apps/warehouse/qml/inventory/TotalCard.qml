@@ -26,7 +26,7 @@ VXCard {
                 implicitHeight: implicitWidth
                 radius: 8
                 color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.12)
-                InventoryIcon {
+                VXIcon {
                     anchors.centerIn: parent
                     name: root.icon
                     size: root.compact ? 16 : 20

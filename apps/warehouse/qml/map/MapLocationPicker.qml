@@ -18,7 +18,7 @@ Item {
     property url tileBaseUrl
     property url geocodingBaseUrl
     readonly property alias controller: pickerState
-    readonly property bool compact: (Window.width > 0 ? Window.width : width) < 600
+    readonly property bool compact: (Window.width > 0 ? Window.width : width) < AppTheme.mediumWidth
 
     signal locationSelected(double latitude, double longitude, var address)
 
@@ -72,7 +72,7 @@ Item {
                 anchors.leftMargin: 12
                 anchors.rightMargin: 8
                 spacing: 8
-                MapIcon { name: "search"; color: AppTheme.current.mutedText; size: 18 }
+                VXIcon { name: "search"; color: AppTheme.current.mutedText; size: 18 }
                 TextField {
                     id: field
                     Layout.fillWidth: true
@@ -94,7 +94,7 @@ Item {
                     visible: !bar.picker.searching && field.text.length > 0
                     implicitWidth: 32
                     implicitHeight: 32
-                    contentItem: MapIcon { name: "close"; color: AppTheme.current.mutedText; size: 16 }
+                    contentItem: VXIcon { name: "close"; color: AppTheme.current.mutedText; size: 16 }
                     onClicked: bar.picker.clearSearch()
                 }
             }
@@ -124,7 +124,7 @@ Item {
                     onClicked: bar.picker.selectSearchResult(row.index)
                     contentItem: RowLayout {
                         spacing: 10
-                        MapIcon { name: "place"; color: AppTheme.primaryText; size: 18 }
+                        VXIcon { name: "place"; color: AppTheme.primaryText; size: 18 }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 1
@@ -183,7 +183,7 @@ Item {
             // Above the pin when a point is marked.
             anchors.verticalCenterOffset: pickerState.hasPoint ? -64 : -16
             spacing: 6
-            MapIcon {
+            VXIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "map"
                 color: AppTheme.current.mutedText
@@ -223,7 +223,7 @@ Item {
                     height: 32
                     radius: 8
                     color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.9)
-                    MapIcon { anchors.centerIn: parent; name: zoomButton.modelData.icon; color: AppTheme.foreground; size: 16 }
+                    VXIcon { anchors.centerIn: parent; name: zoomButton.modelData.icon; color: AppTheme.foreground; size: 16 }
                     MouseArea { anchors.fill: parent; onClicked: map.zoomBy(zoomButton.modelData.step) }
                 }
             }
@@ -251,7 +251,8 @@ Item {
             color: Qt.rgba(root.surface.r, root.surface.g, root.surface.b, 0.9)
             border.color: AppTheme.overlayBorder
 
-            MapIcon {
+            VXIcon {
+                size: 20
                 anchors.centerIn: parent
                 visible: !pickerState.locating
                 name: "my_location"
@@ -306,7 +307,7 @@ Item {
                 anchors.leftMargin: 10
                 anchors.rightMargin: 10
                 spacing: 8
-                MapIcon { name: "touch_app"; color: root.accent; size: 18 }
+                VXIcon { name: "touch_app"; color: root.accent; size: 18 }
                 Label {
                     Layout.fillWidth: true
                     text: "Нажмите на карту, чтобы указать локацию склада"

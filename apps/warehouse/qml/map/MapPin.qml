@@ -30,7 +30,7 @@ Item {
         border.color: AppTheme.onAccent
         border.width: 2.5
 
-        MapIcon {
+        VXIcon {
             anchors.centerIn: parent
             name: "store"
             color: AppTheme.onAccent

@@ -56,7 +56,7 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !ctl.scanning
                 spacing: 6
-                PrintingIcon {
+                VXIcon {
                     name: "refresh"
                     size: 18
                     color: AppTheme.primaryText
@@ -118,7 +118,7 @@ ColumnLayout {
 
                     contentItem: RowLayout {
                         spacing: 14
-                        PrintingIcon {
+                        VXIcon {
                             name: "bluetooth"
                             size: 22
                             color: row.modelData.chosen ? AppTheme.primaryText : AppTheme.current.mutedText

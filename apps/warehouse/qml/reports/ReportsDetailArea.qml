@@ -99,7 +99,7 @@ Column {
         width: parent.width
         visible: root.ctl.detailNotes.length > 0
         spacing: 8
-        ReportsIcon {
+        VXIcon {
             name: "comment"
             size: 16
             color: AppTheme.current.mutedText

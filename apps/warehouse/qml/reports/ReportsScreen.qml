@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
 import Velkaro.App
@@ -20,14 +19,8 @@ Rectangle {
     property var routeType: null
 
     readonly property real windowWidth: Window.window ? Window.window.width : width
-    readonly property bool narrow: windowWidth < 600
+    readonly property bool narrow: windowWidth < AppTheme.mediumWidth
     readonly property real pad: narrow ? 16 : 24
-
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
 
     ReportsScreenController {
         id: reportsCtl
@@ -112,7 +105,7 @@ Rectangle {
                     spacing: 2
                     Row {
                         spacing: 4
-                        DashboardIcon {
+                        VXIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: chip.modelData.icon
                             size: 14
@@ -208,7 +201,7 @@ Rectangle {
                 placeholderText: "Поиск..."
                 leftPadding: 38
                 onTextEdited: reportsCtl.setSearch(text)
-                ReportsIcon {
+                VXIcon {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -274,7 +267,7 @@ Rectangle {
                         implicitHeight: 40
                         radius: 10
                         color: Qt.rgba(row.color.r, row.color.g, row.color.b, 0.12)
-                        DashboardIcon {
+                        VXIcon {
                             anchors.centerIn: parent
                             name: row.icon
                             size: 20
@@ -345,7 +338,7 @@ Rectangle {
                             font.bold: true
                             color: row.amountColor
                         }
-                        DashboardIcon {
+                        VXIcon {
                             Layout.alignment: Qt.AlignRight
                             name: row.opened ? "expand_less" : "expand_more"
                             size: 18
@@ -392,7 +385,7 @@ Rectangle {
         y: list.y + 40
         visible: !reportsCtl.listLoading && reportsCtl.filteredCount === 0
         spacing: 8
-        ReportsIcon {
+        VXIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "inbox"
             size: 48

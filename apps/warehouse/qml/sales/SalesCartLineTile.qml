@@ -54,7 +54,7 @@ Rectangle {
                         onClicked: tile.executorRequested(tile.lineKey)
                         contentItem: Row {
                             spacing: 4
-                            SalesIcon {
+                            VXIcon {
                                 name: tile.hasExecutor ? "person" : "person_add"
                                 size: 16
                                 color: tile.hasExecutor ? AppTheme.infoText : AppTheme.current.mutedText
@@ -73,7 +73,7 @@ Rectangle {
                         implicitWidth: 20
                         implicitHeight: 20
                         onClicked: tile.ctl.clearExecutor(tile.lineKey)
-                        contentItem: Item { SalesIcon { anchors.centerIn: parent; name: "close"; size: 12; color: AppTheme.current.mutedText } }
+                        contentItem: Item { VXIcon { anchors.centerIn: parent; name: "close"; size: 12; color: AppTheme.current.mutedText } }
                     }
                 }
                 Label { text: tile.priceText; font: AppTypography.bodySmall.font; color: AppTheme.current.mutedText }
@@ -100,7 +100,7 @@ Rectangle {
                 implicitWidth: 32
                 implicitHeight: 32
                 onClicked: tile.ctl.removeLine(tile.lineKey)
-                contentItem: Item { SalesIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: AppTheme.errorText } }
+                contentItem: Item { VXIcon { anchors.centerIn: parent; name: "delete"; size: 18; color: AppTheme.errorText } }
             }
             Item { Layout.fillWidth: true }
             Label {

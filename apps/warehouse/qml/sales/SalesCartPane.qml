@@ -16,7 +16,7 @@ Item {
     objectName: "salesCartPane"
 
     readonly property real windowWidth: Window.window ? Window.window.width : width
-    readonly property bool compact: windowWidth < 900
+    readonly property bool compact: windowWidth < AppTheme.wideWidth
     readonly property int gap: compact ? 8 : 16
     readonly property bool hasLines: paneCtl.lineCount > 0
     // The received field is made empty whenever it comes into view.
@@ -45,7 +45,7 @@ Item {
             Layout.fillWidth: true
             Layout.margins: pane.gap
             spacing: 8
-            SalesIcon { name: "cart"; size: pane.compact ? 20 : 24; color: AppTheme.primaryText }
+            VXIcon { name: "cart"; size: pane.compact ? 20 : 24; color: AppTheme.primaryText }
             Label {
                 text: "Чек"
                 font: pane.compact ? AppTypography.labelLarge.font : AppTypography.headlineSmall.font
@@ -64,7 +64,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: "Сохранить"
                 onClicked: paneCtl.saveDraft()
-                contentItem: Item { SalesIcon { anchors.centerIn: parent; name: "save"; size: 20; color: AppTheme.current.onSurface } }
+                contentItem: Item { VXIcon { anchors.centerIn: parent; name: "save"; size: 20; color: AppTheme.current.onSurface } }
             }
             ToolButton {
                 objectName: "clearCart"
@@ -72,7 +72,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: "Очистить"
                 onClicked: paneCtl.clearCart()
-                contentItem: Item { SalesIcon { anchors.centerIn: parent; name: "delete"; size: 20; color: AppTheme.errorText } }
+                contentItem: Item { VXIcon { anchors.centerIn: parent; name: "delete"; size: 20; color: AppTheme.errorText } }
             }
         }
 
@@ -84,7 +84,7 @@ Item {
             Column {
                 anchors.centerIn: parent
                 spacing: 8
-                SalesIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "add_cart"; size: 64
+                VXIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "add_cart"; size: 64
                             color: AppTheme.current.mutedText }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -132,7 +132,7 @@ Item {
                             radius: 18
                             color: paneCtl.hasClient ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.14)
                                                      : AppTheme.current.surfaceContainerHighest
-                            SalesIcon {
+                            VXIcon {
                                 anchors.centerIn: parent
                                 name: paneCtl.hasClient ? "person" : "person_add"
                                 size: 20
@@ -161,9 +161,9 @@ Item {
                             objectName: "clearClient"
                             visible: paneCtl.hasClient
                             onClicked: paneCtl.clearClient()
-                            contentItem: Item { SalesIcon { anchors.centerIn: parent; name: "close"; size: 18; color: AppTheme.current.mutedText } }
+                            contentItem: Item { VXIcon { anchors.centerIn: parent; name: "close"; size: 18; color: AppTheme.current.mutedText } }
                         }
-                        SalesIcon { visible: !paneCtl.hasClient; name: "chevron_right"; size: 20; color: AppTheme.current.mutedText }
+                        VXIcon { visible: !paneCtl.hasClient; name: "chevron_right"; size: 20; color: AppTheme.current.mutedText }
                     }
                 }
 
@@ -195,7 +195,7 @@ Item {
                         placeholderText: "Комментарий..."
                         leftPadding: 38
                         onTextEdited: paneCtl.setComment(text)
-                        SalesIcon {
+                        VXIcon {
                             anchors.left: parent.left
                             anchors.leftMargin: 10
                             anchors.verticalCenter: parent.verticalCenter
@@ -217,7 +217,7 @@ Item {
                                                      : AppTheme.transparent
                         }
                         contentItem: Item {
-                            SalesIcon { anchors.centerIn: parent; name: "attach"; size: 20
+                            VXIcon { anchors.centerIn: parent; name: "attach"; size: 20
                                         color: paneCtl.hasPhotos ? AppTheme.primaryText : AppTheme.current.mutedText }
                         }
                     }
@@ -249,7 +249,7 @@ Item {
                         onClicked: discountDialog.open()
                         contentItem: RowLayout {
                             spacing: 6
-                            SalesIcon { name: "percent"; size: 18; color: AppTheme.primaryText }
+                            VXIcon { name: "percent"; size: 18; color: AppTheme.primaryText }
                             Label { objectName: "discountLabel"; text: paneCtl.discountLabel; color: AppTheme.primaryText
                                     font: AppTypography.labelLarge.font; Layout.fillWidth: true; elide: Text.ElideRight }
                         }
@@ -362,7 +362,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             Material.accent: AppTheme.onAccent
                         }
-                        SalesIcon {
+                        VXIcon {
                             visible: !paneCtl.processing
                             name: "check"
                             size: 20

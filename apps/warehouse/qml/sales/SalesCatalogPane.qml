@@ -38,14 +38,14 @@ Item {
             }
             contentItem: Row {
                 spacing: 4
-                SalesIcon { name: "sort"; size: 18; color: AppTheme.current.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                VXIcon { name: "sort"; size: 18; color: AppTheme.current.onSurface; anchors.verticalCenter: parent.verticalCenter }
                 Label {
                     text: pane.ctl.sortLabel
                     font: AppTypography.labelMedium.font
                     color: AppTheme.current.onSurface
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                SalesIcon { name: "drop_down"; size: 18; color: AppTheme.current.mutedText; anchors.verticalCenter: parent.verticalCenter }
+                VXIcon { name: "drop_down"; size: 18; color: AppTheme.current.mutedText; anchors.verticalCenter: parent.verticalCenter }
             }
             Menu {
                 id: sortMenu
@@ -66,7 +66,7 @@ Item {
 
         GridLayout {
             Layout.fillWidth: true
-            columns: pane.windowWidth < 600 ? 1 : 2
+            columns: pane.windowWidth < AppTheme.mediumWidth ? 1 : 2
             rowSpacing: 8
             columnSpacing: 10
 
@@ -97,7 +97,7 @@ Item {
                             contentItem: Row {
                                 spacing: 6
                                 leftPadding: (segment.width - implicitWidth) / 2
-                                SalesIcon {
+                                VXIcon {
                                     name: segment.modelData.icon
                                     size: 16
                                     color: segment.current ? AppTheme.primaryText : AppTheme.current.mutedText
@@ -125,7 +125,7 @@ Item {
                 text: pane.ctl.searchQuery
                 onTextEdited: pane.ctl.setSearchQuery(text)
                 onAccepted: pane.ctl.scanOrSearch(text)
-                SalesIcon {
+                VXIcon {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -142,7 +142,7 @@ Item {
                     height: 36
                     onClicked: pane.ctl.clearSearch()
                     contentItem: Item {
-                        SalesIcon { anchors.centerIn: parent; name: "close"; size: 18; color: AppTheme.current.mutedText }
+                        VXIcon { anchors.centerIn: parent; name: "close"; size: 18; color: AppTheme.current.mutedText }
                     }
                 }
                 Connections {
@@ -178,7 +178,7 @@ Item {
                 visible: pane.ctl.productStatus === SalesScreenController.Ready && pane.ctl.productCount > 0
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                readonly property int columns: pane.windowWidth >= 600 ? Math.max(1, Math.ceil(width / (220 + 8))) : 3
+                readonly property int columns: pane.windowWidth >= AppTheme.mediumWidth ? Math.max(1, Math.ceil(width / (220 + 8))) : 3
                 cellWidth: width / columns
                 cellHeight: (cellWidth - 8) / 0.85 + 8
                 model: pane.ctl.products

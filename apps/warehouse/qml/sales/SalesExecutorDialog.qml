@@ -46,7 +46,7 @@ Dialog {
             onClicked: dialog.pick(-1)
             contentItem: RowLayout {
                 spacing: 14
-                SalesIcon { name: "person_off"; size: 24; color: AppTheme.current.mutedText }
+                VXIcon { name: "person_off"; size: 24; color: AppTheme.current.mutedText }
                 Label { text: "Без имени (не назначать)"; font: AppTypography.bodyLarge.font; color: AppTheme.current.onSurface
                         Layout.fillWidth: true }
             }

@@ -23,7 +23,7 @@ AbstractButton {
     }
     contentItem: Row {
         spacing: 6
-        SalesIcon { name: chip.hasQr ? "qr" : "card"; size: 18; color: chip.tint; anchors.verticalCenter: parent.verticalCenter }
+        VXIcon { name: chip.hasQr ? "qr" : "card"; size: 18; color: chip.tint; anchors.verticalCenter: parent.verticalCenter }
         Label { text: chip.name; color: chip.tint; font: AppTypography.labelMedium.font; anchors.verticalCenter: parent.verticalCenter }
     }
 }

@@ -56,7 +56,7 @@ Popup {
                     Layout.fillWidth: true }
             ToolButton {
                 onClicked: sheet.close()
-                contentItem: Item { SalesIcon { anchors.centerIn: parent; name: "close"; size: 20; color: AppTheme.current.onSurface } }
+                contentItem: Item { VXIcon { anchors.centerIn: parent; name: "close"; size: 20; color: AppTheme.current.onSurface } }
             }
         }
         TextField {
@@ -68,7 +68,7 @@ Popup {
             placeholderText: sheet.hint
             leftPadding: 40
             onTextEdited: sheet.queryEdited(text)
-            SalesIcon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter
+            VXIcon { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter
                         name: "search"; size: 20; color: AppTheme.current.mutedText }
         }
         Item {

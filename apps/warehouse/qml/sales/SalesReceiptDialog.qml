@@ -38,7 +38,7 @@ Dialog {
     header: RowLayout {
         spacing: 8
         Item { implicitWidth: 16 }
-        SalesReceiptIcon { name: "receipt"; size: 22; color: AppTheme.primaryText
+        VXIcon { name: "receipt"; size: 22; color: AppTheme.primaryText
                            Layout.topMargin: 20 }
         Label {
             Layout.topMargin: 20
@@ -157,7 +157,7 @@ Dialog {
                             sourceSize.height: 120
                             smooth: true
                         }
-                        SalesReceiptIcon {
+                        VXIcon {
                             anchors.centerIn: parent
                             visible: logo.status === Image.Error
                             name: "receipt"
@@ -206,7 +206,7 @@ Dialog {
                 onClicked: if (dialog.ctl) dialog.ctl.saveCard(card)
                 contentItem: Row {
                     spacing: 6
-                    SalesReceiptIcon { name: "photo"; size: 18; color: AppTheme.primaryText
+                    VXIcon { name: "photo"; size: 18; color: AppTheme.primaryText
                                        anchors.verticalCenter: parent.verticalCenter }
                     Label { text: "В галерею"; font: gallery.font; color: AppTheme.primaryText
                             anchors.verticalCenter: parent.verticalCenter }
@@ -224,7 +224,7 @@ Dialog {
                 }
                 contentItem: Row {
                     spacing: 6
-                    SalesReceiptIcon { name: "print"; size: 18; color: AppTheme.onAccent
+                    VXIcon { name: "print"; size: 18; color: AppTheme.onAccent
                                        anchors.verticalCenter: parent.verticalCenter }
                     Label { text: "Печать"; font: printButton.font; color: AppTheme.onAccent
                             anchors.verticalCenter: parent.verticalCenter }

@@ -15,14 +15,8 @@ Rectangle {
     objectName: "salesScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
     readonly property real windowWidth: Window.window ? Window.window.width : width
-    readonly property bool wide: windowWidth >= 900
+    readonly property bool wide: windowWidth >= AppTheme.wideWidth
 
     SalesScreenController {
         id: salesCtl
@@ -47,7 +41,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: root.windowWidth < 600 ? 12 : 20
+            Layout.margins: root.windowWidth < AppTheme.mediumWidth ? 12 : 20
             spacing: root.wide ? 16 : 8
 
             RowLayout {
@@ -163,7 +157,7 @@ Rectangle {
                     Layout.fillWidth: true }
             Label { objectName: "cartBarTotal"; text: salesCtl.cartTotalText; color: AppTheme.primaryText
                     font.pixelSize: AppTypography.headlineSmall.size; font.weight: Font.Bold }
-            SalesIcon { name: "chevron_right"; size: 22; color: AppTheme.primaryText }
+            VXIcon { name: "chevron_right"; size: 22; color: AppTheme.primaryText }
         }
     }
 

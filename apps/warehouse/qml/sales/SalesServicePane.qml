@@ -36,7 +36,7 @@ Item {
         visible: pane.ctl.serviceStatus === SalesScreenController.Ready && pane.ctl.serviceCount > 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        readonly property int columns: pane.windowWidth >= 600 ? Math.max(1, Math.ceil(width / (220 + 8))) : 2
+        readonly property int columns: pane.windowWidth >= AppTheme.mediumWidth ? Math.max(1, Math.ceil(width / (220 + 8))) : 2
         cellWidth: width / columns
         cellHeight: (cellWidth - 8) / 0.9 + 8
         model: pane.ctl.services

@@ -46,7 +46,7 @@ AbstractButton {
                 imageUrl: root.web ? String(root.photoSource) : ""
                 errorView: Component {
                     Item {
-                        SalesIcon { anchors.centerIn: parent; name: "box"; size: 32; color: AppTheme.current.mutedText }
+                        VXIcon { anchors.centerIn: parent; name: "box"; size: 32; color: AppTheme.current.mutedText }
                     }
                 }
             }
@@ -58,7 +58,7 @@ AbstractButton {
                 asynchronous: true
                 visible: status === Image.Ready
             }
-            SalesIcon {
+            VXIcon {
                 anchors.centerIn: parent
                 visible: !root.web && photo.status !== Image.Ready
                 name: root.service ? "service" : "box"

@@ -16,7 +16,7 @@ Item {
         width: Math.min(parent.width - 48, 420)
         spacing: 16
 
-        ScannerIcon {
+        VXIcon {
             Layout.alignment: Qt.AlignHCenter
             name: "camera"
             size: 64
@@ -44,7 +44,7 @@ Item {
             }
             contentItem: Row {
                 spacing: 8
-                ScannerIcon { name: "arrow_back"; size: 18; anchors.verticalCenter: parent.verticalCenter }
+                VXIcon { name: "arrow_back"; size: 18; anchors.verticalCenter: parent.verticalCenter }
                 Label {
                     text: root.backText
                     color: AppTheme.onAccent

@@ -18,7 +18,7 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        contentItem: ScannerIcon { name: "arrow_back"; size: 24 }
+        contentItem: VXIcon { name: "arrow_back"; size: 24 }
         onClicked: root.backClicked()
     }
 
@@ -37,7 +37,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        contentItem: ScannerIcon {
+        contentItem: VXIcon {
             name: root.torchOn ? "flash_on" : "flash_off"
             filled: root.torchOn
             color: root.torchOn ? AppTheme.warning : AppTheme.onAccent

@@ -93,7 +93,7 @@ Popup {
                 RoundButton {
                     flat: true
                     onClicked: sheet.close()
-                    contentItem: ServicesIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
+                    contentItem: VXIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
                 }
             }
 
@@ -134,7 +134,7 @@ Popup {
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                     }
-                    ServicesIcon {
+                    VXIcon {
                         anchors.centerIn: parent
                         visible: photoBox.source.length === 0 || (!photoBox.web && !localPhoto.visible)
                         name: "add_photo"
@@ -149,7 +149,7 @@ Popup {
                         height: 32
                         radius: 16
                         color: AppTheme.primary
-                        ServicesIcon { anchors.centerIn: parent; name: "camera"; size: 18; color: AppTheme.onAccent }
+                        VXIcon { anchors.centerIn: parent; name: "camera"; size: 18; color: AppTheme.onAccent }
                     }
                 }
             }

@@ -102,7 +102,7 @@ Rectangle {
                     radius: 11
                     color: root.tone
                 }
-                ServicesIcon {
+                VXIcon {
                     anchors.centerIn: parent
                     name: root.icon
                     size: root.request.status === "completed" ? 16 : 22
@@ -150,9 +150,9 @@ Rectangle {
         RowLayout {
             spacing: 6
             Layout.fillWidth: true
-            ServicesIcon {
+            VXIcon {
                 Layout.alignment: Qt.AlignTop
-                name: "pin"
+                name: "place"
                 size: 16
                 color: AppTheme.current.mutedText
             }
@@ -187,7 +187,7 @@ Rectangle {
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             contentItem: RowLayout {
                 spacing: 6
-                ServicesIcon { name: "phone"; size: 16; color: AppTheme.primaryText }
+                VXIcon { name: "phone"; size: 16; color: AppTheme.primaryText }
                 Label {
                     text: root.request.phone
                     font: AppTypography.bodyMedium.font

@@ -38,7 +38,7 @@ VXCard {
             color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10)
             clip: true
 
-            ServicesIcon {
+            VXIcon {
                 anchors.centerIn: parent
                 visible: root.photoUrl.length === 0
                 name: "services"
@@ -133,7 +133,7 @@ VXCard {
             font.weight: Font.Bold
             color: AppTheme.primaryText
         }
-        ServicesIcon {
+        VXIcon {
             Layout.alignment: Qt.AlignVCenter
             name: "chevron_right"
             size: 20

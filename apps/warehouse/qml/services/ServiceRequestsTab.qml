@@ -113,7 +113,7 @@ Item {
         visible: ctl.status === ServiceRequestsTabController.Ready && ctl.active.length === 0
                  && ctl.finished.length === 0
         spacing: 8
-        ServicesIcon {
+        VXIcon {
             Layout.alignment: Qt.AlignHCenter
             name: "inbox"
             size: 64

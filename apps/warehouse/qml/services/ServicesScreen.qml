@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
 import Velkaro.App
@@ -15,13 +14,7 @@ Rectangle {
     objectName: "servicesScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
-    readonly property bool narrow: width < 600
+    readonly property bool narrow: width < AppTheme.mediumWidth
     readonly property real pad: narrow ? 12 : 24
 
     ServicesScreenController {
@@ -149,7 +142,7 @@ Rectangle {
                     spacing: 8
                     topMargin: 4
                     // Room under the last card for "Новая услуга"; narrow windows keep a band more.
-                    bottomMargin: root.width < 900 ? 80 + 24 : 88
+                    bottomMargin: root.width < AppTheme.wideWidth ? 80 + 24 : 88
                     boundsBehavior: Flickable.StopAtBounds
                     model: ctl.services
                     ScrollBar.vertical: ScrollBar {}
@@ -190,7 +183,7 @@ Rectangle {
                     width: parent.width - 2 * root.pad
                     visible: ctl.catalogueStatus === ServicesScreenController.Ready && serviceList.count === 0
                     spacing: 8
-                    ServicesIcon {
+                    VXIcon {
                         Layout.alignment: Qt.AlignHCenter
                         name: "services"
                         size: 64
@@ -236,7 +229,7 @@ Rectangle {
         }
         contentItem: RowLayout {
             spacing: 8
-            ServicesIcon { name: "plus"; size: 20; color: AppTheme.onAccent }
+            VXIcon { name: "plus"; size: 20; color: AppTheme.onAccent }
             Label {
                 text: "Новая услуга"
                 font: AppTypography.labelLarge.font

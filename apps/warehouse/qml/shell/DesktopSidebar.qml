@@ -71,7 +71,7 @@ Rectangle {
             width: 36
             height: 36
             onClicked: root.shell.toggleCollapsed()
-            contentItem: NavIcon { name: "chevron_left"; color: AppTheme.current.mutedText; size: 20 }
+            contentItem: VXIcon { name: "chevron_left"; color: AppTheme.current.mutedText; size: 20 }
         }
         ToolButton {
             id: collapsedToggle
@@ -89,7 +89,7 @@ Rectangle {
                 color: AppTheme.current.surface
                 border.color: AppTheme.current.dividerColor
             }
-            contentItem: NavIcon { name: "chevron_right"; color: AppTheme.current.mutedText; size: 14 }
+            contentItem: VXIcon { name: "chevron_right"; color: AppTheme.current.mutedText; size: 14 }
         }
     }
 

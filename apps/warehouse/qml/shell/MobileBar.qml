@@ -55,7 +55,7 @@ Rectangle {
                         GradientStop { position: 0; color: AppTheme.buttonGradientStart }
                         GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
                     }
-                    NavIcon {
+                    VXIcon {
                         anchors.centerIn: parent
                         name: "qr_code_scanner"
                         color: AppTheme.onAccent

@@ -51,7 +51,7 @@ Drawer {
                 width: 36
                 height: 36
                 onClicked: root.close()
-                contentItem: NavIcon { name: "close"; color: AppTheme.current.mutedText; size: 20 }
+                contentItem: VXIcon { name: "close"; color: AppTheme.current.mutedText; size: 20 }
             }
         }
 

@@ -21,7 +21,7 @@ Item {
         spacing: 2
         opacity: root.selected ? 1 : 0.35
 
-        NavIcon {
+        VXIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: root.icon
             color: root.tint

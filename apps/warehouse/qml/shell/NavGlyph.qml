@@ -13,7 +13,7 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    NavIcon {
+    VXIcon {
         anchors.centerIn: parent
         visible: root.image === ""
         name: root.icon

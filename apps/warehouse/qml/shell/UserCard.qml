@@ -25,7 +25,7 @@ Rectangle {
         height: 36
         radius: 18
         color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.15)
-        NavIcon {
+        VXIcon {
             anchors.centerIn: parent
             name: "person"
             color: AppTheme.primaryText
@@ -90,7 +90,7 @@ Rectangle {
             radius: 8
             color: logoutHover.hovered ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.1) : AppTheme.transparent
         }
-        NavIcon {
+        VXIcon {
             anchors.centerIn: parent
             name: "logout"
             color: AppTheme.current.mutedText

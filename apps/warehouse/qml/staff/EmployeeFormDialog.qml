@@ -70,7 +70,7 @@ Popup {
 
             RowLayout {
                 spacing: 10
-                StaffIcon {
+                VXIcon {
                     name: sheet.form && !sheet.form.isNew ? "edit" : "person_add"
                     size: 24
                     color: AppTheme.primaryText
@@ -92,7 +92,7 @@ Popup {
                 leftPadding: 40
                 text: sheet.form ? sheet.form.name : ""
                 onTextEdited: if (sheet.form) sheet.form.name = text
-                StaffIcon { x: 8; anchors.verticalCenter: parent.verticalCenter; name: "person"; color: AppTheme.current.mutedText }
+                VXIcon { x: 8; anchors.verticalCenter: parent.verticalCenter; name: "person"; color: AppTheme.current.mutedText; size: 20 }
             }
 
             FieldLabel { text: "Логин для входа" }
@@ -103,7 +103,7 @@ Popup {
                 placeholderText: "ABCD-1234"
                 text: sheet.form ? sheet.form.login : ""
                 onTextEdited: if (sheet.form) sheet.form.login = text
-                StaffIcon { x: 8; anchors.verticalCenter: parent.verticalCenter; name: "key"; color: AppTheme.current.mutedText }
+                VXIcon { x: 8; anchors.verticalCenter: parent.verticalCenter; name: "key"; color: AppTheme.current.mutedText; size: 20 }
             }
             RowLayout {
                 spacing: 8
@@ -113,7 +113,7 @@ Popup {
                     onClicked: sheet.form.generateLogin()
                     contentItem: RowLayout {
                         spacing: 6
-                        StaffIcon { name: "refresh"; size: 18; color: AppTheme.primaryText }
+                        VXIcon { name: "refresh"; size: 18; color: AppTheme.primaryText }
                         Label { text: "Сгенерировать"; color: AppTheme.primaryText; font.weight: Font.Medium }
                     }
                 }
@@ -123,7 +123,7 @@ Popup {
                     onClicked: sheet.form.copyLogin()
                     contentItem: RowLayout {
                         spacing: 6
-                        StaffIcon { name: "content_copy"; size: 18; color: AppTheme.primaryText }
+                        VXIcon { name: "content_copy"; size: 18; color: AppTheme.primaryText }
                         Label { text: "Копировать"; color: AppTheme.primaryText; font.weight: Font.Medium }
                     }
                 }

@@ -57,7 +57,7 @@ Popup {
             RowLayout {
                 anchors.centerIn: parent
                 spacing: 8
-                StaffIcon {
+                VXIcon {
                     name: seg.iconName
                     size: 18
                     color: seg.selected ? AppTheme.onAccent : AppTheme.current.mutedText
@@ -77,7 +77,7 @@ Popup {
         property string title
         property string hint
         spacing: 8
-        StaffIcon {
+        VXIcon {
             Layout.alignment: Qt.AlignHCenter
             name: parent.icon
             size: 48
@@ -108,7 +108,7 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            StaffIcon { name: "people"; size: 26; color: AppTheme.primaryText }
+            VXIcon { name: "people"; size: 26; color: AppTheme.primaryText }
             Label {
                 Layout.fillWidth: true
                 text: "Управление"
@@ -120,7 +120,7 @@ Popup {
                 objectName: "closeStaffDialog"
                 flat: true
                 onClicked: dialog.close()
-                contentItem: StaffIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
+                contentItem: VXIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
             }
         }
 
@@ -175,7 +175,7 @@ Popup {
                         contentItem: RowLayout {
                             spacing: 8
                             Item { Layout.fillWidth: true }
-                            StaffIcon { name: "person_add"; size: 18; color: AppTheme.onAccent }
+                            VXIcon { name: "person_add"; size: 18; color: AppTheme.onAccent }
                             Label { text: "Добавить сотрудника"; color: AppTheme.onAccent; font.weight: Font.Medium; elide: Text.ElideRight }
                             Item { Layout.fillWidth: true }
                         }
@@ -193,7 +193,7 @@ Popup {
                         onClicked: ctl.exportEmployees()
                         contentItem: RowLayout {
                             spacing: 6
-                            StaffIcon { name: "file_download"; size: 18; color: AppTheme.current.primaryOnTint }
+                            VXIcon { name: "file_download"; size: 18; color: AppTheme.current.primaryOnTint }
                             Label { text: "CSV"; color: AppTheme.current.primaryOnTint; font.weight: Font.Medium }
                         }
                     }
@@ -296,7 +296,7 @@ Popup {
                                     objectName: "editEmployee" + row.index
                                     flat: true
                                     onClicked: employeeForm.openFor(ctl.editEmployee(row.index))
-                                    contentItem: StaffIcon { name: "edit"; size: 20; color: AppTheme.current.mutedText }
+                                    contentItem: VXIcon { name: "edit"; size: 20; color: AppTheme.current.mutedText }
                                 }
                             }
                             Rectangle {
@@ -328,7 +328,7 @@ Popup {
                     contentItem: RowLayout {
                         spacing: 8
                         Item { Layout.fillWidth: true }
-                        StaffIcon { name: "add_moderator"; size: 18; color: AppTheme.onAccent }
+                        VXIcon { name: "add_moderator"; size: 18; color: AppTheme.onAccent }
                         Label { text: "Создать роль"; color: AppTheme.onAccent; font.weight: Font.Medium }
                         Item { Layout.fillWidth: true }
                     }
@@ -383,7 +383,7 @@ Popup {
                                     height: 40
                                     radius: 20
                                     color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, AppTheme.dark ? 0.35 : 0.14)
-                                    StaffIcon {
+                                    VXIcon {
                                         anchors.centerIn: parent
                                         name: roleRow.modelData.isSystem ? "shield" : "admin_panel_settings"
                                         size: 20
@@ -430,7 +430,7 @@ Popup {
                                     visible: !roleRow.modelData.isSystem
                                     flat: true
                                     onClicked: roleForm.openFor(ctl.editRole(roleRow.index))
-                                    contentItem: StaffIcon { name: "edit"; size: 20; color: AppTheme.current.mutedText }
+                                    contentItem: VXIcon { name: "edit"; size: 20; color: AppTheme.current.mutedText }
                                 }
                             }
                             Rectangle {

@@ -70,7 +70,7 @@ Popup {
 
             RowLayout {
                 spacing: 10
-                StaffIcon { name: "admin_panel_settings"; size: 24; color: AppTheme.primaryText }
+                VXIcon { name: "admin_panel_settings"; size: 24; color: AppTheme.primaryText }
                 Label {
                     Layout.fillWidth: true
                     text: sheet.form ? sheet.form.title : ""
@@ -103,7 +103,7 @@ Popup {
                     inputMethodHints: Qt.ImhDigitsOnly
                     text: sheet.form ? sheet.form.pin : ""
                     onTextEdited: if (sheet.form) sheet.form.pin = text
-                    StaffIcon { x: 8; anchors.verticalCenter: parent.verticalCenter; name: "pin"; color: AppTheme.current.mutedText }
+                    VXIcon { x: 8; anchors.verticalCenter: parent.verticalCenter; name: "pin"; color: AppTheme.current.mutedText; size: 20 }
                 }
                 Button {
                     objectName: "generatePinButton"
@@ -111,7 +111,7 @@ Popup {
                     onClicked: sheet.form.generatePin()
                     contentItem: RowLayout {
                         spacing: 6
-                        StaffIcon { name: "casino"; size: 18; color: AppTheme.primaryText }
+                        VXIcon { name: "casino"; size: 18; color: AppTheme.primaryText }
                         Label { text: "Сгенерировать PIN"; color: AppTheme.primaryText; font.weight: Font.Medium }
                     }
                 }
@@ -167,7 +167,7 @@ Popup {
                         checked: permissionRow.modelData.checked
                         onToggled: sheet.form.setPermission(permissionRow.modelData.key, checked)
                     }
-                    StaffIcon {
+                    VXIcon {
                         Layout.rightMargin: 8
                         name: permissionRow.modelData.icon
                         size: 20

@@ -37,7 +37,7 @@ VXCard {
                 radius: 8
                 readonly property color tone: card.outgoing ? card.indigo : AppTheme.info
                 color: Qt.rgba(tone.r, tone.g, tone.b, 0.15)
-                ArrivalIcon {
+                VXIcon {
                     anchors.centerIn: parent
                     name: card.outgoing ? "arrow_out" : "arrow_in"
                     size: 20
@@ -166,7 +166,7 @@ VXCard {
             Row {
                 anchors.centerIn: parent
                 spacing: 6
-                ArrivalIcon { anchors.verticalCenter: parent.verticalCenter; name: red.iconName; size: 18; color: AppTheme.errorText }
+                VXIcon { anchors.verticalCenter: parent.verticalCenter; name: red.iconName; size: 18; color: AppTheme.errorText }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: red.label

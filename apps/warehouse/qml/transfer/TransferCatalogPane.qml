@@ -14,7 +14,7 @@ Item {
 
     required property TransferScreenController ctl
     property real windowWidth: width
-    readonly property bool compact: windowWidth < 600
+    readonly property bool compact: windowWidth < AppTheme.mediumWidth
 
     Connections {
         target: pane.ctl
@@ -40,7 +40,7 @@ Item {
             onTextEdited: pane.ctl.setSearchQuery(text)
             Keys.onReturnPressed: pane.ctl.scanOrSearch(text)
             Keys.onEnterPressed: pane.ctl.scanOrSearch(text)
-            ArrivalIcon {
+            VXIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -73,7 +73,7 @@ Item {
                 anchors.centerIn: parent
                 visible: pane.ctl.catalogueStatus === TransferScreenController.Ready && pane.ctl.productCount === 0
                 spacing: 12
-                ArrivalIcon { Layout.alignment: Qt.AlignHCenter; name: "box"; size: 56; color: AppTheme.current.mutedText }
+                VXIcon { Layout.alignment: Qt.AlignHCenter; name: "box"; size: 56; color: AppTheme.current.mutedText }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Нет товаров в наличии"
@@ -90,7 +90,7 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 // Tiles at most 180 wide from 600 up; three to a row below.
-                readonly property int columns: pane.windowWidth >= 600 ? Math.max(1, Math.ceil(width / (180 + 8))) : 3
+                readonly property int columns: pane.windowWidth >= AppTheme.mediumWidth ? Math.max(1, Math.ceil(width / (180 + 8))) : 3
                 cellWidth: width / columns
                 cellHeight: (cellWidth - 8) / 0.85 + 8
                 model: pane.ctl.products

@@ -24,7 +24,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            ArrivalIcon { name: "swap"; size: 22; color: AppTheme.primaryText }
+            VXIcon { name: "swap"; size: 22; color: AppTheme.primaryText }
             Label {
                 text: "Накладная перемещения"
                 font: pane.compact ? AppTypography.labelLarge.font : AppTypography.headlineSmall.font
@@ -47,7 +47,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Item { Layout.fillHeight: true }
-            ArrivalIcon { Layout.alignment: Qt.AlignHCenter; name: "swap"; size: 56; color: AppTheme.current.mutedText }
+            VXIcon { Layout.alignment: Qt.AlignHCenter; name: "swap"; size: 56; color: AppTheme.current.mutedText }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Добавьте товары для перемещения"
@@ -104,7 +104,7 @@ Item {
                         anchors.fill: parent
                         anchors.leftMargin: 12
                         spacing: 8
-                        ArrivalIcon { name: "warning"; size: 18; color: AppTheme.warningText }
+                        VXIcon { name: "warning"; size: 18; color: AppTheme.warningText }
                         Label {
                             text: "Нет доступных складов"
                             color: AppTheme.warningText
@@ -217,7 +217,7 @@ Item {
                                 implicitHeight: 32
                                 onClicked: pane.ctl.removeLine(row.index)
                                 contentItem: Item {
-                                    ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 16; color: AppTheme.errorText }
+                                    VXIcon { anchors.centerIn: parent; name: "close"; size: 16; color: AppTheme.errorText }
                                 }
                             }
                         }
@@ -283,7 +283,7 @@ Item {
                             height: 22
                             anchors.verticalCenter: parent.verticalCenter
                         }
-                        ArrivalIcon {
+                        VXIcon {
                             visible: !pane.ctl.sending
                             name: "send"
                             size: 20

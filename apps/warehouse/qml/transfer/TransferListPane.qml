@@ -33,7 +33,7 @@ Item {
         anchors.centerIn: parent
         visible: pane.ctl.status === TransferTabController.Ready && pane.ctl.count === 0
         spacing: 8
-        ArrivalIcon {
+        VXIcon {
             Layout.alignment: Qt.AlignHCenter
             name: "tray"
             size: 64

@@ -23,7 +23,7 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        WarehouseIcon { name: root.iconName; color: root.tint; size: 16; anchors.verticalCenter: parent.verticalCenter }
+        VXIcon { name: root.iconName; color: root.tint; size: 16; anchors.verticalCenter: parent.verticalCenter }
         Label {
             text: root.label
             color: root.tint

@@ -51,7 +51,7 @@ Dialog {
             Layout.margins: 16
             Layout.leftMargin: 20
             spacing: 10
-            WarehouseIcon { name: "store"; color: AppTheme.primaryText; size: 22 }
+            VXIcon { name: "store"; color: AppTheme.primaryText; size: 22 }
             Label {
                 Layout.fillWidth: true
                 text: "Новый склад"
@@ -62,7 +62,7 @@ Dialog {
             ToolButton {
                 implicitWidth: 36
                 implicitHeight: 36
-                contentItem: WarehouseIcon { name: "close"; color: AppTheme.current.mutedText; size: 18 }
+                contentItem: VXIcon { name: "close"; color: AppTheme.current.mutedText; size: 18 }
                 onClicked: root.close()
             }
         }
@@ -125,7 +125,7 @@ Dialog {
                             highlighted: groupBox.highlightedIndex === choice.index
                             contentItem: RowLayout {
                                 spacing: 8
-                                WarehouseIcon {
+                                VXIcon {
                                     visible: choice.modelData.create
                                     name: "add"
                                     color: AppTheme.primaryText

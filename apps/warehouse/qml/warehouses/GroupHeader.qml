@@ -18,7 +18,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        WarehouseIcon { name: "folder"; color: AppTheme.primaryText; size: 16 }
+        VXIcon { name: "folder"; color: AppTheme.primaryText; size: 16 }
         Label {
             text: root.title
             font.pixelSize: 12
@@ -46,7 +46,7 @@ ColumnLayout {
             visible: root.menuEnabled
             implicitWidth: 32
             implicitHeight: 32
-            contentItem: WarehouseIcon { name: "more_vert"; color: AppTheme.current.mutedText; size: 18 }
+            contentItem: VXIcon { name: "more_vert"; color: AppTheme.current.mutedText; size: 18; strokeWidth: 3 }
             onClicked: menu.open()
             Menu {
                 id: menu

@@ -36,7 +36,7 @@ Dialog {
     header: RowLayout {
         spacing: 10
         Item { implicitWidth: 10 }
-        WarehouseIcon { name: "move"; color: AppTheme.primaryText; size: 22; Layout.topMargin: 20 }
+        VXIcon { name: "move"; color: AppTheme.primaryText; size: 22; Layout.topMargin: 20 }
         Label {
             Layout.topMargin: 20
             text: "Переместить в группу"

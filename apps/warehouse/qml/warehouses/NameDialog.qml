@@ -41,7 +41,7 @@ Dialog {
     header: RowLayout {
         spacing: 10
         Item { implicitWidth: 10 }
-        WarehouseIcon { name: root.iconName; color: AppTheme.primaryText; size: 22; Layout.topMargin: 20 }
+        VXIcon { name: root.iconName; color: AppTheme.primaryText; size: 22; Layout.topMargin: 20 }
         Label {
             Layout.topMargin: 20
             text: root.heading

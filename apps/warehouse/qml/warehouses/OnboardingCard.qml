@@ -51,7 +51,7 @@ Rectangle {
                             radius: 16
                             readonly property color accent: pageItem.modelData.accent
                             color: Qt.rgba(accent.r, accent.g, accent.b, 0.14)
-                            WarehouseIcon {
+                            VXIcon {
                                 anchors.centerIn: parent
                                 name: pageItem.modelData.icon
                                 color: pageItem.modelData.accent

@@ -15,13 +15,7 @@ Rectangle {
     objectName: "selectWarehouseScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
-    readonly property bool narrow: width < 600
+    readonly property bool narrow: width < AppTheme.mediumWidth
 
     // The card or group a dialog works on.
     property var target: ({})
@@ -80,7 +74,7 @@ Rectangle {
                 objectName: "backButton"
                 implicitWidth: 40
                 implicitHeight: 40
-                contentItem: WarehouseIcon { name: "arrow_back"; color: AppTheme.current.onSurface; size: 22 }
+                contentItem: VXIcon { name: "arrow_back"; color: AppTheme.current.onSurface; size: 22 }
                 ToolTip.visible: hovered
                 ToolTip.text: "Назад"
                 onClicked: ctl.back()
@@ -161,7 +155,7 @@ Rectangle {
                 Layout.topMargin: 24
                 Layout.bottomMargin: 16
                 spacing: 8
-                WarehouseIcon {
+                VXIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "store"
                     size: 56
@@ -269,7 +263,7 @@ Rectangle {
                             Row {
                                 anchors.centerIn: parent
                                 spacing: 8
-                                WarehouseIcon {
+                                VXIcon {
                                     anchors.verticalCenter: parent.verticalCenter
                                     name: action.modelData.icon
                                     size: 18

@@ -57,7 +57,7 @@ Rectangle {
             implicitHeight: 40
             radius: 10
             color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-            WarehouseIcon { anchors.centerIn: parent; name: "store"; color: AppTheme.primaryText; size: 20 }
+            VXIcon { anchors.centerIn: parent; name: "store"; color: AppTheme.primaryText; size: 20 }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -86,7 +86,7 @@ Rectangle {
             visible: root.menuEnabled
             implicitWidth: 32
             implicitHeight: 32
-            contentItem: WarehouseIcon { name: "more_vert"; color: AppTheme.current.mutedText; size: 18 }
+            contentItem: VXIcon { name: "more_vert"; color: AppTheme.current.mutedText; size: 18; strokeWidth: 3 }
             onClicked: menu.open()
             Menu {
                 id: menu
@@ -101,8 +101,8 @@ Rectangle {
                 }
             }
         }
-        WarehouseIcon {
-            name: "arrow_forward"
+        VXIcon {
+            name: "chevron_right"
             size: 18
             color: root.hovered ? AppTheme.primaryText : AppTheme.current.mutedText
         }

@@ -13,7 +13,7 @@ Item {
 
     required property WriteOffScreenController ctl
     property real windowWidth: width
-    readonly property bool compact: windowWidth < 600
+    readonly property bool compact: windowWidth < AppTheme.mediumWidth
 
     ColumnLayout {
         anchors.fill: parent
@@ -33,7 +33,7 @@ Item {
             placeholderText: "Поиск товара по названию или штрихкоду..."
             leftPadding: 40
             onTextEdited: pane.ctl.setSearchQuery(text)
-            ArrivalIcon {
+            VXIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -66,7 +66,7 @@ Item {
                 anchors.centerIn: parent
                 visible: pane.ctl.catalogueStatus === WriteOffScreenController.Ready && pane.ctl.productCount === 0
                 spacing: 12
-                ArrivalIcon { Layout.alignment: Qt.AlignHCenter; name: "box"; size: 56; color: AppTheme.current.mutedText }
+                VXIcon { Layout.alignment: Qt.AlignHCenter; name: "box"; size: 56; color: AppTheme.current.mutedText }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Нет товаров"
@@ -82,7 +82,7 @@ Item {
                 visible: pane.ctl.catalogueStatus === WriteOffScreenController.Ready && pane.ctl.productCount > 0
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                readonly property int columns: pane.windowWidth >= 600 ? Math.max(1, Math.ceil(width / (220 + 8))) : 3
+                readonly property int columns: pane.windowWidth >= AppTheme.mediumWidth ? Math.max(1, Math.ceil(width / (220 + 8))) : 3
                 cellWidth: width / columns
                 cellHeight: (cellWidth - 8) / 0.85 + 8
                 model: pane.ctl.products

@@ -62,7 +62,7 @@ Item {
                     asynchronous: true
                     visible: status === Image.Ready
                 }
-                ArrivalIcon {
+                VXIcon {
                     anchors.centerIn: parent
                     visible: !root.web && picture.status !== Image.Ready
                     name: "box"
@@ -101,7 +101,7 @@ Item {
                 implicitHeight: 34
                 onClicked: root.ctl.removeLine(root.index)
                 contentItem: Item {
-                    ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 18; color: AppTheme.current.mutedText }
+                    VXIcon { anchors.centerIn: parent; name: "close"; size: 18; color: AppTheme.current.mutedText }
                 }
             }
         }
@@ -216,7 +216,7 @@ Item {
                     border.width: 1.5
                 }
                 contentItem: Item {
-                    ArrivalIcon {
+                    VXIcon {
                         anchors.centerIn: parent
                         name: "camera"
                         size: 22
@@ -272,7 +272,7 @@ Item {
                         onClicked: root.ctl.removePhoto(root.index, thumb.index)
                         background: Rectangle { radius: 9; color: AppTheme.error }
                         contentItem: Item {
-                            ArrivalIcon { anchors.centerIn: parent; name: "close"; size: 12; color: AppTheme.onAccent }
+                            VXIcon { anchors.centerIn: parent; name: "close"; size: 12; color: AppTheme.onAccent }
                         }
                     }
                 }

@@ -26,7 +26,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            ArrivalIcon { name: "delete"; size: 22; color: AppTheme.errorText }
+            VXIcon { name: "delete"; size: 22; color: AppTheme.errorText }
             Label {
                 text: "Список"
                 font: pane.compact ? AppTypography.labelLarge.font : AppTypography.headlineSmall.font
@@ -52,7 +52,7 @@ Item {
                 ToolTip.text: "Очистить"
                 onClicked: pane.ctl.clearLines()
                 contentItem: Item {
-                    ArrivalIcon { anchors.centerIn: parent; name: "delete"; size: 20; color: AppTheme.errorText }
+                    VXIcon { anchors.centerIn: parent; name: "delete"; size: 20; color: AppTheme.errorText }
                 }
             }
         }
@@ -63,7 +63,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Item { Layout.fillHeight: true }
-            ArrivalIcon { Layout.alignment: Qt.AlignHCenter; name: "delete"; size: 56; color: AppTheme.current.mutedText }
+            VXIcon { Layout.alignment: Qt.AlignHCenter; name: "delete"; size: 56; color: AppTheme.current.mutedText }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Добавьте товары для списания"
@@ -140,7 +140,7 @@ Item {
                             height: 22
                             anchors.verticalCenter: parent.verticalCenter
                         }
-                        ArrivalIcon {
+                        VXIcon {
                             visible: !pane.ctl.posting
                             name: "delete"
                             size: 20

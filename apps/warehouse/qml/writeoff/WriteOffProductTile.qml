@@ -42,7 +42,7 @@ AbstractButton {
                 imageUrl: root.web ? String(root.photoSource) : ""
                 errorView: Component {
                     Item {
-                        ArrivalIcon { anchors.centerIn: parent; name: "box"; size: 36; color: AppTheme.current.mutedText }
+                        VXIcon { anchors.centerIn: parent; name: "box"; size: 36; color: AppTheme.current.mutedText }
                     }
                 }
             }
@@ -54,7 +54,7 @@ AbstractButton {
                 asynchronous: true
                 visible: status === Image.Ready
             }
-            ArrivalIcon {
+            VXIcon {
                 anchors.centerIn: parent
                 visible: !root.web && photo.status !== Image.Ready
                 name: "box"
@@ -71,7 +71,7 @@ AbstractButton {
                 height: 22
                 radius: 11
                 color: AppTheme.error
-                ArrivalIcon { anchors.centerIn: parent; name: "check"; size: 14; color: AppTheme.onAccent }
+                VXIcon { anchors.centerIn: parent; name: "check"; size: 14; color: AppTheme.onAccent }
             }
         }
         Label {

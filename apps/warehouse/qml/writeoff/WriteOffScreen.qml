@@ -13,14 +13,8 @@ Rectangle {
     objectName: "writeOffScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
     readonly property real windowWidth: Window.window ? Window.window.width : width
-    readonly property bool wide: windowWidth >= 900
+    readonly property bool wide: windowWidth >= AppTheme.wideWidth
 
     WriteOffScreenController {
         id: writeOffCtl
@@ -98,7 +92,7 @@ Rectangle {
                 font: AppTypography.labelLarge.font
                 color: AppTheme.errorText
             }
-            ArrivalIcon { name: "expand"; size: 22; color: AppTheme.current.onSurface }
+            VXIcon { name: "expand"; size: 22; color: AppTheme.current.onSurface }
         }
     }
 
@@ -156,7 +150,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.topMargin: 16
                 ctl: writeOffCtl
-                compact: root.windowWidth < 600
+                compact: root.windowWidth < AppTheme.mediumWidth
             }
         }
     }

@@ -374,13 +374,6 @@ std::optional<Product> findProductByBarcode(const QList<Product>& products, cons
     return std::nullopt;
 }
 
-QString formatArrivalAmount(double amount, const QString& symbol) {
-    const qint64 whole = qint64(std::trunc(amount));
-    QString digits = QString::number(std::llabs(whole));
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(' '));
-    return symbol + QLatin1Char(' ') + (whole < 0 ? QStringLiteral("-") : QString()) + digits;
-}
-
 const vx::Provider<ArrivalSession> arrivalSessionProvider{
     "arrivalSession", [](vx::Ref& ref) {
         const AuthState& auth = ref.watch(authProvider);
@@ -450,8 +443,6 @@ const vx::StateProvider<QString> arrivalCommentProvider{"arrivalComment", [](vx:
                                                             ref.watch(arrivalWarehouseIdProvider);
                                                             return QString();
                                                         }};
-const vx::StateProvider<QDateTime> scannerFocusRequestProvider{
-    "scannerFocusRequest", [](vx::Ref&) { return QDateTime::currentDateTime(); }};
 
 std::vector<qsizetype> arrivalOrder(const ProductCatalogue& catalogue, ArrivalSortType sort) {
     // The display order with equal keys in list order is the stable sort's.

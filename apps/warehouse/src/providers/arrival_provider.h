@@ -72,8 +72,6 @@ QList<Product> filterArrivalProducts(QList<Product> products, const QString& sea
                                      ArrivalSortType sort);
 // The first product of the list whose barcode equals the code exactly.
 std::optional<Product> findProductByBarcode(const QList<Product>& products, const QString& code);
-// The symbol, a blank, then the whole amount with space-grouped thousands (fraction dropped).
-QString formatArrivalAmount(double amount, const QString& symbol);
 
 extern const vx::Provider<ArrivalSession> arrivalSessionProvider;
 extern const vx::NotifierProvider<CurrentArrivalNotifier> currentArrivalProvider;
@@ -84,7 +82,6 @@ extern const vx::StateProvider<QString> arrivalSearchQueryProvider;
 extern const vx::StateProvider<SearchType> arrivalSearchTypeProvider;
 extern const vx::StateProvider<ArrivalSortType> arrivalSortProvider;
 extern const vx::StateProvider<QString> arrivalCommentProvider;
-extern const vx::StateProvider<QDateTime> scannerFocusRequestProvider;
 // The catalogue of arrivalAllProductsProvider with its search keys, built on a pool thread once per
 // load, and its row order under the chosen sort, sorted once per sort change; a keystroke only walks it.
 extern const vx::FutureProvider<std::shared_ptr<const ProductCatalogue>> arrivalCatalogueProvider;

@@ -1,6 +1,7 @@
 #include "providers/currency_provider.h"
 
 #include "app/error_hooks.h"
+#include "common/money.h"
 #include "models/record_json.h"
 
 #include <QJsonDocument>
@@ -37,17 +38,6 @@ const CurrencyInfo& info(AppCurrency currency) {
     for (const auto& c : kCurrencies)
         if (c.currency == currency) return c;
     return kCurrencies[0];
-}
-
-// "1234567" → "1 234 567"; only digit runs are grouped, so decimals after a point stay whole.
-QString groupThousands(QString digits) {
-    static const QRegularExpression re(QStringLiteral("([0-9]{1,3})(?=([0-9]{3})+(?![0-9]))"));
-    return digits.replace(re, QStringLiteral("\\1 "));
-}
-
-QString dropNegativeZero(const QString& number) {
-    static const QRegularExpression negativeZero(QStringLiteral("^-0(\\.0+)?$"));
-    return negativeZero.match(number).hasMatch() ? number.mid(1) : number;
 }
 
 }  // namespace
@@ -131,16 +121,18 @@ double convertFromKGS(double amountKgs, AppCurrency currency, const ExchangeRate
 }
 
 QString formatPrice(double amount, const QString& symbol) {
-    const QString whole = dropNegativeZero(QString::number(std::trunc(amount), 'f', 0));
-    return groupThousands(whole) + QLatin1Char(' ') + symbol;
+    return formatMoney(amount, MoneyFormat::symbolLast(symbol));
 }
 
 QString formatPriceConverted(double amountKgs, AppCurrency currency,
                              const std::optional<ExchangeRates>& rates) {
     if (currency == AppCurrency::kgs || !rates) return formatPrice(amountKgs, currencySymbol(currency));
     const double converted = convertFromKGS(amountKgs, currency, *rates);
-    const QString fixed = dropNegativeZero(QString::number(converted, 'f', 2));
-    return groupThousands(fixed) + QLatin1Char(' ') + currencySymbol(currency);
+    return formatMoney(converted, MoneyFormat::fixed(2, currencySymbol(currency)));
+}
+
+QString moneyText(const PriceFormatter& format, double amountKgs) {
+    return format ? format(amountKgs) : formatPrice(amountKgs, currencySymbol(AppCurrency::kgs));
 }
 
 ExchangeRatesNotifier::ExchangeRatesNotifier(Preferences* preferences, QUrl ratesUrl,

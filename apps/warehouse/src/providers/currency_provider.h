@@ -68,7 +68,7 @@ private:
 QMap<QString, double> parseDailyRates(const QString& text);
 
 double convertFromKGS(double amountKgs, AppCurrency currency, const ExchangeRates& rates);
-// Whole part (cut toward zero) with space-grouped thousands, a space and the symbol; never "-0".
+// Whole units (rounded half away from zero) with space-grouped thousands, a space and the symbol.
 QString formatPrice(double amount, const QString& symbol);
 // Converted with two decimals when rates are given and the currency is not som; else formatPrice.
 QString formatPriceConverted(double amountKgs, AppCurrency currency,
@@ -118,6 +118,10 @@ inline const vx::NotifierProvider<ExchangeRatesNotifier> exchangeRatesProvider{
     }};
 
 using PriceFormatter = std::function<QString(double amountKgs)>;
+
+// The amount as `format` writes it; without one (before a screen has read the provider), as
+// formatPrice in som.
+QString moneyText(const PriceFormatter& format, double amountKgs);
 
 // A new function whenever the currency or the rates change.
 inline const vx::Provider<PriceFormatter> priceFormatterProvider{

@@ -1,5 +1,6 @@
 #include "screens/arrival/arrival_screen_controller.h"
 
+#include "common/money.h"
 #include "common/number_input.h"
 #include "providers/currency_provider.h"
 #include "screens/arrival/quick_create_controller.h"
@@ -47,8 +48,6 @@ void ArrivalScreenController::attached(vx::ProviderContainer* container) {
         m_comment = comment;
         emit commentChanged();
     }));
-    m_subscriptions.push_back(
-        c.listen(scannerFocusRequestProvider, [this](const QDateTime&) { emit focusSearchRequested(); }));
     m_subscriptions.push_back(c.listen(currencyProvider, [this](const AppCurrency& currency) {
         m_symbol = currencySymbol(currency);
         refreshCatalogue();
@@ -111,12 +110,7 @@ void ArrivalScreenController::refreshDraft() {
 }
 
 void ArrivalScreenController::requestFocus() {
-    if (!m_container) return;
-    // Every new value is one request, so two requests within a millisecond must still differ.
-    const QDateTime last = m_container->read(scannerFocusRequestProvider);
-    QDateTime now = QDateTime::currentDateTime();
-    if (now <= last) now = last.addMSecs(1);
-    m_container->setState(scannerFocusRequestProvider, now);
+    emit focusSearchRequested();
 }
 
 QString ArrivalScreenController::searchHint() const {
@@ -163,7 +157,7 @@ QString ArrivalScreenController::countsText() const {
 }
 
 QString ArrivalScreenController::totalText() const {
-    return formatArrivalAmount(m_total, m_symbol);
+    return formatMoney(m_total, MoneyFormat::symbolFirst(m_symbol));
 }
 
 bool ArrivalScreenController::posting() const {

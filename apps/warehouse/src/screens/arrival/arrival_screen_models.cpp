@@ -1,17 +1,12 @@
 #include "screens/arrival/arrival_screen_models.h"
 
+#include "common/money.h"
 #include "common/number_input.h"
 #include "providers/arrival_provider.h"
 
 #include <QLocale>
 
 namespace velkaro::arrival {
-
-QString priceFieldText(double price) {
-    QString text = numberFieldText(price);
-    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
-    return text;
-}
 
 QString lineSubtitle(const ArrivalItem& item) {
     if (item.productBarcode() && !item.productBarcode()->isEmpty()) return *item.productBarcode();
@@ -22,7 +17,7 @@ QString lineSubtitle(const ArrivalItem& item) {
 ArrivalProductModel::ArrivalProductModel(QObject* parent)
     : ProductTiles("costText",
                    [](const Product& p, const QString& symbol) {
-                       return formatArrivalAmount(p.costPrice().value_or(0.0), symbol);
+                       return formatMoney(p.costPrice().value_or(0.0), MoneyFormat::symbolFirst(symbol));
                    },
                    parent) {}
 
@@ -45,11 +40,11 @@ QVariant ArrivalLineModel::data(const QModelIndex& index, int role) const {
         case QuantityRole:
             return item.quantity();
         case CostFieldRole:
-            return priceFieldText(item.costPrice());
+            return numberFieldText(item.costPrice());
         case SellingFieldRole:
-            return priceFieldText(item.sellingPrice());
+            return numberFieldText(item.sellingPrice());
         case TotalTextRole:
-            return formatArrivalAmount(item.quantity() * item.costPrice(), m_symbol);
+            return formatMoney(item.quantity() * item.costPrice(), MoneyFormat::symbolFirst(m_symbol));
         default:
             return {};
     }

@@ -6,8 +6,8 @@
 
 #include "models/arrival.h"
 #include "models/product.h"
-#include "screens/inventory/line_rows.h"
-#include "screens/inventory/product_tile_model.h"
+#include "screens/common/line_rows.h"
+#include "screens/common/product_tile_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -15,18 +15,16 @@
 
 namespace velkaro::arrival {
 
-// A price field's text: the price as a decimal number with at least one decimal (150 → "150.0").
-QString priceFieldText(double price);
 // Under a line's name: its barcode, else its SKU, else nothing.
 QString lineSubtitle(const ArrivalItem& item);
 
-class ArrivalProductModel : public inventory::ProductTiles<FilteredInventory> {
+class ArrivalProductModel : public velkaro::ProductTiles<FilteredInventory> {
 public:
     explicit ArrivalProductModel(QObject* parent = nullptr);
 };
 
 // The draft's lines.
-class ArrivalLineModel : public inventory::LineRows<ArrivalItem> {
+class ArrivalLineModel : public velkaro::LineRows<ArrivalItem> {
     Q_OBJECT
 public:
     enum Role {

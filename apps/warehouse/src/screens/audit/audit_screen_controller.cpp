@@ -1,10 +1,11 @@
 #include "screens/audit/audit_screen_controller.h"
 
+#include "common/money.h"
 #include "data/power_sync_db.h"
 #include "providers/audit_provider.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
-#include "screens/writeoff/write_off_item.h"
+#include "screens/common/picked_photos.h"
 #include "utils/snack_bar.h"
 
 #include <QPointer>
@@ -126,7 +127,7 @@ QVariant AuditLineModel::data(const QModelIndex& index, int role) const {
         case PhotoRole: {
             QString address = item.productImageUrl().value_or(QString());
             if (address.isEmpty()) address = m_fallback.value(item.productId());
-            return writeoff::photoSource(address);
+            return velkaro::photoSource(address);
         }
         case ExpectedRole: return item.snapshotQuantity() + item.movementsDuringAudit();
         case HasCountRole: return item.actualQuantity().has_value();
@@ -194,7 +195,7 @@ double AuditScreenController::progress() const {
 }
 
 QString AuditScreenController::lossesText() const {
-    return writeoff::amountText(m_audit ? m_audit->totalShortageValue() : 0.0, m_symbol);
+    return formatMoney(m_audit ? m_audit->totalShortageValue() : 0.0, MoneyFormat::symbolFirst(m_symbol));
 }
 
 void AuditScreenController::auditUpdated() {

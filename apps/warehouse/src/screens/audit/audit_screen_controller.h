@@ -8,6 +8,7 @@
 #include "app/screen_controller.h"
 #include "models/audit.h"
 #include "state/provider.h"
+#include "theme/app_theme.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
@@ -86,7 +87,7 @@ public:
 
     int windowWidth() const { return m_width; }
     void setWindowWidth(int width);
-    bool narrow() const { return m_width > 0 && m_width < 600; }
+    bool narrow() const { return m_width > 0 && m_width < AppTheme::mediumWidth(); }
     bool held() const { return m_audit.has_value(); }
     bool busy() const { return m_starting || m_completing; }
     bool resumeVisible() const { return !m_resumeText.isEmpty(); }

@@ -1,5 +1,7 @@
 #include "screens/clients/clients_format.h"
 
+#include "common/money.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
@@ -23,18 +25,12 @@ double number(const QVariant& v) {
 }  // namespace
 
 QString fmtNum(double value) {
-    const qint64 cents = std::llround(std::abs(value) * 100.0);
-    const bool negative = value < 0 && cents != 0;
-    QString whole = QString::number(cents / 100);
-    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QChar(0x00A0));
-    QString text = (negative ? QStringLiteral("-") : QString()) + whole;
-    const int frac = int(cents % 100);
-    if (frac != 0) {
-        QString digits = QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
-        if (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-        text += QLatin1Char(',') + digits;
-    }
-    return text + QStringLiteral(" KGS");
+    MoneyFormat format;
+    format.symbol = QStringLiteral("KGS");
+    format.maxDecimals = 2;
+    format.groupSeparator = QChar(0x00A0);
+    format.decimalPoint = QLatin1Char(',');
+    return formatMoney(value, format);
 }
 
 QString fmtDate(const QVariant& createdAt) {

@@ -1,7 +1,9 @@
 #include "screens/dashboard/dashboard_rules.h"
 
 #include "models/record_json.h"
-#include "screens/reports/journal_format.h"
+#include "providers/currency_provider.h"
+#include "screens/common/journal_format.h"
+#include "theme/app_theme.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -22,7 +24,7 @@ Layout layoutFor(double width) {
         l.sideBySide = true;
         l.halfWidthAlerts = true;
         l.bottomSpace = 0;
-    } else if (width >= 600) {
+    } else if (width >= AppTheme::mediumWidth()) {
         l.kind = LayoutKind::Medium;
         l.margin = 16;
         l.quickActionColumns = 4;
@@ -60,7 +62,7 @@ ChangeBadge changeBadge(const QString& label, double change, const QString& comp
 }
 
 QString kpiValueText(double value, bool isMoney, const std::function<QString(double)>& money) {
-    if (isMoney) return money ? money(value) : QString::number(value, 'f', 2);
+    if (isMoney) return moneyText(money, value);
     return QString::number(static_cast<long long>(std::trunc(value)));
 }
 
@@ -282,11 +284,11 @@ OpsMark opsMark(const QString& type) {
 
 QString opsAmountText(const JournalEntry& entry, const std::function<QString(double)>& money) {
     if (entry.type == u"audit") return QString::number(entry.itemsCount) + QStringLiteral(" поз.");
-    return money ? money(entry.total) : QString::number(entry.total, 'f', 2);
+    return moneyText(money, entry.total);
 }
 
 QList<InfoLine> opsDetails(const JournalEntry& e, const std::function<QString(double)>& money) {
-    const auto amount = [&money](double v) { return money ? money(v) : QString::number(v, 'f', 2); };
+    const auto amount = [&money](double v) { return moneyText(money, v); };
     QList<InfoLine> lines{{QStringLiteral("Сотрудник"), e.employeeName}};
     if (e.type == u"sale") {
         lines.append({QStringLiteral("Оплата"), reports::paymentMethodLabel(e.paymentMethod)});

@@ -197,10 +197,6 @@ void DashboardScreenController::attached(vx::ProviderContainer* container) {
         }
 }
 
-QString DashboardScreenController::money(double value) const {
-    return m_format ? m_format(value) : QString::number(value, 'f', 2);
-}
-
 QVariantList DashboardScreenController::quickActions() const {
     const auto action = [](const char* label, const char* route, const char* icon, std::uint32_t color) {
         return QVariantMap{{QStringLiteral("label"), QString::fromUtf8(label)},
@@ -221,7 +217,7 @@ QVariantList DashboardScreenController::expanded() const {
 }
 
 QString DashboardScreenController::totalText() const {
-    return money(m_total);
+    return moneyText(m_format, m_total);
 }
 
 QVariantMap DashboardScreenController::layout(double width) const {
@@ -293,7 +289,7 @@ void DashboardScreenController::rebuildBreakdown() {
     QVariantList parts;
     for (const ExpensePart& p : expenseParts(b, m_arrivalAsExpense))
         parts << QVariantMap{{QStringLiteral("label"), p.label},
-                             {QStringLiteral("amountText"), money(p.amount)},
+                             {QStringLiteral("amountText"), moneyText(m_format, p.amount)},
                              {QStringLiteral("color"), argb(p.color)},
                              {QStringLiteral("weight"), p.weight}};
 
@@ -304,7 +300,7 @@ void DashboardScreenController::rebuildBreakdown() {
                               {QStringLiteral("name"), p.productName},
                               {QStringLiteral("marginText"), marginText(p.marginPercent)},
                               {QStringLiteral("marginTone"), toneOf(marginTone(p.marginPercent))},
-                              {QStringLiteral("profitText"), money(p.profit)}};
+                              {QStringLiteral("profitText"), moneyText(m_format, p.profit)}};
 
     QVariantList sold;
     position = 0;
@@ -318,18 +314,18 @@ void DashboardScreenController::rebuildBreakdown() {
         const int n = static_cast<int>(b.saleAmounts.size());
         QVariantList stats{
             QVariantMap{{QStringLiteral("label"), QStringLiteral("Макс. чек")},
-                        {QStringLiteral("valueText"), money(b.saleAmounts.first())},
+                        {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts.first())},
                         {QStringLiteral("color"), argb(kGreen)}},
             QVariantMap{{QStringLiteral("label"), QStringLiteral("Мин. чек")},
-                        {QStringLiteral("valueText"), money(b.saleAmounts.last())},
+                        {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts.last())},
                         {QStringLiteral("color"), argb(kAmber)}}};
         if (const std::optional<int> median = medianIndex(n))
             stats << QVariantMap{{QStringLiteral("label"), QStringLiteral("Медиана")},
-                                 {QStringLiteral("valueText"), money(b.saleAmounts[*median])},
+                                 {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts[*median])},
                                  {QStringLiteral("color"), argb(kBlue)}};
-        avg = {{QStringLiteral("revenueText"), money(b.totalRevenue)},
+        avg = {{QStringLiteral("revenueText"), moneyText(m_format, b.totalRevenue)},
                {QStringLiteral("countText"), countedNoun(b.salesCount, nouns::sale)},
-               {QStringLiteral("avgText"), money(b.salesCount > 0 ? b.totalRevenue / b.salesCount : 0.0)},
+               {QStringLiteral("avgText"), moneyText(m_format, b.salesCount > 0 ? b.totalRevenue / b.salesCount : 0.0)},
                {QStringLiteral("stats"), stats}};
     }
 
@@ -340,7 +336,7 @@ void DashboardScreenController::rebuildBreakdown() {
             {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("?") : name},
             {QStringLiteral("countsText"), wholeNumber(row.value(QStringLiteral("actual"))) + QStringLiteral("/") +
                                                wholeNumber(row.value(QStringLiteral("expected")))},
-            {QStringLiteral("lossText"), QStringLiteral("-") + money(row.value(QStringLiteral("loss")).toDouble())}};
+            {QStringLiteral("lossText"), QStringLiteral("-") + moneyText(m_format, row.value(QStringLiteral("loss")).toDouble())}};
     }
 
     m_breakdownView = {{QStringLiteral("expenseParts"), parts},
@@ -356,7 +352,7 @@ void DashboardScreenController::rebuildChart() {
     for (const ChartPoint& p : m_chart)
         m_chartView << QVariantMap{{QStringLiteral("label"), p.label},
                                    {QStringLiteral("value"), p.value},
-                                   {QStringLiteral("valueText"), money(p.value)}};
+                                   {QStringLiteral("valueText"), moneyText(m_format, p.value)}};
     emit chartChanged();
 }
 
@@ -369,9 +365,9 @@ void DashboardScreenController::rebuildGoodsRows() {
         goods << QVariantMap{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name},
                              {QStringLiteral("qtyText"), pieces(row.value(QStringLiteral("qty")))},
                              {QStringLiteral("whenText"), goodsSoldWhen(row.value(QStringLiteral("last_sold_at")))},
-                             {QStringLiteral("totalText"), money(row.value(QStringLiteral("total")).toDouble())},
+                             {QStringLiteral("totalText"), moneyText(m_format, row.value(QStringLiteral("total")).toDouble())},
                              {QStringLiteral("costText"), QStringLiteral("Себест: ") +
-                                                              money(row.value(QStringLiteral("total_cost")).toDouble())},
+                                                              moneyText(m_format, row.value(QStringLiteral("total_cost")).toDouble())},
                              {QStringLiteral("executor"), QString()},
                              {QStringLiteral("tinted"), rankTinted(static_cast<int>(goods.size()))}};
     }
@@ -383,7 +379,7 @@ void DashboardScreenController::rebuildGoodsRows() {
         services << QVariantMap{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name},
                                 {QStringLiteral("qtyText"), pieces(row.value(QStringLiteral("qty")))},
                                 {QStringLiteral("whenText"), serviceSoldWhen(row.value(QStringLiteral("last_sold_at")))},
-                                {QStringLiteral("totalText"), money(row.value(QStringLiteral("total")).toDouble())},
+                                {QStringLiteral("totalText"), moneyText(m_format, row.value(QStringLiteral("total")).toDouble())},
                                 {QStringLiteral("costText"), QString()},
                                 {QStringLiteral("executor"), row.value(QStringLiteral("executor_name")).toString()},
                                 {QStringLiteral("tinted"), rankTinted(static_cast<int>(services.size()))}};
@@ -392,15 +388,15 @@ void DashboardScreenController::rebuildGoodsRows() {
 }
 
 QVariantMap DashboardScreenController::goods() const {
-    return {{QStringLiteral("totalText"), money(m_goods.goodsTotal)},
-            {QStringLiteral("profitText"), QStringLiteral("Прибыль: ") + money(m_goods.goodsProfit)},
+    return {{QStringLiteral("totalText"), moneyText(m_format, m_goods.goodsTotal)},
+            {QStringLiteral("profitText"), QStringLiteral("Прибыль: ") + moneyText(m_format, m_goods.goodsProfit)},
             {QStringLiteral("profitColor"), argb(profitColor(m_goods.goodsProfit))},
             {QStringLiteral("canExpand"), !m_goods.goodsList.isEmpty()},
             {QStringLiteral("expanded"), m_goodsExpanded}};
 }
 
 QVariantMap DashboardScreenController::services() const {
-    return {{QStringLiteral("totalText"), money(m_goods.servicesTotal)},
+    return {{QStringLiteral("totalText"), moneyText(m_format, m_goods.servicesTotal)},
             {QStringLiteral("canExpand"), !m_goods.servicesList.isEmpty()},
             {QStringLiteral("expanded"), m_servicesExpanded}};
 }
@@ -429,8 +425,8 @@ QVariantList DashboardScreenController::topProducts() const {
                             {QStringLiteral("name"), p.productName},
                             {QStringLiteral("qtyText"), QString::number(p.totalQty) + QStringLiteral(" шт")},
                             {QStringLiteral("opened"), i == m_topOpened},
-                            {QStringLiteral("revenueText"), money(p.revenue)},
-                            {QStringLiteral("profitText"), money(p.profit)},
+                            {QStringLiteral("revenueText"), moneyText(m_format, p.revenue)},
+                            {QStringLiteral("profitText"), moneyText(m_format, p.profit)},
                             {QStringLiteral("marginText"), marginLine(p.marginPercent)},
                             {QStringLiteral("lastSoldText"), formatDate(p.lastSold)}};
     }
@@ -449,7 +445,7 @@ QVariantList DashboardScreenController::topClients() const {
         rows << QVariantMap{{QStringLiteral("place"), i + 1},
                             {QStringLiteral("tinted"), rankTinted(i)},
                             {QStringLiteral("name"), c.clientName},
-                            {QStringLiteral("spentText"), money(c.totalSpent)},
+                            {QStringLiteral("spentText"), moneyText(m_format, c.totalSpent)},
                             {QStringLiteral("countText"), QString::number(c.purchasesCount) + QStringLiteral(" покупок")},
                             {QStringLiteral("dateText"), clientDateText(c.lastPurchaseAt)}};
     }
@@ -513,7 +509,7 @@ void DashboardScreenController::followOps() {
 }
 
 void DashboardScreenController::rebuildOps() {
-    const auto format = [this](double v) { return money(v); };
+    const auto format = [this](double v) { return moneyText(m_format, v); };
     QList<QVariantMap> rows;
     const int shown = std::min(m_opsVisible, static_cast<int>(m_ops.entries.size()));
     for (int i = 0; i < shown; ++i) {

@@ -10,8 +10,8 @@
 #include "data/dashboard_records.h"
 #include "data/journal_entry.h"
 #include "providers/currency_provider.h"
-#include "screens/dashboard/dashboard_rows_model.h"
 #include "screens/common/period_filter.h"
+#include "screens/dashboard/dashboard_rows_model.h"
 #include "screens/dashboard/dashboard_rules.h"
 #include "state/provider.h"
 #include "widgets/compact_date_range_dialog.h"
@@ -202,7 +202,6 @@ private:
     void rebuildGoodsRows();
     void followOps();
     void rebuildOps();
-    QString money(double value) const;
 
     std::vector<vx::Subscription> m_subscriptions;
     vx::Subscription m_breakdownSub;

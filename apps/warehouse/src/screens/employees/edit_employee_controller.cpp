@@ -3,7 +3,7 @@
 #include "common/number_input.h"
 #include "providers/employee_provider.h"
 #include "providers/staff_rights_provider.h"
-#include "screens/staff/staff_format.h"
+#include "screens/common/staff_format.h"
 
 namespace velkaro::employees {
 

@@ -101,10 +101,6 @@ void EmployeeProfileController::release() {
     m_expensesSubscription.close();
 }
 
-QString EmployeeProfileController::money(double amount) const {
-    return m_money ? m_money(amount) : formatPrice(amount, currencySymbol(AppCurrency::kgs));
-}
-
 QString EmployeeProfileController::initialsText() const {
     return initials(m_employee.name());
 }
@@ -202,7 +198,7 @@ QString EmployeeProfileController::salesCountText() const {
 }
 
 QString EmployeeProfileController::revenueText() const {
-    return money(number(m_activity.value(QStringLiteral("totalRevenue"))));
+    return moneyText(m_money, number(m_activity.value(QStringLiteral("totalRevenue"))));
 }
 
 QVariantList EmployeeProfileController::topItems() const {
@@ -212,7 +208,7 @@ QVariantList EmployeeProfileController::topItems() const {
         const QString name = item.value(QStringLiteral("product_name")).toString();
         items << QVariantMap{{QStringLiteral("qty"), quantityText(item.value(QStringLiteral("total_qty")))},
                              {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("Неизвестно") : name},
-                             {QStringLiteral("sum"), money(number(item.value(QStringLiteral("total_sum"))))}};
+                             {QStringLiteral("sum"), moneyText(m_money, number(item.value(QStringLiteral("total_sum"))))}};
     }
     return items;
 }
@@ -226,7 +222,7 @@ QVariantList EmployeeProfileController::expenses() const {
                             {QStringLiteral("comment"), row.value(QStringLiteral("comment")).toString()},
                             {QStringLiteral("date"), expenseDateLine(row.value(QStringLiteral("created_at")))},
                             {QStringLiteral("amountText"),
-                             QStringLiteral("-") + money(number(row.value(QStringLiteral("amount"))))}};
+                             QStringLiteral("-") + moneyText(m_money, number(row.value(QStringLiteral("amount"))))}};
     }
     return rows;
 }
@@ -236,7 +232,7 @@ QString EmployeeProfileController::expensesTotalText() const {
     for (const QVariantMap& row : m_expenses)
         if (!m_removed.contains(row.value(QStringLiteral("id")).toString()))
             total += number(row.value(QStringLiteral("amount")));
-    return money(total);
+    return moneyText(m_money, total);
 }
 
 QString EmployeeProfileController::expensesCountText() const {
@@ -273,7 +269,7 @@ QString EmployeeProfileController::removeQuestion(const QString& expenseId) cons
     double amount = 0;
     for (const QVariantMap& row : m_expenses)
         if (row.value(QStringLiteral("id")).toString() == expenseId) amount = number(row.value(QStringLiteral("amount")));
-    return QStringLiteral("Вы уверены, что хотите удалить этот расход на сумму ") + money(amount) + QStringLiteral("?");
+    return QStringLiteral("Вы уверены, что хотите удалить этот расход на сумму ") + moneyText(m_money, amount) + QStringLiteral("?");
 }
 
 void EmployeeProfileController::removeExpense(const QString& expenseId) {

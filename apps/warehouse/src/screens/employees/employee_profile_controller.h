@@ -129,7 +129,6 @@ private:
     void followActivity();
     void followExpenses();
     QString who() const;
-    QString money(double amount) const;
 
     Employee m_employee;
     std::vector<vx::Subscription> m_subscriptions;

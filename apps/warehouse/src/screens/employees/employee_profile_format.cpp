@@ -2,6 +2,7 @@
 
 #include "common/counted_noun.h"
 #include "models/record_json.h"
+#include "providers/currency_provider.h"
 
 #include <QRegularExpression>
 
@@ -83,7 +84,7 @@ QString salaryRateLabel(const Employee& employee, const PriceFormatter& money) {
     // A percent is no sum of money: it is neither converted nor cut to its whole part.
     if (type == SalaryType::percentSales || type == SalaryType::percentServices)
         return QString::number(amount, 'g', 15) + QStringLiteral("%");
-    return money ? money(amount) : formatPrice(amount, currencySymbol(AppCurrency::kgs));
+    return moneyText(money, amount);
 }
 
 QString accrualLabel(bool automatic) {

@@ -1,20 +1,14 @@
 #include "screens/inventory/edit_product_controller.h"
 
 #include "common/error_text.h"
-#include "common/ids.h"
 #include "common/number_input.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
 #include "data/storage/supabase_storage_helper.h"
-#include "screens/inventory/inventory_format.h"
-#include "screens/inventory/picked_photos.h"
 #include "providers/inventory_provider.h"
+#include "screens/common/picked_photos.h"
+#include "screens/inventory/inventory_format.h"
 #include "utils/snack_bar.h"
-
-#include <QDir>
-#include <QImage>
-#include <QImageReader>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <exception>
@@ -24,8 +18,6 @@ namespace velkaro::inventory {
 
 namespace {
 
-constexpr int kMaxPhotoSide = 1024;
-constexpr int kPhotoQuality = 85;
 
 struct Upload {
     QString url;
@@ -98,7 +90,7 @@ EditProductController::EditProductController(vx::ProviderContainer* container, P
 }
 
 QUrl EditProductController::photoSource() const {
-    return inventory::photoSource(m_photo.value_or(QString()));
+    return velkaro::photoSource(m_photo.value_or(QString()));
 }
 
 QString EditProductController::deleteQuestion() const {
@@ -138,26 +130,12 @@ void EditProductController::chooseCamera() {
 
 void EditProductController::galleryPicked(const QUrl& file) {
     if (!file.isLocalFile()) return;  // a cancelled pick
-    QImageReader reader(file.toLocalFile());
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        galleryFailed(reader.errorString());
+    const PickedPhoto photo = reencodePickedPhoto(file.toLocalFile());
+    if (!photo.error.isEmpty()) {
+        galleryFailed(photo.error);
         return;
     }
-    if (image.width() > kMaxPhotoSide || image.height() > kMaxPhotoSide)
-        image = image.scaled(kMaxPhotoSide, kMaxPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString dir =
-        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/velkaro-photos");
-    QDir().mkpath(dir);
-    const QString path =
-        dir + QLatin1Char('/') + newUuid() + QStringLiteral(".jpg");
-    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPEG", kPhotoQuality)) {
-        galleryFailed(QStringLiteral("не удалось сохранить изображение"));
-        return;
-    }
-    rememberPickedPhoto(path);
-    m_photo = path;
+    m_photo = photo.path;
     emit changed();
 }
 

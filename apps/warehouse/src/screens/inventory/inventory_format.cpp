@@ -6,16 +6,6 @@
 
 namespace velkaro::inventory {
 
-QString _fmt(double amount) {
-    const qint64 whole = std::isfinite(amount) ? static_cast<qint64>(std::trunc(amount)) : 0;
-    static const QRegularExpression groups(QStringLiteral("(\\d{1,3})(?=(\\d{3})+(?!\\d))"));
-    return QString::number(whole).replace(groups, QStringLiteral("\\1 "));
-}
-
-QString money(const QString& symbol, double amount) {
-    return symbol + QLatin1Char(' ') + _fmt(amount);
-}
-
 QString zoneLabel(StockZone zone) {
     switch (zone) {
         case StockZone::critical:

@@ -13,11 +13,6 @@
 
 namespace velkaro::inventory {
 
-// The whole part (cut toward zero) with a space in front of every full group of three digits.
-QString _fmt(double amount);
-// The currency symbol, a space, then _fmt(amount).
-QString money(const QString& symbol, double amount);
-
 QString zoneLabel(StockZone zone);
 QColor zoneColor(StockZone zone);
 

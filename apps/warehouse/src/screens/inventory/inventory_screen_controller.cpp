@@ -1,7 +1,7 @@
 #include "screens/inventory/inventory_screen_controller.h"
 
 #include "common/counted_noun.h"
-#include "providers/currency_provider.h"
+#include "common/money.h"
 #include "screens/inventory/edit_product_controller.h"
 #include "screens/inventory/inventory_format.h"
 
@@ -60,9 +60,9 @@ void InventoryScreenController::refreshHeader() {
 
     m_showTotals = listReady;
     const Totals totals = totalsOf(products);
-    m_costTotalText = money(m_symbol, totals.cost);
-    m_sellingTotalText = money(m_symbol, totals.selling);
-    m_profitTotalText = money(m_symbol, totals.profit());
+    m_costTotalText = formatMoney(totals.cost, MoneyFormat::symbolFirst(m_symbol));
+    m_sellingTotalText = formatMoney(totals.selling, MoneyFormat::symbolFirst(m_symbol));
+    m_profitTotalText = formatMoney(totals.profit(), MoneyFormat::symbolFirst(m_symbol));
     m_totalMarginText =
         QStringLiteral("Маржа ") + QString::number(totals.marginPercent(), 'f', 1) + QLatin1Char('%');
 
@@ -87,8 +87,8 @@ void InventoryScreenController::refreshHeader() {
             QString tooltip = category.name();
             if (listReady) {
                 const Totals t = totalsOf(products, category.id());
-                tooltip += QStringLiteral("\nЗакупка: ") + money(m_symbol, t.cost) +
-                           QStringLiteral("\nПродажа: ") + money(m_symbol, t.selling);
+                tooltip += QStringLiteral("\nЗакупка: ") + formatMoney(t.cost, MoneyFormat::symbolFirst(m_symbol)) +
+                           QStringLiteral("\nПродажа: ") + formatMoney(t.selling, MoneyFormat::symbolFirst(m_symbol));
             }
             m_categoryChips.append(QVariantMap{{"id", category.id()},
                                                {"label", category.name()},
@@ -101,9 +101,9 @@ void InventoryScreenController::refreshHeader() {
     if (m_showCategoryBar) {
         const Totals t = totalsOf(products, selected);
         m_categoryBarTitle = selectedName + QStringLiteral(" · ") + countedNoun(t.count, nouns::product);
-        m_categoryBarCost = QStringLiteral("Закуп: ") + money(m_symbol, t.cost);
-        m_categoryBarSelling = QStringLiteral("Продажа: ") + money(m_symbol, t.selling);
-        m_categoryBarProfit = QStringLiteral("Прибыль: ") + money(m_symbol, t.profit());
+        m_categoryBarCost = QStringLiteral("Закуп: ") + formatMoney(t.cost, MoneyFormat::symbolFirst(m_symbol));
+        m_categoryBarSelling = QStringLiteral("Продажа: ") + formatMoney(t.selling, MoneyFormat::symbolFirst(m_symbol));
+        m_categoryBarProfit = QStringLiteral("Прибыль: ") + formatMoney(t.profit(), MoneyFormat::symbolFirst(m_symbol));
     }
 
     const InventorySortField field = c.read(inventorySortFieldProvider);

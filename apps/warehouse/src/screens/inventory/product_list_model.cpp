@@ -1,9 +1,10 @@
 #include "screens/inventory/product_list_model.h"
 
-#include <vector>
-
+#include "common/money.h"
+#include "screens/common/picked_photos.h"
 #include "screens/inventory/inventory_format.h"
-#include "screens/inventory/picked_photos.h"
+
+#include <vector>
 
 namespace velkaro::inventory {
 
@@ -73,9 +74,9 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
         case CategoryNameRole:
             return m_categoryNames.value(p.categoryId(), QStringLiteral("Без категории"));
         case PriceTextRole:
-            return money(m_symbol, p.sellingPrice());
+            return formatMoney(p.sellingPrice(), MoneyFormat::symbolFirst(m_symbol));
         case CostTextRole:
-            return p.costPrice() ? QStringLiteral("Закуп: ") + money(m_symbol, *p.costPrice()) : QString();
+            return p.costPrice() ? QStringLiteral("Закуп: ") + formatMoney(*p.costPrice(), MoneyFormat::symbolFirst(m_symbol)) : QString();
         case BadgeTextRole:
             return stockBadge(p);
         case ZoneColorRole:

@@ -1,6 +1,7 @@
 #include "screens/reports/operation_detail.h"
 
-#include "screens/reports/journal_format.h"
+#include "providers/currency_provider.h"
+#include "screens/common/journal_format.h"
 
 #include <QVariantList>
 
@@ -37,7 +38,7 @@ QList<QVariantMap> itemsOf(const QVariantMap& detail) {
 
 QList<DetailLine> detailLines(const JournalEntry& e, const std::optional<QVariantMap>& detail,
                               const PriceFormatter& format) {
-    const auto money = [&format](double v) { return format ? format(v) : QString::number(v, 'f', 2); };
+    const auto money = [&format](double v) { return moneyText(format, v); };
     QList<DetailLine> lines;
     lines.append({QStringLiteral("Статус"), entryStatusLabel(e)});
     QString employee = detail ? text(detail->value(QStringLiteral("employee_name"))) : QString();
@@ -102,7 +103,7 @@ QList<DetailLine> detailLines(const JournalEntry& e, const std::optional<QVarian
 std::optional<DetailTable> detailTable(const JournalEntry& e, const std::optional<QVariantMap>& detail,
                                        const PriceFormatter& format) {
     if (!detail) return std::nullopt;
-    const auto money = [&format](double v) { return format ? format(v) : QString::number(v, 'f', 2); };
+    const auto money = [&format](double v) { return moneyText(format, v); };
     const QList<QVariantMap> items = itemsOf(*detail);
     DetailTable t;
     if (e.type == QLatin1String("sale") || e.type == QLatin1String("income")) {

@@ -144,15 +144,11 @@ void ReportsScreenController::attached(vx::ProviderContainer* container) {
     }
 }
 
-QString ReportsScreenController::money(double value) const {
-    return m_format ? m_format(value) : QString::number(value, 'f', 2);
-}
-
 void ReportsScreenController::rebuildSearchable() {
     m_searchable.clear();
     m_searchable.reserve(m_entries.size());
     for (const JournalEntry& e : m_entries)
-        m_searchable.append({e, e.title.toLower(), e.employeeName.toLower(), money(e.total).toLower()});
+        m_searchable.append({e, e.title.toLower(), e.employeeName.toLower(), moneyText(m_format, e.total).toLower()});
     refilter();
 }
 
@@ -173,7 +169,7 @@ void ReportsScreenController::rebuildRows() {
         if (e.clientName) subtitle += QStringLiteral(" • ") + *e.clientName;
         QString debt;
         if (e.type == QLatin1String("sale") && e.receivedAmount && *e.receivedAmount < e.total)
-            debt = QStringLiteral("Долг: ") + money(e.total - *e.receivedAmount);
+            debt = QStringLiteral("Долг: ") + moneyText(m_format, e.total - *e.receivedAmount);
         const bool audit = e.type == QLatin1String("audit");
         const bool deleted = e.status == QLatin1String("deleted");
         m_rows.append(QVariantMap{
@@ -183,7 +179,7 @@ void ReportsScreenController::rebuildRows() {
             {QStringLiteral("itemsText"), itemsText(e.itemsCount)},
             {QStringLiteral("subtitle"), subtitle},
             {QStringLiteral("debtText"), debt},
-            {QStringLiteral("amountText"), audit ? itemsText(e.itemsCount) : money(e.total)},
+            {QStringLiteral("amountText"), audit ? itemsText(e.itemsCount) : moneyText(m_format, e.total)},
             {QStringLiteral("amountColor"), !audit && deleted ? kRed : color},
             {QStringLiteral("color"), color},
             {QStringLiteral("icon"), operationIcon(e.type)},
@@ -204,7 +200,7 @@ void ReportsScreenController::rebuildSummary() {
     m_summaryChips.clear();
     if (!m_summary.isEmpty()) {
         const auto count = [this](const char* key) { return m_summary.value(QLatin1String(key)).toInt(); };
-        const auto total = [this](const char* key) { return money(m_summary.value(QLatin1String(key)).toDouble()); };
+        const auto total = [this](const char* key) { return moneyText(m_format, m_summary.value(QLatin1String(key)).toDouble()); };
         const auto chip = [this](const QString& label, int n, const QString& totalText, const QVariant& color,
                                  const QString& icon) {
             m_summaryChips.append(QVariantMap{{QStringLiteral("label"), label},

@@ -9,9 +9,9 @@
 #include "data/dashboard_records.h"
 #include "data/journal_entry.h"
 #include "providers/currency_provider.h"
+#include "screens/common/journal_format.h"
 #include "screens/common/period_filter.h"
 #include "screens/reports/journal_row_model.h"
-#include "screens/reports/journal_format.h"
 #include "screens/reports/operation_detail.h"
 #include "state/provider.h"
 #include "widgets/compact_date_range_dialog.h"
@@ -181,7 +181,6 @@ private:
     void refilter();
     void rebuildRows();
     void rebuildSummary();
-    QString money(double value) const;
     QCoro::Task<std::optional<QVariantMap>> readDetail(QString id, QString type);
 
     std::vector<vx::Subscription> m_subscriptions;

@@ -1,5 +1,6 @@
 #include "screens/sales/sales_cart_pane_controller.h"
 
+#include "common/money.h"
 #include "common/number_input.h"
 #include "providers/cart_provider.h"
 #include "providers/client_provider.h"
@@ -8,8 +9,7 @@
 #include "providers/payment_methods_provider.h"
 #include "providers/receipt_settings_provider.h"
 #include "providers/sales_repository_provider.h"
-#include "screens/arrival/arrival_screen_models.h"
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
 #include "screens/sales/receipt_dialog_controller.h"
 #include "utils/snack_bar.h"
 
@@ -24,7 +24,7 @@ const QString kCash = QStringLiteral("cash");
 
 // A percentage as a plain decimal number with at least one decimal: 10 → "10.0", 12.5 → "12.5".
 QString percentText(double value) {
-    return arrival::priceFieldText(value);
+    return formatMoney(value, MoneyFormat::plainDecimal());
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ QString SalesCartPaneController::subtotalLabel() const {
 }
 
 QString SalesCartPaneController::subtotalText() const {
-    return saleMoney(m_symbol, m_summary.itemsSubtotal());
+    return formatMoney(m_summary.itemsSubtotal(), MoneyFormat::symbolFirst(m_symbol));
 }
 
 QString SalesCartPaneController::discountLabelText() const {
@@ -215,11 +215,11 @@ QString SalesCartPaneController::discountLabelText() const {
 
 QString SalesCartPaneController::discountAmountText() const {
     const double amount = m_summary.globalDiscountAmount();
-    return amount > 0 ? QStringLiteral("- ") + saleMoney(m_symbol, amount) : QString();
+    return amount > 0 ? QStringLiteral("- ") + formatMoney(amount, MoneyFormat::symbolFirst(m_symbol)) : QString();
 }
 
 QString SalesCartPaneController::totalText() const {
-    return saleMoney(m_symbol, m_summary.finalTotal());
+    return formatMoney(m_summary.finalTotal(), MoneyFormat::symbolFirst(m_symbol));
 }
 
 QString SalesCartPaneController::clientName() const {
@@ -259,7 +259,7 @@ QString SalesCartPaneController::receivedLabel() const {
 }
 
 QString SalesCartPaneController::changeText() const {
-    return saleMoney(m_symbol, m_change.amount);
+    return formatMoney(m_change.amount, MoneyFormat::symbolFirst(m_symbol));
 }
 
 void SalesCartPaneController::saveDraft() {
@@ -346,7 +346,7 @@ void SalesCartPaneController::addPhotos(const QList<QUrl>& files) {
         const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
         if (path.isEmpty()) continue;
         // Picked on this machine now: the only kind of local path that may later be shown.
-        inventory::rememberPickedPhoto(path);
+        velkaro::rememberPickedPhoto(path);
         photos.append(path);
     }
     m_container->setState(orderPhotosProvider, photos);

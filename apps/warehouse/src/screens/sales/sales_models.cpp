@@ -1,16 +1,11 @@
 #include "screens/sales/sales_models.h"
 
-#include "screens/arrival/arrival_screen_models.h"
-#include "screens/inventory/inventory_format.h"
-#include "screens/inventory/picked_photos.h"
+#include "common/money.h"
+#include "screens/common/picked_photos.h"
 
 #include <QTextBoundaryFinder>
 
 namespace velkaro::sales {
-
-QString saleMoney(const QString& symbol, double amount) {
-    return inventory::money(symbol, amount);
-}
 
 QString initialOf(const QString& name) {
     if (name.isEmpty()) return QStringLiteral("?");
@@ -23,7 +18,7 @@ QString initialOf(const QString& name) {
 
 SalesProductModel::SalesProductModel(QObject* parent)
     : ProductTiles("priceText",
-                   [](const Product& p, const QString& symbol) { return saleMoney(symbol, p.sellingPrice()); }, parent) {}
+                   [](const Product& p, const QString& symbol) { return formatMoney(p.sellingPrice(), MoneyFormat::symbolFirst(symbol)); }, parent) {}
 
 // ---- services ----
 
@@ -48,13 +43,13 @@ QVariant SalesServiceModel::data(const QModelIndex& index, int role) const {
         case NameRole:
             return s.name();
         case PriceTextRole:
-            return saleMoney(m_symbol, s.price());
+            return formatMoney(s.price(), MoneyFormat::symbolFirst(m_symbol));
         case CategoryRole:
             return s.category().value_or(QString());
         case HasCategoryRole:
             return s.category().has_value();
         case PhotoSourceRole:
-            return inventory::photoSource(s.imageUrl().value_or(QString()));
+            return velkaro::photoSource(s.imageUrl().value_or(QString()));
         default:
             return {};
     }
@@ -90,11 +85,11 @@ QVariant SalesCartLineModel::data(const QModelIndex& index, int role) const {
         case ExecutorNameRole:
             return item.executorName().value_or(QString());
         case PriceTextRole:
-            return saleMoney(m_symbol, item.unitPrice());
+            return formatMoney(item.unitPrice(), MoneyFormat::symbolFirst(m_symbol));
         case QuantityRole:
             return item.quantity();
         case TotalTextRole:
-            return saleMoney(m_symbol, item.unitPrice() * item.quantity());
+            return formatMoney(item.unitPrice() * item.quantity(), MoneyFormat::symbolFirst(m_symbol));
         default:
             return {};
     }
@@ -115,7 +110,7 @@ QHash<int, QByteArray> SalesCartLineModel::roleNames() const {
 
 PickerPerson pickerPerson(const Client& client) {
     PickerPerson person{client.id(), client.name(), client.phone().value_or(QString()), {}};
-    if (client.debt() > 0) person.debt = QStringLiteral("Долг: ") + arrival::priceFieldText(client.debt());
+    if (client.debt() > 0) person.debt = QStringLiteral("Долг: ") + formatMoney(client.debt(), MoneyFormat::plainDecimal());
     return person;
 }
 

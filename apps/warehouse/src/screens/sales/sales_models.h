@@ -8,8 +8,8 @@
 #include "models/employee.h"
 #include "models/service.h"
 #include "providers/inventory_provider.h"
-#include "screens/inventory/line_rows.h"
-#include "screens/inventory/product_tile_model.h"
+#include "screens/common/line_rows.h"
+#include "screens/common/product_tile_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -17,12 +17,10 @@
 
 namespace velkaro::sales {
 
-// The currency symbol, a space and the whole part of the amount in groups of three.
-QString saleMoney(const QString& symbol, double amount);
 // The first user-perceived character of a name in upper case; "?" for an empty name.
 QString initialOf(const QString& name);
 
-class SalesProductModel : public inventory::ProductTiles<FilteredInventory> {
+class SalesProductModel : public velkaro::ProductTiles<FilteredInventory> {
 public:
     explicit SalesProductModel(QObject* parent = nullptr);
 };
@@ -46,7 +44,7 @@ private:
 };
 
 // The cart's lines.
-class SalesCartLineModel : public inventory::LineRows<CartItem> {
+class SalesCartLineModel : public velkaro::LineRows<CartItem> {
     Q_OBJECT
 public:
     enum Role {

@@ -1,5 +1,6 @@
 #include "screens/sales/sales_screen_controller.h"
 
+#include "common/money.h"
 #include "common/error_text.h"
 #include "providers/arrival_provider.h"
 #include "providers/cart_provider.h"
@@ -123,7 +124,7 @@ void SalesScreenController::refreshCart() {
 }
 
 QString SalesScreenController::cartTotalText() const {
-    return saleMoney(m_symbol, m_cartTotal);
+    return formatMoney(m_cartTotal, MoneyFormat::symbolFirst(m_symbol));
 }
 
 QString SalesScreenController::searchHint() const {

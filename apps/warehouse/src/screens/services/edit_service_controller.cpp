@@ -1,18 +1,12 @@
 #include "screens/services/edit_service_controller.h"
 
 #include "common/error_text.h"
-#include "common/ids.h"
 #include "common/number_input.h"
 #include "data/service_repository.h"
 #include "providers/currency_provider.h"
 #include "providers/service_provider.h"
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
 #include "utils/snack_bar.h"
-
-#include <QDir>
-#include <QImage>
-#include <QImageReader>
-#include <QStandardPaths>
 
 #include <exception>
 
@@ -38,13 +32,6 @@ QCoro::Task<Upload> uploadPhoto(inventory::PhotoUploader upload, QString path) {
     }
 }
 
-// A stored price as the field starts with it: every decimal, and at least one (1500 → "1500.0").
-QString priceText(double price) {
-    QString text = numberFieldText(price);
-    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
-    return text;
-}
-
 std::optional<QString> trimmedOrNone(const QString& text) {
     return json::nonEmpty(text.trimmed());
 }
@@ -56,7 +43,7 @@ EditServiceController::EditServiceController(vx::ProviderContainer* container, s
     : ScreenController(parent), m_service(std::move(service)) {
     if (m_service) {
         m_name = m_service->name();
-        m_price = priceText(m_service->price());
+        m_price = numberFieldText(m_service->price());
         m_category = m_service->category().value_or(QString());
         m_description = m_service->description().value_or(QString());
         m_photo = m_service->imageUrl();
@@ -79,7 +66,7 @@ bool EditServiceController::hasPhoto() const {
 
 QUrl EditServiceController::photoSource() const {
     if (!hasPhoto()) return {};
-    return inventory::photoSource(*m_photo);
+    return velkaro::photoSource(*m_photo);
 }
 
 void EditServiceController::setBusy(bool busy) {
@@ -94,26 +81,12 @@ void EditServiceController::chooseCamera() {
 
 void EditServiceController::galleryPicked(const QUrl& file) {
     if (!file.isLocalFile()) return;  // a cancelled pick
-    QImageReader reader(file.toLocalFile());
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        galleryFailed(reader.errorString());
+    const PickedPhoto photo = reencodePickedPhoto(file.toLocalFile());
+    if (!photo.error.isEmpty()) {
+        galleryFailed(photo.error);
         return;
     }
-    if (image.width() > kMaxPhotoSide || image.height() > kMaxPhotoSide)
-        image = image.scaled(kMaxPhotoSide, kMaxPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString dir =
-        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/velkaro-photos");
-    QDir().mkpath(dir);
-    // Whatever was picked, a JPEG goes up: its name says ".jpg", so the bucket serves it as image/jpeg.
-    const QString path = dir + QLatin1Char('/') + newUuid() + QStringLiteral(".jpg");
-    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPEG", kPhotoQuality)) {
-        galleryFailed(QStringLiteral("не удалось сохранить изображение"));
-        return;
-    }
-    inventory::rememberPickedPhoto(path);
-    m_photo = path;
+    m_photo = photo.path;
     m_photoRemoved = false;
     emit changed();
 }
@@ -139,7 +112,7 @@ void EditServiceController::save() {
     }
     setBusy(true);
     // Only a file picked here is read from disk and uploaded; a web address is kept as it is.
-    if (hasPhoto() && !inventory::isWebAddress(*m_photo) && inventory::isPickedPhoto(*m_photo)) {
+    if (hasPhoto() && !velkaro::isWebAddress(*m_photo) && velkaro::isPickedPhoto(*m_photo)) {
         inventory::PhotoUploader upload;
         try {
             upload = m_container->read(servicePhotoUploaderProvider);
@@ -155,7 +128,7 @@ void EditServiceController::save() {
         });
         return;
     }
-    write(hasPhoto() && inventory::isWebAddress(*m_photo) ? m_photo : std::nullopt, price.value);
+    write(hasPhoto() && velkaro::isWebAddress(*m_photo) ? m_photo : std::nullopt, price.value);
 }
 
 void EditServiceController::uploadFailed(QString reason) {

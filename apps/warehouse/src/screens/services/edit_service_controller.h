@@ -31,9 +31,6 @@ class EditServiceController : public velkaro::ScreenController {
     Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
-    static constexpr int kMaxPhotoSide = 1024;
-    static constexpr int kPhotoQuality = 85;
-
     // `service` none: a new service.
     EditServiceController(vx::ProviderContainer* container, std::optional<Service> service,
                           QObject* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "screens/services/services_format.h"
 
+#include "providers/currency_provider.h"
+
 #include <QRegularExpression>
 
 namespace velkaro::services {
@@ -37,7 +39,7 @@ QVariantMap serviceCard(const Service& service, const std::function<QString(doub
             {"categoryText", hasCategory ? *service.category() : QStringLiteral("Без категории")},
             {"descriptionText", hasDescription ? *service.description() : QStringLiteral("Без описания")},
             {"inactive", !service.isActive()},
-            {"priceText", formatPrice ? formatPrice(service.price()) : QString::number(service.price())},
+            {"priceText", moneyText(formatPrice, service.price())},
             {"photoUrl", photo}};
 }
 

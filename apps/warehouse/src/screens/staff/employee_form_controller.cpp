@@ -2,9 +2,9 @@
 
 #include "data/employee_repository.h"
 #include "providers/employee_provider.h"
-#include "screens/staff/staff_format.h"
 #include "providers/staff_rights_provider.h"
 #include "providers/staff_warehouses_provider.h"
+#include "screens/common/staff_format.h"
 
 namespace velkaro::staff {
 

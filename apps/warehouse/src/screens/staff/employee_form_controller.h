@@ -8,8 +8,8 @@
 #include "models/employee.h"
 #include "models/role.h"
 #include "models/warehouse.h"
-#include "screens/staff/employee_form_fields.h"
-#include "screens/staff/employee_save.h"
+#include "screens/common/employee_form_fields.h"
+#include "screens/common/employee_save.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>

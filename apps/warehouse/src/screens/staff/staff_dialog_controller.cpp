@@ -1,8 +1,8 @@
 #include "screens/staff/staff_dialog_controller.h"
 
 #include "providers/employee_provider.h"
-#include "screens/staff/staff_format.h"
 #include "providers/staff_rights_provider.h"
+#include "screens/common/staff_format.h"
 #include "utils/export_helper.h"
 #include "utils/snack_bar.h"
 

@@ -1,10 +1,10 @@
 #include "screens/transfer/transfer_screen_controller.h"
 
+#include "common/money.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/transfer_lists_provider.h"
 #include "providers/transfer_provider.h"
-#include "screens/writeoff/write_off_item.h"
 #include "utils/snack_bar.h"
 
 #include <chrono>
@@ -95,7 +95,7 @@ void TransferScreenController::refreshCounters() {
 }
 
 QString TransferScreenController::totalText() const {
-    return writeoff::amountText(m_total, m_symbol);
+    return formatMoney(m_total, MoneyFormat::symbolFirst(m_symbol));
 }
 
 QString TransferScreenController::footerLabel() const {

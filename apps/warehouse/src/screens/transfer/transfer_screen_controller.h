@@ -8,6 +8,7 @@
 #include "app/screen_controller.h"
 #include "screens/transfer/transfer_screen_models.h"
 #include "state/provider.h"
+#include "theme/app_theme.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -53,7 +54,7 @@ public:
 
     int windowWidth() const { return m_width; }
     void setWindowWidth(int width);
-    bool wide() const { return m_width >= 900; }
+    bool wide() const { return m_width >= AppTheme::wideWidth(); }
     int incomingCount() const { return m_incoming; }
     int outgoingCount() const { return m_outgoing; }
     int catalogueStatus() const { return m_catalogueStatus; }

@@ -1,9 +1,9 @@
 #include "screens/transfer/transfer_screen_models.h"
 
 #include "common/counted_noun.h"
+#include "common/money.h"
 #include "data/transfer_repository.h"
-#include "screens/inventory/picked_photos.h"
-#include "screens/writeoff/write_off_item.h"
+#include "screens/common/picked_photos.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -25,9 +25,9 @@ QString outOfStockText(const QString& productName) {
 QString unitPriceText(const Product& product, TransferPricingMode mode, const QString& symbol) {
     switch (mode) {
         case TransferPricingMode::cost:
-            return writeoff::amountText(product.costPrice().value_or(0.0), symbol) + QStringLiteral(" (себест.)");
+            return formatMoney(product.costPrice().value_or(0.0), MoneyFormat::symbolFirst(symbol)) + QStringLiteral(" (себест.)");
         case TransferPricingMode::selling:
-            return writeoff::amountText(product.sellingPrice(), symbol) + QStringLiteral(" (продажа)");
+            return formatMoney(product.sellingPrice(), MoneyFormat::symbolFirst(symbol)) + QStringLiteral(" (продажа)");
         case TransferPricingMode::simple:
             return QStringLiteral("без оценки");
     }
@@ -43,7 +43,7 @@ QString moreLinesText(int lines) {
 
 TransferProductModel::TransferProductModel(QObject* parent)
     : ProductTiles("priceText",
-                   [](const Product& p, const QString& symbol) { return writeoff::amountText(p.sellingPrice(), symbol); },
+                   [](const Product& p, const QString& symbol) { return formatMoney(p.sellingPrice(), MoneyFormat::symbolFirst(symbol)); },
                    parent) {}
 
 // ---- draft lines ----

@@ -6,7 +6,7 @@
 #include "models/product.h"
 #include "models/transfer.h"
 #include "providers/transfer_provider.h"
-#include "screens/inventory/product_tile_model.h"
+#include "screens/common/product_tile_model.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -22,7 +22,7 @@ QString unitPriceText(const Product& product, TransferPricingMode mode, const QS
 // "... ещё N позиций" for a card of more than three lines; empty otherwise.
 QString moreLinesText(int lines);
 
-class TransferProductModel : public inventory::ProductTiles<QList<Product>> {
+class TransferProductModel : public velkaro::ProductTiles<QList<Product>> {
 public:
     explicit TransferProductModel(QObject* parent = nullptr);
 };

@@ -1,9 +1,10 @@
 #include "screens/writeoff/write_off_item.h"
 
 #include "common/counted_noun.h"
+#include "common/money.h"
 #include "models/receipt.h"
 #include "providers/auth_provider.h"
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
 
 
 namespace velkaro::writeoff {
@@ -39,20 +40,12 @@ QString invalidLinesMessage(const QList<WriteOffItem>& items) {
     return QStringLiteral("Укажите комментарий или фото для: ") + names.join(QStringLiteral(", "));
 }
 
-QString amountText(double amount, const QString& symbol) {
-    return symbol + QLatin1Char(' ') + formatWholeNumber(amount);
-}
-
 QString confirmationText(int lines, bool owner, const QString& symbol, double total) {
     const QString verb = countForm(lines) == CountForm::one ? QStringLiteral("Будет списана ")
                                                             : QStringLiteral("Будет списано ");
     QString text = verb + countedNoun(lines, nouns::position);
-    if (owner) text += QStringLiteral(" на сумму ") + amountText(total, symbol);
+    if (owner) text += QStringLiteral(" на сумму ") + formatMoney(total, MoneyFormat::symbolFirst(symbol));
     return text + QStringLiteral(".\n\nЭто действие нельзя отменить.");
-}
-
-QUrl photoSource(const QString& value) {
-    return inventory::photoSource(value);
 }
 
 }  // namespace velkaro::writeoff

@@ -43,11 +43,5 @@ int totalQty(const QList<WriteOffItem>& items);
 QString invalidLinesMessage(const QList<WriteOffItem>& items);
 // The confirmation's text; the amount only for an owner.
 QString confirmationText(int lines, bool owner, const QString& symbol, double total);
-// The symbol, a space and the whole-som amount in groups of three.
-QString amountText(double amount, const QString& symbol);
-
-// Where a picture or a photo is read from: http(s) as it is; a local file only when it was picked in
-// this session or lies in the application's own data or cache folders; anything else is nothing.
-QUrl photoSource(const QString& value);
 
 }  // namespace velkaro::writeoff

@@ -1,10 +1,12 @@
 #include "screens/writeoff/write_off_screen_controller.h"
 
 #include "common/counted_noun.h"
+#include "common/money.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/write_off_provider.h"
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
+#include "theme/app_theme.h"
 #include "utils/snack_bar.h"
 
 #include <QSet>
@@ -102,7 +104,7 @@ int WriteOffScreenController::totalQty() const {
 }
 
 QString WriteOffScreenController::totalCostText() const {
-    return amountText(totalCost(m_items), m_symbol);
+    return formatMoney(totalCost(m_items), MoneyFormat::symbolFirst(m_symbol));
 }
 
 QString WriteOffScreenController::lineBadge() const {
@@ -180,7 +182,7 @@ void WriteOffScreenController::addPhotos(int row, const QList<QUrl>& files) {
     for (const QUrl& file : files) {
         if (!file.isLocalFile()) continue;
         const QString path = file.toLocalFile();
-        inventory::rememberPickedPhoto(path);
+        velkaro::rememberPickedPhoto(path);
         m_items[row].photos.append(path);
         added = true;
     }
@@ -242,7 +244,7 @@ void WriteOffScreenController::postingDone(bool ok, const QString& refusal) {
     }
     m_container->read(writeOffPostedHookProvider)(*m_container);
     const int count = int(m_items.size());
-    emit posted(m_width < 600);
+    emit posted(m_width < AppTheme::mediumWidth());
     const QString verb =
         countForm(count) == CountForm::one ? QStringLiteral("Списана ") : QStringLiteral("Списано ");
     showInfoSnackBar(*m_container, verb + countedNoun(count, nouns::position));

@@ -1,12 +1,15 @@
 #include "screens/writeoff/write_off_screen_models.h"
 
+#include "common/money.h"
+#include "screens/common/picked_photos.h"
+
 #include <QVariantList>
 
 namespace velkaro::writeoff {
 
 WriteOffProductModel::WriteOffProductModel(QObject* parent)
     : ProductTiles("costText",
-                   [](const Product& p, const QString& symbol) { return amountText(p.costPrice().value_or(0.0), symbol); },
+                   [](const Product& p, const QString& symbol) { return formatMoney(p.costPrice().value_or(0.0), MoneyFormat::symbolFirst(symbol)); },
                    parent) {}
 
 void WriteOffLineModel::setLines(const QList<WriteOffItem>& items, QString symbol, bool structureChanged) {
@@ -35,9 +38,9 @@ QVariant WriteOffLineModel::data(const QModelIndex& index, int role) const {
         case PhotoRole:
             return photoSource(item.product.imageUrl().value_or(QString()));
         case CostTextRole:
-            return amountText(item.product.costPrice().value_or(0.0), m_symbol) + QStringLiteral(" / шт");
+            return formatMoney(item.product.costPrice().value_or(0.0), MoneyFormat::symbolFirst(m_symbol)) + QStringLiteral(" / шт");
         case AmountTextRole:
-            return amountText(item.cost(), m_symbol);
+            return formatMoney(item.cost(), MoneyFormat::symbolFirst(m_symbol));
         case QuantityRole:
             return item.quantity;
         case ReasonRole:

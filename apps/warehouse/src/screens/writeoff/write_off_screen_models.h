@@ -3,7 +3,7 @@
 // The rows the write-off screen shows: the catalogue's tiles and the lines being prepared.
 
 #include "models/product.h"
-#include "screens/inventory/product_tile_model.h"
+#include "screens/common/product_tile_model.h"
 #include "screens/writeoff/write_off_item.h"
 
 #include <QAbstractListModel>
@@ -13,7 +13,7 @@
 namespace velkaro::writeoff {
 
 // Tiles of products already in the list carry a badge (setInList).
-class WriteOffProductModel : public inventory::ProductTiles<QList<Product>> {
+class WriteOffProductModel : public velkaro::ProductTiles<QList<Product>> {
 public:
     explicit WriteOffProductModel(QObject* parent = nullptr);
 };

@@ -1,12 +1,20 @@
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
 
+#include "common/ids.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QSet>
 #include <QStandardPaths>
 
-namespace velkaro::inventory {
+namespace velkaro {
 
 namespace {
+
+constexpr int kMaxPhotoSide = 1024;
+constexpr int kPhotoQuality = 85;
 
 QSet<QString>& picked() {
     static QSet<QString> paths;
@@ -55,4 +63,21 @@ QUrl photoSource(const QString& value) {
     return {};
 }
 
-}  // namespace velkaro::inventory
+PickedPhoto reencodePickedPhoto(const QString& localFile) {
+    QImageReader reader(localFile);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull()) return {{}, reader.errorString()};
+    if (image.width() > kMaxPhotoSide || image.height() > kMaxPhotoSide)
+        image = image.scaled(kMaxPhotoSide, kMaxPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/velkaro-photos");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + newUuid() + QStringLiteral(".jpg");
+    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPEG", kPhotoQuality))
+        return {{}, QStringLiteral("не удалось сохранить изображение")};
+    rememberPickedPhoto(path);
+    return {path, {}};
+}
+
+}  // namespace velkaro

@@ -1,4 +1,4 @@
-#include "screens/reports/journal_format.h"
+#include "screens/common/journal_format.h"
 
 #include "data/transfer_repository.h"
 #include "models/transfer.h"

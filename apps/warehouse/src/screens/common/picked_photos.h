@@ -7,7 +7,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace velkaro::inventory {
+namespace velkaro {
 
 void rememberPickedPhoto(const QString& path);
 bool isPickedPhoto(const QString& path);
@@ -19,4 +19,14 @@ void forgetPickedPhotosForTesting();
 QUrl photoSource(const QString& value);
 bool isWebAddress(const QString& value);
 
-}  // namespace velkaro::inventory
+// A photo picked from the gallery as it goes up: read with its orientation applied, scaled down to
+// at most 1024 px on its longer side, written as a JPEG (quality 85) into the temporary folder and
+// remembered as picked. Whatever was picked, a JPEG goes up: its name says ".jpg", so the bucket
+// serves it as image/jpeg. `error` is set instead of `path` when the file cannot be read or written.
+struct PickedPhoto {
+    QString path;
+    QString error;
+};
+PickedPhoto reencodePickedPhoto(const QString& localFile);
+
+}  // namespace velkaro

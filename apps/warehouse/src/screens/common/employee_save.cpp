@@ -1,4 +1,4 @@
-#include "screens/staff/employee_save.h"
+#include "screens/common/employee_save.h"
 
 #include "providers/employee_provider.h"
 #include "utils/snack_bar.h"

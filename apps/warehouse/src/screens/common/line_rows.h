@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace velkaro::inventory {
+namespace velkaro {
 
 template <class Item>
 class LineRows : public QAbstractListModel {
@@ -42,4 +42,4 @@ protected:
     QString m_symbol;
 };
 
-}  // namespace velkaro::inventory
+}  // namespace velkaro

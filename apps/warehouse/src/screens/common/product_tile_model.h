@@ -11,7 +11,7 @@
 #include <QSet>
 #include <QString>
 
-namespace velkaro::inventory {
+namespace velkaro {
 
 // The stock badge of a tile: "<quantity> шт".
 QString stockBadgeText(const Product& product);
@@ -68,4 +68,4 @@ private:
     Rows m_products;
 };
 
-}  // namespace velkaro::inventory
+}  // namespace velkaro

@@ -1,4 +1,4 @@
-#include "screens/staff/staff_format.h"
+#include "screens/common/staff_format.h"
 
 #include <QHash>
 #include <QRandomGenerator>

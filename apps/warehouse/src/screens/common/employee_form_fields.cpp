@@ -1,7 +1,7 @@
-#include "screens/staff/employee_form_fields.h"
+#include "screens/common/employee_form_fields.h"
 
-#include "screens/staff/staff_format.h"
 #include "data/employee_repository.h"
+#include "screens/common/staff_format.h"
 #include "utils/snack_bar.h"
 
 #include <QClipboard>

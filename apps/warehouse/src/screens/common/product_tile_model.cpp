@@ -1,8 +1,8 @@
-#include "screens/inventory/product_tile_model.h"
+#include "screens/common/product_tile_model.h"
 
-#include "screens/inventory/picked_photos.h"
+#include "screens/common/picked_photos.h"
 
-namespace velkaro::inventory {
+namespace velkaro {
 
 QString stockBadgeText(const Product& product) {
     return QString::number(product.quantity()) + QStringLiteral(" шт");
@@ -52,4 +52,4 @@ QHash<int, QByteArray> ProductTileModel::roleNames() const {
             {InListRole, "inList"}};
 }
 
-}  // namespace velkaro::inventory
+}  // namespace velkaro
