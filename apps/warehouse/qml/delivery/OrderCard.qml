@@ -42,7 +42,7 @@ Rectangle {
             id: chipRow
             anchors.centerIn: parent
             spacing: 4
-            DeliveryIcon { anchors.verticalCenter: parent.verticalCenter; name: chipItem.icon; color: chipItem.tone; size: 14 }
+            VXIcon { anchors.verticalCenter: parent.verticalCenter; name: chipItem.icon; color: chipItem.tone; size: 14 }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chipItem.label
@@ -62,7 +62,7 @@ Rectangle {
         property string trailing
         property color iconColor: Qt.rgba(AppTheme.current.onSurface.r, AppTheme.current.onSurface.g, AppTheme.current.onSurface.b, 0.5)
         spacing: 8
-        DeliveryIcon { name: info.icon; color: info.iconColor; size: 18 }
+        VXIcon { name: info.icon; color: info.iconColor; size: 18 }
         Label {
             Layout.fillWidth: true
             text: info.text
@@ -100,7 +100,7 @@ Rectangle {
                     icon: root.order.requested ? root.order.requested.icon : ""
                     tone: root.order.requested ? root.order.requested.color : root.muted
                 }
-                DeliveryIcon {
+                VXIcon {
                     visible: root.order.approved !== undefined
                     name: "arrow_forward"
                     color: root.muted
@@ -123,7 +123,7 @@ Rectangle {
         }
 
         InfoRow { Layout.fillWidth: true; icon: "person"; text: root.order.customer; trailing: root.order.phone }
-        InfoRow { Layout.fillWidth: true; icon: "pin"; text: root.order.address }
+        InfoRow { Layout.fillWidth: true; icon: "place"; text: root.order.address }
         InfoRow {
             Layout.fillWidth: true
             visible: root.order.payment !== undefined
@@ -145,7 +145,7 @@ Rectangle {
                 y: 8
                 width: parent.width - 20
                 spacing: 8
-                DeliveryIcon { Layout.alignment: Qt.AlignTop; name: "note"; color: root.amber; size: 16 }
+                VXIcon { Layout.alignment: Qt.AlignTop; name: "note"; color: root.amber; size: 16 }
                 Label {
                     Layout.fillWidth: true
                     text: root.order.note
@@ -184,7 +184,7 @@ Rectangle {
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 8
-                        DeliveryIcon { Layout.alignment: Qt.AlignTop; name: "checkbox"; color: root.muted; size: 18 }
+                        VXIcon { Layout.alignment: Qt.AlignTop; name: "checkbox"; color: root.muted; size: 18 }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
@@ -277,7 +277,7 @@ Rectangle {
                 Row {
                     anchors.centerIn: parent
                     spacing: 8
-                    DeliveryIcon {
+                    VXIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: root.action ? root.action.icon : ""
                         color: "white"
@@ -303,7 +303,7 @@ Rectangle {
             Row {
                 anchors.centerIn: parent
                 spacing: 8
-                DeliveryIcon {
+                VXIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: root.action ? root.action.icon : ""
                     color: root.action ? root.action.color : root.muted

@@ -46,7 +46,7 @@ Item {
         anchors.centerIn: parent
         visible: root.orders.length === 0
         spacing: 12
-        DeliveryIcon {
+        VXIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: root.emptyIcon
             color: Qt.rgba(AppTheme.current.onSurface.r, AppTheme.current.onSurface.g, AppTheme.current.onSurface.b, 0.25)

@@ -75,7 +75,7 @@ Badge assemblyChip(const QString& status) {
     if (status == QLatin1String("picked_up"))
         return {QStringLiteral("Курьер забрал"), QStringLiteral("truck"), QColor::fromRgba(indigo)};
     if (status == QLatin1String("arrived"))
-        return {QStringLiteral("Курьер приехал"), QStringLiteral("pin"), QColor::fromRgba(green)};
+        return {QStringLiteral("Курьер приехал"), QStringLiteral("place"), QColor::fromRgba(green)};
     return {statusLabel(status), QStringLiteral("box"), QColor::fromRgba(sky)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/counted_noun.h"
 #include "common/money.h"
+#include "providers/currency_provider.h"
 #include "screens/inventory/edit_product_controller.h"
 #include "screens/inventory/inventory_format.h"
 
