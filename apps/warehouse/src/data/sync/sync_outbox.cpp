@@ -621,8 +621,9 @@ QCoro::Task<> SyncOutbox::readBackSettled(Entry settlement, QString reason) {
         co_await cacheReadBack(db(), lines->first, lineRows);
         if (!barcodes.isEmpty() && !settled.isEmpty()) {
             const QJsonObject row = settled.at(0).toObject();
-            const QSet<QString> ends{row.value(QStringLiteral("from_warehouse_id")).toString(),
-                                     row.value(QStringLiteral("to_warehouse_id")).toString()};
+            QSet<QString> ends{row.value(QStringLiteral("from_warehouse_id")).toString(),
+                               row.value(QStringLiteral("to_warehouse_id")).toString()};
+            ends.remove(QString());  // a sale has no ends: only its lines' own products are read
             QJsonArray copies;
             const QJsonArray sameCode =
                 co_await sync().readWhereIn(products, byCode, barcodes);
