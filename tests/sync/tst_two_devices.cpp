@@ -197,6 +197,11 @@ private slots:
         m_b.close();
     }
     void init() { ++m_case; }
+    // What a case leaves refused in a queue (kept there for the user) must not reach the next case.
+    void cleanup() {
+        for (Till* till : {&m_a, &m_b})
+            if (till->db) till->exec(QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NULL"));
+    }
 
     // Each scenario runs with both reconnection orders. The till that reconnects second refreshes its
     // lists before it pushes, so its figures are rebased on the backend's while its own moves wait.
@@ -366,6 +371,44 @@ private slots:
         QVERIFY(catalogue.contains(other));
         QCOMPARE(m_b.local("products", "quantity", sold), 4.0);
         m_b.exec(QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NULL"));
+    }
+
+    // A table order completed on A (stock 10 − 2) and cancelled on B: the loser's settlement is refused
+    // and it reads back the order's status and the stock, whichever reconnects first.
+    void oneTableOrderSettledOnTwoTills_data() {
+        QTest::addColumn<bool>("aFirst");
+        QTest::newRow("A completes first") << true;
+        QTest::newRow("B cancels first") << false;
+    }
+    void oneTableOrderSettledOnTwoTills() {
+        QFETCH(bool, aFirst);
+        const QString p = id(QStringLiteral("p")), order = id(QStringLiteral("order"));
+        product(p, 10);
+        everywhere(QStringLiteral("INSERT INTO sales (id, company_id, warehouse_id, status, total_amount, created_at, "
+                                  "updated_at) VALUES (?, ?, ?, 'pending', 20, '2025-03-01T10:00:00.000', "
+                                  "'2025-03-01T10:00:00.000')"),
+                   {order, company(), warehouse()});
+        everywhere(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price) "
+                                  "VALUES (?, ?, ?, 'Чай', 2, 10)"),
+                   {id(QStringLiteral("line")), order, p});
+        testing::await(m_a.sales->completePendingSale(QStringLiteral("cash"), order, 20));
+        testing::await(m_b.sales->cancelPendingSale(order));
+        QCOMPARE(m_a.local("products", "quantity", p), 8.0);
+        Till& winner = aFirst ? m_a : m_b;
+        Till& loser = aFirst ? m_b : m_a;
+        winner.reconnect();
+        QVERIFY2(winner.pending() == 0, qPrintable(winner.errors()));
+        loser.reconnect();
+
+        const QString status = pgText(*m_co.pg, "SELECT status FROM sales WHERE id = $1", {order});
+        QCOMPARE(status, aFirst ? QStringLiteral("completed") : QStringLiteral("cancelled"));
+        QCOMPARE(backend("products", "quantity", p), aFirst ? 8.0 : 10.0);
+        QVERIFY2(loser.errors().contains(QStringLiteral("already settled")), qPrintable(loser.errors()));
+        QCOMPARE(testing::await(loser.db->get(QStringLiteral("SELECT status FROM sales WHERE id = ?"), {order}))
+                     .value(QStringLiteral("status"))
+                     .toString(),
+                 status);
+        QCOMPARE(loser.local("products", "quantity", p), backend("products", "quantity", p));
     }
 
     // The backend committed a flush but the till never heard: it pushes the same moves again, and the
