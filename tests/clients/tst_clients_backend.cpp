@@ -250,7 +250,9 @@ private slots:
         runTask(pusher.flush());
         QCOMPARE(backendRow(id)["debt"].toDouble(), 150.0);
 
-        runTask(repo()->cacheRows(QJsonArray{stale}, asked));
+        const CachedRows cached = runTask(repo()->cacheRows(QJsonArray{stale}, asked));
+        QVERIFY(cached.pending.contains(id));
+        QCOMPARE(cached.written, 0);
         QCOMPARE(localRow(id)->value("debt").toDouble(), 150.0);
         QCOMPARE(localRow(id)->value("purchases_count").toInt(), 2);
         // A snapshot asked for after the flush is taken as it is.
