@@ -235,6 +235,31 @@ private slots:
         QCOMPARE(localRow(queued)->value("purchases_count").toInt(), 2);
     }
 
+    // A snapshot read before a flush reaches the local copy after it: the row the flush sent is newer
+    // than the snapshot, so with the mark taken before the read it keeps its local figures.
+    void snapshotOlderThanAFlushKeepsTheSentRow() {
+        const QString id = insertClient({{"debt", 100.0}, {"purchases_count", 1}});
+        runTask(repo()->cacheRows(QJsonArray{backendRow(id)}));
+        const QueueMark asked = runTask(repo()->queueMark());
+        const QJsonObject stale = backendRow(id);
+        queueSale(id);
+        SupabaseSync sync(owner.get());
+        SyncOutbox pusher(db(), &sync);
+        pusher.setCompany(kDemoCompanyId);
+        QTRY_VERIFY(!container().read(syncOutboxProvider)->isFlushing());
+        runTask(pusher.flush());
+        QCOMPARE(backendRow(id)["debt"].toDouble(), 150.0);
+
+        const CachedRows cached = runTask(repo()->cacheRows(QJsonArray{stale}, asked));
+        QVERIFY(cached.pending.contains(id));
+        QCOMPARE(cached.written, 0);
+        QCOMPARE(localRow(id)->value("debt").toDouble(), 150.0);
+        QCOMPARE(localRow(id)->value("purchases_count").toInt(), 2);
+        // A snapshot asked for after the flush is taken as it is.
+        runTask(repo()->cacheRows(QJsonArray{backendRow(id)}, runTask(repo()->queueMark())));
+        QCOMPARE(localRow(id)->value("debt").toDouble(), 150.0);
+    }
+
     void cleanupTestCase() {
         root.reset();
         realtime.reset();

@@ -1,6 +1,7 @@
 // Two tills against one velkaro-backend: each has its own database and write queue, works offline, and
 // reconnects in either order. Stock and client counters travel as moves, so the backend and both tills
-// end on what really happened; a transfer settled on both is settled once. Also: a move is applied once
+// end on what really happened; a transfer settled on both is settled once and the loser reads it back;
+// a product deleted on one leaves the other. Also: a move is applied once
 // however often it is pushed, and a refused move (another company's row, a missing right) is kept aside
 // while the rest go through.
 
@@ -10,6 +11,7 @@
 #include "data/backend/supabase.h"
 #include "data/backend_row_cache.h"
 #include "data/client_repository.h"
+#include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
 #include "data/sales_repository.h"
 #include "data/transfer_repository.h"
@@ -44,6 +46,7 @@ struct Till {
     std::unique_ptr<ArrivalRepository> arrivals;
     std::unique_ptr<ClientRepository> clients;
     std::unique_ptr<TransferRepository> transfers;
+    std::unique_ptr<InventoryRepository> inventory;
 
     void open(const test::BackendCompany& co, const QString& file, const QString& session) {
         db = testing::await(PowerSyncDb::open(file));
@@ -60,6 +63,7 @@ struct Till {
         arrivals = std::make_unique<ArrivalRepository>(db.get(), outbox.get());
         clients = std::make_unique<ClientRepository>(client.get(), db.get(), outbox.get());
         transfers = std::make_unique<TransferRepository>(db.get(), outbox.get(), &offlineClient);
+        inventory = std::make_unique<InventoryRepository>(client.get(), db.get(), outbox.get());
     }
     void close() {
         for (SyncOutbox* q : {outbox.get(), online.get()})
@@ -68,6 +72,7 @@ struct Till {
         arrivals.reset();
         clients.reset();
         transfers.reset();
+        inventory.reset();
         online.reset();
         outbox.reset();
         db.reset();
@@ -192,6 +197,11 @@ private slots:
         m_b.close();
     }
     void init() { ++m_case; }
+    // What a case leaves refused in a queue (kept there for the user) must not reach the next case.
+    void cleanup() {
+        for (Till* till : {&m_a, &m_b})
+            if (till->db) till->exec(QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NULL"));
+    }
 
     // Each scenario runs with both reconnection orders. The till that reconnects second refreshes its
     // lists before it pushes, so its figures are rebased on the backend's while its own moves wait.
@@ -303,7 +313,102 @@ private slots:
         QVERIFY2(errors.contains(QStringLiteral("already settled")), qPrintable(errors));
         QVERIFY2(errors.contains(QStringLiteral("its settlement was refused")), qPrintable(errors));
         QVERIFY(loser.pending() > 0);  // kept, with the reason, for the user to see
+        // The loser reads back what really happened: the transfer's status, its lines and both stocks.
+        const QString status = pgText(*m_co.pg, "SELECT status FROM transfers WHERE id = $1", {transfer});
+        QCOMPARE(testing::await(loser.db->get(QStringLiteral("SELECT status FROM transfers WHERE id = ?"), {transfer}))
+                     .value(QStringLiteral("status"))
+                     .toString(),
+                 status);
+        for (const QString& p : {source, target})
+            QCOMPARE(loser.local("products", "quantity", p), backend("products", "quantity", p));
+        const QString line = id(QStringLiteral("l"));
+        QCOMPARE(loser.local("transfer_items", "quantity_received", line),
+                 backend("transfer_items", "quantity_received", line));
         loser.exec(QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NULL"));
+    }
+
+    // A deletes two products, B still has a sale of one of them queued. B's list refresh (which no longer
+    // finds them) and a realtime delete (the same removal, for the id the event names) take the other off
+    // B's local copy, so the list and the receipt's catalogue, which read it, lose it too; the one with
+    // B's sale waiting stays until that sale is sent.
+    void aProductDeletedOnOneTillLeavesTheOther_data() {
+        QTest::addColumn<bool>("byRealtime");
+        QTest::newRow("list refresh") << false;
+        QTest::newRow("realtime delete") << true;
+    }
+    void aProductDeletedOnOneTillLeavesTheOther() {
+        QFETCH(bool, byRealtime);
+        const QString gone = id(QStringLiteral("gone")), sold = id(QStringLiteral("sold"));
+        const QString other = id(QStringLiteral("other"));
+        product(gone, 5);
+        product(sold, 5);
+        product(other, 5);
+        sell(m_b, sold, 1);
+        QVERIFY(testing::await(m_a.inventory->deleteProduct(gone)));
+        QVERIFY(testing::await(m_a.inventory->deleteProduct(sold)));
+        m_a.reconnect();
+        QVERIFY2(m_a.pending() == 0, qPrintable(m_a.errors()));
+        QCOMPARE(pgText(*m_co.pg, "SELECT count(*) FROM products WHERE id IN ($1, $2)", {gone, sold}), QStringLiteral("0"));
+
+        const auto ids = [](const QList<Product>& products) {
+            QSet<QString> out;
+            for (const Product& p : products) out.insert(p.id());
+            return out;
+        };
+        if (byRealtime) {
+            // An event per deleted row; a read of the rows named gives nothing back.
+            QVERIFY(testing::await(m_b.inventory->refreshProducts(company(), {gone, sold})).isEmpty());
+            testing::await(m_b.inventory->forgetProducts({gone, sold}));
+        } else {
+            const QSet<QString> listed = ids(testing::await(m_b.inventory->getProducts(company(), warehouse())));
+            QVERIFY(!listed.contains(gone));
+            QVERIFY(listed.contains(sold));  // B's own sale of it is shown until it is sent
+            QVERIFY(listed.contains(other));
+        }
+        const QSet<QString> catalogue = ids(testing::await(m_b.arrivals->searchProducts(company(), warehouse())));
+        QVERIFY(!catalogue.contains(gone));
+        QVERIFY(catalogue.contains(sold));
+        QVERIFY(catalogue.contains(other));
+        QCOMPARE(m_b.local("products", "quantity", sold), 4.0);
+        m_b.exec(QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NULL"));
+    }
+
+    // A table order completed on A (stock 10 − 2) and cancelled on B: the loser's settlement is refused
+    // and it reads back the order's status and the stock, whichever reconnects first.
+    void oneTableOrderSettledOnTwoTills_data() {
+        QTest::addColumn<bool>("aFirst");
+        QTest::newRow("A completes first") << true;
+        QTest::newRow("B cancels first") << false;
+    }
+    void oneTableOrderSettledOnTwoTills() {
+        QFETCH(bool, aFirst);
+        const QString p = id(QStringLiteral("p")), order = id(QStringLiteral("order"));
+        product(p, 10);
+        everywhere(QStringLiteral("INSERT INTO sales (id, company_id, warehouse_id, status, total_amount, created_at, "
+                                  "updated_at) VALUES (?, ?, ?, 'pending', 20, '2025-03-01T10:00:00.000', "
+                                  "'2025-03-01T10:00:00.000')"),
+                   {order, company(), warehouse()});
+        everywhere(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price) "
+                                  "VALUES (?, ?, ?, 'Чай', 2, 10)"),
+                   {id(QStringLiteral("line")), order, p});
+        testing::await(m_a.sales->completePendingSale(QStringLiteral("cash"), order, 20));
+        testing::await(m_b.sales->cancelPendingSale(order));
+        QCOMPARE(m_a.local("products", "quantity", p), 8.0);
+        Till& winner = aFirst ? m_a : m_b;
+        Till& loser = aFirst ? m_b : m_a;
+        winner.reconnect();
+        QVERIFY2(winner.pending() == 0, qPrintable(winner.errors()));
+        loser.reconnect();
+
+        const QString status = pgText(*m_co.pg, "SELECT status FROM sales WHERE id = $1", {order});
+        QCOMPARE(status, aFirst ? QStringLiteral("completed") : QStringLiteral("cancelled"));
+        QCOMPARE(backend("products", "quantity", p), aFirst ? 8.0 : 10.0);
+        QVERIFY2(loser.errors().contains(QStringLiteral("already settled")), qPrintable(loser.errors()));
+        QCOMPARE(testing::await(loser.db->get(QStringLiteral("SELECT status FROM sales WHERE id = ?"), {order}))
+                     .value(QStringLiteral("status"))
+                     .toString(),
+                 status);
+        QCOMPARE(loser.local("products", "quantity", p), backend("products", "quantity", p));
     }
 
     // The backend committed a flush but the till never heard: it pushes the same moves again, and the

@@ -84,11 +84,12 @@ bool hasQueue(Transaction& tx) {
 }
 
 // The ids of the table whose change waits in the write queue, or was queued after `afterSeq`.
-QSet<QString> pendingIds(Transaction& tx, const QString& table, qint64 afterSeq) {
+QSet<QString> pendingIds(Transaction& tx, const QString& table, qint64 afterSeq, bool overRejected) {
     QSet<QString> ids;
     if (!hasQueue(tx)) return ids;
     const Rows rows = tx.getAll(QStringLiteral("SELECT DISTINCT json_extract(payload, '$.id') AS id FROM sync_outbox "
-                                               "WHERE table_name = ? AND (synced_at IS NULL OR seq > ?)"),
+                                               "WHERE table_name = ? AND (synced_at IS NULL OR seq > ?)") +
+                                    (overRejected ? QStringLiteral(" AND rejected_at IS NULL") : QString()),
                                 {table, afterSeq});
     for (const Row& row : rows) ids.insert(row.value(kId).toString());
     return ids;
@@ -121,7 +122,7 @@ struct Rebase {
 // backend figures can take those moves on top. A move sent since the mark may or may not be in the
 // backend's answer, so its row is left as it is, as is any row with another kind of change waiting.
 QHash<QString, Rebase> rebasesIn(Transaction& tx, const QString& table, const QueueMark& asked,
-                                 const QSet<QString>& kept) {
+                                 const QSet<QString>& kept, bool overRejected) {
     QHash<QString, Rebase> out;
     if (kept.isEmpty() || !hasQueue(tx)) return out;
     QJsonArray seqs;
@@ -129,7 +130,8 @@ QHash<QString, Rebase> rebasesIn(Transaction& tx, const QString& table, const Qu
     const Rows rows = tx.getAll(
         QStringLiteral("SELECT json_extract(payload, '$.id') AS id, operation, synced_at IS NULL AS unsent, payload "
                        "FROM sync_outbox WHERE table_name = ? "
-                       "AND (synced_at IS NULL OR seq > ? OR seq IN (SELECT value FROM json_each(?)))"),
+                       "AND (synced_at IS NULL OR seq > ? OR seq IN (SELECT value FROM json_each(?)))") +
+            (overRejected ? QStringLiteral(" AND rejected_at IS NULL") : QString()),
         {table, asked.lastSeq, QString::fromUtf8(QJsonDocument(seqs).toJson(QJsonDocument::Compact))});
     QSet<QString> blocked;
     for (const Row& row : rows) {
@@ -247,12 +249,12 @@ QString localTimeText(const QString& text) {
 
 CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows) {
     CachedRows result;
-    result.pending = keptLocalIds(tx, target.table, target.asked);
+    result.pending = keptLocalIds(tx, target.table, target.asked, target.overRejected);
     QHash<QString, QString> statements;  // by the columns a row carries
     QList<Local> rules;
     rules.reserve(target.columns.size());
     for (const QString& column : target.columns) rules.append(localRule(target.table, column));
-    const QHash<QString, Rebase> rebases = rebasesIn(tx, target.table, target.asked, result.pending);
+    const QHash<QString, Rebase> rebases = rebasesIn(tx, target.table, target.asked, result.pending, target.overRejected);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString reason;
         QJsonObject row = rows.at(i).toObject();
@@ -309,8 +311,8 @@ QCoro::Task<CachedRows> cacheBackendRows(PowerSyncDb& db, CacheTarget target, QJ
     co_return result;
 }
 
-QSet<QString> keptLocalIds(Transaction& tx, const QString& table, const QueueMark& asked) {
-    QSet<QString> ids = pendingIds(tx, table, asked.lastSeq);
+QSet<QString> keptLocalIds(Transaction& tx, const QString& table, const QueueMark& asked, bool overRejected) {
+    QSet<QString> ids = pendingIds(tx, table, asked.lastSeq, overRejected);
     ids.unite(asked.queued.value(table));
     return ids;
 }

@@ -54,6 +54,9 @@ struct CacheTarget {
     // rows queued since the mark or still queued at it are left as they are: a flush landing while the
     // backend answers makes the answer older than them, though the queue no longer holds them.
     QueueMark asked;
+    // Queue rows the backend refused count as none: for reading back what the backend really holds
+    // after it refused this device's change (they will never be sent, so nothing local is newer).
+    bool overRejected = false;
 };
 
 struct CachedRows {
@@ -75,7 +78,7 @@ CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJ
 
 // The ids of `table` a copy of backend rows asked for at `asked` leaves as they are locally: queued now,
 // queued since the mark, or queued at it.
-QSet<QString> keptLocalIds(Transaction& tx, const QString& table, const QueueMark& asked);
+QSet<QString> keptLocalIds(Transaction& tx, const QString& table, const QueueMark& asked, bool overRejected = false);
 
 // The write queue now; taken before asking the backend for rows that will be cached.
 QCoro::Task<QueueMark> markQueue(PowerSyncDb& db);

@@ -68,9 +68,16 @@ CacheTarget ClientRepository::localTarget() {
     return target;
 }
 
-QCoro::Task<CachedRows> ClientRepository::cacheRows(QJsonArray rows) {
+QCoro::Task<CachedRows> ClientRepository::cacheRows(QJsonArray rows, QueueMark asked) {
     if (!m_db) co_return CachedRows();
-    co_return co_await cacheBackendRows(*m_db, localTarget(), std::move(rows));
+    CacheTarget target = localTarget();
+    target.asked = std::move(asked);
+    co_return co_await cacheBackendRows(*m_db, std::move(target), std::move(rows));
+}
+
+QCoro::Task<QueueMark> ClientRepository::queueMark() {
+    if (!m_db) co_return QueueMark();
+    co_return co_await markQueue(*m_db);
 }
 
 QCoro::Task<Client> ClientRepository::createClient(QString companyId, ClientValues v) {

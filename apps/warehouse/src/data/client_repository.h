@@ -51,8 +51,12 @@ public:
     // Every column of the client's sales with `employee_name` and `items` (JSON text), newest first.
     QCoro::Task<QList<QVariantMap>> getClientSales(QString clientId);
 
-    // Writes a snapshot of the backend table into the local one, leaving rows with unsynced changes.
-    QCoro::Task<CachedRows> cacheRows(QJsonArray rows);
+    // Writes a snapshot of the backend table into the local one, leaving rows with unsynced changes:
+    // those queued now and, with `asked` (the write queue when the snapshot was asked for), those
+    // queued since or still queued then, which a flush may have sent after the backend answered.
+    QCoro::Task<CachedRows> cacheRows(QJsonArray rows, QueueMark asked = {});
+    // The write queue now (see markQueue); a default mark without a local database.
+    QCoro::Task<QueueMark> queueMark();
     static CacheTarget localTarget();
 
 private:

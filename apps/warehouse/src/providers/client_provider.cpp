@@ -12,11 +12,30 @@
 
 namespace velkaro {
 
+namespace {
+
+// The mark for the snapshot after this one is taken first, then this one is cached with the mark
+// taken before it was read.
+QCoro::Task<> cacheSnapshot(std::shared_ptr<ClientRepository> repository, QJsonArray rows, QueueMark asked,
+                            std::shared_ptr<QueueMark> next) {
+    QueueMark now = co_await repository->queueMark();
+    co_await repository->cacheRows(std::move(rows), std::move(asked));
+    *next = std::move(now);
+}
+
+QCoro::Task<> takeMark(std::shared_ptr<ClientRepository> repository, std::shared_ptr<QueueMark> into) {
+    *into = co_await repository->queueMark();
+}
+
+}  // namespace
+
 ClientListNotifier::ClientListNotifier(std::shared_ptr<ClientRepository> repository,
                                        std::optional<QString> companyId, vx::ProviderContainer* container)
     : vx::Notifier<ClientListState>(ClientListState::loading()),
       m_repository(std::move(repository)),
       m_companyId(std::move(companyId)) {
+    // Before the first snapshot is asked for.
+    if (m_repository && m_companyId) m_tasks.run(takeMark(m_repository, m_asked));
     _setupRealtimeSubscription(container);
 }
 
@@ -54,7 +73,7 @@ void ClientListNotifier::applySnapshot(const QJsonArray& rows) {
         return;
     }
     setState(ClientListState::data(std::move(clients)));
-    if (m_repository) m_tasks.run(m_repository->cacheRows(rows));
+    if (m_repository) m_tasks.run(cacheSnapshot(m_repository, rows, *m_asked, m_asked));
 }
 
 QCoro::Task<std::optional<Client>> ClientListNotifier::create(ClientValues values) {

@@ -48,6 +48,9 @@ private:
     std::optional<QString> m_companyId;
     vx::Subscription m_subscription;
     TaskRunner m_tasks;  // the local writes of snapshots
+    // The write queue when the last snapshot arrived: the next one was read after it, so it is the
+    // mark that snapshot is cached with (an older mark only keeps more rows as they are).
+    std::shared_ptr<QueueMark> m_asked = std::make_shared<QueueMark>();
 };
 
 // Kept alive; made anew when the signed-in company changes or when invalidated (after a sale).

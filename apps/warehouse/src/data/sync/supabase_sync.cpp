@@ -99,6 +99,12 @@ QCoro::Task<> SupabaseSync::update(QString table, QString id, QVariantMap row) {
     }
 }
 
+QCoro::Task<QJsonArray> SupabaseSync::readWhereIn(QString table, QString column, QVariantList values) {
+    PostgrestQuery query = client().from(table);
+    query.select().in(column, values);
+    co_return (co_await query.execute()).toArray();
+}
+
 QCoro::Task<> SupabaseSync::remove(QString table, QString id) {
     try {
         co_await client().from(table).remove().eq(QStringLiteral("id"), id).execute();

@@ -59,6 +59,10 @@ public:
     // "table", "id", "deltas" and "floor") to the backend's apply_moves in one call; `table` is unused.
     QCoro::Task<PushResult> push(QString table, QString operation, QList<QVariantMap> rows);
 
+    // The rows of `table` whose `column` is one of `values`, as this session may read them: to read
+    // back what the backend holds after it refused a change.
+    QCoro::Task<QJsonArray> readWhereIn(QString table, QString column, QVariantList values);
+
     static QVariantMap _sanitize(const QString& table, const QVariantMap& row);
     // Hears every answer of the backend to any request of this client (see SupabaseClient::onAnswered).
     vx::Subscription onAnswered(std::function<void()> listener);

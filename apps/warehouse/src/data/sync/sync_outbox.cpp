@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "common/ids.h"
+#include "data/backend_row_cache.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/sync/supabase_sync.h"
@@ -304,6 +305,7 @@ QCoro::Task<int> SyncOutbox::retryRejected() {
 QCoro::Task<bool> SyncOutbox::pushPending() {
     // Companies whose queue stopped at a passing failure in this flush; their later rows wait.
     QSet<QString> held;
+    m_refusedWithSettlement.clear();
     const QString session = company();
     qint64 after = 0;
     for (;;) {
@@ -443,6 +445,13 @@ QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushCompany(QList<Entry> entries) {
 }
 
 QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushGroup(QList<Entry> group) {
+    if (!m_refusedWithSettlement.isEmpty()) {
+        QList<Entry> left;
+        for (const Entry& e : group)
+            if (!m_refusedWithSettlement.contains(e.seq)) left.append(e);
+        if (left.isEmpty()) co_return Stop::None;
+        group = left;
+    }
     // A settlement's moves go only where the settlement itself went through: one refused (another
     // device settled first) takes its moves with it, so the stock moves once.
     if (group.constFirst().operation == kMove) {
@@ -487,7 +496,7 @@ QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushGroup(QList<Entry> group) {
         }
         if (!seqs.isEmpty()) co_await markDone(seqs);
         for (const Entry& e : group)
-            if (result.refused.contains(e.key)) co_await markRejected(e.seq, result.refused.value(e.key));
+            if (result.refused.contains(e.key)) co_await rejectAndReadBack(e, result.refused.value(e.key));
         co_return Stop::None;
     }
     if (result.kind == PushResult::Kind::Transient) {
@@ -495,7 +504,7 @@ QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushGroup(QList<Entry> group) {
         co_return result.network ? Stop::Flush : Stop::Company;
     }
     if (group.size() == 1) {
-        co_await markRejected(first.seq, result.error);
+        co_await rejectAndReadBack(first, result.error);
         co_return Stop::None;
     }
     // The backend refused the request; find out which rows it refuses, one by one.
@@ -520,6 +529,118 @@ QCoro::Task<> SyncOutbox::markRejected(qint64 seq, QString reason) {
         << QString::fromUtf8("[SyncOutbox] row %1 rejected: %2").arg(seq).arg(reason);
     const QVariantList params{nowText(), QString::fromUtf8("rejected: ") + reason, seq};
     co_await db().execute(kMarkRejected, params);
+}
+
+namespace {
+
+// The rows of a settled row that its settlement changes too: (table, column naming the settled row).
+std::optional<std::pair<QString, QString>> settledLines(const QString& table) {
+    if (table == QLatin1String("transfers")) return std::pair{QStringLiteral("transfer_items"), QStringLiteral("transfer_id")};
+    if (table == QLatin1String("sales")) return std::pair{QStringLiteral("sale_items"), QStringLiteral("sale_id")};
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Backend rows read back over the local ones, with the columns both sides have (the backend may carry
+// some this device does not keep). Refused queue rows no longer keep a local row as it is.
+static QCoro::Task<> cacheReadBack(PowerSyncDb& db, QString table, QJsonArray rows) {
+    if (rows.isEmpty()) co_return;
+    const QVariantList params{table};
+    const Rows local = co_await db.getAll(QStringLiteral("SELECT name FROM pragma_table_info(?)"), params);
+    QSet<QString> sent;
+    for (const QJsonValue row : rows)
+        for (const QString& key : row.toObject().keys()) sent.insert(key);
+    CacheTarget target;
+    target.table = table;
+    for (const Row& column : local) {
+        const QString name = column.value(QStringLiteral("name")).toString();
+        if (sent.contains(name)) target.columns.append(name);
+    }
+    target.localTimes = true;
+    target.overRejected = true;
+    co_await cacheBackendRows(db, std::move(target), std::move(rows));
+}
+
+QCoro::Task<> SyncOutbox::rejectAndReadBack(const Entry& e, QString reason) {
+    co_await markRejected(e.seq, reason);
+    if (e.operation != kMove && settledLines(e.table) && reason.contains(QLatin1String("already settled")))
+        co_await readBackSettled(e, reason);
+}
+
+QCoro::Task<> SyncOutbox::readBackSettled(Entry settlement, QString reason) {
+    const QString id = settlement.row.value(QStringLiteral("id")).toString();
+    if (id.isEmpty()) co_return;
+    // Its moves were to go only after it: they never will. Refused now, so the rows they touched are
+    // read back below without them.
+    QHash<QString, QSet<QString>> ids;
+    ids[settlement.table].insert(id);
+    const QVariantList params{settlement.key};
+    const Rows moves = co_await db().getAll(
+        QStringLiteral("SELECT seq, table_name, json_extract(payload, '$.id') AS id FROM sync_outbox "
+                       "WHERE synced_at IS NULL AND rejected_at IS NULL AND operation = 'move' "
+                       "AND json_extract(payload, '$.after') = ?"),
+        params);
+    const QString refusedWith = QStringLiteral("its settlement was refused (rejected: ") + reason + QLatin1Char(')');
+    for (const Row& m : moves) {
+        const qint64 seq = m.value(QStringLiteral("seq")).toLongLong();
+        co_await markRejected(seq, refusedWith);
+        m_refusedWithSettlement.insert(seq);
+        ids[m.value(QStringLiteral("table_name")).toString()].insert(m.value(QStringLiteral("id")).toString());
+    }
+    // The settled row, its lines, then every row its moves or lines touch: the lines' products and,
+    // for a transfer, their copies (same barcode) at either end.
+    const auto lines = settledLines(settlement.table);
+    const QString byId = QStringLiteral("id"), products = QStringLiteral("products"), byCode = QStringLiteral("barcode");
+    const QVariantList settledId{id};
+    try {
+        const QJsonArray settled = co_await sync().readWhereIn(settlement.table, byId, settledId);
+        co_await cacheReadBack(db(), settlement.table, settled);
+        const QJsonArray lineRows = co_await sync().readWhereIn(lines->first, lines->second, settledId);
+        // The settlement's own changes to its lines (what was received) go with it.
+        QJsonArray lineIds;
+        QVariantList barcodes;
+        for (const QJsonValue row : lineRows) {
+            const QJsonObject line = row.toObject();
+            lineIds.append(line.value(QStringLiteral("id")));
+            const QString product = line.value(QStringLiteral("product_id")).toString();
+            if (!product.isEmpty()) ids[products].insert(product);
+            const QString barcode = line.value(QStringLiteral("product_barcode")).toString();
+            if (!barcode.isEmpty()) barcodes.append(barcode);
+        }
+        const QVariantList lineParams{lines->first, QString::fromUtf8(QJsonDocument(lineIds).toJson(QJsonDocument::Compact))};
+        const Rows queued = co_await db().getAll(
+            QStringLiteral("SELECT seq FROM sync_outbox WHERE synced_at IS NULL AND rejected_at IS NULL "
+                           "AND table_name = ? AND json_extract(payload, '$.id') IN (SELECT value FROM json_each(?))"),
+            lineParams);
+        for (const Row& q : queued) {
+            const qint64 seq = q.value(QStringLiteral("seq")).toLongLong();
+            co_await markRejected(seq, refusedWith);
+            m_refusedWithSettlement.insert(seq);
+        }
+        co_await cacheReadBack(db(), lines->first, lineRows);
+        if (!barcodes.isEmpty() && !settled.isEmpty()) {
+            const QJsonObject row = settled.at(0).toObject();
+            QSet<QString> ends{row.value(QStringLiteral("from_warehouse_id")).toString(),
+                               row.value(QStringLiteral("to_warehouse_id")).toString()};
+            ends.remove(QString());  // a sale has no ends: only its lines' own products are read
+            QJsonArray copies;
+            const QJsonArray sameCode =
+                co_await sync().readWhereIn(products, byCode, barcodes);
+            for (const QJsonValue p : sameCode)
+                if (ends.contains(p.toObject().value(QStringLiteral("warehouse_id")).toString())) copies.append(p);
+            co_await cacheReadBack(db(), products, copies);
+        }
+        for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
+            if (it.key() == settlement.table) continue;
+            const QVariantList values(it.value().begin(), it.value().end());
+            const QJsonArray rows = co_await sync().readWhereIn(it.key(), byId, values);
+            co_await cacheReadBack(db(), it.key(), rows);
+        }
+    } catch (const std::exception& e) {
+        // The next list refresh reads them anyway; the refusal itself is recorded already.
+        qCWarning(lcSyncOutbox).noquote() << "[SyncOutbox] reading back a refused settlement failed:" << errorText(e);
+    }
 }
 
 QCoro::Task<> SyncOutbox::close(qint64 seq, QString reason) {

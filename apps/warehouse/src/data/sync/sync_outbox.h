@@ -130,6 +130,12 @@ private:
     QCoro::Task<> close(qint64 seq, QString reason);
     QCoro::Task<> markDone(QList<qint64> seqs);
     QCoro::Task<> markRejected(qint64 seq, QString reason);
+    // After a settlement another device made first was refused here: its moves are refused with it and
+    // the settled row, its lines and the rows those moves touched are read back from the backend.
+    QCoro::Task<> readBackSettled(Entry settlement, QString reason);
+    QCoro::Task<> rejectAndReadBack(const Entry& e, QString reason);
+    // Queue rows refused with a settlement while the flush that read them runs: not pushed.
+    QSet<qint64> m_refusedWithSettlement;
     QCoro::Task<> _markFailed(QString key, qint64 seq);
     QVariantList insertParams(const QString& table, const QString& operation, const QVariantMap& row) const;
     QVariantMap withPendingColumns(Transaction& tx, const QString& table, const QString& operation,
