@@ -33,6 +33,8 @@ class TestProductQueue : public QObject {
     // The client the code under test uses: while m_offline, no request gets an answer.
     std::unique_ptr<SupabaseClient> m_client;
     bool m_offline = false;
+    // While set, reads are answered and writes are not: the queue cannot push yet.
+    bool m_holdWrites = false;
     QStringList m_requests;  // "METHOD table" of every request that reached the backend
     QString m_run;
 
@@ -94,7 +96,8 @@ private slots:
         m_client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
         m_client->setSessionToken(token);
         m_client->setTransport([this](HttpRequest request) -> QCoro::Task<HttpResponse> {
-            if (m_offline) co_return HttpResponse{0, QStringLiteral("Connection refused"), {}, {}};
+            if (m_offline || (m_holdWrites && request.method != "GET"))
+                co_return HttpResponse{0, QStringLiteral("Connection refused"), {}, {}};
             m_requests << QString::fromUtf8(request.method) + QLatin1Char(' ') +
                               request.url.path().section(QLatin1Char('/'), -1);
             HttpResponse response = co_await m_direct->send(std::move(request));
@@ -104,6 +107,7 @@ private slots:
 
     void init() {
         m_offline = false;
+        m_holdWrites = false;
         m_requests.clear();
     }
 
@@ -125,7 +129,9 @@ private slots:
         settle(device.outbox);
         QCOMPARE(device.pending(), 1);
 
-        // Back online, the list reloads before the queue has pushed: the edit stays, whole.
+        // Back online, the list reloads before the queue has pushed: the edit stays, whole. The
+        // reload's answer starts a flush at once; its writes are held until the backend is checked.
+        m_holdWrites = true;
         m_offline = false;
         const std::optional<Product> reloaded =
             find(run(device.products.getProducts(company(), warehouse)), pid);
@@ -138,7 +144,10 @@ private slots:
         QCOMPARE(local.value("selling_price").toDouble(), 150.0);
         QCOMPARE(pgText("SELECT name FROM products WHERE id = $1", {pid}), "Курут");
 
+        m_holdWrites = false;
+        settle(device.outbox);
         run(device.outbox.flush());
+        settle(device.outbox);
         QCOMPARE(device.pending(), 0);
         QCOMPARE(pgText("SELECT name || ' ' || selling_price || ' ' || barcode FROM products WHERE id = $1",
                         {pid}),
@@ -159,6 +168,7 @@ private slots:
         QVERIFY(run(device.products.deleteProduct(pid)));
         settle(device.outbox);
 
+        m_holdWrites = true;
         m_offline = false;
         const QList<Product> reloaded = run(device.products.getProducts(company(), warehouse));
         QVERIFY(!find(reloaded, pid));
@@ -168,7 +178,10 @@ private slots:
         QCOMPARE(device.local.value("SELECT count(*) FROM products WHERE id = ?", {pid}).toInt(), 0);
         QCOMPARE(pgText("SELECT name FROM products WHERE id = $1", {pid}), "Шоро");
 
+        m_holdWrites = false;
+        settle(device.outbox);
         run(device.outbox.flush());
+        settle(device.outbox);
         QCOMPARE(device.pending(), 0);
         QCOMPARE(pgText("SELECT name FROM products WHERE id = $1", {pid}), "<none>");
         QCOMPARE(pgText("SELECT name FROM products WHERE id = $1", {id("kept")}), "Максым");

@@ -104,7 +104,7 @@ private slots:
         }
         const Row mode = run(db().get("PRAGMA journal_mode"));
         QCOMPARE(mode["journal_mode"].toString(), QStringLiteral("wal"));
-        QCOMPARE(run(db().get("PRAGMA synchronous"))["synchronous"].toLongLong(), 1);  // NORMAL
+        QCOMPARE(run(db().get("PRAGMA synchronous"))["synchronous"].toLongLong(), 2);  // FULL: postings outlast a power cut
     }
 
     void primaryKeyReplacesAndIgnores() {

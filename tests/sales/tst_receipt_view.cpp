@@ -179,7 +179,7 @@ private slots:
         QStringList lines;
         drawnLines(card, lines);
         QCOMPARE(lines, receiptCardText(receipt->cardLines()));
-        for (const QString line : {"Тест", "г. Бишкек", "Кассир: Не указан", "Молоко x3 | сом 1 001",
+        for (const QString line : {"Тест", "г. Бишкек", "Кассир: Владелец", "Молоко x3 | сом 1 001",
                                     "Скидка: | -сом 100", "ИТОГО: | сом 900", "Оплата: QR / Элсом",
                                     "Спасибо за покупку!"})
             QVERIFY2(lines.contains(line), qPrintable(line + " in\n" + lines.join('\n')));

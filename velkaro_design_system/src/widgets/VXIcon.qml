@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Velkaro.DesignSystem
 import "icon_paths.js" as IconPaths
 
 // A line icon of the one table (icon_paths.js, by Material name), drawn on a 24×24 grid with

@@ -15,13 +15,7 @@ Rectangle {
     objectName: "deliveryOrdersScreen"
     color: AppTheme.background
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.background
-    Material.foreground: AppTheme.foreground
-
-    readonly property bool narrow: width < 600
+    readonly property bool narrow: width < AppTheme.mediumWidth
     readonly property real pad: narrow ? 12 : 24
 
     DeliveryOrdersScreenController {
@@ -86,14 +80,14 @@ Rectangle {
                             height: 20
                             width: Math.max(20, children[0].implicitWidth + 10)
                             radius: 10
-                            color: "#3B82F6"
+                            color: AppTheme.info
                             Label {
                                 anchors.centerIn: parent
                                 text: ctl.activeCount
                                 font.family: AppTypography.labelSmall.font.family
                                 font.pixelSize: 11
                                 font.weight: Font.Bold
-                                color: "white"
+                                color: AppTheme.onAccent
                             }
                         }
                     }

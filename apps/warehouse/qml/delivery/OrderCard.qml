@@ -19,8 +19,8 @@ Rectangle {
     readonly property var action: order.action
     readonly property color ink: AppTheme.current.onSurface
     readonly property color muted: AppTheme.current.mutedText
-    readonly property color amber: "#F59E0B"
-    readonly property color indigo: "#4F46E5"
+    readonly property color amber: AppTheme.warning
+    readonly property color indigo: AppTheme.primary
 
     implicitHeight: body.implicitHeight + 28
     radius: 16
@@ -269,7 +269,7 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: parent.radius
-                    color: "white"
+                    color: AppTheme.onAccent
                     opacity: stepButton.pressed ? 0.18 : stepButton.hovered ? 0.08 : 0
                 }
             }
@@ -280,14 +280,14 @@ Rectangle {
                     VXIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: root.action ? root.action.icon : ""
-                        color: "white"
+                        color: AppTheme.onAccent
                         size: 18
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.action ? root.action.label : ""
                         font: AppTypography.labelLarge.font
-                        color: "white"
+                        color: AppTheme.onAccent
                     }
                 }
             }

@@ -238,6 +238,9 @@ QCoro::Task<> SyncOutbox::flush() {
     // the next write or tick otherwise. The running flush goes round once more instead.
     if (m_flushing) {
         m_flushAgain = true;
+        // A caller that waits for its rows to go (a reconnect's own flush may already be running)
+        // returns once that flush, with its extra round, has ended.
+        co_await qCoro(this, &SyncOutbox::flushed);
         co_return;
     }
     m_flushing = true;

@@ -86,7 +86,8 @@ public:
                      bool floorAtZero, const QString& after = {});
     // The operation name of a queued move.
     static const QString kMove;
-    // Pushes pending rows. Never throws. Returns at once when a flush is already running.
+    // Pushes pending rows. Never throws. While a flush runs, it has that flush go round once more and
+    // returns when it ends.
     QCoro::Task<> flush();
     // Makes rejected rows pending again and pushes them (waiting for a running flush first). Returns
     // how many are still rejected afterwards. Never throws (-1 when the queue cannot be read).
