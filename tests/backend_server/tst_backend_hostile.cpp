@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QUuid>
@@ -25,13 +26,18 @@ QString newId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// A raw connection to the backend that sends bytes as given and keeps everything it receives.
+// A raw connection to the backend that sends bytes as given and keeps everything it receives. It
+// comes from a loopback address of its own: the backend counts connections per address, and the
+// other test programs that share this backend must not be refused while this one fills its share.
 class RawPeer {
 public:
     explicit RawPeer(const BackendEnv& env) {
         const QUrl url(env.url);
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
         QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        if (QHostAddress(url.host()).isLoopback() && QHostAddress(url.host()).protocol() ==
+                                                         QAbstractSocket::IPv4Protocol)
+            socket.bind(QHostAddress(QStringLiteral("127.0.0.2")));
         socket.connectToHost(url.host(), quint16(url.port()));
         connected = socket.waitForConnected(5000);
     }
@@ -208,8 +214,15 @@ private slots:
             if (p->status(0) != 0) QCOMPARE(p->status(0), 503);
         QVERIFY2(refused >= 6, qPrintable(QString::number(refused)));
         peers.clear();
-        // Closed connections no longer count.
-        QTRY_COMPARE_WITH_TIMEOUT(trivialStatus(), 200, 5000);
+        // Closed connections no longer count: the same address is served again.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                RawPeer again(m_env);
+                again.send(restHead(m_env, "GET", "store_categories?select=id&limit=1",
+                                    "Authorization: Bearer " + m_env.serviceToken() + "\r\n"));
+                return again.waitStatus(0) && again.status(0) == 200;
+            }(),
+            5000);
     }
 
     void oversizedWebSocketFramesCloseTheSocket() {
