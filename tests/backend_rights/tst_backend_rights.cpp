@@ -752,6 +752,12 @@ private slots:
     // A request sent behind one that waits for a row is not read ahead: its bytes stay with the sender
     // until the first is answered, then its head is held to the body limit like any other.
     void requestBehindAWaitingOneIsNotReadAhead() {
+        // Made before the first request waits: the role's lock time-out (4 s) is the whole window, and
+        // a loaded machine must not spend it here.
+        const qint64 body = 64 * 1024 * 1024;
+        const QByteArray second = "POST /rest/v1/clients HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key +
+                                  "\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n\r\n" +
+                                  QByteArray(body, 'x');
         PgConnection holder(m_env.pgUri);
         holdClientRow(holder);
 
@@ -765,13 +771,10 @@ private slots:
                      m_tokens["owner"] + "\r\nContent-Type: application/json\r\nContent-Length: " +
                      QByteArray::number(patch.size()) + "\r\n\r\n" + patch);
         QVERIFY(aRequestWaitsForTheRow());
-        const qint64 body = 64 * 1024 * 1024;
-        socket.write("POST /rest/v1/clients HTTP/1.1\r\nHost: x\r\napikey: " + m_env.key +
-                     "\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n\r\n");
-        socket.write(QByteArray(body, 'x'));
-        // Beyond the socket's small room and the system's buffers, nothing is taken meanwhile (the
-        // row's lock holds the first request for seconds).
-        QVERIFY(!QTest::qWaitFor([&] { return socket.bytesToWrite() < body / 2; }, 1500));
+        socket.write(second);
+        // Beyond the socket's small room and the system's buffers, nothing is taken meanwhile. A
+        // server that read ahead would take it at memory speed: half a second shows it.
+        QVERIFY(!QTest::qWaitFor([&] { return socket.bytesToWrite() < body / 2; }, 500));
         QVERIFY(holder.exec("ROLLBACK").ok());
         // The first goes through; the second's head is then refused and the connection closed.
         QVERIFY(QTest::qWaitFor(
