@@ -67,20 +67,29 @@ ALTER TABLE public.courier_invitations FORCE ROW LEVEL SECURITY;
 -- Links and invitations belong to the company of their warehouse (the warehouses' own policies confine
 -- them to the session's company and its allowed warehouses).
 CREATE POLICY company_rows ON public.courier_warehouse FOR ALL TO authenticated
-    USING (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = warehouse_id))
-    WITH CHECK (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = warehouse_id));
+    USING (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = courier_warehouse.warehouse_id))
+    WITH CHECK (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = courier_warehouse.warehouse_id));
 CREATE POLICY company_rows ON public.courier_invitations FOR ALL TO authenticated
-    USING (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = warehouse_id))
-    WITH CHECK (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = warehouse_id));
+    USING (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = courier_invitations.warehouse_id))
+    WITH CHECK (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = courier_invitations.warehouse_id));
 
 -- A courier is seen by the companies he delivers for; only a company's own couriers may be changed,
--- and the change leaves him either its own or nobody's.
+-- and the change leaves him either its own or nobody's. The row's own columns are named with their
+-- table: inside the sub-selects a bare `id` would be the inner table's. (So was it in the policies of
+-- the orders' couriers and customers, which therefore matched no row; they are made again here.)
 CREATE POLICY store_couriers ON public.couriers FOR SELECT TO authenticated
-    USING (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = warehouse_id)
-           OR EXISTS (SELECT 1 FROM public.courier_warehouse cw WHERE cw.courier_id = id));
+    USING (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = couriers.warehouse_id)
+           OR EXISTS (SELECT 1 FROM public.courier_warehouse cw WHERE cw.courier_id = couriers.id));
+DROP POLICY company_rows ON public.couriers;
+CREATE POLICY company_rows ON public.couriers FOR SELECT TO authenticated
+    USING (EXISTS (SELECT 1 FROM public.delivery_orders o WHERE o.courier_id = couriers.id));
+DROP POLICY company_rows ON public.customers;
+CREATE POLICY company_rows ON public.customers FOR SELECT TO authenticated
+    USING (EXISTS (SELECT 1 FROM public.delivery_orders o WHERE o.customer_id = customers.id));
 CREATE POLICY own_couriers ON public.couriers FOR UPDATE TO authenticated
-    USING (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = warehouse_id))
-    WITH CHECK (warehouse_id IS NULL OR EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = warehouse_id));
+    USING (EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = couriers.warehouse_id))
+    WITH CHECK (couriers.warehouse_id IS NULL
+                OR EXISTS (SELECT 1 FROM public.warehouses w WHERE w.id = couriers.warehouse_id));
 
 -- A company's session changes only the named columns of a courier or a link, and lets a courier go
 -- only by clearing his warehouse, never by handing him to another.
@@ -108,10 +117,14 @@ END
 $$;
 REVOKE ALL ON FUNCTION velkaro_private.check_courier_change() FROM PUBLIC;
 
+-- The checks concern a company's own statements; the procedures below, running as their owner, make
+-- their writes past them.
 CREATE TRIGGER check_change BEFORE UPDATE ON public.couriers
-    FOR EACH ROW EXECUTE FUNCTION velkaro_private.check_courier_change('is_active', 'warehouse_id');
+    FOR EACH ROW WHEN (current_user = 'authenticated')
+    EXECUTE FUNCTION velkaro_private.check_courier_change('is_active', 'warehouse_id');
 CREATE TRIGGER check_change BEFORE UPDATE ON public.courier_warehouse
-    FOR EACH ROW EXECUTE FUNCTION velkaro_private.check_courier_change('is_active', 'left_at');
+    FOR EACH ROW WHEN (current_user = 'authenticated')
+    EXECUTE FUNCTION velkaro_private.check_courier_change('is_active', 'left_at');
 
 -- A session with a role manages couriers only with the delivery settings permission.
 INSERT INTO velkaro_private.table_rights (table_name, operation, permissions, columns) VALUES
@@ -120,11 +133,11 @@ INSERT INTO velkaro_private.table_rights (table_name, operation, permissions, co
     ('courier_invitations', 'DELETE', '{delivery_settings}', NULL);
 
 CREATE TRIGGER check_rights BEFORE INSERT OR UPDATE OR DELETE ON public.couriers
-    FOR EACH ROW EXECUTE FUNCTION velkaro_private.check_rights();
+    FOR EACH ROW WHEN (current_user = 'authenticated') EXECUTE FUNCTION velkaro_private.check_rights();
 CREATE TRIGGER check_rights BEFORE INSERT OR UPDATE OR DELETE ON public.courier_warehouse
-    FOR EACH ROW EXECUTE FUNCTION velkaro_private.check_rights();
+    FOR EACH ROW WHEN (current_user = 'authenticated') EXECUTE FUNCTION velkaro_private.check_rights();
 CREATE TRIGGER check_rights BEFORE INSERT OR UPDATE OR DELETE ON public.courier_invitations
-    FOR EACH ROW EXECUTE FUNCTION velkaro_private.check_rights();
+    FOR EACH ROW WHEN (current_user = 'authenticated') EXECUTE FUNCTION velkaro_private.check_rights();
 
 -- The procedures' common door: the warehouse is one the session may use, and the session may manage
 -- deliveries. Raises otherwise.

@@ -185,7 +185,8 @@ private slots:
                                                                         {"p_warehouse_id", otherW},
                                                                         {"p_transport_type", "bicycle"}}))
                      .isEmpty());
-        SupabaseClient& cashier = *device(roleToken(co, "{sales}"), w)->wire;
+        auto cashierDevice = device(roleToken(co, "{sales}"), w);
+        SupabaseClient& cashier = *cashierDevice->wire;
         QVERIFY(!runError(cashier.rpc("rpc_invite_store_courier", QJsonObject{{"p_phone", newPhone()},
                                                                               {"p_name", ""},
                                                                               {"p_warehouse_id", w},
@@ -254,7 +255,8 @@ private slots:
         QCOMPARE(pgText("SELECT is_active FROM couriers WHERE id = $1", {own}), "f");
 
         // A role without the delivery settings changes nothing.
-        SupabaseClient& cashier = *device(roleToken(co, "{sales}"), w)->wire;
+        auto cashierDevice = device(roleToken(co, "{sales}"), w);
+        SupabaseClient& cashier = *cashierDevice->wire;
         QVERIFY(!runError(cashier.from("couriers").update(QJsonObject{{"is_active", true}}).eq("id", own)).isEmpty());
         QVERIFY(!runError(cashier.from("courier_warehouse").update(QJsonObject{{"is_active", false}}).eq("courier_id", foreign))
                      .isEmpty());
@@ -582,7 +584,7 @@ private slots:
         addOrder(w, "delivered", 0.05, "store", "10");
         screen.loadAnalytics();
         QTRY_COMPARE(screen.summary().total, 2);
-        QVERIFY(screen.loading());  // the older load is still out
+        QVERIFY(!screen.loading());  // the newest load has answered; the older one no longer counts
         d->released = true;
         QVERIFY(settle(screen));
         QCOMPARE(screen.summary().total, 2);

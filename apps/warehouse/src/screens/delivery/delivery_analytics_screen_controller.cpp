@@ -212,10 +212,6 @@ QCoro::Task<AnalyticsLoad> fetchAnalytics(SupabaseClient* client, QString wareho
     co_return result;
 }
 
-QVariantMap metric(const QString& text, bool flag = false) {
-    return {{QStringLiteral("text"), text}, {QStringLiteral("flag"), flag}};
-}
-
 double debtValue(const QJsonObject& debt, const char* key) {
     const QJsonValue v = debt.value(QLatin1String(key));
     return v.isDouble() ? v.toDouble() : 0.0;
