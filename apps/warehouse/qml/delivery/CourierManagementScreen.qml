@@ -63,20 +63,18 @@ Rectangle {
                 objectName: "couriersTabButton"
                 font: AppTypography.labelLarge.font
                 contentItem: Item {
-                    implicitWidth: couriersRow.implicitWidth
-                    implicitHeight: couriersRow.implicitHeight
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
                     Row {
-                        id: couriersRow
                         anchors.centerIn: parent
                         spacing: 6
                         VXIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "people"
                             size: 18
-                            color: couriersLabel.color
+                            color: couriersButton.checked ? AppTheme.primaryText : AppTheme.current.mutedText
                         }
                         Label {
-                            id: couriersLabel
                             objectName: "couriersTabLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Курьеры (" + ctl.courierCount + ")"
@@ -91,20 +89,18 @@ Rectangle {
                 objectName: "invitationsTabButton"
                 font: AppTypography.labelLarge.font
                 contentItem: Item {
-                    implicitWidth: invitationsRow.implicitWidth
-                    implicitHeight: invitationsRow.implicitHeight
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
                     Row {
-                        id: invitationsRow
                         anchors.centerIn: parent
                         spacing: 6
                         VXIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "email"
                             size: 18
-                            color: invitationsLabel.color
+                            color: invitationsButton.checked ? AppTheme.primaryText : AppTheme.current.mutedText
                         }
                         Label {
-                            id: invitationsLabel
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Приглашения"
                             font: invitationsButton.font
@@ -115,11 +111,10 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: ctl.pendingCount > 0
                             height: 20
-                            width: Math.max(20, pendingText.implicitWidth + 10)
+                            width: Math.max(20, children[0].implicitWidth + 10)
                             radius: 10
                             color: AppTheme.orange
                             Label {
-                                id: pendingText
                                 anchors.centerIn: parent
                                 text: ctl.pendingCount
                                 font.family: AppTypography.labelSmall.font.family

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // "Убрать курьера?": asks before the courier leaves the store; only "Убрать" goes on.
