@@ -44,8 +44,8 @@ VXCard {
                 spacing: 6
                 Label {
                     objectName: "courierName"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // As wide as the name, leaving room for the dot and the badge.
+                    Layout.maximumWidth: Math.max(0, parent.width - 110)
                     text: card.courier.name
                     elide: Text.ElideRight
                     font.family: AppTypography.labelLarge.font.family

@@ -435,8 +435,7 @@ Rectangle {
                                         Layout.fillWidth: true
                                         spacing: 6
                                         Label {
-                                            Layout.fillWidth: true
-                                            Layout.maximumWidth: implicitWidth
+                                            Layout.maximumWidth: Math.max(0, parent.width - 80)
                                             text: rankRow.modelData.name
                                             elide: Text.ElideRight
                                             font: AppTypography.labelLarge.font
@@ -490,6 +489,7 @@ Rectangle {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     RowLayout {
+                                        Layout.fillWidth: true
                                         spacing: 6
                                         Label {
                                             text: orderRow.modelData.number
@@ -501,6 +501,7 @@ Rectangle {
                                             text: orderRow.modelData.badge
                                             tone: orderRow.modelData.staff ? AppTheme.info : AppTheme.orange
                                         }
+                                        Item { Layout.fillWidth: true }
                                     }
                                     RowLayout {
                                         spacing: 8
@@ -518,6 +519,8 @@ Rectangle {
                                     }
                                 }
                                 Label {
+                                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                                    horizontalAlignment: Text.AlignRight
                                     text: orderRow.modelData.total
                                     font: AppTypography.labelLarge.font
                                     color: AppTheme.current.onSurface

@@ -323,15 +323,16 @@ QVariantList DeliveryAnalyticsScreenController::newest() const {
         const QJsonObject order = v.toObject();
         const QString status = order.value(QLatin1String("status")).toString();
         const QJsonValue kind = order.value(QLatin1String("delivery_type"));
+        const bool staff = kind.toString() == QLatin1String("store");
         QString badge;
-        if (kind.isString()) badge = kind.toString() == QLatin1String("store") ? QStringLiteral("Штат") : QStringLiteral("Фри");
+        if (kind.isString()) badge = staff ? QStringLiteral("Штат") : QStringLiteral("Фри");
         const QJsonValue earning = order.value(QLatin1String("platform_earning"));
         const QJsonValue total = order.value(QLatin1String("total"));
         out << QVariantMap{
             {QStringLiteral("id"), order.value(QLatin1String("id")).toString()},
             {QStringLiteral("number"), order.value(QLatin1String("order_number")).toString()},
             {QStringLiteral("badge"), badge},
-            {QStringLiteral("staff"), badge == QLatin1String("Штат")},
+            {QStringLiteral("staff"), staff},
             {QStringLiteral("statusLabel"), analytics::statusLabel(status)},
             {QStringLiteral("statusColor"), analytics::statusColor(status)},
             {QStringLiteral("statusIcon"), analytics::statusIcon(status)},
