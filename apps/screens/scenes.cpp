@@ -858,19 +858,26 @@ QCoro::Task<> courierInvitations(Stage& stage) {
 }
 
 // The invite dialog with a number too short to be one.
-QCoro::Task<> courierInviteError(Stage& stage) {
+// The invite dialog once it has opened (opening clears its fields).
+QCoro::Task<QObject*> inviteDialogOpen(Stage& stage) {
     QObject* ctl = co_await couriersLoaded(stage);
     Stage::call(ctl, "openInviteDialog");
-    co_await stage.waitForObject("invitePhone");
+    QObject* dialog = co_await stage.waitForObject("inviteCourierDialog");
+    const std::function<bool()> open = [dialog] { return dialog->property("opened").toBool(); };
+    const QString what = QStringLiteral("the invite dialog");
+    co_await Stage::waitFor(open, what);
+    co_return ctl;
+}
+
+QCoro::Task<> courierInviteError(Stage& stage) {
+    QObject* ctl = co_await inviteDialogOpen(stage);
     Stage::set(stage.find(QStringLiteral("invitePhone")), "text", QStringLiteral("555 12"));
     Stage::call(ctl, "invite", {QStringLiteral("555 12"), QString(), QStringLiteral("bicycle")});
 }
 
 // The invite dialog while the invitation is on its way.
 QCoro::Task<> courierInviteBusy(Stage& stage) {
-    QObject* ctl = co_await couriersLoaded(stage);
-    Stage::call(ctl, "openInviteDialog");
-    co_await stage.waitForObject("invitePhone");
+    QObject* ctl = co_await inviteDialogOpen(stage);
     Stage::set(stage.find(QStringLiteral("invitePhone")), "text", QStringLiteral("555 123 456"));
     Stage::set(stage.find(QStringLiteral("inviteName")), "text", QStringLiteral("Азамат"));
     Stage::call(ctl, "invite", {QStringLiteral("555 123 456"), QStringLiteral("Азамат"), QStringLiteral("bicycle")});

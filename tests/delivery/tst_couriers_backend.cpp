@@ -520,6 +520,10 @@ private slots:
         QCOMPARE(newest[0].toMap().value("statusLabel").toString(), "Сборка");
         QCOMPARE(newest[0].toMap().value("trivo").toString(), QString());
         QCOMPARE(newest[1].toMap().value("trivo").toString(), "Trivo: 30с");
+        QCOMPARE(newest[1].toMap().value("badge").toString(), "Штат");
+        QVERIFY(newest[1].toMap().value("staff").toBool());
+        QCOMPARE(newest[3].toMap().value("badge").toString(), "Фри");
+        QVERIFY(!newest[3].toMap().value("staff").toBool());
         QCOMPARE(newest[2].toMap().value("badge").toString(), QString());  // no kind: no badge
 
         const QVariantMap todaysSettlements = f;
