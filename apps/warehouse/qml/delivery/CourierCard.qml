@@ -44,8 +44,9 @@ VXCard {
                 spacing: 6
                 Label {
                     objectName: "courierName"
-                    // As wide as the name, leaving room for the dot and the badge.
-                    Layout.maximumWidth: Math.max(0, parent.width - 110)
+                    // As wide as the name while there is room (the layout narrows it, with an
+                    // ellipsis, only when the row is full); the dot and the badge follow it.
+                    Layout.preferredWidth: implicitWidth
                     text: card.courier.name
                     elide: Text.ElideRight
                     font.family: AppTypography.labelLarge.font.family

@@ -435,7 +435,7 @@ Rectangle {
                                         Layout.fillWidth: true
                                         spacing: 6
                                         Label {
-                                            Layout.maximumWidth: Math.max(0, parent.width - 80)
+                                            Layout.preferredWidth: implicitWidth
                                             text: rankRow.modelData.name
                                             elide: Text.ElideRight
                                             font: AppTypography.labelLarge.font
