@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -107,28 +109,31 @@ VXCard {
             Menu {
                 id: menu
                 y: parent.height
-                MenuItem {
-                    objectName: "toggleCourierItem"
-                    visible: card.courier.switchable
-                    height: visible ? implicitHeight : 0
-                    text: card.courier.active ? "Отключить" : "Включить"
-                    icon.source: ""
-                    contentItem: Row {
-                        spacing: 10
-                        VXIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: card.courier.active ? "block" : "check"
-                            size: 20
-                            color: AppTheme.current.onSurface
+                // The switch only for the warehouse's own couriers: no store switches off another's.
+                Repeater {
+                    model: card.courier.switchable ? [card.courier.active] : []
+                    MenuItem {
+                        id: toggleItem
+                        required property bool modelData
+                        objectName: "toggleCourierItem"
+                        text: toggleItem.modelData ? "Отключить" : "Включить"
+                        contentItem: Row {
+                            spacing: 10
+                            VXIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: toggleItem.modelData ? "block" : "check"
+                                size: 20
+                                color: AppTheme.current.onSurface
+                            }
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: toggleItem.text
+                                font: AppTypography.bodyLarge.font
+                                color: AppTheme.current.onSurface
+                            }
                         }
-                        Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: card.courier.active ? "Отключить" : "Включить"
-                            font: AppTypography.bodyLarge.font
-                            color: AppTheme.current.onSurface
-                        }
+                        onTriggered: card.toggleRequested()
                     }
-                    onTriggered: card.toggleRequested()
                 }
                 MenuItem {
                     objectName: "removeCourierItem"
