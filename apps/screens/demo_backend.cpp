@@ -8,8 +8,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <chrono>
+#include <cmath>
 
 namespace velkaro::screens {
 
@@ -87,6 +89,85 @@ QJsonArray demoDeliveryOrders(const QDateTime& now) {
     };
 }
 
+// The warehouse a request filters on ("warehouse_id=eq.<id>"), so the demo's couriers are its own.
+QString filteredWarehouse(const HttpRequest& request) {
+    const QString value = QUrlQuery(request.url).queryItemValue(QStringLiteral("warehouse_id"), QUrl::FullyDecoded);
+    return value.startsWith(QLatin1String("eq.")) ? value.mid(3) : QStringLiteral("wh-1");
+}
+
+QJsonObject demoCourier(const QString& n, const QString& name, const QString& phone, const QString& transport,
+                        bool active, bool online, const QString& type, const QString& warehouse) {
+    QJsonObject courier{{"id", "cr-" + n}, {"name", name}, {"phone", phone}, {"transport_type", transport},
+                        {"is_active", active}, {"is_online", online}, {"courier_type", type}};
+    courier.insert("warehouse_id", warehouse.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(warehouse));
+    return courier;
+}
+
+// Links of the warehouse with their couriers: one of its own staff couriers and a freelancer.
+QJsonArray demoCourierLinks(const QString& warehouse) {
+    return {
+        QJsonObject{{"courier_id", "cr-1"}, {"warehouse_id", warehouse}, {"is_active", true},
+                    {"couriers", demoCourier("1", QStringLiteral("Айбек"), QStringLiteral("+996555301402"),
+                                             "bicycle", true, true, "store", warehouse)}},
+        QJsonObject{{"courier_id", "cr-4"}, {"warehouse_id", warehouse}, {"is_active", true},
+                    {"couriers", demoCourier("4", QStringLiteral("Нурбек"), QStringLiteral("+996555877120"),
+                                             "scooter", true, true, "freelance", {})}},
+    };
+}
+
+// The warehouse's own couriers, newest first (the linked one among them is listed once).
+QJsonArray demoOwnCouriers(const QString& warehouse) {
+    return {
+        demoCourier("3", QStringLiteral("Марат"), QStringLiteral("+996777560914"), "motorcycle", false, false, "store",
+                    warehouse),
+        demoCourier("2", QStringLiteral("Эрлан"), QStringLiteral("+996700118233"), "truck", true, false, "store",
+                    warehouse),
+        demoCourier("1", QStringLiteral("Айбек"), QStringLiteral("+996555301402"), "bicycle", true, true, "store",
+                    warehouse),
+    };
+}
+
+QJsonArray demoInvitations(const QDateTime& now) {
+    const auto invitation = [&now](const QString& n, const QString& phone, const QJsonValue& status, int hours) {
+        return QJsonObject{{"id", "ci-" + n}, {"phone", phone}, {"status", status},
+                           {"created_at", now.addSecs(-3600 * hours).toUTC().toString(Qt::ISODate)}};
+    };
+    return {invitation("1", QStringLiteral("+996555412233"), QStringLiteral("pending"), 3),
+            invitation("2", QStringLiteral("+996700990011"), QJsonValue::Null, 30),
+            invitation("3", QStringLiteral("+996555877120"), QStringLiteral("accepted"), 24 * 15),
+            invitation("4", QStringLiteral("+996777000555"), QStringLiteral("declined"), 24 * 25)};
+}
+
+// A month of the warehouse's orders as the analytics reads them, newest first.
+QJsonArray demoAnalyticsOrders(const QDateTime& now) {
+    static const QStringList statuses{QStringLiteral("delivered"), QStringLiteral("delivered"),
+                                      QStringLiteral("picked_up"), QStringLiteral("delivered"),
+                                      QStringLiteral("cancelled_by_customer"), QStringLiteral("delivered"),
+                                      QStringLiteral("assembling"), QStringLiteral("delivered")};
+    static const QStringList couriers{QStringLiteral("Айбек"), QStringLiteral("Нурбек"), QStringLiteral("Эрлан"),
+                                      QString()};
+    QJsonArray orders;
+    for (int i = 0; i < 36; ++i) {
+        const QString status = statuses[i % statuses.size()];
+        const bool freelance = i % 4 == 1;
+        const double items = 700 + (i * 379) % 2600;
+        const double fee = 100 + (i % 3) * 50;
+        QJsonObject order{{"id", QStringLiteral("an-%1").arg(i)}, {"order_number", QString::number(1100 - i)},
+                          {"status", status}, {"items_total", items}, {"delivery_fee", fee}, {"total", items + fee},
+                          {"platform_earning", std::round(items * (freelance ? 0.10 : 0.15))},
+                          {"courier_earning", fee * 0.8},
+                          {"created_at", now.addSecs(-3600 * (1 + i * 19)).toUTC().toString(Qt::ISODate)}};
+        if (i % 9 != 4) order.insert("delivery_type", freelance ? "freelance" : "store");
+        const QString courier = couriers[i % couriers.size()];
+        if (!courier.isEmpty()) {
+            order.insert("courier_id", "cr-" + QString::number(i % couriers.size() + 1));
+            order.insert("couriers", QJsonObject{{"name", courier}});
+        }
+        orders.append(order);
+    }
+    return orders;
+}
+
 QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions options) {
     const QString path = request.url.path();
     const bool read = request.method == "GET" || request.method == "HEAD";
@@ -99,12 +180,33 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
     }
     if (path.endsWith(QLatin1String("/rpc/is_login_taken"))) co_return answer(false);
     if (path.endsWith(QLatin1String("/rpc/role_has_pin"))) co_return answer(true);
+    if (path.endsWith(QLatin1String("/rpc/rpc_warehouse_debt_summary"))) {
+        co_return answer(options.deliveryOrders
+                             ? QJsonObject{{"week_debt", 2140}, {"month_debt", 9870}, {"total_debt", 17250.4},
+                                           {"total_deliveries", 214}}
+                             : QJsonObject{{"week_debt", 0}, {"month_debt", 0}, {"total_debt", 0},
+                                           {"total_deliveries", 0}});
+    }
+    if (path.endsWith(QLatin1String("/rpc/rpc_invite_store_courier"))) {
+        if (options.inviteHangs) co_await QCoro::sleepFor(std::chrono::minutes(2));
+        co_return answer(QJsonObject{{"action", "CREATED"}, {"courier_name", QStringLiteral("Азамат")}});
+    }
     if (path.contains(QLatin1String("/rpc/"))) co_return offline();  // e.g. the session renewal
     if (path.endsWith(QLatin1String("/delivery_orders")) && request.method == "PATCH" &&
         options.deliveryStepHangs) {
         co_await QCoro::sleepFor(std::chrono::minutes(2));
     }
     if (!read) co_return offline();                                  // writes wait for a connection
+    if (path.endsWith(QLatin1String("/courier_warehouse")))
+        co_return answer(options.couriers ? demoCourierLinks(filteredWarehouse(request)) : QJsonArray());
+    if (path.endsWith(QLatin1String("/couriers")))
+        co_return answer(options.couriers ? demoOwnCouriers(filteredWarehouse(request)) : QJsonArray());
+    if (path.endsWith(QLatin1String("/courier_invitations")))
+        co_return answer(options.couriers ? demoInvitations(QDateTime::currentDateTime()) : QJsonArray());
+    // The analytics asks with the courier's name embedded.
+    if (path.endsWith(QLatin1String("/delivery_orders")) &&
+        QUrlQuery(request.url).queryItemValue(QStringLiteral("select")).contains(QLatin1String("couriers")))
+        co_return answer(options.deliveryOrders ? demoAnalyticsOrders(QDateTime::currentDateTime()) : QJsonArray());
     if (path.endsWith(QLatin1String("/delivery_orders")))
         co_return answer(options.deliveryOrders ? demoDeliveryOrders(QDateTime::currentDateTime()) : QJsonArray());
     if (path.endsWith(QLatin1String("/employees")))

@@ -19,6 +19,8 @@ struct DemoBackendOptions {
     bool clients = true;          // the client book; otherwise none
     bool deliveryOrders = true;   // the marketplace's orders of the warehouse; otherwise none
     bool deliveryStepHangs = false;  // a status step of an order gets no answer while the picture is taken
+    bool couriers = true;            // the warehouse's couriers and invitations; otherwise none
+    bool inviteHangs = false;        // an invitation gets no answer while the picture is taken
 };
 
 // A client whose requests the stand-in answers.

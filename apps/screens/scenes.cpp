@@ -838,6 +838,69 @@ QCoro::Task<> deliveryStep(Stage& stage) {
     Stage::call(ctl, "setOrderStatus", {QStringLiteral("do-41"), QStringLiteral("assembling")});
 }
 
+// ---- couriers ----
+
+QCoro::Task<QObject*> couriersLoaded(Stage& stage) {
+    QObject* ctl = stage.findClass("CourierManagementScreenController");
+    const std::function<bool()> ready = [ctl] { return !ctl->property("loading").toBool(); };
+    const QString what = QStringLiteral("the couriers");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> couriersList(Stage& stage) {
+    co_await couriersLoaded(stage);
+}
+
+QCoro::Task<> courierInvitations(Stage& stage) {
+    QObject* ctl = co_await couriersLoaded(stage);
+    Stage::set(ctl, "currentTab", 1);
+}
+
+// The invite dialog with a number too short to be one.
+// The invite dialog once it has opened (opening clears its fields).
+QCoro::Task<QObject*> inviteDialogOpen(Stage& stage) {
+    QObject* ctl = co_await couriersLoaded(stage);
+    Stage::call(ctl, "openInviteDialog");
+    QObject* dialog = co_await stage.waitForObject("inviteCourierDialog");
+    const std::function<bool()> open = [dialog] { return dialog->property("opened").toBool(); };
+    const QString what = QStringLiteral("the invite dialog");
+    co_await Stage::waitFor(open, what);
+    co_return ctl;
+}
+
+QCoro::Task<> courierInviteError(Stage& stage) {
+    QObject* ctl = co_await inviteDialogOpen(stage);
+    Stage::set(stage.find(QStringLiteral("invitePhone")), "text", QStringLiteral("555 12"));
+    Stage::call(ctl, "invite", {QStringLiteral("555 12"), QString(), QStringLiteral("bicycle")});
+}
+
+// The invite dialog while the invitation is on its way.
+QCoro::Task<> courierInviteBusy(Stage& stage) {
+    QObject* ctl = co_await inviteDialogOpen(stage);
+    Stage::set(stage.find(QStringLiteral("invitePhone")), "text", QStringLiteral("555 123 456"));
+    Stage::set(stage.find(QStringLiteral("inviteName")), "text", QStringLiteral("Азамат"));
+    Stage::call(ctl, "invite", {QStringLiteral("555 123 456"), QStringLiteral("Азамат"), QStringLiteral("bicycle")});
+}
+
+// ---- delivery analytics ----
+
+QCoro::Task<> analyticsPeriod(Stage& stage, const QString& period) {
+    QObject* ctl = stage.findClass("DeliveryAnalyticsScreenController");
+    Stage::call(ctl, "selectPeriod", {period});
+    const std::function<bool()> ready = [ctl] { return !ctl->property("loading").toBool(); };
+    const QString what = QStringLiteral("the delivery analytics");
+    co_await Stage::waitFor(ready, what);
+}
+
+QCoro::Task<> analyticsMonth(Stage& stage) {
+    co_await analyticsPeriod(stage, QStringLiteral("month"));
+}
+
+QCoro::Task<> analyticsToday(Stage& stage) {
+    co_await analyticsPeriod(stage, QStringLiteral("today"));
+}
+
 // ---- services ----
 
 QCoro::Task<QObject*> servicesCatalogue(Stage& stage) {
@@ -1339,6 +1402,34 @@ const QList<Scene>& scenes() {
          "/delivery-orders",
          [](DemoOptions& o) { o.backend.deliveryStepHangs = true; },
          deliveryStep,
+         {}},
+        {"couriers", "couriers of the warehouse, staff and freelance", "/couriers", {}, couriersList, {}},
+        {"couriers-invitations", "couriers, the invitations tab", "/couriers", {}, courierInvitations, {}},
+        {"couriers-empty",
+         "couriers of a warehouse without couriers",
+         "/couriers",
+         [](DemoOptions& o) { o.backend.couriers = false; },
+         couriersList,
+         {}},
+        {"couriers-invitations-empty",
+         "couriers, the invitations tab without invitations",
+         "/couriers",
+         [](DemoOptions& o) { o.backend.couriers = false; },
+         courierInvitations,
+         {}},
+        {"couriers-invite-error", "the invite dialog with a short number", "/couriers", {}, courierInviteError, {}},
+        {"couriers-invite-busy",
+         "the invite dialog waiting for the server",
+         "/couriers",
+         [](DemoOptions& o) { o.backend.inviteHangs = true; },
+         courierInviteBusy,
+         {}},
+        {"delivery-analytics", "delivery analytics of the last month", "/delivery-analytics", {}, analyticsMonth, {}},
+        {"delivery-analytics-empty",
+         "delivery analytics of a period without orders",
+         "/delivery-analytics",
+         [](DemoOptions& o) { o.backend.deliveryOrders = false; },
+         analyticsToday,
          {}},
         {"services-requests-empty",
          "services, the requests tab without requests",

@@ -195,3 +195,67 @@ INSERT INTO public.delivery_order_item_modifiers (id, item_id, modifier_name, pr
     ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e04', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000d041', NULL, 0);
 
 COMMIT;
+
+-- ===================================================================================================
+-- Couriers of the central warehouse: its own staff couriers, a freelancer linked to it, the invitations
+-- it sent, and a month of delivered and cancelled marketplace orders with the commission and the
+-- couriers' earnings (for the delivery analytics and the debt summary).
+
+BEGIN;
+
+UPDATE public.couriers SET transport_type = 'bicycle', courier_type = 'freelance', is_online = true
+WHERE id = '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c01';
+
+INSERT INTO public.couriers (id, name, phone, transport_type, is_active, is_online, courier_type, warehouse_id,
+                             created_at) VALUES
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c02', 'Айбек', '+996555301402', 'bicycle', true, true, 'store',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', now() - interval '40 days'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c03', 'Эрлан', '+996700118233', 'truck', true, false, 'store',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', now() - interval '20 days'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c04', 'Марат', '+996777560914', 'motorcycle', false, false, 'store',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', now() - interval '10 days'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c05', 'Нурбек', '+996555877120', 'scooter', true, true, 'freelance',
+     NULL, now() - interval '60 days');
+
+INSERT INTO public.courier_warehouse (id, courier_id, warehouse_id, is_active, joined_at) VALUES
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e11', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c02',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', true, now() - interval '40 days'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e12', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c05',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', true, now() - interval '15 days'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e13', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c01',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', false, now() - interval '50 days');
+
+INSERT INTO public.courier_invitations (id, warehouse_id, courier_id, phone, name, transport_type, status,
+                                        created_at) VALUES
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e21', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', NULL, '+996555412233',
+     'Тилек', 'bicycle', 'pending', now() - interval '3 hours'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e22', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', NULL, '+996700990011',
+     NULL, 'scooter', 'pending', now() - interval '2 days'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e23', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c05', '+996555877120', 'Нурбек', 'scooter', 'accepted',
+     now() - interval '15 days'),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000e24', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301', NULL, '+996777000555',
+     'Данияр', 'truck', 'declined', now() - interval '25 days');
+
+-- Thirty days of finished orders, one or two a day; commission 15 % with staff couriers, 10 % with
+-- freelancers; every fourth one cancelled.
+INSERT INTO public.delivery_orders (id, warehouse_id, customer_id, courier_id, order_number, status,
+                                    delivery_type, items_total, delivery_fee, total, platform_earning,
+                                    courier_earning, payment_method, delivery_address, created_at)
+SELECT '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000f' || lpad(g::text, 2, '0'), '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301',
+       '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000b0' || (1 + g % 3)::text,
+       CASE g % 5 WHEN 0 THEN NULL WHEN 1 THEN '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c05'
+                  WHEN 2 THEN '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c03' ELSE '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000c02' END,
+       (900 + g)::text,
+       CASE WHEN g % 4 = 3 THEN 'cancelled_by_customer' ELSE 'delivered' END,
+       CASE WHEN g % 5 = 1 THEN 'freelance' WHEN g % 7 = 0 THEN NULL ELSE 'store' END,
+       items, fee, items + fee,
+       round((items * CASE WHEN g % 5 = 1 THEN 0.10 ELSE 0.15 END)::numeric)::float8,
+       fee * 0.8,
+       CASE WHEN g % 3 = 0 THEN 'card' ELSE 'cash' END,
+       'ул. Киевская, ' || g::text,
+       now() - make_interval(hours => 2 + g * 13)
+FROM (SELECT g, (700 + (g * 379) % 2600)::float8 AS items, (100 + (g % 3) * 50)::float8 AS fee
+      FROM generate_series(1, 48) g) AS o;
+
+COMMIT;

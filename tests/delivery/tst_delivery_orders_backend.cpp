@@ -13,6 +13,7 @@
 #include "services/notifications/notification_service.h"
 #include "support/backend_env.h"
 #include "support/backend_session.h"
+#include "support/delivery_device.h"
 #include "support/pg_rows.h"
 #include "support/run_task.h"
 #include "support/settle.h"
@@ -36,17 +37,6 @@ QString fresh() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-const vx::StateProvider<std::optional<QString>> testWarehouseProvider{
-    "testWarehouse", [](vx::Ref&) { return std::optional<QString>(); }};
-
-// One request as the app sent it: method, table path and decoded query, body.
-struct Sent {
-    QByteArray method;
-    QString path;
-    QString query;
-    QByteArray body;
-};
-
 QJsonValue runValue(const PostgrestQuery& query) {
     return runTask(query.execute());
 }
@@ -61,14 +51,6 @@ QString runError(const PostgrestQuery& query) {
     }
 }
 
-HttpResponse networkDown() {
-    return HttpResponse{0, QStringLiteral("network down"), {}, {}};
-}
-
-bool isOrders(const HttpRequest& request) {
-    return request.url.path().endsWith(QLatin1String("/delivery_orders"));
-}
-
 }  // namespace
 
 class TstDeliveryOrdersBackend : public QObject {
@@ -77,62 +59,11 @@ class TstDeliveryOrdersBackend : public QObject {
     test::BackendEnv m_env;
     std::unique_ptr<PgConnection> m_pg;
 
-    // The app's side: a client whose requests are recorded on their way to the backend, and may be
-    // held after their answer has come, and the services the screen takes from its scope.
-    struct Device {
-        std::unique_ptr<SupabaseClient> wire;
-        std::unique_ptr<SupabaseClient> client;
-        std::unique_ptr<SupabaseRealtimeService> realtime;
-        std::unique_ptr<NotificationService> notifications;
-        std::unique_ptr<SnackBarService> snackBars;
-        std::unique_ptr<vx::ProviderContainer> container;
-        QList<Sent> sent;
-        bool holdNext = false;  // the next orders answer waits until `released`
-        bool released = false;
-        bool heldAnswered = false;  // the held request's answer has come
-        bool failing = false;   // requests fail as if the network were down
-
-        QList<Sent> sentTo(const QString& table) const {
-            QList<Sent> out;
-            for (const Sent& s : sent)
-                if (s.path.endsWith("/" + table)) out << s;
-            return out;
-        }
-    };
+    using Device = test::DeliveryDevice;
+    using Sent = test::SentRequest;
 
     std::unique_ptr<Device> device(const QString& company, const QString& warehouse) {
-        auto d = std::make_unique<Device>();
-        const QString token = QString::fromUtf8(test::sessionToken(m_env, company, fresh()));
-        d->wire = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
-        d->wire->setSessionToken(token);
-        d->client = std::make_unique<SupabaseClient>(QUrl(m_env.url), QString::fromUtf8(m_env.key));
-        d->client->setSessionToken(token);
-        Device* self = d.get();
-        d->client->setTransport([self](HttpRequest request) -> QCoro::Task<HttpResponse> {
-            self->sent << Sent{request.method, request.url.path(),
-                               QUrlQuery(request.url).toString(QUrl::FullyDecoded), request.body};
-            if (self->failing) co_return networkDown();
-            const bool hold = self->holdNext && isOrders(request);
-            if (hold) self->holdNext = false;
-            HttpResponse response = co_await self->wire->send(request);
-            // The answer is in; it is handed back only once the test lets it go.
-            if (hold) self->heldAnswered = true;
-            while (hold && !self->released) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            co_return response;
-        });
-        d->realtime = std::make_unique<SupabaseRealtimeService>(d->client.get());
-        // No module at this path: the alarm is logged, not heard.
-        d->notifications = std::make_unique<NotificationService>(QStringLiteral("/nonexistent/sound"));
-        d->snackBars = std::make_unique<SnackBarService>();
-        d->container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
-            supabaseClientProvider.overrideWithValue(d->client.get()),
-            realtimeServiceProvider.overrideWithValue(d->realtime.get()),
-            notificationServiceProvider.overrideWithValue(d->notifications.get()),
-            snackBarServiceProvider.overrideWithValue(d->snackBars.get()),
-            selectedWarehouseIdProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testWarehouseProvider); }),
-        });
-        d->container->setState(testWarehouseProvider, std::optional<QString>(warehouse));
-        return d;
+        return Device::make(m_env, test::sessionToken(m_env, company, fresh()), warehouse);
     }
 
     void sql(const QByteArray& text, const QStringList& params = {}) { QVERIFY(test::pgExec(*m_pg, text, params)); }
@@ -296,7 +227,7 @@ private slots:
         QVERIFY(ended.wait(10000));
         QCOMPARE(screen.activeCount(), 1);
 
-        d->holdNext = true;
+        d->holdPath = "/delivery_orders";
         d->released = false;
         screen.refresh();  // answers with one order, then waits
         QTRY_VERIFY(d->heldAnswered);
@@ -400,7 +331,7 @@ private slots:
 
         QList<int> seen;
         auto watch = d->container->listen(pendingDeliveryCountProvider, [&](const int& n) { seen << n; });
-        d->container->setState(testWarehouseProvider, std::optional<QString>(other));
+        d->selectWarehouse(other);
         QTRY_COMPARE(d->container->read(pendingDeliveryCountProvider), 1);
         QCOMPARE(seen.first(), 0);
         Q_UNUSED(added);

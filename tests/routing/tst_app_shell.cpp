@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(m_updateChecks, 0);
     }
 
-    // The shell's views load and pick their layout by width; sections show placeholder pages.
+    // The shell's views load and pick their layout by width, with the section's page inside.
     void layoutsLoad_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("navigation");
@@ -254,9 +254,8 @@ private slots:
         QTRY_VERIFY(findItem(root, navigation));
         for (const char* other : {"desktopSidebar", "tabletRail", "mobileBar"})
             if (navigation != other) QVERIFY2(!findItem(root, other), other);
-        QTRY_VERIFY(findItem(root, "placeholderPageTitle"));
-        QTRY_COMPARE(findItem(root, "placeholderPageTitle")->property("text").toString(),
-                     QString("Аналитика доставки"));
+        QTRY_VERIFY(findItem(root, "deliveryAnalyticsScreen"));
+        QVERIFY(!findItem(root, "placeholderPageTitle"));
     }
 
     // A route's query reaches its page: "/reports?id=…&type=…" builds the reports page on that entry.
