@@ -135,6 +135,9 @@ Item {
                     id: resumeButton
                     objectName: "resumeButton"
                     Layout.fillWidth: true
+                    // The column sets the width; the label's limit follows it, so the button's own
+                    // content width must not feed back into the layout (a polish loop otherwise).
+                    Layout.preferredWidth: 0
                     visible: view.ctl.resumeVisible
                     font.capitalization: Font.MixedCase
                     onClicked: view.ctl.resume()
