@@ -59,7 +59,7 @@ QString shortErrors(const QString& errors) {
     return text.trimmed().isEmpty() ? QStringLiteral("(no output)") : text;
 }
 
-int g_shard = 0;   // from 0
+int g_shard = 0;  // from 0
 int g_shards = 1;
 
 }  // namespace
@@ -80,7 +80,8 @@ void TestScreens::rendersEveryRouteAndScene_data() {
     QProcess list;
     list.start(QStringLiteral(VELKARO_SCREENS_PROGRAM), {QStringLiteral("--list")});
     QVERIFY2(list.waitForFinished(kRunLimitMs), "the program did not list its routes");
-    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     int routes = 0;
     int row = 0;
     for (const QString& line : lines) {
@@ -91,11 +92,12 @@ void TestScreens::rendersEveryRouteAndScene_data() {
         if (row++ % g_shards != g_shard) continue;
         // Routes wide and light, scenes narrow and dark: both themes and both layouts get drawn.
         if (kind == QLatin1String("route")) {
-            QTest::newRow(qPrintable(name)) << QStringList{QStringLiteral("--route"), name} << QSize(1280, 720);
-        } else {
             QTest::newRow(qPrintable(name))
-                << QStringList{QStringLiteral("--scene"), name, QStringLiteral("--theme"), QStringLiteral("dark")}
-                << QSize(390, 844);
+                << QStringList{QStringLiteral("--route"), name} << QSize(1280, 720);
+        } else {
+            QTest::newRow(qPrintable(name)) << QStringList{QStringLiteral("--scene"), name,
+                                                           QStringLiteral("--theme"), QStringLiteral("dark")}
+                                            << QSize(390, 844);
         }
     }
     QVERIFY2(routes > 0, "the program listed no routes");
@@ -108,8 +110,11 @@ void TestScreens::rendersEveryRouteAndScene() {
     const QString row = QString::fromUtf8(QTest::currentDataTag());
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("screen.png"));
-    const QStringList call = QStringList{out, QStringLiteral("--strict"), QStringLiteral("--settle-ms"),
-                                         QStringLiteral("150"), QStringLiteral("--size"),
+    const QStringList call = QStringList{out,
+                                         QStringLiteral("--strict"),
+                                         QStringLiteral("--settle-ms"),
+                                         QStringLiteral("150"),
+                                         QStringLiteral("--size"),
                                          QStringLiteral("%1x%2").arg(size.width()).arg(size.height())} +
                              arguments;
     Run run = runProgram(call);
