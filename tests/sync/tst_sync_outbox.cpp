@@ -545,6 +545,7 @@ private slots:
     // did not try after it) stay pending, holding back what came after them.
     void documentsGoWholeAndAreRefusedWhole() {
         SyncOutbox* outbox = m_outbox.get();
+        m_response = kNoAnswer;  // offline while posting: the queue is sent below, at once
         testing::await(m_db->writeTransaction([outbox](Transaction& tx) {
             outbox->enqueueIn(tx, "products", "upsert", {{"id", "p0"}, {"quantity", 1}});
         }));
@@ -601,6 +602,9 @@ private slots:
             return keys;
         };
         settle();
+        m_response = HttpResponse{201, {}, {}, {}};
+        m_requests.clear();
+        testing::await(m_outbox->flush());
         int requests = 0;
         QStringList sent = documents(&requests);
         QCOMPARE(m_requests.constFirst().url.path().section('/', -1), QStringLiteral("products"));
