@@ -172,10 +172,9 @@ const char* kClient =
     "UPDATE clients SET purchases_count = COALESCE(purchases_count, 0) + 1, "
     "total_spent = COALESCE(total_spent, 0) + ?, debt = COALESCE(debt, 0) + ?, updated_at = ? WHERE id = ? "
     "RETURNING purchases_count, total_spent, debt";
-const char* kPendingPayload = "SELECT payload FROM sync_outbox WHERE id = ? AND synced_at IS NULL";
 const char* kEnqueue =
     "INSERT OR REPLACE INTO sync_outbox (id, table_name, operation, payload, created_at, attempts, "
-    "company_id) VALUES (?, ?, ?, ?, ?, 0, ?)";
+    "company_id, document_id) VALUES (?, ?, ?, ?, ?, 0, ?, ?)";
 
 void seedSale(SqliteConnection& c) {
     c.execute(QStringLiteral("INSERT INTO clients (id, company_id, name, purchases_count, total_spent, debt) "
@@ -217,6 +216,16 @@ public:
         m_out += "null";
         return *this;
     }
+    Json& object(const char* key, const QByteArray& json) {
+        open(key);
+        m_out += json;
+        return *this;
+    }
+    Json& flag(const char* key, bool v) {
+        open(key);
+        m_out += v ? "true" : "false";
+        return *this;
+    }
     QByteArray done() { return m_out + '}'; }
 
 private:
@@ -235,7 +244,7 @@ public:
     explicit Raw(const QString& path) {
         sqlite3_open(path.toUtf8().constData(), &m_db);
         sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        for (const char* sql : {kCheck, kSale, kLine, kTake, kClient, kPendingPayload, kEnqueue}) {
+        for (const char* sql : {kCheck, kSale, kLine, kTake, kClient, kEnqueue}) {
             sqlite3_stmt* stmt = nullptr;
             if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
                 std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(m_db));
@@ -252,6 +261,7 @@ public:
     }
     void post() {
         const QByteArray saleId = newUuid().toUtf8();
+        m_document = newUuid().toUtf8();
         const QByteArray now = json::formatDateTime(QDateTime::currentDateTime()).toUtf8();
         sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 0; i < kLines; ++i) {
@@ -280,7 +290,7 @@ public:
         bind(sale, 15, now);
         run(sale);
         QList<QByteArray> lineIds;
-        QList<QByteArray> productPayloads;
+        QList<QByteArray> productMoves;
         for (int i = 0; i < kLines; ++i) {
             auto* line = m_st[2];
             lineIds.append(newUuid().toUtf8());
@@ -302,13 +312,13 @@ public:
             sqlite3_bind_int64(take, 2, 1);
             bind(take, 3, now);
             bind(take, 4, m_products[i]);
+            // Stock and counters go as moves: what was sold, not the figures.
             if (sqlite3_step(take) == SQLITE_ROW)
-                productPayloads.append(Json()
-                                           .text("id", m_products[i])
-                                           .number("quantity", double(sqlite3_column_int64(take, 0)))
-                                           .number("sold_last_30_days", double(sqlite3_column_int64(take, 1)))
-                                           .text("updated_at", now)
-                                           .done());
+                productMoves.append(Json()
+                                        .object("deltas", Json().number("quantity", -1).number("sold_last_30_days", 1).done())
+                                        .flag("floor", true)
+                                        .text("id", m_products[i])
+                                        .done());
             while (sqlite3_step(take) == SQLITE_ROW) {
             }
             sqlite3_reset(take);
@@ -318,20 +328,19 @@ public:
         sqlite3_bind_double(client, 2, 0.0);
         bind(client, 3, now);
         bind(client, 4, "c1");
-        QByteArray clientPayload;
+        QByteArray clientMove;
         if (sqlite3_step(client) == SQLITE_ROW)
-            clientPayload = Json()
-                                .text("id", "c1")
-                                .number("purchases_count", double(sqlite3_column_int64(client, 0)))
-                                .number("total_spent", sqlite3_column_double(client, 1))
-                                .number("debt", sqlite3_column_double(client, 2))
-                                .text("updated_at", now)
-                                .done();
+            clientMove = Json()
+                             .object("deltas", Json().number("debt", total - 1000.0).number("purchases_count", 1)
+                                                   .number("total_spent", total).done())
+                             .flag("floor", false)
+                             .text("id", "c1")
+                             .done();
         while (sqlite3_step(client) == SQLITE_ROW) {
         }
         sqlite3_reset(client);
 
-        enqueue("sales", saleId, "upsert",
+        enqueue("sales:" + saleId + ":upsert", "sales", "upsert",
                 Json()
                     .text("id", saleId)
                     .text("company_id", "co1")
@@ -351,7 +360,7 @@ public:
                     .done(),
                 now);
         for (int i = 0; i < kLines; ++i)
-            enqueue("sale_items", lineIds[i], "upsert",
+            enqueue("sale_items:" + lineIds[i] + ":upsert", "sale_items", "upsert",
                     Json()
                         .text("id", lineIds[i])
                         .text("sale_id", saleId)
@@ -367,12 +376,10 @@ public:
                         .text("created_at", now)
                         .done(),
                     now);
-        for (int i = 0; i < productPayloads.size(); ++i) {
-            pendingPayload("products", m_products[i]);
-            enqueue("products", m_products[i], "update", productPayloads[i], now);
-        }
-        pendingPayload("clients", "c1");
-        enqueue("clients", "c1", "update", clientPayload, now);
+        // Every move is a queue row of its own, keyed by a fresh id.
+        for (int i = 0; i < productMoves.size(); ++i)
+            enqueue("products:" + m_products[i] + ":move:" + newUuid().toUtf8(), "products", "move", productMoves[i], now);
+        enqueue("clients:c1:move:" + newUuid().toUtf8(), "clients", "move", clientMove, now);
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     }
 
@@ -384,26 +391,20 @@ private:
         if (sqlite3_step(stmt) != SQLITE_DONE) std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(m_db));
         sqlite3_reset(stmt);
     }
-    // An update's queued version is looked up before it is replaced, as the queue does.
-    void pendingPayload(const QByteArray& table, const QByteArray& id) {
-        auto* select = m_st[5];
-        bind(select, 1, table + ':' + id + ":update");
-        while (sqlite3_step(select) == SQLITE_ROW) {
-        }
-        sqlite3_reset(select);
-    }
-    void enqueue(const QByteArray& table, const QByteArray& id, const QByteArray& operation,
+    void enqueue(const QByteArray& key, const QByteArray& table, const QByteArray& operation,
                  const QByteArray& payload, const QByteArray& now) {
-        auto* out = m_st[6];
-        bind(out, 1, table + ':' + id + ':' + operation);
+        auto* out = m_st[5];
+        bind(out, 1, key);
         bind(out, 2, table);
         bind(out, 3, operation);
         bind(out, 4, payload);
         bind(out, 5, now);
         bind(out, 6, "co1");
+        bind(out, 7, m_document);
         run(out);
     }
     sqlite3* m_db = nullptr;
+    QByteArray m_document;  // the posting's document key
     std::vector<sqlite3_stmt*> m_st;
     std::vector<QByteArray> m_products;
     std::vector<QByteArray> m_names;

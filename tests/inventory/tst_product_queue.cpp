@@ -233,10 +233,10 @@ private slots:
         QCOMPARE(pgText("SELECT unit || ' ' || quantity FROM products WHERE warehouse_id = $1 AND barcode = $2",
                         {sibling, *d.barcode}),
                  "л 0");
-        // The product went first, the receipt after it.
+        // The product went first, the receipt (one document) after it.
         const qsizetype product = m_requests.indexOf("POST products");
         QVERIFY2(product >= 0, qPrintable(m_requests.join(", ")));
-        QVERIFY2(product < m_requests.indexOf("POST arrivals"), qPrintable(m_requests.join(", ")));
+        QVERIFY2(product < m_requests.indexOf("POST apply_documents"), qPrintable(m_requests.join(", ")));
     }
 };
 

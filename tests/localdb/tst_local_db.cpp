@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(described, QStringList({"seq INTEGER", "id TEXT!", "table_name TEXT!", "operation TEXT!",
                                          "payload TEXT!", "created_at TEXT!", "attempts INTEGER!",
                                          "last_error TEXT", "synced_at TEXT", "company_id TEXT",
-                                         "rejected_at TEXT"}));
+                                         "rejected_at TEXT", "document_id TEXT"}));
         QVERIFY(run(db().getOptional(
             "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_sync_outbox_pending'")));
     }

@@ -495,8 +495,9 @@ private slots:
         m_db.reset();
     }
 
-    // Documents queued one after another go as one request per kind of row, not one per document and
-    // kind; a move waits behind the insert of its own row, and a line never passes its document.
+    // Rows queued outside a document (as every row queued before documents existed) go as one request
+    // per kind of row, not one per posting and kind; a move waits behind the insert of its own row, and
+    // a line never passes its header.
     void documentsGoInFewRequests() {
         SyncOutbox* outbox = m_outbox.get();
         const auto sale = [outbox](const QString& id, const QStringList& lines, const QStringList& moved) {
@@ -535,6 +536,112 @@ private slots:
         QCOMPARE(sent, (QStringList{"sales:s1,s2,s3", "sale_items:i1a,i1b,i2a,i2b,i3a", "apply_moves:p1,p2,p1",
                                     "products:pN", "apply_moves:pN"}));
         for (const Row& row : queue()) QVERIFY(!row["synced_at"].isNull());
+    }
+
+    // Postings queued in a document scope go whole, several documents to a request and never more than
+    // a batch of rows in one (a document is never cut, even where a read of the queue ends inside it);
+    // the rows queued outside a scope before them go first, as before. A document the backend refuses
+    // is kept rejected whole with its reason; one refused for a passing reason (and those the backend
+    // did not try after it) stay pending, holding back what came after them.
+    void documentsGoWholeAndAreRefusedWhole() {
+        SyncOutbox* outbox = m_outbox.get();
+        m_response = kNoAnswer;  // offline while posting: the queue is sent below, at once
+        testing::await(m_db->writeTransaction([outbox](Transaction& tx) {
+            outbox->enqueueIn(tx, "products", "upsert", {{"id", "p0"}, {"quantity", 1}});
+        }));
+        constexpr int kDocuments = 75, kRows = 7;  // 525 rows: the first read ends inside a document
+        for (int d = 0; d < kDocuments; ++d)
+            testing::await(m_db->writeTransaction([outbox, d](Transaction& tx) {
+                const DocumentScope document(tx);
+                const DocumentScope nested(tx);  // joins the outer document
+                const QString id = QStringLiteral("s%1").arg(d);
+                outbox->enqueueIn(tx, "sales", "upsert", {{"id", id}});
+                for (int i = 0; i < kRows - 2; ++i)
+                    outbox->enqueueIn(tx, "sale_items", "upsert", {{"id", id + QString::number(i)}, {"sale_id", id}});
+                outbox->enqueueMove(tx, "products", "p0", {{"quantity", -1}}, true);
+            }));
+        QHash<QString, QString> documentOf;  // sale id → document key
+        for (const Row& r : queue())
+            if (r["table_name"] == "sales")
+                documentOf.insert(QJsonDocument::fromJson(r["payload"].toString().toUtf8()).object().value("id").toString(),
+                                  r["document_id"].toString());
+        QCOMPARE(documentOf.size(), kDocuments);
+        QCOMPARE(QSet<QString>(documentOf.cbegin(), documentOf.cend()).size(), kDocuments);
+
+        // The backend refuses s3 for good, s5 for now, and tries nothing after s5.
+        QString refused, passing;
+        m_answer = [&](const HttpRequest& r) -> std::optional<HttpResponse> {
+            if (!r.url.path().endsWith("/rpc/apply_documents")) return std::nullopt;
+            QJsonArray refusals;
+            bool waiting = false;
+            for (const QJsonValue& d : QJsonDocument::fromJson(r.body).object().value("p_documents").toArray()) {
+                const QString key = d.toObject().value("key").toString();
+                waiting = waiting || key == passing;
+                if (key == refused)
+                    refusals.append(QJsonObject{{"key", key}, {"error", "insert violates foreign key"},
+                                                {"code", "23503"}, {"at", "sale_items:s31:upsert"}});
+                else if (waiting)
+                    refusals.append(QJsonObject{{"key", key}, {"error", "deadlock detected"}, {"code", "40P01"}});
+            }
+            return HttpResponse{200, {}, QJsonDocument(QJsonObject{{"refused", refusals}}).toJson(), {}};
+        };
+        const auto documents = [this](int* requests) {
+            QStringList keys;
+            for (const HttpRequest& r : m_requests) {
+                if (!r.url.path().endsWith("/rpc/apply_documents")) continue;
+                ++*requests;
+                int rows = 0;
+                for (const QJsonValue& d : QJsonDocument::fromJson(r.body).object().value("p_documents").toArray()) {
+                    const QJsonArray ops = d.toObject().value("ops").toArray();
+                    if (ops.size() != kRows || ops.last().toObject().value("op").toString() != "move") return QStringList();
+                    keys << d.toObject().value("key").toString();
+                    rows += int(ops.size());
+                }
+                if (rows > SyncOutbox::kBatchSize) return QStringList();
+            }
+            return keys;
+        };
+        settle();
+        m_response = HttpResponse{201, {}, {}, {}};
+        m_requests.clear();
+        testing::await(m_outbox->flush());
+        int requests = 0;
+        QStringList sent = documents(&requests);
+        QCOMPARE(m_requests.constFirst().url.path().section('/', -1), QStringLiteral("products"));
+        QCOMPARE(sent.size(), kDocuments);
+        QCOMPARE(QSet<QString>(sent.cbegin(), sent.cend()).size(), kDocuments);
+        QCOMPARE(requests, 3);  // 71 documents, the one the first read cut, the last 3
+        for (const Row& r : queue()) QVERIFY(!r["synced_at"].isNull());
+
+        testing::await(m_db->execute("UPDATE sync_outbox SET synced_at = NULL WHERE document_id IS NOT NULL"));
+        refused = documentOf.value("s3");
+        passing = documentOf.value("s5");
+        m_requests.clear();
+        testing::await(m_outbox->flush());
+        requests = 0;
+        QCOMPARE(documents(&requests).size(), 71);
+        QCOMPARE(requests, 1);  // the company waits behind s5
+        int rejected = 0, pending = 0;
+        for (const Row& r : queue()) {
+            if (r["document_id"].toString() == refused) {
+                ++rejected;
+                QVERIFY(!r["rejected_at"].isNull());
+                QCOMPARE(r["last_error"].toString(),
+                         QStringLiteral("rejected: insert violates foreign key (at sale_items:s31:upsert)"));
+            } else if (r["synced_at"].isNull()) {
+                ++pending;
+                QVERIFY(r["rejected_at"].isNull());
+            }
+        }
+        QCOMPARE(rejected, kRows);
+        QCOMPARE(pending, (kDocuments - 5) * kRows);
+
+        passing.clear();
+        m_requests.clear();
+        testing::await(m_outbox->flush());
+        requests = 0;
+        QCOMPARE(documents(&requests).size(), kDocuments - 5);
+        QCOMPARE(testing::await(m_outbox->rejectedCount()), kRows);
     }
 
     // While nothing answers, a posting does not start a flush (which would read every pending row for

@@ -309,10 +309,14 @@ private slots:
                  aFirst ? QStringLiteral("accepted") : QStringLiteral("cancelled"));
         QCOMPARE(backend("products", "quantity", source), aFirst ? 7.0 : 10.0);
         QCOMPARE(backend("products", "quantity", target), aFirst ? 3.0 : 0.0);
-        const QString errors = loser.errors();
-        QVERIFY2(errors.contains(QStringLiteral("already settled")), qPrintable(errors));
-        QVERIFY2(errors.contains(QStringLiteral("its settlement was refused")), qPrintable(errors));
-        QVERIFY(loser.pending() > 0);  // kept, with the reason, for the user to see
+        // The loser's settlement, its lines and its moves are one document: kept rejected whole, with the reason.
+        QVERIFY(loser.pending() > 0);
+        for (const Row& r : testing::await(loser.db->getAll(
+                 QStringLiteral("SELECT rejected_at, last_error FROM sync_outbox WHERE synced_at IS NULL")))) {
+            QVERIFY(!r.value(QStringLiteral("rejected_at")).isNull());
+            QVERIFY2(r.value(QStringLiteral("last_error")).toString().contains(QStringLiteral("already settled")),
+                     qPrintable(loser.errors()));
+        }
         // The loser reads back what really happened: the transfer's status, its lines and both stocks.
         const QString status = pgText(*m_co.pg, "SELECT status FROM transfers WHERE id = $1", {transfer});
         QCOMPARE(testing::await(loser.db->get(QStringLiteral("SELECT status FROM transfers WHERE id = ?"), {transfer}))
@@ -411,8 +415,8 @@ private slots:
         QCOMPARE(loser.local("products", "quantity", p), backend("products", "quantity", p));
     }
 
-    // The backend committed a flush but the till never heard: it pushes the same moves again, and the
-    // backend applies none of them twice.
+    // The backend committed a flush but the till never heard: it pushes the same documents (the sales,
+    // their lines and moves) again, and the backend applies none of them twice.
     void aReplayedPushAppliesNothingTwice() {
         const QString p = id(QStringLiteral("p"));
         product(p, 10);
@@ -421,11 +425,58 @@ private slots:
         m_a.reconnect();
         QCOMPARE(m_a.pending(), 0);
         QCOMPARE(backend("products", "quantity", p), 7.0);
-        m_a.exec(QStringLiteral("UPDATE sync_outbox SET synced_at = NULL WHERE operation = 'move'"));
+        m_a.exec(QStringLiteral("UPDATE sync_outbox SET synced_at = NULL WHERE document_id IS NOT NULL"));
+        QVERIFY(m_a.pending() >= 6);  // two headers, two lines, two moves
         m_a.reconnect();
         QCOMPARE(m_a.pending(), 0);
         QCOMPARE(backend("products", "quantity", p), 7.0);
         QCOMPARE(backend("products", "sold_last_30_days", p), 3.0);
+        QCOMPARE(pgText(*m_co.pg, "SELECT count(*) FROM sale_items WHERE product_id = $1", {p}), QStringLiteral("2"));
+    }
+
+    // A sale one of whose lines the backend refuses (its product is another company's) leaves nothing of
+    // itself on the backend: no header, no lines, no stock taken. Its rows are kept rejected with the
+    // reason; the sale and the receipt sent in the same flush arrive.
+    void aSaleWithOneRefusedLineLeavesNothingOfItself() {
+        const QString mine = id(QStringLiteral("mine")), foreign = id(QStringLiteral("foreign"));
+        const QString other = id(QStringLiteral("other-co"));
+        product(mine, 10);
+        QVERIFY(pgExec(*m_co.pg, "INSERT INTO companies (id, title) VALUES ($1, 'Чужая')", {other}));
+        QVERIFY(pgExec(*m_co.pg, "INSERT INTO products (id, company_id, name, quantity) VALUES ($1, $2, 'Чужой', 10)",
+                       {foreign, other}));
+        // The till holds it as its own (a stale copy, a bad import): the sale posts locally.
+        m_a.exec(QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, name, quantity) "
+                                "VALUES (?, ?, ?, 'Чужой', 10)"),
+                 {foreign, company(), warehouse()});
+        NewSale sale;
+        sale.companyId = company();
+        sale.warehouseId = warehouse();
+        sale.items = {item(mine, 2, 10), item(foreign, 1, 10)};
+        sale.totalAmount = 30;
+        sale.paymentMethod = QStringLiteral("cash");
+        const QString refused = testing::await(m_a.sales->createSale(sale));
+        sell(m_a, mine, 1);
+        receive(m_a, mine, 5);
+        m_a.reconnect();
+
+        QCOMPARE(pgText(*m_co.pg, "SELECT count(*) FROM sales WHERE id = $1", {refused}), QStringLiteral("0"));
+        QCOMPARE(pgText(*m_co.pg, "SELECT count(*) FROM sale_items WHERE sale_id = $1", {refused}), QStringLiteral("0"));
+        QCOMPARE(backend("products", "quantity", mine), 14.0);
+        QCOMPARE(backend("products", "sold_last_30_days", mine), 1.0);
+        QCOMPARE(backend("products", "quantity", foreign), 10.0);
+        const Rows left = testing::await(m_a.db->getAll(QStringLiteral(
+            "SELECT table_name, rejected_at, last_error, document_id FROM sync_outbox WHERE synced_at IS NULL")));
+        QStringList tables;
+        for (const Row& r : left) {
+            tables << r.value(QStringLiteral("table_name")).toString();
+            QVERIFY(!r.value(QStringLiteral("rejected_at")).isNull());
+            QVERIFY2(r.value(QStringLiteral("last_error")).toString().contains(QStringLiteral("matched no row")),
+                     qPrintable(m_a.errors()));
+            QCOMPARE(r.value(QStringLiteral("document_id")), left.constFirst().value(QStringLiteral("document_id")));
+        }
+        tables.sort();
+        QCOMPARE(tables, (QStringList{"products", "products", "sale_items", "sale_items", "sales"}));
+        QCOMPARE(testing::await(m_a.outbox->rejectedCount()), 5);
     }
 
     // A move the backend refuses (another company's product; a session whose role may not change a

@@ -133,6 +133,7 @@ QCoro::Task<Arrival> ArrivalRepository::createArrival(Arrival arrival) {
 
     SyncOutbox* outbox = m_outbox;
     auto post = [=](Transaction& tx) {
+        const DocumentScope document(tx);
         if (tx.getOptional(QStringLiteral("SELECT id FROM arrivals WHERE id = ?"), {id}))
             throw ArrivalError("Этот приход уже проведён");
         tx.execute(kInsertArrival,

@@ -363,6 +363,7 @@ QCoro::Task<Audit> AuditRepository::createAudit(QString companyId, std::optional
     const QList<QVariantMap> lines = built.lines;
     SyncOutbox* outbox = m_outbox;
     auto store = [header, lines, outbox](Transaction& tx) {
+        const DocumentScope document(tx);
         tx.execute(insertSql(QStringLiteral("INSERT"), kAudits, kAuditColumns), valuesOf(header, kAuditColumns));
         for (const QVariantMap& line : lines)
             tx.execute(insertSql(QStringLiteral("INSERT"), kAuditItems, kLineColumns), valuesOf(line, kLineColumns));
@@ -397,6 +398,7 @@ QCoro::Task<bool> AuditRepository::completeAudit(QString auditId) {
     const QString now = nowText();
     SyncOutbox* outbox = m_outbox;
     auto complete = [auditId, now, outbox](Transaction& tx) -> bool {
+        const DocumentScope document(tx);
         // Read inside the transaction: of two overlapping completions only the first finds it open.
         const auto audit = tx.getOptional(QStringLiteral("SELECT status FROM audits WHERE id = ?"), {auditId});
         if (!audit || !isOpen(audit->value(QStringLiteral("status")).toString())) return false;

@@ -156,7 +156,8 @@ const char* const kSyncOutboxDdl =
     "last_error TEXT, "
     "synced_at TEXT, "
     "company_id TEXT, "
-    "rejected_at TEXT)";
+    "rejected_at TEXT, "
+    "document_id TEXT)";
 
 const char* const kSyncOutboxIndexDdl =
     "CREATE INDEX IF NOT EXISTS idx_sync_outbox_pending ON sync_outbox(synced_at, seq)";
@@ -182,7 +183,9 @@ namespace {
 // Columns the write queue gained after its first release; a file written before has them added.
 void addSyncOutboxColumns(SqliteConnection& connection) {
     static const DeclaredColumn added[] = {{QStringLiteral("company_id"), QStringLiteral("TEXT")},
-                                           {QStringLiteral("rejected_at"), QStringLiteral("TEXT")}};
+                                           {QStringLiteral("rejected_at"), QStringLiteral("TEXT")},
+                                           // Rows of one posting share it; rows queued before have none.
+                                           {QStringLiteral("document_id"), QStringLiteral("TEXT")}};
     QSet<QString> present;
     const Rows info = connection.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
                                        {QStringLiteral("sync_outbox")});

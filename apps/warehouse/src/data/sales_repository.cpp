@@ -376,6 +376,7 @@ QCoro::Task<QString> SalesRepository::createSale(NewSale sale) {
 
     SyncOutbox* outbox = m_outbox;
     auto post = [p, sale, saleRow, itemRows, due, received, outbox](Transaction& tx) {
+        const DocumentScope document(tx);
         const ProductTypes types = checkStock(tx, sale.items);
 
         tx.execute(kInsertSale, saleParams(saleRow));
@@ -434,6 +435,7 @@ QCoro::Task<QString> SalesRepository::createPendingSale(NewPendingSale order) {
 
     SyncOutbox* outbox = m_outbox;
     auto store = [saleRow, itemRows, outbox](Transaction& tx) {
+        const DocumentScope document(tx);
         // client_id is left NULL: a table order has no client.
         tx.execute(kInsertSale, saleParams(saleRow));
         for (const QVariantMap& row : itemRows) insertItem(tx, row);
@@ -455,6 +457,7 @@ QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QStrin
     const QString now = nowText();
     SyncOutbox* outbox = m_outbox;
     auto complete = [paymentMethod, saleId, receivedAmount, now, outbox](Transaction& tx) {
+        const DocumentScope document(tx);
         const Row sale = openSale(tx, saleId, QStringLiteral("completed"));
         QList<SaleItemData> lines;
         for (const Row& row : tx.getAll(kSaleLines, {saleId})) lines.append(storedLine(row));
@@ -490,6 +493,7 @@ QCoro::Task<> SalesRepository::cancelPendingSale(QString saleId) {
     const QString now = nowText();
     SyncOutbox* outbox = m_outbox;
     auto cancel = [saleId, now, outbox](Transaction& tx) {
+        const DocumentScope document(tx);
         openSale(tx, saleId, QStringLiteral("cancelled"));
         tx.execute(kCancelSale, {kCancelled, now, saleId});
         if (outbox)

@@ -255,6 +255,7 @@ QCoro::Task<Transfer> TransferRepository::createTransfer(Transfer transfer) {
 
     SyncOutbox* outbox = m_outbox;
     auto send = [=](Transaction& tx) {
+        const DocumentScope document(tx);
         tx.execute(insertSql(kTransfers, kTransferColumns), valuesOf(row, kTransferColumns));
         TouchedProducts touched;
         for (const QVariantMap& line : lines) {
@@ -310,6 +311,7 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
     const QString now = json::formatDateTime(m_now());
     SyncOutbox* outbox = m_outbox;
     auto work = [request, now, outbox](Transaction& tx) -> SettleOutcome {
+        const DocumentScope document(tx);
         SettleOutcome outcome;
         // Read inside the transaction, so of two overlapping settlements only the first finds it open.
         const auto transfer = tx.getOptional(QStringLiteral("SELECT * FROM transfers WHERE id = ?"), {request.transferId});

@@ -86,6 +86,7 @@ QCoro::Task<QString> WriteOffRepository::createWriteOff(NewWriteOff writeOff) {
 
     SyncOutbox* outbox = m_outbox;
     auto post = [header, lineRows, writeOff, now, outbox](Transaction& tx) {
+        const DocumentScope document(tx);
         tx.execute(kInsertWriteOff, paramsOf(header, kHeaderColumns));
         QList<QPair<QString, double>> moves;
         for (qsizetype i = 0; i < lineRows.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <qcorotask.h>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -25,10 +26,27 @@ struct PushResult {
     Kind kind = Kind::Done;
     bool network = false;  // Transient because no answer arrived at all
     QString error;         // why, for the log and the queue row; never holds a key or token
-    // Done: the moves the backend refused in an accepted request, by key, with the reason.
+    // Done: the moves or documents the backend refused in an accepted request, by key, with the reason.
     QHash<QString, QString> refused;
+    // Done: the refused keys whose refusal may pass on a later try (a deadlock, a lock or time limit).
+    QSet<QString> passing;
 
     static PushResult fromError(const BackendError& e);
+};
+
+// One queued write of a document: its queue key, table, operation ("upsert", "update", "delete" or
+// "move") and row (a move's row: "id", "deltas", "floor").
+struct QueuedOperation {
+    QString key;
+    QString table;
+    QString operation;
+    QVariantMap row;
+};
+
+// A document's queued writes, applied by the backend all or none.
+struct QueuedDocument {
+    QString key;
+    QList<QueuedOperation> operations;
 };
 
 // Best-effort mirroring of local writes to the backend's tables: each call is one request, tried once;
@@ -58,6 +76,11 @@ public:
     // (gone, or not this session's to change) is Rejected. "move" sends all rows (each with its "key",
     // "table", "id", "deltas" and "floor") to the backend's apply_moves in one call; `table` is unused.
     QCoro::Task<PushResult> push(QString table, QString operation, QList<QVariantMap> rows);
+
+    // Documents in one request to the backend's apply_documents: each applied whole in its own backend
+    // transaction, or refused whole (named in `refused` by its key, the reason naming the write that
+    // failed). Rejected or Transient when the request itself fails.
+    QCoro::Task<PushResult> pushDocuments(QList<QueuedDocument> documents);
 
     // The rows of `table` whose `column` is one of `values`, as this session may read them: to read
     // back what the backend holds after it refused a change.

@@ -30,20 +30,23 @@ Q_LOGGING_CATEGORY(lcSyncOutbox, "velkaro.sync.outbox")
 
 const QString kInsert = QStringLiteral(
     "INSERT OR REPLACE INTO sync_outbox (id, table_name, operation, payload, created_at, attempts, "
-    "company_id) "
-    "VALUES (?, ?, ?, ?, ?, 0, ?)");
+    "company_id, document_id) "
+    "VALUES (?, ?, ?, ?, ?, 0, ?, ?)");
 
 const QString kPurge =
     QStringLiteral("DELETE FROM sync_outbox WHERE synced_at IS NOT NULL AND synced_at < ?");
 // Pending rows after a position: rows placed meanwhile (new, or replaced with a new seq) come later.
 const QString kBatch = QStringLiteral(
-    "SELECT seq, id, table_name, operation, payload, company_id FROM sync_outbox "
+    "SELECT seq, id, table_name, operation, payload, company_id, document_id FROM sync_outbox "
     "WHERE synced_at IS NULL AND rejected_at IS NULL AND seq > ? ORDER BY seq LIMIT ?");
 // A row replaced while in flight has a new seq, so marking by seq leaves its new version pending.
 const QString kMarkDone = QStringLiteral(
     "UPDATE sync_outbox SET synced_at = ?, last_error = NULL WHERE seq IN (SELECT value FROM json_each(?))");
 const QString kMarkRejected = QStringLiteral(
     "UPDATE sync_outbox SET rejected_at = ?, attempts = attempts + 1, last_error = ? WHERE seq = ?");
+const QString kMarkManyRejected = QStringLiteral(
+    "UPDATE sync_outbox SET rejected_at = ?, attempts = attempts + 1, last_error = ? "
+    "WHERE seq IN (SELECT value FROM json_each(?))");
 const QString kClose = QStringLiteral("UPDATE sync_outbox SET synced_at = ?, last_error = ? WHERE seq = ?");
 const QString kMarkFailed =
     QStringLiteral("UPDATE sync_outbox SET attempts = attempts + 1, last_error = ? WHERE id = ? AND seq = ?");
@@ -63,7 +66,28 @@ const QString kBadPayload = QStringLiteral("bad payload");
 
 using json::isNone;
 
+// The document a posting on this thread is queuing; empty outside any.
+thread_local QString t_document;
+
+QString seqList(const QList<qint64>& seqs) {
+    QJsonArray list;
+    for (qint64 seq : seqs) list.append(seq);
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
 }  // namespace
+
+DocumentScope::DocumentScope(Transaction&) : m_outer(t_document.isEmpty()) {
+    if (m_outer) t_document = newUuid();
+}
+
+DocumentScope::~DocumentScope() {
+    if (m_outer) t_document.clear();
+}
+
+QString DocumentScope::current() {
+    return t_document;
+}
 
 // One pending row, decoded and ready to push.
 struct SyncOutbox::Entry {
@@ -72,6 +96,7 @@ struct SyncOutbox::Entry {
     QString table;
     QString operation;
     QVariantMap row;
+    QString document;  // the document key; empty for a row queued outside any
 
     // Rows go in one request only with the same table, operation and columns: in an array upsert a
     // column missing from one row would be written as NULL. Moves of any table go together.
@@ -148,9 +173,11 @@ QVariantList SyncOutbox::insertParams(const QString& table, const QString& opera
     // Every move stands on its own: two sales of one product are two moves, never one replacing the other.
     if (operation == kMove) key += QLatin1Char(':') + newUuid();
     const QByteArray payload = json::compactJson(row);
+    const QString& document = t_document;
     return {key,       table,
             operation, QString::fromUtf8(payload),
-            nowText(), company.isEmpty() ? QVariant() : QVariant(company)};
+            nowText(), company.isEmpty() ? QVariant() : QVariant(company),
+            document.isEmpty() ? QVariant() : QVariant(document)};
 }
 
 QVariantMap SyncOutbox::withPendingColumns(Transaction& tx, const QString& table, const QString& operation,
@@ -313,8 +340,23 @@ QCoro::Task<bool> SyncOutbox::pushPending() {
     qint64 after = 0;
     for (;;) {
         const QVariantList batchParams{after, kBatchSize};
-        const Rows batch = co_await db().getAll(kBatch, batchParams);
+        Rows batch = co_await db().getAll(kBatch, batchParams);
         if (batch.isEmpty()) co_return false;
+        // A document is never cut between two reads: the rest of the last row's document joins this one
+        // (its rows are queued in one transaction, so they follow one another).
+        const QString last = batch.size() >= kBatchSize
+                                 ? batch.constLast().value(QStringLiteral("document_id")).toString()
+                                 : QString();
+        while (!last.isEmpty()) {
+            const QVariantList moreParams{batch.constLast().value(QStringLiteral("seq")).toLongLong(), kBatchSize};
+            const Rows more = co_await db().getAll(kBatch, moreParams);
+            qsizetype taken = 0;
+            for (; taken < more.size(); ++taken) {
+                if (more.at(taken).value(QStringLiteral("document_id")).toString() != last) break;
+                batch.append(more.at(taken));
+            }
+            if (taken < more.size() || more.size() < kBatchSize) break;
+        }
         after = batch.constLast().value(QString::fromUtf8("seq")).toLongLong();
 
         // Each company's rows in queue order; companies are independent of one another.
@@ -363,7 +405,8 @@ QCoro::Task<bool> SyncOutbox::pushPending() {
                 continue;
             }
             if (!byCompany.contains(company)) companies.append(company);
-            byCompany[company].append(Entry{seq, key.toString(), table, operation, row});
+            byCompany[company].append(Entry{seq, key.toString(), table, operation, row,
+                                            r.value(QStringLiteral("document_id")).toString()});
         }
 
         for (const QString& company : companies) {
@@ -393,6 +436,17 @@ const QHash<QString, QStringList>& parentTables() {
         {QStringLiteral("audit_items"), {QStringLiteral("audits")}},
     };
     return parents;
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of a settled row that its settlement changes too: (table, column naming the settled row).
+std::optional<std::pair<QString, QString>> settledLines(const QString& table) {
+    if (table == QLatin1String("transfers")) return std::pair{QStringLiteral("transfer_items"), QStringLiteral("transfer_id")};
+    if (table == QLatin1String("sales")) return std::pair{QStringLiteral("sale_items"), QStringLiteral("sale_id")};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -440,11 +494,126 @@ QList<QList<SyncOutbox::Entry>> SyncOutbox::groupsOf(const QList<Entry>& entries
 }
 
 QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushCompany(QList<Entry> entries) {
-    for (const QList<Entry>& group : groupsOf(entries)) {
-        const Stop stop = co_await pushGroup(group);
+    // In queue order, runs of whole documents and runs of rows queued outside any document.
+    qsizetype i = 0;
+    while (i < entries.size()) {
+        const bool inDocuments = !entries.at(i).document.isEmpty();
+        QList<Entry> run;
+        for (; i < entries.size() && !entries.at(i).document.isEmpty() == inDocuments; ++i) run.append(entries.at(i));
+        if (inDocuments) {
+            QList<QList<Entry>> documents;
+            QHash<QString, qsizetype> at;
+            for (const Entry& e : run) {
+                const auto found = at.constFind(e.document);
+                if (found != at.constEnd()) {
+                    documents[*found].append(e);
+                    continue;
+                }
+                at.insert(e.document, documents.size());
+                documents.append({e});
+            }
+            const Stop stop = co_await pushDocuments(documents);
+            if (stop != Stop::None) co_return stop;
+            continue;
+        }
+        for (const QList<Entry>& group : groupsOf(run)) {
+            const Stop stop = co_await pushGroup(group);
+            if (stop != Stop::None) co_return stop;
+        }
+    }
+    co_return Stop::None;
+}
+
+QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushDocuments(QList<QList<Entry>> documents) {
+    QList<QList<Entry>> request;
+    qsizetype rows = 0;
+    for (const QList<Entry>& document : documents) {
+        if (!request.isEmpty() && rows + document.size() > kBatchSize) {
+            const Stop stop = co_await pushDocumentRequest(request);
+            if (stop != Stop::None) co_return stop;
+            request.clear();
+            rows = 0;
+        }
+        request.append(document);
+        rows += document.size();
+    }
+    if (request.isEmpty()) co_return Stop::None;
+    co_return co_await pushDocumentRequest(request);
+}
+
+QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushDocumentRequest(QList<QList<Entry>> documents) {
+    // Rows a refused settlement's read-back has refused in this flush are not sent.
+    if (!m_refusedWithSettlement.isEmpty()) {
+        for (QList<Entry>& d : documents)
+            d.removeIf([this](const Entry& e) { return m_refusedWithSettlement.contains(e.seq); });
+        documents.removeIf([](const QList<Entry>& d) { return d.isEmpty(); });
+        if (documents.isEmpty()) co_return Stop::None;
+    }
+    QList<QueuedDocument> body;
+    body.reserve(documents.size());
+    for (const QList<Entry>& d : documents) {
+        QueuedDocument document{d.constFirst().document, {}};
+        document.operations.reserve(d.size());
+        for (const Entry& e : d) document.operations.append({e.key, e.table, e.operation, e.row});
+        body.append(std::move(document));
+    }
+    const PushResult result = co_await sync().pushDocuments(body);
+    const Entry& first = documents.constFirst().constFirst();
+    if (result.kind == PushResult::Kind::Done) {
+        QList<qint64> done;
+        for (const QList<Entry>& d : documents)
+            if (!result.refused.contains(d.constFirst().document))
+                for (const Entry& e : d) done.append(e.seq);
+        if (!done.isEmpty()) co_await markDone(done);
+        Stop stop = Stop::None;
+        for (const QList<Entry>& d : documents) {
+            const QString key = d.constFirst().document;
+            if (!result.refused.contains(key)) continue;
+            if (result.passing.contains(key)) {
+                // Not about the document itself: it stays pending, and what its company queued after it waits.
+                co_await _markFailed(d.constFirst().key, d.constFirst().seq);
+                stop = Stop::Company;
+                continue;
+            }
+            co_await rejectDocument(d, result.refused.value(key));
+        }
+        co_return stop;
+    }
+    if (result.kind == PushResult::Kind::Transient) {
+        co_await _markFailed(first.key, first.seq);
+        co_return result.network ? Stop::Flush : Stop::Company;
+    }
+    if (documents.size() == 1) {
+        co_await rejectDocument(documents.constFirst(), result.error);
+        co_return Stop::None;
+    }
+    // The backend refused the request itself; find out which documents it refuses, one by one.
+    for (const QList<Entry>& d : documents) {
+        QList<QList<Entry>> single;
+        single.append(d);
+        const Stop stop = co_await pushDocumentRequest(single);
         if (stop != Stop::None) co_return stop;
     }
     co_return Stop::None;
+}
+
+QCoro::Task<> SyncOutbox::rejectDocument(QList<Entry> document, QString reason) {
+    qCWarning(lcSyncOutbox).noquote() << QStringLiteral("[SyncOutbox] document %1 (%2 rows) rejected: %3")
+                                             .arg(document.constFirst().document)
+                                             .arg(document.size())
+                                             .arg(reason);
+    // Every row first, so the read-back below copies the backend's rows over them.
+    QList<qint64> seqs;
+    for (const Entry& e : document) seqs.append(e.seq);
+    const QVariantList params{nowText(), QStringLiteral("rejected: ") + reason, seqList(seqs)};
+    co_await db().execute(kMarkManyRejected, params);
+    if (!reason.contains(QLatin1String("already settled"))) co_return;
+    // A settlement another device made first: this device reads back what really happened.
+    for (const Entry& e : document)
+        if (e.operation != kMove && settledLines(e.table)) {
+            co_await readBackSettled(e, reason, document);
+            break;
+        }
 }
 
 QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushGroup(QList<Entry> group) {
@@ -520,10 +689,7 @@ QCoro::Task<SyncOutbox::Stop> SyncOutbox::pushGroup(QList<Entry> group) {
 }
 
 QCoro::Task<> SyncOutbox::markDone(QList<qint64> seqs) {
-    QJsonArray list;
-    for (qint64 seq : seqs) list.append(seq);
-    const QVariantList params{nowText(),
-                              QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))};
+    const QVariantList params{nowText(), seqList(seqs)};
     co_await db().execute(kMarkDone, params);
 }
 
@@ -533,17 +699,6 @@ QCoro::Task<> SyncOutbox::markRejected(qint64 seq, QString reason) {
     const QVariantList params{nowText(), QString::fromUtf8("rejected: ") + reason, seq};
     co_await db().execute(kMarkRejected, params);
 }
-
-namespace {
-
-// The rows of a settled row that its settlement changes too: (table, column naming the settled row).
-std::optional<std::pair<QString, QString>> settledLines(const QString& table) {
-    if (table == QLatin1String("transfers")) return std::pair{QStringLiteral("transfer_items"), QStringLiteral("transfer_id")};
-    if (table == QLatin1String("sales")) return std::pair{QStringLiteral("sale_items"), QStringLiteral("sale_id")};
-    return std::nullopt;
-}
-
-}  // namespace
 
 // Backend rows read back over the local ones, with the columns both sides have (the backend may carry
 // some this device does not keep). Refused queue rows no longer keep a local row as it is.
@@ -571,13 +726,16 @@ QCoro::Task<> SyncOutbox::rejectAndReadBack(const Entry& e, QString reason) {
         co_await readBackSettled(e, reason);
 }
 
-QCoro::Task<> SyncOutbox::readBackSettled(Entry settlement, QString reason) {
+QCoro::Task<> SyncOutbox::readBackSettled(Entry settlement, QString reason, QList<Entry> document) {
     const QString id = settlement.row.value(QStringLiteral("id")).toString();
     if (id.isEmpty()) co_return;
     // Its moves were to go only after it: they never will. Refused now, so the rows they touched are
     // read back below without them.
     QHash<QString, QSet<QString>> ids;
     ids[settlement.table].insert(id);
+    // The rows its own document moved (refused with it already).
+    for (const Entry& e : document)
+        if (e.operation == kMove) ids[e.table].insert(e.row.value(QStringLiteral("id")).toString());
     const QVariantList params{settlement.key};
     const Rows moves = co_await db().getAll(
         QStringLiteral("SELECT seq, table_name, json_extract(payload, '$.id') AS id FROM sync_outbox "

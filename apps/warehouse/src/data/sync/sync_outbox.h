@@ -54,6 +54,13 @@ struct PushResult;
 // table, an unknown table, an update without "id", a payload that is not an object) are closed with
 // their reason instead of blocking the queue forever.
 //
+// A document (a sale with its lines, moves and counters; a goods receipt, a transfer, a write-off, an
+// audit) is queued inside a DocumentScope: its rows share a document key and reach the backend whole,
+// applied in one backend transaction or not at all. The documents of one flush go in few requests
+// (whole documents, up to kBatchSize rows each); the backend names the documents it refuses, and every
+// row of a refused one is kept rejected with the reason. Rows queued before documents existed, and
+// writes outside any posting, go one kind of row at a time as described above.
+//
 // The composition root makes the one queue of a run over its database and backend mirror
 // (syncOutboxProvider); tests build their own over a database and backend of their own. Everything runs on the owning thread's
 // event loop, except enqueueIn, which runs inside the caller's write transaction.
@@ -127,13 +134,18 @@ private:
     void retryLater();
     static QList<QList<Entry>> groupsOf(const QList<Entry>& entries);
     QCoro::Task<Stop> pushCompany(QList<Entry> entries);
+    // Whole documents, in queue order, in as few requests as kBatchSize allows.
+    QCoro::Task<Stop> pushDocuments(QList<QList<Entry>> documents);
+    QCoro::Task<Stop> pushDocumentRequest(QList<QList<Entry>> documents);
+    QCoro::Task<> rejectDocument(QList<Entry> document, QString reason);
     QCoro::Task<Stop> pushGroup(QList<Entry> group);
     QCoro::Task<> close(qint64 seq, QString reason);
     QCoro::Task<> markDone(QList<qint64> seqs);
     QCoro::Task<> markRejected(qint64 seq, QString reason);
     // After a settlement another device made first was refused here: its moves are refused with it and
     // the settled row, its lines and the rows those moves touched are read back from the backend.
-    QCoro::Task<> readBackSettled(Entry settlement, QString reason);
+    // `document`: the settlement's document, whose moves' rows are read back too.
+    QCoro::Task<> readBackSettled(Entry settlement, QString reason, QList<Entry> document = {});
     QCoro::Task<> rejectAndReadBack(const Entry& e, QString reason);
     // Queue rows refused with a settlement while the flush that read them runs: not pushed.
     QSet<qint64> m_refusedWithSettlement;
@@ -155,6 +167,23 @@ private:
     TaskRunner m_tasks;  // the tasks this object starts
     mutable QMutex m_companyLock;
     QString m_company;
+};
+
+// Marks every row queued on this thread while it lives (enqueueIn, enqueueMove) as one document. Made
+// first thing inside a posting's write transaction; a scope made inside another joins the outer
+// document (a sale's ingredient write-off is part of the sale).
+class DocumentScope {
+public:
+    explicit DocumentScope(Transaction& tx);
+    ~DocumentScope();
+    DocumentScope(const DocumentScope&) = delete;
+    DocumentScope& operator=(const DocumentScope&) = delete;
+
+    // The open document's key on this thread; empty outside any scope.
+    static QString current();
+
+private:
+    bool m_outer = false;
 };
 
 // The root scope's write queue; the composition root provides it.
