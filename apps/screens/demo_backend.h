@@ -19,6 +19,8 @@ struct DemoBackendOptions {
     bool clients = true;          // the client book; otherwise none
     bool deliveryOrders = true;   // the marketplace's orders of the warehouse; otherwise none
     bool deliveryStepHangs = false;  // a status step of an order gets no answer while the picture is taken
+    bool deliveryZones = true;       // the warehouse's delivery zones, one of every kind; otherwise none
+    bool ecosystemZonesFail = false; // the marketplace's served areas cannot be read
 };
 
 // A client whose requests the stand-in answers.
