@@ -312,7 +312,7 @@ private slots:
         s.device->failing = true;
         QVERIFY(s.ctl->addCountryZone("300", "1000", "1440"));
         QVERIFY(settle(*s.ctl));
-        QCOMPARE(s.device->snackBars->message(), "Ошибка: network down");
+        QCOMPARE(s.device->snackBars->message(), "Ошибка: Network error: network down");
         QCOMPARE(s.ctl->zones().size(), 1);
         s.ctl->reload();
         QVERIFY(settle(*s.ctl));
@@ -389,7 +389,7 @@ private slots:
         s.device->failing = true;
         ZonePolygonEditorController* editor = s.ctl->newPolygonEditor();
         QVERIFY(settle(*editor));
-        QCOMPARE(editor->loadError(), "network down");
+        QCOMPARE(editor->loadError(), "Network error: network down");
         QVERIFY(!editor->within());
         editor->addPoint(42.87, 74.57);
         editor->addPoint(42.88, 74.58);
