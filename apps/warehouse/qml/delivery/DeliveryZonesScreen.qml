@@ -96,21 +96,21 @@ Rectangle {
                     AddChip {
                         label: "По границам (полигон)"
                         icon: "polyline"
-                        tint: ctl.kindColor("polygon")
+                        tint: "#9C27B0"  // the polygon kind's purple, as on its tiles
                         enabled: ctl.canAdd && !ctl.busy
                         onActivated: polygonDialog.start()
                     }
                     AddChip {
                         label: "По городу"
                         icon: "location_city"
-                        tint: ctl.kindColor("city")
+                        tint: "#4CAF50"  // the city kind's green
                         enabled: ctl.canAdd && !ctl.busy
                         onActivated: cityDialog.open()
                     }
                     AddChip {
                         label: "Вся страна"
                         icon: "public"
-                        tint: ctl.kindColor("country")
+                        tint: "#FF9800"  // the country kind's orange
                         enabled: ctl.canAdd && !ctl.busy
                         onActivated: countryDialog.open()
                     }

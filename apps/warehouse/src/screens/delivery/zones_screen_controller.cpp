@@ -256,10 +256,6 @@ void DeliveryZonesScreenController::deleteZone(const QString& id) {
                 });
 }
 
-QColor DeliveryZonesScreenController::kindColor(const QString& zoneType) const {
-    return zoneKind(zoneType).color;
-}
-
 QString DeliveryZonesScreenController::moneyError(const QString& text) const {
     return zoneMoneyField(text, 0).error;
 }

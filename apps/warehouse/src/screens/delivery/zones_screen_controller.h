@@ -8,7 +8,6 @@
 #include "app/screen_controller.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QColor>
 #include <QJsonArray>
 #include <QObject>
 #include <QStringList>
@@ -69,8 +68,6 @@ public:
     // The view has asked and the user said "Удалить".
     Q_INVOKABLE void deleteZone(const QString& id);
     // The message for a typed field ("" when it reads, or is empty).
-    // The colour of a zone kind, as the tiles wear it.
-    Q_INVOKABLE QColor kindColor(const QString& zoneType) const;
     Q_INVOKABLE QString moneyError(const QString& text) const;
     Q_INVOKABLE QString minutesError(const QString& text) const;
     // False (and nothing sent) when a field is refused or there is no warehouse or company.
