@@ -168,6 +168,41 @@ QJsonArray demoAnalyticsOrders(const QDateTime& now) {
     return orders;
 }
 
+// The demo warehouse's zones, one of each kind, the region one switched off.
+QJsonArray demoDeliveryZones() {
+    const QJsonArray centre{QJsonArray{42.880, 74.580}, QJsonArray{42.885, 74.620}, QJsonArray{42.860, 74.625},
+                            QJsonArray{42.858, 74.585}};
+    return {
+        QJsonObject{{"id", "dz-1"}, {"zone_type", "polygon"}, {"name", "Центр"}, {"polygon_points", centre},
+                    {"delivery_fee", 100}, {"free_delivery_from", 500}, {"min_order_amount", 0},
+                    {"estimated_minutes", 45}, {"priority", 6}, {"is_active", true}},
+        QJsonObject{{"id", "dz-2"}, {"zone_type", "city"}, {"name", "г. Бишкек"}, {"geo_name", "Бишкек"},
+                    {"delivery_fee", 150}, {"free_delivery_from", 1000}, {"min_order_amount", 200},
+                    {"estimated_minutes", 90}, {"priority", 5}, {"is_active", true}},
+        QJsonObject{{"id", "dz-3"}, {"zone_type", "radius"}, {"name", "Рядом со складом"}, {"radius_km", 3},
+                    {"delivery_fee", 0}, {"estimated_minutes", 30}, {"priority", 4}, {"is_active", true}},
+        QJsonObject{{"id", "dz-4"}, {"zone_type", "region"}, {"name", "Чуйская область"}, {"delivery_fee", 250},
+                    {"free_delivery_from", 3000}, {"min_order_amount", 500}, {"estimated_minutes", 180},
+                    {"priority", 3}, {"is_active", false}},
+        QJsonObject{{"id", "dz-5"}, {"zone_type", "country"}, {"name", "Вся Кыргызская Республика 🇰🇬"},
+                    {"geo_name", "KG"}, {"delivery_fee", 300}, {"min_order_amount", 1000},
+                    {"estimated_minutes", 1440}, {"priority", 2}, {"is_active", true}},
+    };
+}
+
+// The served areas: Bishkek and its suburbs as a polygon, Kant as a circle east of it.
+QJsonArray demoEcosystemZones() {
+    const QJsonArray bishkek{QJsonArray{42.95, 74.45}, QJsonArray{42.96, 74.60}, QJsonArray{42.93, 74.72},
+                             QJsonArray{42.84, 74.75}, QJsonArray{42.78, 74.68}, QJsonArray{42.79, 74.50},
+                             QJsonArray{42.85, 74.43}};
+    return {
+        QJsonObject{{"id", "ez-1"}, {"name", "Бишкек и пригороды"}, {"polygon_points", bishkek},
+                    {"center_lat", 42.8746}, {"center_lng", 74.5698}, {"is_active", true}},
+        QJsonObject{{"id", "ez-2"}, {"name", "Кант"}, {"center_lat", 42.8917}, {"center_lng", 74.8514},
+                    {"radius_km", 6}, {"is_active", true}},
+    };
+}
+
 QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions options) {
     const QString path = request.url.path();
     const bool read = request.method == "GET" || request.method == "HEAD";
@@ -209,6 +244,12 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
         co_return answer(options.deliveryOrders ? demoAnalyticsOrders(QDateTime::currentDateTime()) : QJsonArray());
     if (path.endsWith(QLatin1String("/delivery_orders")))
         co_return answer(options.deliveryOrders ? demoDeliveryOrders(QDateTime::currentDateTime()) : QJsonArray());
+    if (path.endsWith(QLatin1String("/delivery_zones")))
+        co_return answer(options.deliveryZones ? demoDeliveryZones() : QJsonArray());
+    if (path.endsWith(QLatin1String("/ecosystem_zones"))) {
+        if (options.ecosystemZonesFail) co_return offline();
+        co_return answer(demoEcosystemZones());
+    }
     if (path.endsWith(QLatin1String("/employees")))
         co_return answer(options.staff ? demoEmployees() : QJsonArray());
     if (path.endsWith(QLatin1String("/warehouse_store_categories")))

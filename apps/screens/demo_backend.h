@@ -21,6 +21,8 @@ struct DemoBackendOptions {
     bool deliveryStepHangs = false;  // a status step of an order gets no answer while the picture is taken
     bool couriers = true;            // the warehouse's couriers and invitations; otherwise none
     bool inviteHangs = false;        // an invitation gets no answer while the picture is taken
+    bool deliveryZones = true;       // the warehouse's delivery zones, one of every kind; otherwise none
+    bool ecosystemZonesFail = false; // the marketplace's served areas cannot be read
 };
 
 // A client whose requests the stand-in answers.

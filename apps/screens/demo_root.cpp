@@ -138,6 +138,8 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
     parts.backend = makeDemoClient(options.backend);
     parts.config.backendUrl = parts.backend->baseUrl();
     parts.config.backendKey = QStringLiteral("demo-public-key");
+    root->m_tiles = std::make_unique<TileServer>();
+    parts.config.zoneTileTemplate = root->m_tiles->urlTemplate();
     parts.preferences =
         std::make_unique<Preferences>(root->m_dir.filePath(QStringLiteral("preferences.ini")));
     // Pictures of the dashboard show the page; the guide only where a scene asks for it.

@@ -9,6 +9,7 @@
 #include "demo_backend.h"
 #include "demo_data.h"
 #include "photo_server.h"
+#include "tile_server.h"
 #include "services/printing/printer_discovery.h"
 #include "state/provider.h"
 
@@ -63,6 +64,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<PhotoServer> m_photos;
+    std::unique_ptr<TileServer> m_tiles;
     std::unique_ptr<ThermalPrinterService> m_thermalPrinters;
     std::unique_ptr<AppRoot> m_app;
 };

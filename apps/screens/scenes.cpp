@@ -19,6 +19,7 @@
 
 #include <qcorotimer.h>
 #include <QAbstractItemModel>
+#include <QPointF>
 #include <QQuickItem>
 #include <QUrl>
 
@@ -901,6 +902,58 @@ QCoro::Task<> analyticsToday(Stage& stage) {
     co_await analyticsPeriod(stage, QStringLiteral("today"));
 }
 
+// ---- delivery zones ----
+
+QCoro::Task<QObject*> deliveryZonesLoaded(Stage& stage) {
+    QObject* ctl = stage.findClass("DeliveryZonesScreenController");
+    const std::function<bool()> ready = [ctl] { return !ctl->property("loading").toBool(); };
+    const QString what = QStringLiteral("the delivery zones");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> deliveryZones(Stage& stage) {
+    co_await deliveryZonesLoaded(stage);
+}
+
+QCoro::Task<> openZoneDialog(Stage& stage, QString dialogName) {
+    co_await deliveryZonesLoaded(stage);
+    QObject* dialog = stage.find(dialogName);
+    if (!dialog) throw std::runtime_error("no zone dialog on the screen");
+    Stage::call(dialog, "open");
+}
+
+std::function<QCoro::Task<>(Stage&)> deliveryZoneDialog(const char* dialogName) {
+    const QString name = QString::fromLatin1(dialogName);
+    return [name](Stage& stage) { return openZoneDialog(stage, name); };
+}
+
+QCoro::Task<> deliveryZoneCities(Stage& stage) {
+    const QString name = QStringLiteral("cityZoneDialog");
+    co_await openZoneDialog(stage, name);
+    QObject* dialog = stage.find(name);
+    Stage::call(dialog, "toggle", {QStringLiteral("Бишкек")});
+    Stage::call(dialog, "toggle", {QStringLiteral("Кант")});
+}
+
+// The editor with its areas loaded and the given boundary drawn.
+QCoro::Task<> drawZone(Stage& stage, QList<QPointF> points) {
+    co_await deliveryZonesLoaded(stage);
+    QObject* dialog = stage.find(QStringLiteral("polygonZoneDialog"));
+    if (!dialog) throw std::runtime_error("no polygon editor on the screen");
+    Stage::call(dialog, "start");
+    QObject* editor = dialog->property("editor").value<QObject*>();
+    if (!editor) throw std::runtime_error("the polygon editor was not made");
+    const std::function<bool()> ready = [editor] { return !editor->property("loading").toBool(); };
+    const QString what = QStringLiteral("the served areas");
+    co_await Stage::waitFor(ready, what);
+    for (const QPointF& p : points) Stage::call(editor, "addPoint", {p.x(), p.y()});
+}
+
+std::function<QCoro::Task<>(Stage&)> deliveryZoneEditor(QList<QPointF> points) {
+    return [points](Stage& stage) { return drawZone(stage, points); };
+}
+
 // ---- services ----
 
 QCoro::Task<QObject*> servicesCatalogue(Stage& stage) {
@@ -1376,6 +1429,35 @@ const QList<Scene>& scenes() {
         {"income-create", "quick product creation for a scanned code", "/income", {}, receiptCreate, {}},
         {"income-photo", "quick product creation with a photo", "/income", {}, receiptPhoto, {}},
         {"income-crop", "photo crop dialog", "/income", {}, receiptCrop, {}},
+        {"delivery-zones", "delivery zones of every kind", "/delivery-zones", {}, deliveryZones, {}},
+        {"delivery-zones-empty",
+         "delivery zones of a warehouse without zones",
+         "/delivery-zones",
+         [](DemoOptions& o) { o.backend.deliveryZones = false; },
+         deliveryZones,
+         {}},
+        {"delivery-zones-country", "delivery zones, the whole country dialog", "/delivery-zones", {},
+         deliveryZoneDialog("countryZoneDialog"), {}},
+        {"delivery-zones-city", "delivery zones, the city dialog with two cities ticked", "/delivery-zones", {},
+         deliveryZoneCities, {}},
+        {"delivery-zones-editor",
+         "delivery zones, the boundary editor with a boundary inside the served areas",
+         "/delivery-zones",
+         {},
+         deliveryZoneEditor({{42.90, 74.55}, {42.91, 74.63}, {42.86, 74.66}, {42.84, 74.57}}),
+         {}},
+        {"delivery-zones-editor-outside",
+         "delivery zones, the boundary editor with a point outside the served areas",
+         "/delivery-zones",
+         {},
+         deliveryZoneEditor({{42.90, 74.55}, {42.91, 74.63}, {42.80, 74.80}, {42.84, 74.57}}),
+         {}},
+        {"delivery-zones-editor-error",
+         "delivery zones, the boundary editor when the served areas cannot be read",
+         "/delivery-zones",
+         [](DemoOptions& o) { o.backend.ecosystemZonesFail = true; },
+         deliveryZoneEditor({{42.90, 74.55}, {42.91, 74.63}, {42.86, 74.66}}),
+         {}},
         {"services-empty",
          "services of a company without services",
          "/services",

@@ -259,3 +259,35 @@ FROM (SELECT g, (700 + (g * 379) % 2600)::float8 AS items, (100 + (g % 3) * 50):
       FROM generate_series(1, 48) g) AS o;
 
 COMMIT;
+
+-- ---------------------------------------------------------------------------------------------------
+-- Delivery zones: the areas the marketplace serves (Bishkek and its suburbs as a polygon, Osh as a
+-- 15 km circle) and the central warehouse's zones, one of each kind the store adds.
+BEGIN;
+
+INSERT INTO public.ecosystem_zones (id, name, polygon_points, center_lat, center_lng, radius_km, is_active) VALUES
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000f01', 'Бишкек и пригороды',
+     '[[42.95,74.45],[42.96,74.60],[42.93,74.72],[42.84,74.75],[42.78,74.68],[42.79,74.50],[42.85,74.43]]',
+     42.8746, 74.5698, NULL, true),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000f02', 'Ош', NULL, 40.5333, 72.8, 15, true);
+
+INSERT INTO public.delivery_zones (id, warehouse_id, company_id, zone_type, name, geo_name, center_lat, center_lng,
+                                   radius_km, polygon_points, delivery_fee, free_delivery_from, min_order_amount,
+                                   estimated_minutes, priority, is_active) VALUES
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000f11', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'polygon', 'Центр', NULL, 42.880, 74.580, NULL,
+     '[[42.880,74.580],[42.885,74.620],[42.860,74.625],[42.858,74.585]]', 100, 500, 0, 45, 5, true),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000f12', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'city', 'г. Бишкек', 'Бишкек', 42.8746, 74.5698, NULL, NULL,
+     150, 1000, 200, 90, 4, true),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000f13', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'radius', 'Рядом со складом', NULL, 42.87462, 74.60376, 3, NULL,
+     0, NULL, 0, 30, 3, true),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000f14', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'region', 'Чуйская область', NULL, NULL, NULL, NULL, NULL,
+     250, 3000, 500, 180, 2, false),
+    ('6f1c2a7e-0d4b-4c1e-9a51-3d2f00000f15', '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000301',
+     '6f1c2a7e-0d4b-4c1e-9a51-3d2f00000001', 'country', 'Вся Кыргызская Республика 🇰🇬', 'KG', NULL, NULL, NULL,
+     NULL, 300, NULL, 1000, 1440, 1, true);
+
+COMMIT;

@@ -6,6 +6,7 @@
 #include <QGeoPositionInfoSource>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -461,6 +462,68 @@ private slots:
         QCOMPARE(map.zoom(), 14);
         QTRY_VERIFY(!server.requests.isEmpty());
         QVERIFY(server.requests.first().path.startsWith(QStringLiteral("/tiles/14/")));
+    }
+    // The editor's style: a template whose {s} takes a to d in turn, asked without the client's name;
+    // polygons and circles in metres drawn over the tiles, numbered markers on top; a tap on a marker
+    // reports the marker, a tap elsewhere the coordinate.
+    void templateOverlaysAndMarkers() {
+        MapServer server;
+        server.answer = [](const Request&) { return std::pair<int, QByteArray>{200, png(Qt::white)}; };
+        QQuickWindow window;
+        window.resize(600, 400);
+        TileMapView map;
+        map.setParentItem(window.contentItem());
+        map.setSize(QSizeF(600, 400));
+        map.moveTo(42.87, 74.59, 13);
+        map.setTileUrlTemplate(server.url().toString() + QStringLiteral("/{s}/rastertiles/voyager/{z}/{x}/{y}.png"));
+        QTRY_VERIFY(server.requests.size() >= 4);
+        QTRY_COMPARE(map.pendingTiles(), 0);
+        QSet<QString> subdomains;
+        for (const Request& r : server.requests) {
+            const QStringList parts = r.path.split(QLatin1Char('/'));
+            QCOMPARE(parts.value(2), QStringLiteral("rastertiles"));
+            QVERIFY(r.userAgent != QByteArray("com.velkaro.app"));
+            subdomains << parts.value(1);
+        }
+        QCOMPARE(subdomains, (QSet<QString>{"a", "b", "c", "d"}));
+
+        // A green square west of the centre, a 1 km orange circle east of it, a marker at the centre.
+        const QPointF west = map.coordinateAt(150, 200), east = map.coordinateAt(450, 200);
+        const QPointF nw = map.coordinateAt(100, 150), se = map.coordinateAt(200, 250);
+        map.setOverlays({
+            QVariantMap{{"type", "polygon"},
+                        {"points", QVariantList{QVariantList{nw.x(), nw.y()}, QVariantList{nw.x(), se.y()},
+                                                QVariantList{se.x(), se.y()}, QVariantList{se.x(), nw.y()}}},
+                        {"fill", QColor(Qt::green)}, {"border", QColor(Qt::green)}, {"borderWidth", 0}},
+            QVariantMap{{"type", "circle"}, {"center", QVariantList{east.x(), east.y()}}, {"radiusMetres", 1000},
+                        {"fill", QColor(255, 152, 0)}, {"border", QColor(255, 152, 0)}, {"borderWidth", 0}},
+        });
+        map.setMarkers(QVariantList{QVariant(QVariantList{42.87, 74.59})});
+        QImage canvas(600, 400, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        map.paint(&painter);
+        painter.end();
+        QCOMPARE(canvas.pixelColor(150, 200), QColor(Qt::green));
+        QCOMPARE(canvas.pixelColor(250, 200), QColor(Qt::white));
+        // 1 km at this latitude and zoom: metres per pixel of the Mercator scale.
+        const double radius = 1000 / (40075016.686 * std::cos(west.x() * M_PI / 180) / (256 * 8192.0));
+        QCOMPARE(canvas.pixelColor(int(450 + radius * 0.9), 200), QColor(255, 152, 0));
+        QCOMPARE(canvas.pixelColor(int(450 + radius * 1.1) + 1, 200), QColor(Qt::white));
+        QCOMPARE(canvas.pixelColor(300, 200 + 9), QColor(0x21, 0x96, 0xF3));
+
+        QCOMPARE(map.markerAt(300, 200), 0);
+        QCOMPARE(map.markerAt(300 + 16, 200), -1);
+        QSignalSpy markerTaps(&map, &TileMapView::markerTapped);
+        QSignalSpy taps(&map, &TileMapView::tapped);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(305, 203));
+        QCOMPARE(markerTaps.size(), 1);
+        QCOMPARE(markerTaps.at(0).at(0).toInt(), 0);
+        QCOMPARE(taps.size(), 0);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(150, 200));
+        QCOMPARE(taps.size(), 1);
+        QVERIFY(qAbs(taps.at(0).at(0).toDouble() - west.x()) < 1e-9);
+        QCOMPARE(markerTaps.size(), 1);
     }
 };
 

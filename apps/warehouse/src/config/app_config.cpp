@@ -37,6 +37,7 @@ AppConfig AppConfig::loadFrom(const QString& filePath) {
     c.ratesUrl = pickUrl("VELKARO_RATES_URL", file, QStringLiteral("services/rates_url"));
     c.tileUrl = pickUrl("VELKARO_TILE_URL", file, QStringLiteral("services/tile_url"));
     c.geocodingUrl = pickUrl("VELKARO_GEOCODING_URL", file, QStringLiteral("services/geocoding_url"));
+    c.zoneTileTemplate = pick("VELKARO_ZONE_TILE_URL", file, QStringLiteral("services/zone_tile_url"));
     return c;
 }
 

@@ -17,6 +17,10 @@ struct AppConfig {
     QUrl ratesUrl;          // VELKARO_RATES_URL, [services] rates_url: the bank's daily XML
     QUrl tileUrl;           // VELKARO_TILE_URL, [services] tile_url: raster tiles ending in {z}/{x}/{y}.png
     QUrl geocodingUrl;      // VELKARO_GEOCODING_URL, [services] geocoding_url
+    // VELKARO_ZONE_TILE_URL, [services] zone_tile_url: the zone editor's tile style, a template with
+    // {z}, {x}, {y} and optionally {s} (taken in turn from a, b, c, d), e.g.
+    // "https://{s}.tiles.example/rastertiles/voyager/{z}/{x}/{y}.png".
+    QString zoneTileTemplate;
     QString configFilePath;  // where the file was looked for
 
     bool hasBackend() const { return backendUrl.isValid() && !backendUrl.isEmpty() && !backendKey.isEmpty(); }

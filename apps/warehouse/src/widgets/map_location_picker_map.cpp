@@ -47,7 +47,95 @@ void TileMapView::setTileBaseUrl(const QUrl& url) {
     update();
 }
 
+void TileMapView::setTileUrlTemplate(const QString& text) {
+    if (text == m_template) return;
+    m_template = text;
+    m_tiles.clear();
+    m_failed.clear();
+    emit tileBaseUrlChanged();
+    requestVisibleTiles();
+    update();
+}
+
+void TileMapView::setOverlays(const QVariantList& overlays) {
+    m_overlays = overlays;
+    emit overlaysChanged();
+    update();
+}
+
+void TileMapView::setMarkers(const QVariantList& markers) {
+    m_markers = markers;
+    emit overlaysChanged();
+    update();
+}
+
+namespace {
+
+QPointF pairAt(const QVariant& pair) {
+    const QVariantList p = pair.toList();
+    return p.size() >= 2 ? QPointF(p.at(0).toDouble(), p.at(1).toDouble()) : QPointF();
+}
+
+}  // namespace
+
+int TileMapView::markerAt(double x, double y) const {
+    for (qsizetype i = m_markers.size() - 1; i >= 0; --i) {
+        const QPointF ll = pairAt(m_markers.at(i));
+        const QPointF at = positionOf(ll.x(), ll.y());
+        if (QLineF(at, QPointF(x, y)).length() <= markerSize / 2) return int(i);
+    }
+    return -1;
+}
+
+void TileMapView::paintOverlays(QPainter* painter) const {
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (const QVariant& v : m_overlays) {
+        const QVariantMap shape = v.toMap();
+        painter->setBrush(shape.value(QStringLiteral("fill")).value<QColor>());
+        const double width = shape.value(QStringLiteral("borderWidth"), 2).toDouble();
+        painter->setPen(width > 0 ? QPen(shape.value(QStringLiteral("border")).value<QColor>(), width) : Qt::NoPen);
+        if (shape.value(QStringLiteral("type")).toString() == QLatin1String("circle")) {
+            const QPointF centre = pairAt(shape.value(QStringLiteral("center")));
+            // Web-Mercator metres per pixel at the centre's latitude.
+            const double metresPerPixel = 40075016.686 * std::cos(centre.x() * M_PI / 180.0) /
+                                          (mercator::tileSize * double(1 << m_zoom));
+            const double r = shape.value(QStringLiteral("radiusMetres")).toDouble() / metresPerPixel;
+            painter->drawEllipse(positionOf(centre.x(), centre.y()), r, r);
+        } else {
+            QPolygonF polygon;
+            for (const QVariant& p : shape.value(QStringLiteral("points")).toList()) {
+                const QPointF ll = pairAt(p);
+                polygon << positionOf(ll.x(), ll.y());
+            }
+            painter->drawPolygon(polygon);
+        }
+    }
+    QFont font = painter->font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    painter->setFont(font);
+    for (qsizetype i = 0; i < m_markers.size(); ++i) {
+        const QPointF ll = pairAt(m_markers.at(i));
+        const QPointF at = positionOf(ll.x(), ll.y());
+        const QRectF box(at.x() - markerSize / 2, at.y() - markerSize / 2, markerSize, markerSize);
+        painter->setPen(QPen(Qt::white, 2));
+        painter->setBrush(QColor(0x21, 0x96, 0xF3));
+        painter->drawEllipse(box);
+        painter->setPen(Qt::white);
+        painter->drawText(box, Qt::AlignCenter, QString::number(i + 1));
+    }
+}
+
 QUrl TileMapView::tileUrl(int zoom, int x, int y) const {
+    if (!m_template.isEmpty()) {
+        static const char* const subdomains[] = {"a", "b", "c", "d"};
+        QString url = m_template;
+        url.replace(QLatin1String("{s}"), QLatin1String(subdomains[m_subdomain++ % 4]));
+        url.replace(QLatin1String("{z}"), QString::number(zoom));
+        url.replace(QLatin1String("{x}"), QString::number(x));
+        url.replace(QLatin1String("{y}"), QString::number(y));
+        return QUrl(url);
+    }
     // The base is a prefix, as configured; the tile path follows it.
     QString base = m_base.toString();
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
@@ -88,7 +176,7 @@ void TileMapView::paint(QPainter* painter) {
     const double left = cx - width() / 2 / s, top = cy - height() / 2 / s;
     const int n = 1 << m_zoom;
     // Without a tile server nothing is drawn: the picker's own box and note show through.
-    if (m_base.isEmpty()) return;
+    if (!hasTiles()) return;
     painter->fillRect(QRectF(0, 0, width(), height()), QColor(0xE5E3DF));
     for (int ty = int(std::floor(top)); ty < std::ceil(top + height() / s); ++ty) {
         if (ty < 0 || ty >= n) continue;
@@ -100,10 +188,11 @@ void TileMapView::paint(QPainter* painter) {
             painter->drawImage(target, *it);
         }
     }
+    paintOverlays(painter);
 }
 
 void TileMapView::requestVisibleTiles() {
-    if (m_base.isEmpty() || width() <= 0 || height() <= 0) return;
+    if (!hasTiles() || width() <= 0 || height() <= 0) return;
     const double s = mercator::tileSize;
     const double cx = mercator::tileX(m_lon, m_zoom), cy = mercator::tileY(m_lat, m_zoom);
     const double left = cx - width() / 2 / s, top = cy - height() / 2 / s;
@@ -119,17 +208,19 @@ void TileMapView::fetch(int zoom, int x, int y) {
     const quint64 k = key(zoom, x, y);
     if (m_tiles.contains(k) || m_pending.contains(k) || m_failed.contains(k)) return;
     QNetworkRequest request(tileUrl(zoom, x, y));
-    // Tile servers ask clients to name themselves.
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("com.velkaro.app"));
+    // Tile servers ask clients to name themselves; the editor's style is asked without a name.
+    if (m_template.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("com.velkaro.app"));
     request.setTransferTimeout(15000);
     m_pending.insert(k);
     emit pendingTilesChanged();
     const QUrl base = m_base;
+    const QString pattern = m_template;
     QNetworkReply* reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, k, base] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, k, base, pattern] {
         reply->deleteLater();
         m_pending.remove(k);
-        if (base == m_base) {
+        if (base == m_base && pattern == m_template) {
             QImage image;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() == QNetworkReply::NoError && status == 200 &&
@@ -163,6 +254,12 @@ void TileMapView::mouseMoveEvent(QMouseEvent* event) {
 
 void TileMapView::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_dragging) {
+        const int marker = markerAt(event->position().x(), event->position().y());
+        if (marker >= 0) {
+            emit markerTapped(marker);
+            m_dragging = false;
+            return;
+        }
         const QPointF point = coordinateAt(event->position().x(), event->position().y());
         emit tapped(point.x(), point.y());
     }

@@ -8,6 +8,7 @@
 #include <QQuickPaintedItem>
 #include <QSet>
 #include <QUrl>
+#include <QVariantList>
 
 namespace velkaro {
 
@@ -24,11 +25,21 @@ double latitude(double tileY, int zoom);
 
 // A raster tile map: draws the tiles around its centre at a whole zoom, pans by dragging,
 // zooms with the wheel, and reports taps as coordinates. Tiles come from `tileBaseUrl` followed
-// by "{z}/{x}/{y}.png" and are kept in memory for the life of the view.
+// by "{z}/{x}/{y}.png", or from `tileUrlTemplate` with its {z}, {x}, {y} and {s} (the subdomains
+// a to d in turn), and are kept in memory for the life of the view. Over the tiles it draws
+// `overlays` (polygons and circles in metres, each with its fill, border and border width) and
+// `markers` (round blue points numbered from 1); a tap on a marker reports the marker, elsewhere
+// the coordinate.
 class TileMapView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl tileBaseUrl READ tileBaseUrl WRITE setTileBaseUrl NOTIFY tileBaseUrlChanged)
+    Q_PROPERTY(QString tileUrlTemplate READ tileUrlTemplate WRITE setTileUrlTemplate NOTIFY tileBaseUrlChanged)
+    // [{type: "polygon", points: [[lat, lng], ...]} or {type: "circle", center: [lat, lng],
+    //   radiusMetres}, each with fill, border (colours) and borderWidth].
+    Q_PROPERTY(QVariantList overlays READ overlays WRITE setOverlays NOTIFY overlaysChanged)
+    // [[lat, lng], ...]
+    Q_PROPERTY(QVariantList markers READ markers WRITE setMarkers NOTIFY overlaysChanged)
     Q_PROPERTY(double centerLatitude READ centerLatitude NOTIFY viewChanged)
     Q_PROPERTY(double centerLongitude READ centerLongitude NOTIFY viewChanged)
     Q_PROPERTY(int zoom READ zoom NOTIFY viewChanged)
@@ -40,6 +51,15 @@ public:
 
     QUrl tileBaseUrl() const { return m_base; }
     void setTileBaseUrl(const QUrl& url);
+    QString tileUrlTemplate() const { return m_template; }
+    void setTileUrlTemplate(const QString& text);
+    QVariantList overlays() const { return m_overlays; }
+    void setOverlays(const QVariantList& overlays);
+    QVariantList markers() const { return m_markers; }
+    void setMarkers(const QVariantList& markers);
+    static constexpr double markerSize = 28;
+    // The marker under an item position (the last drawn wins), or -1.
+    Q_INVOKABLE int markerAt(double x, double y) const;
     double centerLatitude() const { return m_lat; }
     double centerLongitude() const { return m_lon; }
     int zoom() const { return m_zoom; }
@@ -53,6 +73,7 @@ public:
     Q_INVOKABLE QPointF positionOf(double latitude, double longitude) const;
     Q_INVOKABLE QPointF coordinateAt(double x, double y) const;  // (latitude, longitude)
 
+    // The template's {s} takes the next of a, b, c, d on every call.
     QUrl tileUrl(int zoom, int x, int y) const;
     void paint(QPainter* painter) override;
 
@@ -61,6 +82,8 @@ signals:
     void viewChanged();
     void pendingTilesChanged();
     void tapped(double latitude, double longitude);
+    void markerTapped(int index);
+    void overlaysChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +93,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    bool hasTiles() const { return !m_base.isEmpty() || !m_template.isEmpty(); }
+    void paintOverlays(QPainter* painter) const;
     void requestVisibleTiles();
     void fetch(int zoom, int x, int y);
     static quint64 key(int zoom, int x, int y) {
@@ -77,6 +102,9 @@ private:
     }
 
     QUrl m_base;
+    QString m_template;
+    mutable int m_subdomain = 0;
+    QVariantList m_overlays, m_markers;
     double m_lat = 42.87, m_lon = 74.59;
     int m_zoom = 13;
     QNetworkAccessManager m_network;

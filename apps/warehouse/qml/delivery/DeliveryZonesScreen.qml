@@ -1,0 +1,242 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+import Velkaro.App
+
+// The warehouse's delivery zones on the marketplace: a header with the number in force and the three
+// ways to add a zone (a drawn boundary, cities, the whole country), then the zones in priority
+// order with their switch and bin, or the empty state.
+Rectangle {
+    id: root
+    objectName: "deliveryZonesScreen"
+    color: AppTheme.background
+
+    readonly property bool narrow: width < AppTheme.mediumWidth
+    readonly property real pad: narrow ? 12 : 24
+    property var pendingDelete: null
+
+    DeliveryZonesScreenController {
+        id: ctl
+        objectName: "deliveryZonesController"
+    }
+
+    component AddChip: Rectangle {
+        id: chip
+        required property string label
+        required property string icon
+        required property color tint
+        signal activated()
+        objectName: "addChip_" + chip.icon
+        opacity: enabled ? 1 : 0.5
+        implicitWidth: chipRow.implicitWidth + 24
+        implicitHeight: 36
+        radius: 18
+        color: Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.12)
+        border.width: 1
+        border.color: Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.5)
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 6
+            VXIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: chip.icon
+                size: 18
+                color: chip.tint
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.label
+                font: AppTypography.labelLarge.font
+                color: AppTheme.current.onSurface
+            }
+        }
+        TapHandler { onTapped: chip.activated() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            objectName: "zonesHeader"
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 2 * root.pad
+            color: AppTheme.current.surface
+            ColumnLayout {
+                id: header
+                anchors.fill: parent
+                anchors.margins: root.pad
+                spacing: 12
+                RowLayout {
+                    spacing: 12
+                    VXIcon { name: "map"; size: 28; color: AppTheme.primaryText }
+                    ColumnLayout {
+                        spacing: 0
+                        Label {
+                            text: "Зоны доставки"
+                            font: AppTypography.headlineSmall.font
+                            color: AppTheme.current.onSurface
+                        }
+                        Label {
+                            objectName: "activeCountLabel"
+                            text: ctl.activeCount + " активных зон"
+                            font: AppTypography.bodyMedium.font
+                            color: AppTheme.current.mutedText
+                        }
+                    }
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    AddChip {
+                        label: "По границам (полигон)"
+                        icon: "polyline"
+                        tint: "#9C27B0"  // the polygon kind's purple, as on its tiles
+                        enabled: ctl.canAdd && !ctl.busy
+                        onActivated: polygonDialog.start()
+                    }
+                    AddChip {
+                        label: "По городу"
+                        icon: "location_city"
+                        tint: "#4CAF50"  // the city kind's green
+                        enabled: ctl.canAdd && !ctl.busy
+                        onActivated: cityDialog.open()
+                    }
+                    AddChip {
+                        label: "Вся страна"
+                        icon: "public"
+                        tint: "#FF9800"  // the country kind's orange
+                        enabled: ctl.canAdd && !ctl.busy
+                        onActivated: countryDialog.open()
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "loadingIndicator"
+                anchors.centerIn: parent
+                running: ctl.loading
+                visible: ctl.loading
+            }
+
+            ListView {
+                objectName: "zonesList"
+                anchors.fill: parent
+                anchors.leftMargin: root.pad
+                anchors.rightMargin: root.pad
+                visible: !ctl.loading && ctl.zones.length > 0
+                clip: true
+                spacing: 10
+                topMargin: 12
+                bottomMargin: 24
+                model: ctl.zones
+                ScrollBar.vertical: ScrollBar {}
+                delegate: ZoneTile {
+                    id: tile
+                    required property var modelData
+                    width: ListView.view.width
+                    zone: tile.modelData
+                    busy: ctl.busy
+                    onToggleRequested: ctl.toggleZone(tile.modelData.id)
+                    onDeleteRequested: {
+                        root.pendingDelete = tile.modelData;
+                        deleteDialog.open();
+                    }
+                }
+            }
+
+            Column {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                width: parent.width - 2 * root.pad
+                visible: !ctl.loading && ctl.zones.length === 0
+                spacing: 12
+                VXIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "map"
+                    size: 72
+                    color: Qt.rgba(AppTheme.current.onSurface.r, AppTheme.current.onSurface.g, AppTheme.current.onSurface.b, 0.25)
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Нет зон доставки"
+                    font: AppTypography.bodyLarge.font
+                    color: AppTheme.current.onSurface
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "Добавьте зону чтобы клиенты могли\nзаказать доставку через Trivo"
+                    font: AppTypography.bodyMedium.font
+                    color: AppTheme.current.mutedText
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: deleteDialog
+        objectName: "deleteZoneDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 32 : 360, 400)
+        modal: true
+        title: "Удалить зону?"
+        closePolicy: Popup.CloseOnEscape
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.primary
+
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: root.pendingDelete ? "Зона \"" + root.pendingDelete.name + "\" будет удалена." : ""
+            color: AppTheme.current.onSurface
+        }
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                text: "Отмена"
+                flat: true
+                onClicked: deleteDialog.close()
+            }
+            Button {
+                objectName: "confirmDeleteButton"
+                Layout.rightMargin: 8
+                text: "Удалить"
+                highlighted: true
+                Material.accent: AppTheme.error
+                onClicked: {
+                    ctl.deleteZone(root.pendingDelete.id);
+                    deleteDialog.close();
+                }
+            }
+        }
+    }
+
+    ZoneCountryDialog {
+        id: countryDialog
+        ctl: ctl
+    }
+    ZoneCityDialog {
+        id: cityDialog
+        ctl: ctl
+    }
+    ZonePolygonDialog {
+        id: polygonDialog
+        ctl: ctl
+        tileTemplate: ctl.zoneTileTemplate
+    }
+}
