@@ -29,8 +29,9 @@ Item {
     }
 
     // A dimmer joins the overlay before its colour binding has run: look once it has.
+    Timer { id: later; interval: 0; onTriggered: scrim.recolour() }
     Connections {
         target: scrim.overlay
-        function onChildrenChanged() { Qt.callLater(scrim.recolour) }
+        function onChildrenChanged() { later.restart() }
     }
 }
