@@ -10,13 +10,11 @@ import Velkaro.App
 // One employee's profile, rising from the bottom: header, then the tabs "Информация",
 // "Аналитика" and "Расходы". Everything comes from the EmployeeProfileController it is opened
 // with; the view only lays it out and asks before deleting.
-Popup {
+VXBottomSheet {
     id: sheet
     objectName: "employeeProfileSheet"
 
     property EmployeeProfileController profile: null
-    // The share of the window the sheet covers; dragged between 0.5 and 0.95.
-    property real share: 0.9
     readonly property color red: AppTheme.errorText
     readonly property color green: AppTheme.successText
     readonly property color blue: AppTheme.primaryText
@@ -27,40 +25,20 @@ Popup {
     function openFor(controller) {
         if (!controller) return
         profile = controller
-        share = 0.9
         tabs.currentIndex = 0
         open()
     }
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    modal: true
-    width: Math.min(parent ? parent.width : 600, 760)
-    height: parent ? parent.height * share : 700
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    openShare: 0.9
+    closeBelow: 0
+    maxWidth: 760
+    contentTop: 20
     onClosed: {
         addDialog.close()
         removeDialog.close()
         deleteDialog.close()
         if (profile) profile.release()
         profile = null
-    }
-
-    background: Rectangle {
-        color: AppTheme.current.sheetBackground
-        radius: AppTheme.current.sheetTopRadius
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
     }
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
@@ -137,30 +115,6 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-
-        // The drag handle: the sheet's height follows it between half and nearly all the window.
-        Item {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 20
-            Rectangle {
-                anchors.centerIn: parent
-                width: 40
-                height: 4
-                radius: 2
-                color: AppTheme.current.outline
-            }
-            MouseArea {
-                property real pressY: 0
-                anchors.fill: parent
-                cursorShape: Qt.SizeVerCursor
-                onPressed: mouse => pressY = mouse.y
-                onPositionChanged: mouse => {
-                    if (!sheet.parent) return
-                    const next = sheet.share - (mouse.y - pressY) / sheet.parent.height
-                    sheet.share = Math.max(0.5, Math.min(0.95, next))
-                }
-            }
-        }
 
         // Header: avatar, name and status, edit and close.
         RowLayout {
