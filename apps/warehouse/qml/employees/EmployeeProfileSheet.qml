@@ -49,67 +49,9 @@ VXBottomSheet {
         function onCloseRequested() { sheet.close() }
     }
 
-    component InfoRow: RowLayout {
-        id: infoRow
-        property string icon
-        property string caption
-        property string value
-        spacing: 12
-        Rectangle {
-            Layout.preferredWidth: 36
-            Layout.preferredHeight: 36
-            radius: 10
-            color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10)
-            VXIcon { anchors.centerIn: parent; name: infoRow.icon; size: 18; color: AppTheme.primaryText }
-        }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 1
-            Label { text: infoRow.caption; font: AppTypography.labelSmall.font; color: AppTheme.current.mutedText }
-            Label {
-                Layout.fillWidth: true
-                text: infoRow.value
-                wrapMode: Text.Wrap
-                font: AppTypography.bodyLarge.font
-                color: AppTheme.current.onSurface
-            }
-        }
-    }
-
     component Heading: Label {
         font: AppTypography.labelLarge.font
         color: AppTheme.current.onSurface
-    }
-
-    component StatCard: Rectangle {
-        id: stat
-        property string label
-        property string value
-        property string icon
-        property color accent
-        implicitHeight: statColumn.implicitHeight + 28
-        radius: 14
-        color: Qt.rgba(stat.accent.r, stat.accent.g, stat.accent.b, 0.10)
-        border.width: 1
-        border.color: Qt.rgba(stat.accent.r, stat.accent.g, stat.accent.b, 0.30)
-        ColumnLayout {
-            id: statColumn
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.margins: 14
-            spacing: 6
-            VXIcon { name: stat.icon; size: 22; color: stat.accent }
-            Label {
-                Layout.fillWidth: true
-                text: stat.value
-                elide: Text.ElideRight
-                font.pixelSize: 20
-                font.weight: Font.Bold
-                color: AppTheme.current.onSurface
-            }
-            Label { text: stat.label; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
-        }
     }
 
     ColumnLayout {
@@ -206,11 +148,11 @@ VXBottomSheet {
                     width: infoScroller.width - 32
                     spacing: 14
 
-                    InfoRow { Layout.fillWidth: true; objectName: "roleRow"; icon: "admin_panel_settings"; caption: "Роль"; value: sheet.profile ? sheet.profile.roleText : "" }
-                    InfoRow { Layout.fillWidth: true; objectName: "warehousesRow"; icon: "warehouse"; caption: "Доступ к складам"; value: sheet.profile ? sheet.profile.warehousesText : "" }
-                    InfoRow { Layout.fillWidth: true; objectName: "pinRow"; icon: "lock"; caption: "Пин-код защиты"; value: sheet.profile ? sheet.profile.pinText : "" }
-                    InfoRow { Layout.fillWidth: true; icon: "calendar"; caption: "Создан"; value: sheet.profile ? sheet.profile.createdText : "" }
-                    InfoRow {
+                    ProfileInfoRow { Layout.fillWidth: true; objectName: "roleRow"; icon: "admin_panel_settings"; caption: "Роль"; value: sheet.profile ? sheet.profile.roleText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; objectName: "warehousesRow"; icon: "warehouse"; caption: "Доступ к складам"; value: sheet.profile ? sheet.profile.warehousesText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; objectName: "pinRow"; icon: "lock"; caption: "Пин-код защиты"; value: sheet.profile ? sheet.profile.pinText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; icon: "calendar"; caption: "Создан"; value: sheet.profile ? sheet.profile.createdText : "" }
+                    ProfileInfoRow {
                         Layout.fillWidth: true
                         visible: sheet.profile !== null && sheet.profile.phone.length > 0
                         icon: "phone"
@@ -226,7 +168,7 @@ VXBottomSheet {
                     }
                     Repeater {
                         model: sheet.profile ? sheet.profile.passportRows : []
-                        delegate: InfoRow {
+                        delegate: ProfileInfoRow {
                             required property var modelData
                             Layout.fillWidth: true
                             icon: "badge"
@@ -236,9 +178,9 @@ VXBottomSheet {
                     }
 
                     Heading { Layout.topMargin: 6; text: "Оплата труда" }
-                    InfoRow { Layout.fillWidth: true; icon: "payments"; caption: "Тип"; value: sheet.profile ? sheet.profile.salaryTypeText : "" }
-                    InfoRow { Layout.fillWidth: true; objectName: "rateRow"; icon: "wallet"; caption: "Ставка"; value: sheet.profile ? sheet.profile.rateText : "" }
-                    InfoRow { Layout.fillWidth: true; icon: "refresh"; caption: "Начисление в оборот"; value: sheet.profile ? sheet.profile.accrualText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; icon: "payments"; caption: "Тип"; value: sheet.profile ? sheet.profile.salaryTypeText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; objectName: "rateRow"; icon: "wallet"; caption: "Ставка"; value: sheet.profile ? sheet.profile.rateText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; icon: "refresh"; caption: "Начисление в оборот"; value: sheet.profile ? sheet.profile.accrualText : "" }
 
                     Button {
                         id: deleteButton
@@ -339,7 +281,7 @@ VXBottomSheet {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 12
-                            StatCard {
+                            ProfileStatCard {
                                 objectName: "salesCountCard"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
@@ -348,7 +290,7 @@ VXBottomSheet {
                                 icon: "receipt"
                                 accent: sheet.blue
                             }
-                            StatCard {
+                            ProfileStatCard {
                                 objectName: "revenueCard"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
