@@ -66,7 +66,9 @@ private slots:
         QTest::newRow("1") << 1 << "1 товар • 500 сом";
         QTest::newRow("3") << 3 << "3 товара • 500 сом";
         QTest::newRow("5") << 5 << "5 товаров • 500 сом";
-        QTest::newRow("21") << 21 << "21 товаров • 500 сом";
+        QTest::newRow("21") << 21 << "21 товар • 500 сом";
+        QTest::newRow("12") << 12 << "12 товаров • 500 сом";
+        QTest::newRow("22") << 22 << "22 товара • 500 сом";
         QTest::newRow("none") << 0 << "";
     }
     void goodsSummary() {

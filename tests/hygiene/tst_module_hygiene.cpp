@@ -120,6 +120,10 @@ private slots:
         QTest::newRow("breakpoint typed as a number")
             << QString::fromLatin1("(<|<=|>|>=)\\s*(600|900)\\b") << QStringList{QStringLiteral("*.qml")}
             << QString();
+        // A sheet dragged by its handle is VXBottomSheet; a view resizing its own is a second copy.
+        QTest::newRow("draggable sheet of a view's own")
+            << QString::fromLatin1("\\b[sS]hare\\s*=\\s*Math\\.(max|min)\\b") << QStringList{QStringLiteral("*.qml")}
+            << QString();
         QTest::newRow("breakpoint typed as a number in a controller")
             << QString::fromLatin1("(<|<=|>|>=)\\s*(600|900)\\b") << kCode << QStringLiteral("/src/screens");
     }

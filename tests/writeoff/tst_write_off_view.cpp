@@ -1,6 +1,7 @@
 // The write-off screen's view over a real database file: the layout a window width gets, posting by
-// taps through the sheet and the confirmation (a double tap on "Списать" writes one write-off), and the
-// sheet closing after a posting below 600 wide but staying open at 700.
+// taps through the sheet and the confirmation (a double tap on "Списать" writes one write-off), the
+// sheet closing after a posting below 600 wide but staying open at 700, and the kit's sheet itself:
+// the theme's colours in both looks, dragged by its handle.
 
 #include "support/screen_window.h"
 #include "localdb/run_task.h"
@@ -12,6 +13,7 @@
 #include "providers/inventory_provider.h"
 #include "providers/write_off_provider.h"
 #include "screens/writeoff/write_off_screen_controller.h"
+#include "theme/app_theme.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
@@ -147,6 +149,52 @@ private slots:
         } else {
             QTRY_VERIFY(!overlayItem(w, "writeOffPane"));
         }
+    }
+
+    void sheetFromTheKit_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void sheetFromTheKit() {
+        QFETCH(bool, dark);
+        AppTheme::instance()->setDark(dark);
+        const auto lightAgain = qScopeGuard([] { AppTheme::instance()->setDark(false); });
+        QQuickWindow* w = open(390);
+        QVERIFY(w);
+        ctl()->tapProduct(0);
+        QQuickItem* bar = nullptr;
+        QTRY_VERIFY((bar = overlayItem(w, "writeOffBar")));
+        tapMiddle(w, bar);
+        auto* sheet = m_window->findChild<QObject*>(QStringLiteral("writeOffSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("share").toReal(), 0.85);
+
+        // Not white and square: the theme's sheet colour and rounded top.
+        const ThemeData theme = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+        auto* background = sheet->property("background").value<QQuickItem*>();
+        QVERIFY(background);
+        QCOMPARE(background->property("color").value<QColor>(), theme.sheetBackground);
+        QCOMPARE(background->property("radius").toReal(), theme.sheetTopRadius);
+        QVERIFY(theme.sheetTopRadius > 0);
+
+        // Up by half the window: held at 95 %; down by half and let go: closed.
+        QQuickItem* handle = test::findItem(sheet->property("contentItem").value<QQuickItem*>(),
+                                            QStringLiteral("sheetDragArea"), test::Seen::visible);
+        QVERIFY(handle);
+        const auto handleAt = [&] { return handle->mapToScene(QPointF(handle->width() / 2, 12)).toPoint(); };
+        QPoint at = handleAt();
+        QTest::mousePress(w, Qt::LeftButton, {}, at);
+        for (int dy = 40; dy <= 400; dy += 40) QTest::mouseMove(w, at - QPoint(0, dy));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at - QPoint(0, 400));
+        QCOMPARE(sheet->property("share").toReal(), 0.95);
+        QVERIFY(sheet->property("visible").toBool());
+        at = handleAt();
+        QTest::mousePress(w, Qt::LeftButton, {}, at);
+        for (int dy = 40; dy <= 400; dy += 40) QTest::mouseMove(w, at + QPoint(0, dy));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at + QPoint(0, 400));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
     }
 };
 

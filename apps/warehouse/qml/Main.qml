@@ -20,6 +20,9 @@ Rectangle {
         id: app
     }
 
+    // Every modal popup of the window dims the page, in the dark theme as well.
+    VXModalScrim {}
+
     Behavior on color {
         ColorAnimation {
             duration: app.themeAnimationMs

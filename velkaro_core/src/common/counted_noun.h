@@ -35,6 +35,7 @@ inline constexpr NounForms warehouse{u"склад", u"склада", u"скла�
 inline constexpr NounForms employee{u"сотрудник", u"сотрудника", u"сотрудников"};
 inline constexpr NounForms client{u"клиент", u"клиента", u"клиентов"};
 inline constexpr NounForms sale{u"продажа", u"продажи", u"продаж"};
+inline constexpr NounForms purchase{u"покупка", u"покупки", u"покупок"};
 }  // namespace nouns
 
 }  // namespace velkaro

@@ -99,11 +99,17 @@ Item {
 
         GridLayout {
             Layout.fillWidth: true
-            columns: pane.compact ? 1 : 2
+            // The field goes under the modes when its hint would be cut beside them.
+            readonly property bool hintFits: width - modes.Layout.preferredWidth - columnSpacing
+                                             >= search.leftPadding + hintMetrics.advanceWidth + search.rightPadding
+            columns: pane.compact || !hintFits ? 1 : 2
             rowSpacing: 8
             columnSpacing: 10
 
+            TextMetrics { id: hintMetrics; font: search.font; text: search.placeholderText }
+
             Rectangle {
+                id: modes
                 objectName: "searchModes"
                 Layout.preferredWidth: 220
                 Layout.preferredHeight: 42
@@ -145,7 +151,7 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: pane.ctl.searchHint
                 leftPadding: 40
-                rightPadding: 40
+                rightPadding: clear.visible ? 40 : 12
                 text: pane.ctl.searchQuery
                 onTextEdited: pane.ctl.setSearchQuery(text)
                 onAccepted: pane.ctl.scanOrSearch(text)
@@ -158,6 +164,7 @@ Item {
                     color: AppTheme.current.mutedText
                 }
                 ToolButton {
+                    id: clear
                     objectName: "clearSearch"
                     visible: search.text.length > 0
                     anchors.right: parent.right

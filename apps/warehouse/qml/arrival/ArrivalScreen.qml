@@ -112,65 +112,22 @@ Rectangle {
     }
 
     // Narrow: the invoice as a bottom sheet, opening at 80 % of the window and dragged up to 95 %.
-    Popup {
+    VXBottomSheet {
         id: sheet
         objectName: "invoiceSheet"
-        parent: Overlay.overlay
-        modal: true
-        focus: true
-        padding: 0
-        width: parent ? parent.width : root.width
-        property real share: 0.8
-        height: (parent ? parent.height : root.height) * share
-        x: 0
-        y: (parent ? parent.height : root.height) - height
-        onOpened: share = 0.8
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
-            color: AppTheme.current.sheetBackground
-            radius: AppTheme.current.sheetTopRadius
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: parent.radius
-                color: parent.color
-            }
-        }
+        openShare: 0.8
         // F2 inside the sheet posts as well.
-        contentItem: FocusScope {
+        FocusScope {
+            anchors.fill: parent
+            focus: true
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier) {
                     arrivalCtl.post(true)
                     event.accepted = true
                 }
             }
-            Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 8
-                width: 40
-                height: 4
-                radius: 2
-                color: AppTheme.current.outline
-            }
-            MouseArea {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                height: 24
-                property real startY
-                property real startShare
-                onPressed: m => { startY = mapToItem(null, m.x, m.y).y; startShare = sheet.share }
-                onPositionChanged: m => {
-                    const h = sheet.parent ? sheet.parent.height : root.height
-                    const dy = mapToItem(null, m.x, m.y).y - startY
-                    sheet.share = Math.max(0.5, Math.min(0.95, startShare - dy / h))
-                }
-                onReleased: if (sheet.share < 0.6) sheet.close()
-            }
             ArrivalInvoicePane {
                 anchors.fill: parent
-                anchors.topMargin: 16
                 ctl: arrivalCtl
                 compact: root.windowWidth < AppTheme.mediumWidth
             }

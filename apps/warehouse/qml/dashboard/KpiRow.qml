@@ -11,6 +11,11 @@ Item {
 
     required property DashboardScreenController ctl
     required property int perRow
+    readonly property real cellWidth: (root.width - (root.perRow - 1) * 12) / root.perRow
+    // An opened card's breakdown needs this much for its names: with two cards to a row, a narrower
+    // cell opens across the row (four to a row stay side by side, as the wide layout sets them).
+    readonly property real breakdownMinWidth: 280
+    readonly property bool openAcross: root.perRow <= 2 && root.cellWidth < root.breakdownMinWidth
 
     implicitHeight: root.ctl.kpiStatus === DashboardScreenController.Ready ? cards.implicitHeight : 80
 
@@ -44,7 +49,7 @@ Item {
             delegate: KpiCard {
                 required property var modelData
                 required property int index
-                width: (root.width - (root.perRow - 1) * 12) / root.perRow
+                width: expanded && root.openAcross ? root.width : root.cellWidth
                 ctl: root.ctl
                 kpi: modelData
                 expanded: root.ctl.expanded[index] === true

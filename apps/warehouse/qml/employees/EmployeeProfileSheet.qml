@@ -10,13 +10,11 @@ import Velkaro.App
 // One employee's profile, rising from the bottom: header, then the tabs "Информация",
 // "Аналитика" and "Расходы". Everything comes from the EmployeeProfileController it is opened
 // with; the view only lays it out and asks before deleting.
-Popup {
+VXBottomSheet {
     id: sheet
     objectName: "employeeProfileSheet"
 
     property EmployeeProfileController profile: null
-    // The share of the window the sheet covers; dragged between 0.5 and 0.95.
-    property real share: 0.9
     readonly property color red: AppTheme.errorText
     readonly property color green: AppTheme.successText
     readonly property color blue: AppTheme.primaryText
@@ -27,40 +25,20 @@ Popup {
     function openFor(controller) {
         if (!controller) return
         profile = controller
-        share = 0.9
         tabs.currentIndex = 0
         open()
     }
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    modal: true
-    width: Math.min(parent ? parent.width : 600, 760)
-    height: parent ? parent.height * share : 700
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    openShare: 0.9
+    closeBelow: 0
+    maxWidth: 760
+    contentTop: 20
     onClosed: {
         addDialog.close()
         removeDialog.close()
         deleteDialog.close()
         if (profile) profile.release()
         profile = null
-    }
-
-    background: Rectangle {
-        color: AppTheme.current.sheetBackground
-        radius: AppTheme.current.sheetTopRadius
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
     }
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
@@ -71,96 +49,14 @@ Popup {
         function onCloseRequested() { sheet.close() }
     }
 
-    component InfoRow: RowLayout {
-        id: infoRow
-        property string icon
-        property string caption
-        property string value
-        spacing: 12
-        Rectangle {
-            Layout.preferredWidth: 36
-            Layout.preferredHeight: 36
-            radius: 10
-            color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10)
-            VXIcon { anchors.centerIn: parent; name: infoRow.icon; size: 18; color: AppTheme.primaryText }
-        }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 1
-            Label { text: infoRow.caption; font: AppTypography.labelSmall.font; color: AppTheme.current.mutedText }
-            Label {
-                Layout.fillWidth: true
-                text: infoRow.value
-                wrapMode: Text.Wrap
-                font: AppTypography.bodyLarge.font
-                color: AppTheme.current.onSurface
-            }
-        }
-    }
-
     component Heading: Label {
         font: AppTypography.labelLarge.font
         color: AppTheme.current.onSurface
     }
 
-    component StatCard: Rectangle {
-        id: stat
-        property string label
-        property string value
-        property string icon
-        property color accent
-        implicitHeight: statColumn.implicitHeight + 28
-        radius: 14
-        color: Qt.rgba(stat.accent.r, stat.accent.g, stat.accent.b, 0.10)
-        border.width: 1
-        border.color: Qt.rgba(stat.accent.r, stat.accent.g, stat.accent.b, 0.30)
-        ColumnLayout {
-            id: statColumn
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.margins: 14
-            spacing: 6
-            VXIcon { name: stat.icon; size: 22; color: stat.accent }
-            Label {
-                Layout.fillWidth: true
-                text: stat.value
-                elide: Text.ElideRight
-                font.pixelSize: 20
-                font.weight: Font.Bold
-                color: AppTheme.current.onSurface
-            }
-            Label { text: stat.label; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
-        }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-
-        // The drag handle: the sheet's height follows it between half and nearly all the window.
-        Item {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 20
-            Rectangle {
-                anchors.centerIn: parent
-                width: 40
-                height: 4
-                radius: 2
-                color: AppTheme.current.outline
-            }
-            MouseArea {
-                property real pressY: 0
-                anchors.fill: parent
-                cursorShape: Qt.SizeVerCursor
-                onPressed: mouse => pressY = mouse.y
-                onPositionChanged: mouse => {
-                    if (!sheet.parent) return
-                    const next = sheet.share - (mouse.y - pressY) / sheet.parent.height
-                    sheet.share = Math.max(0.5, Math.min(0.95, next))
-                }
-            }
-        }
 
         // Header: avatar, name and status, edit and close.
         RowLayout {
@@ -252,11 +148,11 @@ Popup {
                     width: infoScroller.width - 32
                     spacing: 14
 
-                    InfoRow { Layout.fillWidth: true; objectName: "roleRow"; icon: "admin_panel_settings"; caption: "Роль"; value: sheet.profile ? sheet.profile.roleText : "" }
-                    InfoRow { Layout.fillWidth: true; objectName: "warehousesRow"; icon: "warehouse"; caption: "Доступ к складам"; value: sheet.profile ? sheet.profile.warehousesText : "" }
-                    InfoRow { Layout.fillWidth: true; objectName: "pinRow"; icon: "lock"; caption: "Пин-код защиты"; value: sheet.profile ? sheet.profile.pinText : "" }
-                    InfoRow { Layout.fillWidth: true; icon: "calendar"; caption: "Создан"; value: sheet.profile ? sheet.profile.createdText : "" }
-                    InfoRow {
+                    ProfileInfoRow { Layout.fillWidth: true; objectName: "roleRow"; icon: "admin_panel_settings"; caption: "Роль"; value: sheet.profile ? sheet.profile.roleText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; objectName: "warehousesRow"; icon: "warehouse"; caption: "Доступ к складам"; value: sheet.profile ? sheet.profile.warehousesText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; objectName: "pinRow"; icon: "lock"; caption: "Пин-код защиты"; value: sheet.profile ? sheet.profile.pinText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; icon: "calendar"; caption: "Создан"; value: sheet.profile ? sheet.profile.createdText : "" }
+                    ProfileInfoRow {
                         Layout.fillWidth: true
                         visible: sheet.profile !== null && sheet.profile.phone.length > 0
                         icon: "phone"
@@ -272,7 +168,7 @@ Popup {
                     }
                     Repeater {
                         model: sheet.profile ? sheet.profile.passportRows : []
-                        delegate: InfoRow {
+                        delegate: ProfileInfoRow {
                             required property var modelData
                             Layout.fillWidth: true
                             icon: "badge"
@@ -282,9 +178,9 @@ Popup {
                     }
 
                     Heading { Layout.topMargin: 6; text: "Оплата труда" }
-                    InfoRow { Layout.fillWidth: true; icon: "payments"; caption: "Тип"; value: sheet.profile ? sheet.profile.salaryTypeText : "" }
-                    InfoRow { Layout.fillWidth: true; objectName: "rateRow"; icon: "wallet"; caption: "Ставка"; value: sheet.profile ? sheet.profile.rateText : "" }
-                    InfoRow { Layout.fillWidth: true; icon: "refresh"; caption: "Начисление в оборот"; value: sheet.profile ? sheet.profile.accrualText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; icon: "payments"; caption: "Тип"; value: sheet.profile ? sheet.profile.salaryTypeText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; objectName: "rateRow"; icon: "wallet"; caption: "Ставка"; value: sheet.profile ? sheet.profile.rateText : "" }
+                    ProfileInfoRow { Layout.fillWidth: true; icon: "refresh"; caption: "Начисление в оборот"; value: sheet.profile ? sheet.profile.accrualText : "" }
 
                     Button {
                         id: deleteButton
@@ -385,7 +281,7 @@ Popup {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 12
-                            StatCard {
+                            ProfileStatCard {
                                 objectName: "salesCountCard"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
@@ -394,7 +290,7 @@ Popup {
                                 icon: "receipt"
                                 accent: sheet.blue
                             }
-                            StatCard {
+                            ProfileStatCard {
                                 objectName: "revenueCard"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1

@@ -97,61 +97,14 @@ Rectangle {
     }
 
     // Narrow: the list as a bottom sheet, opening at 85 % of the window and dragged up to 95 %.
-    Popup {
+    VXBottomSheet {
         id: sheet
         objectName: "writeOffSheet"
-        parent: Overlay.overlay
-        modal: true
-        focus: true
-        padding: 0
-        width: parent ? parent.width : root.width
-        property real share: 0.85
-        height: (parent ? parent.height : root.height) * share
-        x: 0
-        y: (parent ? parent.height : root.height) - height
-        onOpened: share = 0.85
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
-            color: AppTheme.current.sheetBackground
-            radius: AppTheme.current.sheetTopRadius
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: parent.radius
-                color: parent.color
-            }
-        }
-        contentItem: Item {
-            Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 8
-                width: 40
-                height: 4
-                radius: 2
-                color: AppTheme.current.outline
-            }
-            MouseArea {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                height: 24
-                property real startY
-                property real startShare
-                onPressed: m => { startY = mapToItem(null, m.x, m.y).y; startShare = sheet.share }
-                onPositionChanged: m => {
-                    const h = sheet.parent ? sheet.parent.height : root.height
-                    const dy = mapToItem(null, m.x, m.y).y - startY
-                    sheet.share = Math.max(0.5, Math.min(0.95, startShare - dy / h))
-                }
-                onReleased: if (sheet.share < 0.6) sheet.close()
-            }
-            WriteOffPane {
-                anchors.fill: parent
-                anchors.topMargin: 16
-                ctl: writeOffCtl
-                compact: root.windowWidth < AppTheme.mediumWidth
-            }
+        openShare: 0.85
+        WriteOffPane {
+            anchors.fill: parent
+            ctl: writeOffCtl
+            compact: root.windowWidth < AppTheme.mediumWidth
         }
     }
 

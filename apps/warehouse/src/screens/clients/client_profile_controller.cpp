@@ -1,5 +1,6 @@
 #include "screens/clients/client_profile_controller.h"
 
+#include "common/counted_noun.h"
 #include "providers/client_provider.h"
 #include "screens/clients/clients_format.h"
 #include "utils/snack_bar.h"
@@ -115,7 +116,7 @@ QVariantList ClientProfileController::debtRows() const {
 QString ClientProfileController::moreText() const {
     if (m_historyStatus != Ready) return {};
     const int more = debtFigures(m_client.debt(), m_sales).more;
-    return more > 0 ? QStringLiteral("И еще ") + QString::number(more) + QStringLiteral(" покупок...") : QString();
+    return more > 0 ? QStringLiteral("И еще ") + countedNoun(more, nouns::purchase) + QStringLiteral("...") : QString();
 }
 
 void ClientProfileController::payDebt(const QString& amountText) {

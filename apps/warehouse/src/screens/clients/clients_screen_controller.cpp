@@ -47,7 +47,7 @@ void ClientsScreenController::refresh() {
             {QStringLiteral("typeLabel"), clientTypeLabel(c.type())},
             {QStringLiteral("typeKind"), kind},
             {QStringLiteral("phone"), c.phone().value_or(QString())},
-            {QStringLiteral("purchasesText"), QString::number(c.purchasesCount()) + QStringLiteral(" покупок")},
+            {QStringLiteral("purchasesText"), countedNoun(c.purchasesCount(), nouns::purchase)},
             {QStringLiteral("debtText"), c.debt() > 0 ? QStringLiteral("Долг: ") + money(c.debt()) : QString()},
             {QStringLiteral("totalText"), c.totalSpent() > 0 ? money(c.totalSpent()) : QString()}};
     }

@@ -446,7 +446,7 @@ QVariantList DashboardScreenController::topClients() const {
                             {QStringLiteral("tinted"), rankTinted(i)},
                             {QStringLiteral("name"), c.clientName},
                             {QStringLiteral("spentText"), moneyText(m_format, c.totalSpent)},
-                            {QStringLiteral("countText"), QString::number(c.purchasesCount) + QStringLiteral(" покупок")},
+                            {QStringLiteral("countText"), countedNoun(c.purchasesCount, nouns::purchase)},
                             {QStringLiteral("dateText"), clientDateText(c.lastPurchaseAt)}};
     }
     return rows;

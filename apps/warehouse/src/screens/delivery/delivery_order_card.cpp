@@ -1,5 +1,7 @@
 #include "screens/delivery/delivery_order_card.h"
 
+#include "common/counted_noun.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QStringList>
@@ -111,9 +113,7 @@ CardAction assemblyAction(const QString& status, const QColor& chipColor) {
 }
 
 QString goodsWord(int count) {
-    if (count == 1) return QStringLiteral("товар");
-    if (count >= 2 && count <= 4) return QStringLiteral("товара");
-    return QStringLiteral("товаров");
+    return nounFor(count, nouns::product);
 }
 
 QString wholeAmount(double amount) {
