@@ -20,9 +20,13 @@
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/product_rows.h"
+#include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
 #include "providers/arrival_provider.h"
+#include "providers/arrival_repository_provider.h"
 #include "providers/sales_catalogue_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "screens/arrival/arrival_screen_models.h"
 #include "screens/sales/sales_models.h"
 #include "screens/inventory/product_list_model.h"
@@ -369,7 +373,9 @@ int main(int argc, char** argv) {
     sqlite3_create_function_v2(raw, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldCase, nullptr,
                                nullptr, nullptr);
 
-    InventoryRepository repository(nullptr, db.get());  // no backend: the local read, as offline
+    SupabaseSync noBackend(nullptr);
+    SyncOutbox queue(db.get(), &noBackend);  // required by the repository; a read queues nothing
+    InventoryRepository repository(nullptr, db.get(), &queue);  // no backend: the local read, as offline
     const char* loadSql = "SELECT * FROM products WHERE company_id = ? AND warehouse_id = ? ORDER BY name";
 
     std::vector<double> loads, rawLoads, readSteps, keySteps, sortSteps;

@@ -1,6 +1,7 @@
 #include "screens/clients/client_profile_controller.h"
 
 #include "providers/client_provider.h"
+#include "providers/client_repository_provider.h"
 #include "screens/clients/clients_format.h"
 #include "utils/snack_bar.h"
 
