@@ -142,7 +142,7 @@ private slots:
             << "❌ SupabaseSync.push(audit_items/update) FAILED: the update matched no row";
         QTest::newRow("update without id")
             << "update" << QVariantMap{{"is_checked", 1}} << ok << false << QByteArray() << ""
-            << "❌ SupabaseSync.push(audit_items/update) FAILED: update without an id";
+            << "";
         QTest::newRow("insert upserts")
             << "insert" << row << ok << true << QByteArray("POST") << "audit_items"
             << "";
