@@ -183,12 +183,12 @@ void fillLocal(PowerSyncDb& db, const QString& warehouse, int count) {
 }
 
 // A container with the product list of one warehouse, as the product screen has it.
-std::unique_ptr<vx::ProviderContainer> productScreen(PowerSyncDb* db, SupabaseClient* client,
+std::unique_ptr<vx::ProviderContainer> productScreen(PowerSyncDb* db, SyncOutbox* queue, SupabaseClient* client,
                                                      const QString& company, const QString& warehouse,
                                                      std::optional<RowChangeSource> rowChanges = {}) {
     std::vector<vx::Override> overrides{
         powerSyncDbProvider.overrideWithValue(db),
-        inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(client, db)),
+        inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(client, db, queue)),
         tableChangeSourceProvider.overrideWithValue(noTableChanges()),
         inventoryCompanyIdProvider.overrideWithValue(std::optional<QString>(company)),
         inventoryWarehouseIdProvider.overrideWithValue(std::optional<QString>(warehouse))};
@@ -250,6 +250,8 @@ Online runOnline(int count) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("velkaro.db"));
     std::unique_ptr<PowerSyncDb> db = run(openPowerSync(path));
+    SupabaseSync noBackend(nullptr);
+    SyncOutbox queue(db.get(), &noBackend);  // required by the repository; a read queues nothing
     sqlite3* raw = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const QByteArray w8 = warehouse.toUtf8(), c8 = company.toUtf8();
@@ -270,7 +272,7 @@ Online runOnline(int count) {
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         t.start();
-        auto container = productScreen(db.get(), &client, company, warehouse);
+        auto container = productScreen(db.get(), &queue, &client, company, warehouse);
         bool shown = false;
         qsizetype seen = -1;
         auto sub = container->listen(filteredInventoryProvider, [&](const FilteredInventoryState& s) {
@@ -311,7 +313,7 @@ Online runOnline(int count) {
         return vx::Subscription([deliver] { *deliver = nullptr; });
     };
     {
-        auto container = productScreen(db.get(), &client, company, warehouse, changes);
+        auto container = productScreen(db.get(), &queue, &client, company, warehouse, changes);
         inventory::ProductListModel cards;
         int changedRows = 0;
         bool reset = false;
@@ -428,7 +430,7 @@ int main(int argc, char** argv) {
     // Each keystroke of the goods receipt's catalogue search.
     std::vector<double> receiptKeys;
     {
-        auto arrivals = std::make_shared<ArrivalRepository>(db.get(), nullptr);
+        auto arrivals = std::make_shared<ArrivalRepository>(db.get(), &queue);
         vx::ProviderContainer container(std::vector<vx::Override>{
             powerSyncDbProvider.overrideWithValue(db.get()), arrivalRepositoryProvider.overrideWithValue(arrivals),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"company", QString("e1"), "w1"})});
@@ -451,7 +453,7 @@ int main(int argc, char** argv) {
     {
         vx::ProviderContainer container(std::vector<vx::Override>{
             powerSyncDbProvider.overrideWithValue(db.get()),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db.get())),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db.get(), &queue)),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("company")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
