@@ -20,9 +20,13 @@
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/product_rows.h"
+#include "data/sync/supabase_sync.h"
+#include "data/sync/sync_outbox.h"
 #include "providers/arrival_provider.h"
+#include "providers/arrival_repository_provider.h"
 #include "providers/sales_catalogue_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "screens/arrival/arrival_screen_models.h"
 #include "screens/sales/sales_models.h"
 #include "screens/inventory/product_list_model.h"
@@ -179,12 +183,12 @@ void fillLocal(PowerSyncDb& db, const QString& warehouse, int count) {
 }
 
 // A container with the product list of one warehouse, as the product screen has it.
-std::unique_ptr<vx::ProviderContainer> productScreen(PowerSyncDb* db, SupabaseClient* client,
+std::unique_ptr<vx::ProviderContainer> productScreen(PowerSyncDb* db, SyncOutbox* queue, SupabaseClient* client,
                                                      const QString& company, const QString& warehouse,
                                                      std::optional<RowChangeSource> rowChanges = {}) {
     std::vector<vx::Override> overrides{
         powerSyncDbProvider.overrideWithValue(db),
-        inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(client, db)),
+        inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(client, db, queue)),
         tableChangeSourceProvider.overrideWithValue(noTableChanges()),
         inventoryCompanyIdProvider.overrideWithValue(std::optional<QString>(company)),
         inventoryWarehouseIdProvider.overrideWithValue(std::optional<QString>(warehouse))};
@@ -246,6 +250,8 @@ Online runOnline(int count) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("velkaro.db"));
     std::unique_ptr<PowerSyncDb> db = run(openPowerSync(path));
+    SupabaseSync noBackend(nullptr);
+    SyncOutbox queue(db.get(), &noBackend);  // required by the repository; a read queues nothing
     sqlite3* raw = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const QByteArray w8 = warehouse.toUtf8(), c8 = company.toUtf8();
@@ -266,7 +272,7 @@ Online runOnline(int count) {
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         t.start();
-        auto container = productScreen(db.get(), &client, company, warehouse);
+        auto container = productScreen(db.get(), &queue, &client, company, warehouse);
         bool shown = false;
         qsizetype seen = -1;
         auto sub = container->listen(filteredInventoryProvider, [&](const FilteredInventoryState& s) {
@@ -307,7 +313,7 @@ Online runOnline(int count) {
         return vx::Subscription([deliver] { *deliver = nullptr; });
     };
     {
-        auto container = productScreen(db.get(), &client, company, warehouse, changes);
+        auto container = productScreen(db.get(), &queue, &client, company, warehouse, changes);
         inventory::ProductListModel cards;
         int changedRows = 0;
         bool reset = false;
@@ -369,7 +375,9 @@ int main(int argc, char** argv) {
     sqlite3_create_function_v2(raw, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldCase, nullptr,
                                nullptr, nullptr);
 
-    InventoryRepository repository(nullptr, db.get());  // no backend: the local read, as offline
+    SupabaseSync noBackend(nullptr);
+    SyncOutbox queue(db.get(), &noBackend);  // required by the repository; a read queues nothing
+    InventoryRepository repository(nullptr, db.get(), &queue);  // no backend: the local read, as offline
     const char* loadSql = "SELECT * FROM products WHERE company_id = ? AND warehouse_id = ? ORDER BY name";
 
     std::vector<double> loads, rawLoads, readSteps, keySteps, sortSteps;
@@ -422,7 +430,7 @@ int main(int argc, char** argv) {
     // Each keystroke of the goods receipt's catalogue search.
     std::vector<double> receiptKeys;
     {
-        auto arrivals = std::make_shared<ArrivalRepository>(db.get(), nullptr);
+        auto arrivals = std::make_shared<ArrivalRepository>(db.get(), &queue);
         vx::ProviderContainer container(std::vector<vx::Override>{
             powerSyncDbProvider.overrideWithValue(db.get()), arrivalRepositoryProvider.overrideWithValue(arrivals),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"company", QString("e1"), "w1"})});
@@ -445,7 +453,7 @@ int main(int argc, char** argv) {
     {
         vx::ProviderContainer container(std::vector<vx::Override>{
             powerSyncDbProvider.overrideWithValue(db.get()),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db.get())),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db.get(), &queue)),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("company")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});

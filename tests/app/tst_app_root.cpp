@@ -10,6 +10,7 @@
 #include "providers/auth_provider.h"
 #include "data/transfer_repository.h"
 #include "providers/inventory_provider.h"
+#include "providers/transfer_repository_provider.h"
 #include "support/backend_env.h"
 #include "support/backend_session.h"
 #include "support/run_task.h"

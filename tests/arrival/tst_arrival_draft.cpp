@@ -5,9 +5,11 @@
 #include "data/arrival_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"
+#include "providers/arrival_repository_provider.h"
 #include "screens/arrival/arrival_barcode_target.h"
 #include "providers/quick_create_requests_provider.h"
 #include "screens/arrival/quick_create_requests.h"
+#include "support/local_queue.h"
 #include "utils/barcode/barcode_router.h"
 
 #include <QStandardPaths>
@@ -69,6 +71,7 @@ class TestArrivalDraft : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<velkaro::test::QueueOver> m_queue;
     std::shared_ptr<ArrivalRepository> m_repo;
     std::unique_ptr<vx::ProviderContainer> m_container;
     vx::Subscription m_keep;
@@ -86,11 +89,12 @@ private slots:
     void init() {
         QFile::remove(m_dir.filePath("velkaro.db"));
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
         run(
             m_db->execute("INSERT INTO products (id, company_id, warehouse_id, name, quantity, cost_price, "
                           "selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', 5, 10.0, 20.0), "
                           "('p2', 'c1', 'w1', 'Хлеб', 0, NULL, 8.0)"));
-        m_repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr);
+        m_repo = std::make_shared<ArrivalRepository>(m_db.get(), m_queue->get());
         m_messages = std::make_shared<Messages>();
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             arrivalRepositoryProvider.overrideWithValue(m_repo),
@@ -104,6 +108,7 @@ private slots:
         m_keep.close();
         m_container.reset();
         m_repo.reset();
+        m_queue.reset();
         m_db.reset();
     }
 
@@ -364,8 +369,6 @@ private slots:
                                   product("я", "яблоко", 5.0, 9, QString("4600")),
                                   product("B", "Bread", 20.0, 2, QString("1467")),
                                   product("Я", "Яйца", 7.0, 0, QString("222"), QString("SKU-abc"))};
-        QCOMPARE(ids(filterArrivalProducts(list, text, type, sort)), expected);
-        // The screen's search over keys lowered and an order sorted once gives the same rows.
         const auto catalogue = std::make_shared<const ProductCatalogue>(list);
         QCOMPARE(ids(searchArrivalCatalogue(catalogue, arrivalOrder(*catalogue, sort), text, type).toList()),
                  expected);

@@ -2,6 +2,7 @@
 // from the catalogue and from the keyboard wedge, the invoice's lines, and posting (one at a time,
 // failures shown, never reported as done).
 
+#include "support/local_queue.h"
 #include "support/settle.h"
 #include "support/test_snack_bars.h"
 #include "localdb/run_task.h"
@@ -9,7 +10,9 @@
 #include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"
+#include "providers/arrival_repository_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "screens/arrival/arrival_barcode_target.h"
 #include "screens/arrival/arrival_screen_controller.h"
 #include "screens/arrival/quick_create_controller.h"
@@ -53,6 +56,7 @@ class TestArrivalScreen : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<velkaro::test::QueueOver> m_queue;
     std::unique_ptr<vx::ProviderContainer> m_container;
     std::unique_ptr<ArrivalScreenController> m_screen;
 
@@ -68,6 +72,7 @@ private slots:
     void init() {
         QFile::remove(m_dir.filePath("velkaro.db"));
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
         // 60 products; by name the last ten lie past the first fifty.
         const std::function<void(Transaction&)> seed = [](Transaction& tx) {
             for (int i = 1; i <= 60; ++i)
@@ -78,14 +83,14 @@ private slots:
                      QString("46000000%1").arg(i, 2, 10, QChar('0'))});
         };
         run(m_db->writeTransaction(seed));
-        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr);
+        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), m_queue->get());
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),
             arrivalRepositoryProvider.overrideWithValue(repo),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"}),
             inventoryRepositoryProvider.overrideWithValue(
-                std::make_shared<InventoryRepository>(nullptr, m_db.get())),
+                std::make_shared<InventoryRepository>(nullptr, m_db.get(), m_queue->get())),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
@@ -98,6 +103,7 @@ private slots:
     void cleanup() {
         m_screen.reset();
         m_container.reset();
+        m_queue.reset();
         m_db.reset();
     }
 

@@ -2,6 +2,7 @@
 // narrow layout's invoice bar, F2 posting once while the key is held, and a phone-wide window
 // inside the shell posting through the invoice sheet by taps alone.
 
+#include "support/local_queue.h"
 #include "support/screen_window.h"
 #include "localdb/run_task.h"
 #include "app/provider_scope.h"
@@ -10,7 +11,9 @@
 #include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"
+#include "providers/arrival_repository_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "routing/app_router_provider.h"
 #include "routing/router_controller.h"
 #include "screens/arrival/arrival_screen_controller.h"
@@ -61,6 +64,7 @@ class TestArrivalView : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<velkaro::test::QueueOver> m_queue;
     std::unique_ptr<vx::ProviderContainer> m_container;
     std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -99,6 +103,7 @@ private slots:
     void init() {
         QFile::remove(m_dir.filePath("velkaro.db"));
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
         run(m_db->execute(
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, "
             "cost_price, selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', '4600001', 5, 10, 20)"));
@@ -106,10 +111,10 @@ private slots:
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),
             arrivalRepositoryProvider.overrideWithValue(
-                std::make_shared<ArrivalRepository>(m_db.get(), nullptr)),
+                std::make_shared<ArrivalRepository>(m_db.get(), m_queue->get())),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"}),
             inventoryRepositoryProvider.overrideWithValue(
-                std::make_shared<InventoryRepository>(nullptr, m_db.get())),
+                std::make_shared<InventoryRepository>(nullptr, m_db.get(), m_queue->get())),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1")),
@@ -126,6 +131,7 @@ private slots:
         m_engine.reset();
         m_scope.reset();
         m_container.reset();
+        m_queue.reset();
         m_db.reset();
     }
 

@@ -4,8 +4,10 @@
 #include "data/power_sync_db.h"
 #include "localdb/run_task.h"
 #include "providers/arrival_provider.h"
+#include "providers/arrival_repository_provider.h"
 #include "providers/camera_presence_provider.h"
 #include "screens/arrival/quick_create_controller.h"
+#include "support/local_queue.h"
 #include "utils/barcode_generator.h"
 
 #include <QSignalSpy>
@@ -28,6 +30,7 @@ class TestQuickCreateForm : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<velkaro::test::QueueOver> m_queue;
     std::unique_ptr<vx::ProviderContainer> m_container;
     std::unique_ptr<QuickCreateProductController> m_form;
 
@@ -39,10 +42,11 @@ private slots:
     void init() {
         QFile::remove(m_dir.filePath("velkaro.db"));
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
         run(m_db->execute(
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity) VALUES "
             "('p1', 'c1', 'w1', 'Молоко', '4600001', 5), ('p2', 'c1', 'w2', 'Сыр', '4600002', 1)"));
-        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), nullptr);
+        auto repo = std::make_shared<ArrivalRepository>(m_db.get(), m_queue->get());
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             arrivalRepositoryProvider.overrideWithValue(repo),
             arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"})});
@@ -53,6 +57,7 @@ private slots:
     void cleanup() {
         m_form.reset();
         m_container.reset();
+        m_queue.reset();
         m_db.reset();
     }
 

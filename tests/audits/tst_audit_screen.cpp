@@ -6,8 +6,11 @@
 #include "data/inventory_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/audit_provider.h"
+#include "providers/audit_repository_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "screens/audit/audit_screen_controller.h"
+#include "support/local_queue.h"
 #include "support/run_task.h"
 #include "support/settle.h"
 #include "support/test_snack_bars.h"
@@ -47,6 +50,7 @@ class TestAuditScreen : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<velkaro::test::QueueOver> m_queue;
     std::unique_ptr<vx::ProviderContainer> m_container;
     std::unique_ptr<AuditScreenController> m_screen;
 
@@ -61,9 +65,9 @@ class TestAuditScreen : public QObject {
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),
-            auditRepositoryProvider.overrideWithValue(std::make_shared<AuditRepository>(m_db.get(), nullptr, nullptr)),
+            auditRepositoryProvider.overrideWithValue(std::make_shared<AuditRepository>(m_db.get(), m_queue->get(), nullptr)),
             auditSessionProvider.overrideWithValue(auth),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, m_db.get())),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, m_db.get(), m_queue->get())),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
@@ -93,6 +97,7 @@ private slots:
     void init() {
         QFile::remove(m_dir.filePath("velkaro.db"));
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
         exec("INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, cost_price, image_url) "
              "VALUES ('p1', 'c1', 'w1', 'Чай', '111', 4, 100, 'http://img/tea.png'), "
              "('p2', 'c1', 'w1', 'Хлеб', '222', 3, 10, NULL), ('p3', 'c1', 'w1', 'Соль', '333', 2, 5, NULL)");
@@ -103,6 +108,7 @@ private slots:
     void cleanup() {
         m_screen.reset();
         m_container.reset();
+        m_queue.reset();
         m_db.reset();
     }
 

@@ -5,6 +5,8 @@
 #include "data/audit_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/audit_provider.h"
+#include "providers/audit_repository_provider.h"
+#include "support/local_queue.h"
 #include "support/run_task.h"
 
 #include <QStandardPaths>
@@ -62,6 +64,7 @@ class TestAuditState : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<velkaro::test::QueueOver> m_queue;
     std::unique_ptr<vx::ProviderContainer> m_container;
 
     vx::ProviderContainer& c() { return *m_container; }
@@ -72,7 +75,7 @@ class TestAuditState : public QObject {
         m_container.reset();
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             powerSyncDbProvider.overrideWithValue(m_db.get()),
-            auditRepositoryProvider.overrideWithValue(std::make_shared<AuditRepository>(m_db.get(), nullptr, nullptr)),
+            auditRepositoryProvider.overrideWithValue(std::make_shared<AuditRepository>(m_db.get(), m_queue->get(), nullptr)),
             auditSessionProvider.overrideWithValue(auth),
             tableChangeSourceProvider.overrideWithValue(noTableChanges())});
     }
@@ -92,6 +95,7 @@ private slots:
     void init() {
         QFile::remove(m_dir.filePath("velkaro.db"));
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
         run(m_db->execute(
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, cost_price) VALUES "
             "('p1', 'co1', 'w1', 'Чай', 'AB1', 3, 90), ('p2', 'co1', 'w1', 'Хлеб', 'AB1', 10, 5), "
@@ -101,6 +105,7 @@ private slots:
 
     void cleanup() {
         m_container.reset();
+        m_queue.reset();
         m_db.reset();
     }
 

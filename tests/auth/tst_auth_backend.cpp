@@ -9,6 +9,7 @@
 #include "data/warehouse_repository.h"
 #include "providers/auth_provider.h"
 #include "support/backend_env.h"
+#include "support/local_queue.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -394,7 +395,8 @@ private slots:
         auto n = s->notifier();
         QVERIFY(await(n->loginByNameAndPassword(adminLogin, "4821")));
         n->selectWarehouse(velkaro::test::kDemoWarehouseId);
-        WarehouseRepository warehouses(s->client.get(), db.get(), nullptr);
+        test::QueueOver queue(db.get());
+        WarehouseRepository warehouses(s->client.get(), db.get(), queue.get());
         QVERIFY(await(warehouses.seedWarehouses(kDemoCompanyId)));
         const Rows rows = await(db->getAll("SELECT is_active FROM warehouses WHERE organization_id = ?",
                                            {QString(kDemoCompanyId)}));

@@ -7,6 +7,7 @@
 #include "data/preferences.h"
 #include "data/secure_store.h"
 #include "providers/auth_provider.h"
+#include "providers/auth_repository_provider.h"
 
 #include <QFile>
 #include <QJsonDocument>

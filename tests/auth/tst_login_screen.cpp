@@ -8,6 +8,7 @@
 #include "data/preferences.h"
 #include "data/secure_store.h"
 #include "providers/auth_provider.h"
+#include "providers/auth_repository_provider.h"
 #include "screens/auth/login_screen_controller.h"
 #include "services/biometrics/biometric_service.h"
 #include "utils/snack_bar.h"

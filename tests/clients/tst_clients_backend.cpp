@@ -15,6 +15,7 @@
 #include "data/sync/sync_outbox.h"
 #include "providers/auth_provider.h"
 #include "providers/client_provider.h"
+#include "providers/client_repository_provider.h"
 #include "screens/clients/client_profile_controller.h"
 
 #include <QSignalSpy>

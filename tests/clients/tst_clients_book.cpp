@@ -8,6 +8,7 @@
 #include "data/client_repository.h"
 #include "data/power_sync_db.h"
 #include "providers/client_provider.h"
+#include "providers/client_repository_provider.h"
 #include "screens/clients/client_profile_controller.h"
 #include "screens/clients/clients_format.h"
 #include "screens/clients/clients_screen_controller.h"

@@ -15,6 +15,7 @@
 #include "models/company.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
+#include "providers/employee_repository_provider.h"
 #include "providers/inventory_provider.h"
 
 #include <QTemporaryDir>

@@ -124,8 +124,8 @@ private slots:
         QTest::newRow("draggable sheet of a view's own")
             << QString::fromLatin1("\\b[sS]hare\\s*=\\s*Math\\.(max|min)\\b") << QStringList{QStringLiteral("*.qml")}
             << QString();
-        QTest::newRow("breakpoint typed as a number in a controller")
-            << QString::fromLatin1("(<|<=|>|>=)\\s*(600|900)\\b") << kCode << QStringLiteral("/src/screens");
+        QTest::newRow("breakpoint typed as a number in C++")
+            << QString::fromLatin1("(<|<=|>|>=)\\s*(600|900)\\b") << kCode << QStringLiteral("/src");
     }
     void forbiddenForms() {
         QFETCH(QString, pattern);
@@ -136,6 +136,25 @@ private slots:
         QVERIFY2(QDir(QStringLiteral(MODULE_DIR) + under).exists(), qPrintable(under));
         const QList<Finding> findings = find(re, files, under);
         QVERIFY2(findings.isEmpty(), qPrintable(describe(findings)));
+    }
+
+    // A repository's provider has one form and one place: declared extern in its own file of the
+    // providers folder (providers/<area>_repository_provider.h) and defined in the matching .cpp,
+    // never inline in a header nor beside the repository.
+    void repositoryProvidersDeclaredOneWay() {
+        static const QRegularExpression declared(
+            QStringLiteral("\\bvx::Provider<std::shared_ptr<\\w+Repository>>\\s+\\w+RepositoryProvider\\b"));
+        static const QRegularExpression ownFile(QStringLiteral("/src/providers/\\w+_repository_provider\\.(h|cpp)$"));
+        int seen = 0;
+        const QList<Finding> stray = find(kCode, QString(), [&](const QString& path, const QString& line) {
+            if (!declared.match(line).hasMatch()) return false;
+            ++seen;
+            if (!ownFile.match(path).hasMatch()) return true;
+            return path.endsWith(QLatin1String(".h")) ? !line.startsWith(QLatin1String("extern const "))
+                                                      : !line.startsWith(QLatin1String("const "));
+        });
+        QVERIFY2(stray.isEmpty(), qPrintable(describe(stray)));
+        QVERIFY(seen > 0);  // the pattern still matches how providers are written
     }
 
     // What two screens share lives in screens/common; no screen reaches into another's folder.

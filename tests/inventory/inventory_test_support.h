@@ -2,6 +2,7 @@
 
 // Shared by the product tests: running a task to its end, a fresh local database, and local rows.
 
+#include "support/local_queue.h"
 #include "support/run_task.h"
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
@@ -28,13 +29,15 @@ T run(QCoro::Task<T>&& task) {
 struct LocalDb {
     QTemporaryDir dir;
     std::unique_ptr<velkaro::PowerSyncDb> db;
+    std::unique_ptr<velkaro::test::QueueOver> outbox;
 
-    // With the outbox's table, as the application opens it.
+    // With the write queue, as the application opens it.
     LocalDb() {
         db = run(velkaro::PowerSyncDb::open(dir.filePath(QStringLiteral("velkaro.db"))));
-        exec(QString::fromLatin1(velkaro::kSyncOutboxDdl));
+        outbox = std::make_unique<velkaro::test::QueueOver>(db.get());
     }
     velkaro::PowerSyncDb* get() const { return db.get(); }
+    velkaro::SyncOutbox* queue() const { return outbox->get(); }
 
     velkaro::Rows rows(const QString& sql, const QVariantList& params = {}) {
         return run(db->getAll(sql, params));

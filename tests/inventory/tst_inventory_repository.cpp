@@ -12,6 +12,7 @@
 #include "data/sync/sync_outbox.h"
 #include "inventory_test_support.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "screens/inventory/edit_product_controller.h"
 #include "screens/inventory/product_list_model.h"
 #include "src/pg.h"
@@ -96,7 +97,7 @@ private slots:
         // A product row the device already has: its local stock and edits win over the backend.
         local.addProduct(id(QStringLiteral("p1")), company(), w1(), QStringLiteral("Айран (мой)"), 90, {},
                          42);
-        InventoryRepository repo(m_client.get(), local.get());
+        InventoryRepository repo(m_client.get(), local.get(), local.queue());
         QTest::ignoreMessage(QtDebugMsg, "[seedLocalDb] clients: 0");
         run(repo.seedLocalDbFromSupabase(company()));
 
@@ -127,7 +128,7 @@ private slots:
         LocalDb local;
         // The warehouses table cannot be written: products and categories stay, the rest never comes.
         local.exec("DROP TABLE warehouses");
-        InventoryRepository repo(m_client.get(), local.get());
+        InventoryRepository repo(m_client.get(), local.get(), local.queue());
         run(repo.seedLocalDbFromSupabase(company()));
         QCOMPARE(local.value("SELECT count(*) FROM products").toInt(), 3);
         QCOMPARE(local.value("SELECT count(*) FROM categories").toInt(), 1);
@@ -154,7 +155,7 @@ private slots:
                        "(?, 'products', 'insert', ?, '2025-02-01T10:00:00')",
                        {"products:" + made + ":insert",
                         QString::fromUtf8(QJsonDocument(QJsonObject{{"id", made}}).toJson())});
-        InventoryRepository repo(m_client.get(), local.get());
+        InventoryRepository repo(m_client.get(), local.get(), local.queue());
 
         const QList<Product> products = run(repo.getProducts(company(), w1()));
         QCOMPARE(products.size(), 3);
@@ -181,7 +182,7 @@ private slots:
 
     void withoutWarehouseEveryWarehouseComes() {
         LocalDb local;
-        InventoryRepository repo(m_client.get(), local.get());
+        InventoryRepository repo(m_client.get(), local.get(), local.queue());
         const QList<Product> products = run(repo.getProducts(company(), std::nullopt));
         QStringList names;
         for (const Product& p : products) names << p.name();
@@ -215,7 +216,7 @@ private slots:
             co_return response;
         });
         LocalDb local;
-        InventoryRepository repo(&capped, local.get());
+        InventoryRepository repo(&capped, local.get(), local.queue());
         const QList<Product> products = run(repo.getProducts(company, warehouse));
         QCOMPARE(products.size(), 2500);
         QCOMPARE(products.first().name(), "Товар 2500");
@@ -328,7 +329,7 @@ private slots:
         };
         vx::ProviderContainer container({powerSyncDbProvider.overrideWithValue(db),
                                          inventoryRepositoryProvider.overrideWithValue(
-                                             std::make_shared<InventoryRepository>(m_client.get(), db)),
+                                             std::make_shared<InventoryRepository>(m_client.get(), db, local.queue())),
                                          tableChangeSourceProvider.overrideWithValue(noTableChanges()),
                                          rowChangeSourceProvider.overrideWithValue(changes),
                                          inventoryCompanyIdProvider.overrideWithValue(company()),
@@ -401,7 +402,7 @@ private slots:
         QCOMPARE(local.value(waiting).toInt(), 1);
         QCOMPARE(pgText("SELECT name FROM categories WHERE id = $1", {category.id()}), "<none>");
 
-        InventoryRepository online(m_client.get(), local.get());
+        InventoryRepository online(m_client.get(), local.get(), local.queue());
         const auto listed = [&] {
             QStringList names;
             for (const Category& c : run(online.getCategories(company()))) names << c.name();
@@ -433,7 +434,7 @@ private slots:
             "'2025-01-01T00:00:00.000000'), ('k2', ?, 'А', '2025-01-01T00:00:00.000000')",
             {company(), company()});
         SupabaseClient offline{QUrl("http://127.0.0.1:1"), "key"};
-        InventoryRepository repo(&offline, local.get());
+        InventoryRepository repo(&offline, local.get(), local.queue());
         QStringList names;
         for (const Product& p : run(repo.getProducts(company(), w1()))) names << p.name();
         QCOMPARE(names, (QStringList{"Арбуз", "Банан"}));  // name ascending

@@ -5,6 +5,7 @@
 #include "inventory_test_support.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "screens/common/picked_photos.h"
 #include "screens/inventory/edit_product_controller.h"
 #include "screens/inventory/inventory_format.h"
@@ -60,7 +61,7 @@ class TestInventoryScreen : public QObject {
         std::vector<vx::Override> overrides{
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(db),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db)),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db, m_local->queue())),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("co")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))};

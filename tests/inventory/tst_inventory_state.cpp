@@ -4,6 +4,7 @@
 
 #include "inventory_test_support.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 
 #include <QTest>
 #include <QThread>
@@ -94,7 +95,7 @@ class TestInventoryState : public QObject {
         PowerSyncDb* db = m_local->get();
         return std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             powerSyncDbProvider.overrideWithValue(db),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db)),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db, m_local->queue())),
             tableChangeSourceProvider.overrideWithValue(m_changes.source()),
             inventoryCompanyIdProvider.overrideWith([](vx::Ref& ref) { return ref.watch(testCompany); }),
             inventoryWarehouseIdProvider.overrideWith(

@@ -4,6 +4,7 @@
 // the product list from the local table), a session of company c1 at w1, preferences of its own, and
 // the employee, service, client and payment-method lists pinned to what a test sets.
 
+#include "support/local_queue.h"
 #include "support/run_task.h"
 #include "support/test_snack_bars.h"
 #include "data/inventory_repository.h"
@@ -13,6 +14,7 @@
 #include "providers/client_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "providers/payment_methods_provider.h"
 #include "providers/preferences_provider.h"
 #include "providers/sales_repository_provider.h"
@@ -113,6 +115,7 @@ inline Company company() {
 struct Scope {
     QTemporaryDir dir;
     std::unique_ptr<PowerSyncDb> db;
+    std::unique_ptr<test::QueueOver> queue;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<vx::ProviderContainer> container;
 
@@ -124,6 +127,7 @@ struct Scope {
                    std::optional<QString> warehouse = QStringLiteral("w1"), std::vector<vx::Override> extra = {}) {
         db = runTask(PowerSyncDb::open(dir.filePath(QStringLiteral("velkaro.db"))));
         for (const QString& sql : productsSql) runTask(db->execute(sql));
+        queue = std::make_unique<test::QueueOver>(db.get());
         preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")));
         PowerSyncDb* local = brokenProducts ? nullptr : db.get();
         std::vector<vx::Override> overrides{
@@ -132,10 +136,10 @@ struct Scope {
             sharedPreferencesProvider.overrideWithValue(preferences.get()),
             currentCompanyProvider.overrideWithValue(std::optional<Company>(company())),
             selectedWarehouseIdProvider.overrideWithValue(warehouse),
-            salesRepositoryProvider.overrideWithValue(std::make_shared<SalesRepository>(db.get(), nullptr)),
+            salesRepositoryProvider.overrideWithValue(std::make_shared<SalesRepository>(db.get(), queue->get())),
             checkoutSessionProvider.overrideWith([](vx::Ref& ref) { return ref.watch(pinnedSession); }),
             checkoutWarehousesProvider.overrideWith([](vx::Ref& ref) { return ref.watch(pinnedWarehouses); }),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, local)),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, local, queue->get())),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1")),
@@ -156,6 +160,7 @@ struct Scope {
     }
     ~Scope() {
         container.reset();
+        queue.reset();
         db.reset();
     }
     vx::ProviderContainer& c() { return *container; }

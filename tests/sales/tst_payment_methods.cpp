@@ -2,17 +2,21 @@
 // place, the queue rows every change leaves for the backend, unreadable rows, and the provider's
 // company rule.
 
+#include "data/inventory_repository.h"
 #include "data/payment_methods_repository.h"
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "inventory/inventory_test_support.h"
 #include "providers/auth_provider.h"
 #include "providers/payment_methods_provider.h"
+#include "providers/payment_methods_repository_provider.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace velkaro;
 using inventory_test::LocalDb;
@@ -84,7 +88,7 @@ class TestPaymentMethods : public QObject {
 private slots:
     void init() {
         m_local = std::make_unique<LocalDb>();
-        m_repository = std::make_shared<PaymentMethodsRepository>(m_local->get(), nullptr);
+        m_repository = std::make_shared<PaymentMethodsRepository>(m_local->get(), m_local->queue());
         m_now = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
         m_repository->setClock([this] {
             m_now = m_now.addSecs(60);
@@ -208,6 +212,15 @@ private slots:
             isActive + ", '2025-01-01')");
         load();
         QCOMPARE(list(), expected);
+    }
+
+    // A repository over the local database is never built without the write queue, so no write can
+    // stay local by mistake; one over the backend only has nothing to queue.
+    void aRepositoryOverTheDatabaseNeedsTheQueue() {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PaymentMethodsRepository(m_local->get(), nullptr));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, InventoryRepository(nullptr, m_local->get(), nullptr));
+        const InventoryRepository backendOnly(nullptr);
+        const PaymentMethodsRepository queued(m_local->get(), m_local->queue());
     }
 
     void everyChangeIsQueuedWithItsRow() {

@@ -16,6 +16,7 @@
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/service_provider.h"
+#include "providers/service_repository_provider.h"
 
 #include <QTemporaryDir>
 #include <QtTest/QtTest>

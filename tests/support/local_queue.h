@@ -24,6 +24,33 @@
 
 namespace velkaro::test {
 
+// The write queue over a test's own database, pushing to an address nobody listens on, so queued rows
+// stay pending. Declare it after the database, so it goes first.
+//
+//   test::QueueOver queue{db.get()};
+//   std::make_shared<ArrivalRepository>(db.get(), queue.get())
+struct QueueOver {
+    SupabaseClient client{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("pk")};
+    SupabaseSync sync{&client};
+    std::unique_ptr<SyncOutbox> outbox;
+
+    explicit QueueOver(PowerSyncDb* db) {
+        runTask(db->execute(QString::fromLatin1(kSyncOutboxDdl)));
+        runTask(db->execute(QString::fromLatin1(kSyncOutboxIndexDdl)));
+        outbox = std::make_unique<SyncOutbox>(db, &sync);
+    }
+    // Lets the queue's background push end before the queue and its database go.
+    ~QueueOver() {
+        QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([this] { return !outbox->isFlushing(); }))
+            qWarning("the test queue was still pushing when it was closed");
+    }
+    QueueOver(const QueueOver&) = delete;
+    QueueOver& operator=(const QueueOver&) = delete;
+
+    SyncOutbox* get() const { return outbox.get(); }
+};
+
 struct LocalQueue {
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;

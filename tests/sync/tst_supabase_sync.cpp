@@ -1,4 +1,4 @@
-// The best-effort write helpers: what reaches the backend after cleaning, and what is logged.
+// The write queue's requests: what reaches the backend after cleaning, and what is logged.
 
 #include "backend_client/await_task.h"
 #include "data/backend/supabase.h"
@@ -91,38 +91,40 @@ private slots:
         QCOMPARE(row, before);  // the caller's map is untouched
     }
 
-    void writesSendTheCleanedRow() {
+    void pushSendsTheCleanedRows() {
         FakeBackend fake(m_client);
         testing::LogCapture log("velkaro.sync.backend");
 
-        testing::await(m_sync.upsert("products", {{"id", "p1"}, {"is_public", 1}, {"unit", "шт"}}));
+        const auto pushed = [this](const QString& table, const QString& operation, QList<QVariantMap> rows) {
+            return testing::await(m_sync.push(table, operation, std::move(rows))).kind;
+        };
+        QCOMPARE(pushed("products", "upsert", {{{"id", "p1"}, {"is_public", 1}, {"unit", "шт"}}}),
+                 PushResult::Kind::Done);
         QCOMPARE(fake.requests[0].method, QByteArray("POST"));
         QCOMPARE(fake.target(0), QStringLiteral("products"));
         QCOMPARE(fake.requests[0].header("Prefer"), QByteArray("resolution=merge-duplicates"));
         QCOMPARE(fake.body(0), (QJsonObject{{"id", "p1"}, {"is_public", true}, {"unit", "шт"}}));
-        QCOMPARE(log.lines(), QStringList{"✅ SupabaseSync.upsert(products) OK: p1"});
 
-        testing::await(m_sync.update("clients", "c1", {{"id", "c2"}, {"debt", 5}}));
-        QCOMPARE(fake.requests[1].method, QByteArray("PATCH"));
-        QCOMPARE(fake.target(1), QStringLiteral("clients?id=eq.c1"));
-        QCOMPARE(fake.body(1), (QJsonObject{{"debt", 5}}));
+        // Several rows go as one array, each cleaned.
+        QCOMPARE(pushed("warehouses", "upsert", {{{"id", "w1"}, {"is_active", 1}}, {{"id", "w2"}}}),
+                 PushResult::Kind::Done);
+        QCOMPARE(fake.requests[1].body, QByteArray(R"([{"id":"w1"},{"id":"w2"}])"));
 
-        testing::await(m_sync.remove("clients", "c&1"));
+        // The id travels as a query value, never as filter syntax.
+        QCOMPARE(pushed("clients", "delete", {{{"id", "c&1"}}}), PushResult::Kind::Done);
         QCOMPARE(fake.requests[2].method, QByteArray("DELETE"));
         QCOMPARE(fake.target(2), QStringLiteral("clients?id=eq.c&1"));
 
-        testing::await(m_sync.upsertAll("warehouses", {{{"id", "w1"}, {"is_active", 1}}, {{"id", "w2"}}}));
-        QCOMPARE(fake.requests[3].body, QByteArray(R"([{"id":"w1"},{"id":"w2"}])"));
-        testing::await(m_sync.upsertAll("warehouses", {}));
-        QCOMPARE(fake.requests.size(), 4);
-        QCOMPARE(log.lines().size(), 1);  // only the upsert's success line
+        QCOMPARE(pushed("sales", "upsert", {}), PushResult::Kind::Done);
+        QCOMPARE(fake.requests.size(), 3);  // nothing is sent for no rows
+        QCOMPARE(log.lines(), QStringList());
     }
 
-    void tryPush_data() {
+    void pushOneRow_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QVariantMap>("row");
         QTest::addColumn<HttpResponse>("response");
-        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("done");
         QTest::addColumn<QByteArray>("method");  // empty: nothing sent
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("logged");
@@ -137,7 +139,7 @@ private slots:
         QTest::newRow("update matching no row")
             << "update" << row << noneUpdated << false << QByteArray("PATCH")
             << "audit_items?id=eq.a1&select=id"
-            << "❌ SupabaseSync.tryPush(audit_items/update) FAILED: the update matched no row";
+            << "❌ SupabaseSync.push(audit_items/update) FAILED: the update matched no row";
         QTest::newRow("update without id")
             << "update" << QVariantMap{{"is_checked", 1}} << ok << false << QByteArray() << ""
             << "";
@@ -149,17 +151,17 @@ private slots:
             << "";
         QTest::newRow("backend down")
             << "upsert" << row << kRefused << false << QByteArray("POST") << "audit_items"
-            << "❌ SupabaseSync.tryPush(audit_items/upsert) FAILED: Network error: Connection refused";
+            << "❌ SupabaseSync.push(audit_items/upsert) FAILED: Network error: Connection refused";
         QTest::newRow("backend rejects")
             << "update" << row << kRejected << false << QByteArray("PATCH")
             << "audit_items?id=eq.a1&select=id"
-            << "❌ SupabaseSync.tryPush(audit_items/update) FAILED: no column x (code PGRST204, HTTP 400)";
+            << "❌ SupabaseSync.push(audit_items/update) FAILED: no column x (code PGRST204, HTTP 400)";
     }
-    void tryPush() {
+    void pushOneRow() {
         QFETCH(QString, operation);
         QFETCH(QVariantMap, row);
         QFETCH(HttpResponse, response);
-        QFETCH(bool, result);
+        QFETCH(bool, done);
         QFETCH(QByteArray, method);
         QFETCH(QString, target);
         QFETCH(QString, logged);
@@ -167,7 +169,8 @@ private slots:
         FakeBackend fake(m_client);
         fake.response = response;
         testing::LogCapture log("velkaro.sync.backend");
-        QCOMPARE(testing::await(m_sync.tryPush("audit_items", operation, row)), result);
+        const PushResult result = testing::await(m_sync.push("audit_items", operation, {row}));
+        QCOMPARE(result.kind == PushResult::Kind::Done, done);
         QCOMPARE(fake.requests.size(), method.isEmpty() ? 0 : 1);
         if (!method.isEmpty()) {
             QCOMPARE(fake.requests[0].method, method);
@@ -176,22 +179,6 @@ private slots:
             QVERIFY(!fake.body().contains("id") || method == "POST");
         }
         QCOMPARE(log.lines(), logged.isEmpty() ? QStringList() : QStringList{logged});
-    }
-
-    void failuresAreLoggedAndSwallowed() {
-        FakeBackend fake(m_client);
-        fake.response = kRejected;
-        testing::LogCapture log("velkaro.sync.backend");
-        testing::await(m_sync.upsert("products", {{"id", "p1"}, {"pin_code", "1234"}, {"name", "x"}}));
-        testing::await(m_sync.update("clients", "c1", {{"debt", 1}}));
-        testing::await(m_sync.remove("clients", "c1"));
-        testing::await(m_sync.upsertAll("sales", {{{"id", "s1"}}, {{"id", "s2"}}}));
-        const QString error = QStringLiteral("no column x (code PGRST204, HTTP 400)");
-        QCOMPARE(log.lines(), (QStringList{"❌ SupabaseSync.upsert(products) FAILED: " + error,
-                                           "   Data: id, name, pin_code",  // keys only, never values
-                                           "⚠️ SupabaseSync.update(clients, c1) error: " + error,
-                                           "⚠️ SupabaseSync.delete(clients, c1) error: " + error,
-                                           "⚠️ SupabaseSync.upsertAll(sales, 2 rows) error: " + error}));
     }
 
     void schemaCheckWithoutAnUsableAnswer_data() {
@@ -224,7 +211,8 @@ private slots:
     void withoutABackendClientNothingThrows() {
         SupabaseSync unconfigured(nullptr);  // a mirror without a client
         testing::LogCapture log("velkaro.sync.backend");
-        QCOMPARE(testing::await(unconfigured.tryPush("sales", "upsert", {{"id", "s"}})), false);
+        QCOMPARE(testing::await(unconfigured.push("sales", "upsert", {{{"id", "s"}}})).kind,
+                 PushResult::Kind::Transient);
         QCOMPARE(log.lines().size(), 1);
     }
 };

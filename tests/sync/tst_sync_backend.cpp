@@ -92,23 +92,28 @@ private slots:
     }
 
     void cleanedRowsAreAccepted() {
+        const auto pushed = [this](const QString& table, const QString& operation, const QVariantMap& row) {
+            return testing::await(m_sync->push(table, operation, {row})).kind;
+        };
         // The backend has no warehouses.is_active and no products.unit; local flags are 1/0.
-        testing::await(m_sync->upsert(
-            "warehouses",
-            {{"id", id("w1")}, {"organization_id", companyA()}, {"name", "Склад"}, {"is_active", 1}}));
-        testing::await(m_sync->upsert("products", {{"id", id("p1")},
-                                                   {"company_id", companyA()},
-                                                   {"warehouse_id", id("w1")},
-                                                   {"name", "Чай"},
-                                                   {"unit", "шт"},
-                                                   {"is_public", 1},
-                                                   {"quantity", 3}}));
-        testing::await(
-            m_sync->update("products", id("p1"), {{"id", "other"}, {"quantity", 7}, {"is_public", 0}}));
+        QCOMPARE(pushed("warehouses", "upsert",
+                        {{"id", id("w1")}, {"organization_id", companyA()}, {"name", "Склад"}, {"is_active", 1}}),
+                 PushResult::Kind::Done);
+        QCOMPARE(pushed("products", "upsert",
+                        {{"id", id("p1")},
+                         {"company_id", companyA()},
+                         {"warehouse_id", id("w1")},
+                         {"name", "Чай"},
+                         {"unit", "шт"},
+                         {"is_public", 1},
+                         {"quantity", 3}}),
+                 PushResult::Kind::Done);
+        QCOMPARE(pushed("products", "update", {{"id", id("p1")}, {"quantity", 7}, {"is_public", 0}}),
+                 PushResult::Kind::Done);
         QCOMPARE(sqlColumn("SELECT name FROM warehouses WHERE id=$1", {id("w1")}), QStringList{"Склад"});
         QCOMPARE(sqlColumn("SELECT quantity || ' ' || is_public FROM products WHERE id=$1", {id("p1")}),
                  QStringList{"7 false"});
-        testing::await(m_sync->remove("products", id("p1")));
+        QCOMPARE(pushed("products", "delete", {{"id", id("p1")}}), PushResult::Kind::Done);
         QVERIFY(sqlColumn("SELECT id FROM products WHERE id=$1", {id("p1")}).isEmpty());
     }
 

@@ -12,6 +12,7 @@
 #include "providers/preferences_provider.h"
 #include "providers/transfer_lists_provider.h"
 #include "providers/transfer_provider.h"
+#include "providers/transfer_repository_provider.h"
 #include "screens/common/picked_photos.h"
 #include "screens/transfer/transfer_screen_controller.h"
 #include "screens/transfer/transfer_tab_controller.h"

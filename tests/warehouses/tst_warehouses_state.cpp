@@ -9,6 +9,7 @@
 #include "data/secure_store.h"
 #include "inventory/inventory_test_support.h"
 #include "providers/auth_provider.h"
+#include "providers/auth_repository_provider.h"
 #include "providers/preferences_provider.h"
 #include "providers/warehouse_repository_provider.h"
 #include "providers/warehouses_provider.h"
@@ -94,7 +95,7 @@ struct Scope {
             powerSyncDbProvider.overrideWithValue(local.get()),
             authRepositoryProvider.overrideWithValue(std::make_shared<AuthRepository>(&client, local.get())),
             warehouseRepositoryProvider.overrideWithValue(
-                std::make_shared<WarehouseRepository>(&client, local.get(), nullptr)),
+                std::make_shared<WarehouseRepository>(&client, local.get(), local.queue())),
             sharedPreferencesProvider.overrideWithValue(prefs.get()),
             secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&store)),
             testing::snackBarsOverride()});

@@ -7,10 +7,12 @@
 #include "data/write_off_repository.h"
 #include "localdb/run_task.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "providers/write_off_provider.h"
 #include "screens/common/picked_photos.h"
 #include "screens/writeoff/write_off_item.h"
 #include "screens/writeoff/write_off_screen_controller.h"
+#include "support/local_queue.h"
 #include "support/settle.h"
 #include "support/test_snack_bars.h"
 
@@ -75,6 +77,7 @@ class TestWriteOffScreen : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<velkaro::test::QueueOver> m_queue;
     std::unique_ptr<vx::ProviderContainer> m_container;
     std::unique_ptr<WriteOffScreenController> m_screen;
 
@@ -107,9 +110,9 @@ class TestWriteOffScreen : public QObject {
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),
-            writeOffRepositoryProvider.overrideWithValue(std::make_shared<WriteOffRepository>(m_db.get(), nullptr)),
+            writeOffRepositoryProvider.overrideWithValue(std::make_shared<WriteOffRepository>(m_db.get(), m_queue->get())),
             writeOffSessionProvider.overrideWithValue(auth),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, m_db.get())),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, m_db.get(), m_queue->get())),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
@@ -132,6 +135,7 @@ private slots:
     void init() {
         QFile::remove(m_dir.filePath("velkaro.db"));
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
         run(m_db->execute(
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, cost_price) VALUES "
             "('p0', 'c1', 'w1', 'Соль', NULL, 0, 10), ('p1', 'c1', 'w1', 'Чай', 'XABC1', 3, 90), "
@@ -143,6 +147,7 @@ private slots:
     void cleanup() {
         m_screen.reset();
         m_container.reset();
+        m_queue.reset();
         m_db.reset();
     }
 

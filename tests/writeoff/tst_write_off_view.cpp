@@ -3,6 +3,7 @@
 // sheet closing after a posting below 600 wide but staying open at 700, and the kit's sheet itself:
 // the theme's colours in both looks, dragged by its handle.
 
+#include "support/local_queue.h"
 #include "support/screen_window.h"
 #include "localdb/run_task.h"
 #include "app/provider_scope.h"
@@ -11,6 +12,7 @@
 #include "data/power_sync_db.h"
 #include "data/write_off_repository.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "providers/write_off_provider.h"
 #include "screens/writeoff/write_off_screen_controller.h"
 #include "theme/app_theme.h"
@@ -52,6 +54,7 @@ class TestWriteOffView : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<PowerSyncDb> m_db;
+    std::unique_ptr<velkaro::test::QueueOver> m_queue;
     std::unique_ptr<vx::ProviderContainer> m_container;
     std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -78,6 +81,7 @@ private slots:
     void init() {
         QFile::remove(m_dir.filePath("velkaro.db"));
         m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
+        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
         run(m_db->execute("INSERT INTO products (id, company_id, warehouse_id, name, quantity, cost_price) "
                           "VALUES ('p1', 'c1', 'w1', 'Молоко', 5, 10)"));
         AuthState session;
@@ -86,9 +90,9 @@ private slots:
         m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
             testing::snackBarsOverride(),
             powerSyncDbProvider.overrideWithValue(m_db.get()),
-            writeOffRepositoryProvider.overrideWithValue(std::make_shared<WriteOffRepository>(m_db.get(), nullptr)),
+            writeOffRepositoryProvider.overrideWithValue(std::make_shared<WriteOffRepository>(m_db.get(), m_queue->get())),
             writeOffSessionProvider.overrideWithValue(session),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, m_db.get())),
+            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, m_db.get(), m_queue->get())),
             tableChangeSourceProvider.overrideWithValue(noTableChanges()),
             inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
             inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
@@ -102,6 +106,7 @@ private slots:
         m_engine.reset();
         m_scope.reset();
         m_container.reset();
+        m_queue.reset();
         m_db.reset();
     }
 

@@ -16,6 +16,7 @@
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "providers/preferences_provider.h"
 #include "providers/warehouse_repository_provider.h"
 #include "services/notifications/notification_service.h"

@@ -4,6 +4,7 @@
 #include "common/ids.h"
 #include "data/power_sync_db.h"
 #include "data/product_rows.h"
+#include "data/repository_queue.h"
 #include "data/sibling_products.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
@@ -27,7 +28,7 @@ const QString kInsertItem = QStringLiteral(
 }  // namespace
 
 ArrivalRepository::ArrivalRepository(PowerSyncDb* db, SyncOutbox* outbox)
-    : m_db(db), m_outbox(outbox), m_now([] { return QDateTime::currentDateTime(); }) {}
+    : m_db(db), m_outbox(requireQueue(db, outbox)), m_now([] { return QDateTime::currentDateTime(); }) {}
 
 QString ArrivalRepository::nowText() const {
     return json::formatDateTime(m_now());
@@ -139,18 +140,18 @@ QCoro::Task<Arrival> ArrivalRepository::createArrival(Arrival arrival) {
         tx.execute(kInsertArrival,
                    {id, arrivalRow["company_id"], arrivalRow["employee_id"], arrivalRow["warehouse_id"],
                     QVariant(), status, arrivalRow["total_amount"], arrivalRow["notes"], now, now});
-        if (outbox) outbox->enqueueIn(tx, QStringLiteral("arrivals"), QStringLiteral("upsert"), arrivalRow);
+        outbox->enqueueIn(tx, QStringLiteral("arrivals"), QStringLiteral("upsert"), arrivalRow);
         for (const QVariantMap& row : itemRows) {
             tx.execute(kInsertItem, {row["id"], id, row["product_id"], row["product_name"], row["quantity"],
                                      row["cost_price"], row["selling_price"], now});
-            if (outbox) outbox->enqueueIn(tx, QStringLiteral("arrival_items"), QStringLiteral("upsert"), row);
+            outbox->enqueueIn(tx, QStringLiteral("arrival_items"), QStringLiteral("upsert"), row);
         }
         for (const QVariantMap& row : itemRows) {
             const ExecuteResult r = tx.execute(
                 QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ? WHERE id = ?"),
                 {row["quantity"], now, row["product_id"]});
             // The backend adds what arrived to its own stock, whatever other tills sold meanwhile.
-            if (r.changes > 0 && outbox)
+            if (r.changes > 0)
                 outbox->enqueueMove(tx, QStringLiteral("products"), row["product_id"].toString(),
                                     {{QStringLiteral("quantity"), row["quantity"]}}, false);
         }
@@ -212,7 +213,7 @@ QCoro::Task<> ArrivalRepository::_insertProduct(Product p, QString now) {
     SyncOutbox* outbox = m_outbox;
     const std::function<void(Transaction&)> write = [insert, backendRow, outbox](Transaction& tx) {
         tx.execute(insert.sql, insert.params);
-        if (outbox) outbox->enqueueIn(tx, QStringLiteral("products"), QStringLiteral("upsert"), backendRow);
+        outbox->enqueueIn(tx, QStringLiteral("products"), QStringLiteral("upsert"), backendRow);
     };
     co_await m_db->writeTransaction(write);
 }
@@ -229,10 +230,5 @@ QCoro::Task<> ArrivalRepository::_autoCreateInSiblingWarehouses(Product product,
         qCWarning(lcArrivals).noquote() << "Auto-create in siblings failed (non-fatal):" << errorText(e);
     }
 }
-
-const vx::Provider<std::shared_ptr<ArrivalRepository>> arrivalRepositoryProvider{
-    "arrivalRepository", [](vx::Ref& ref) {
-        return std::make_shared<ArrivalRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider));
-    }};
 
 }  // namespace velkaro

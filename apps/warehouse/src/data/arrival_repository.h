@@ -80,7 +80,4 @@ private:
     std::function<QDateTime()> m_now;
 };
 
-// The repository over the process-wide database, write queue and backend writer.
-extern const vx::Provider<std::shared_ptr<ArrivalRepository>> arrivalRepositoryProvider;
-
 }  // namespace velkaro

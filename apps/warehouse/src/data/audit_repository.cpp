@@ -6,6 +6,8 @@
 #include "data/backend/supabase.h"
 #include "data/backend_row_cache.h"
 #include "data/power_sync_db.h"
+#include "data/repository_queue.h"
+#include "data/row_columns.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
@@ -59,29 +61,6 @@ const QStringList kQueuedLineKeys{"id",          "audit_id",          "product_i
                                   "photos",      "created_at"};
 
 const QString kLocalLines = QStringLiteral("SELECT * FROM audit_items WHERE audit_id = ? ORDER BY product_name");
-
-QString marks(qsizetype n) {
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
-
-QString insertSql(const QString& verb, const QString& table, const QStringList& columns) {
-    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-        .arg(verb, table, columns.join(QStringLiteral(", ")), marks(columns.size()));
-}
-
-QVariantList valuesOf(const QVariantMap& row, const QStringList& columns) {
-    QVariantList values;
-    for (const QString& c : columns) values << row.value(c);
-    return values;
-}
-
-QVariantMap only(const QVariantMap& row, const QStringList& keys) {
-    QVariantMap out;
-    for (const QString& k : keys) out.insert(k, row.value(k));
-    return out;
-}
 
 bool isNone(const QVariant& v) {
     return !v.isValid() || v.isNull();
@@ -291,7 +270,7 @@ NewAudit buildAudit(const QString& id, const QDateTime& nowTime, const QString& 
 }  // namespace
 
 AuditRepository::AuditRepository(PowerSyncDb* db, SyncOutbox* outbox, SupabaseClient* client)
-    : m_db(db), m_outbox(outbox), m_client(client), m_now([] { return QDateTime::currentDateTime(); }) {}
+    : m_db(db), m_outbox(requireQueue(db, outbox)), m_client(client), m_now([] { return QDateTime::currentDateTime(); }) {}
 
 QString AuditRepository::nowText() const {
     return json::formatDateTime(m_now());
@@ -367,7 +346,6 @@ QCoro::Task<Audit> AuditRepository::createAudit(QString companyId, std::optional
         tx.execute(insertSql(QStringLiteral("INSERT"), kAudits, kAuditColumns), valuesOf(header, kAuditColumns));
         for (const QVariantMap& line : lines)
             tx.execute(insertSql(QStringLiteral("INSERT"), kAuditItems, kLineColumns), valuesOf(line, kLineColumns));
-        if (!outbox) return;
         outbox->enqueueIn(tx, kAudits, kUpsert, header);
         for (QVariantMap line : lines) {
             line.insert(QStringLiteral("is_checked"), false);
@@ -422,7 +400,7 @@ QCoro::Task<bool> AuditRepository::completeAudit(QString auditId) {
                 r.changes == 0 && tx.getOptional(QStringLiteral("SELECT 1 FROM sync_outbox WHERE id = ?"),
                                                  {QStringLiteral("products:") + product.toString() +
                                                   QStringLiteral(":delete")});
-            if (deletedHere || !outbox) continue;
+            if (deletedHere) continue;
             // The count moves the stock by its difference from the figure it replaces, so sales made on
             // other tills meanwhile still count on the backend. Without a local row, that figure is the
             // audit's own: the stock at its start and what moved since.
@@ -434,12 +412,11 @@ QCoro::Task<bool> AuditRepository::completeAudit(QString auditId) {
         }
         tx.execute(QStringLiteral("UPDATE audits SET status = ?, completed_at = ?, updated_at = ? WHERE id = ?"),
                    {auditStatusName(AuditStatus::completed), now, now, auditId});
-        if (outbox)
-            outbox->enqueueIn(tx, kAudits, kUpdate,
-                              {{"id", auditId},
-                               {"status", auditStatusName(AuditStatus::completed)},
-                               {"completed_at", now},
-                               {"updated_at", now}});
+        outbox->enqueueIn(tx, kAudits, kUpdate,
+                          {{"id", auditId},
+                           {"status", auditStatusName(AuditStatus::completed)},
+                           {"completed_at", now},
+                           {"updated_at", now}});
         return true;
     };
     bool ok = false;
@@ -515,7 +492,7 @@ QCoro::Task<> AuditRepository::scanItem(QString lineId) {
             QStringLiteral("UPDATE audit_items SET actual_quantity = CASE WHEN is_checked = 1 THEN "
                            "COALESCE(actual_quantity, 0) + 1 ELSE 1 END, is_checked = 1 WHERE id = ?"),
             {lineId});
-        if (r.changes == 0 || !outbox) return;
+        if (r.changes == 0) return;
         const Row now = tx.get(QStringLiteral("SELECT actual_quantity FROM audit_items WHERE id = ?"), {lineId});
         outbox->enqueueIn(tx, kAuditItems, kUpdate,
                           {{"id", lineId}, {"actual_quantity", now.value(QStringLiteral("actual_quantity"))},
@@ -531,7 +508,7 @@ QCoro::Task<> AuditRepository::updateActualQuantity(QString lineId, int count) {
             QStringLiteral("UPDATE audit_items SET actual_quantity = ?, is_checked = 1, comment = NULL, photos = NULL "
                            "WHERE id = ?"),
             {count, lineId});
-        if (r.changes == 0 || !outbox) return;
+        if (r.changes == 0) return;
         outbox->enqueueIn(tx, kAuditItems, kUpdate,
                           {{"id", lineId},
                            {"actual_quantity", count},
@@ -571,7 +548,7 @@ QCoro::Task<> AuditRepository::setStatus(QString auditId, AuditStatus status, QS
                 r = tx.execute(QStringLiteral("UPDATE audits SET status = ?, updated_at = ? WHERE id = ?"),
                                {name, now, auditId});
             }
-            if (r.changes > 0 && outbox) outbox->enqueueIn(tx, kAudits, kUpdate, change);
+            if (r.changes > 0) outbox->enqueueIn(tx, kAudits, kUpdate, change);
         };
         co_await m_db->writeTransaction(write);
     } catch (const std::exception& e) {
@@ -655,11 +632,5 @@ QCoro::Task<QList<Audit>> AuditRepository::readLocalList(bool drafts, QString co
     for (const Row& r : rows) result << Audit::fromJson(r);
     co_return result;
 }
-
-const vx::Provider<std::shared_ptr<AuditRepository>> auditRepositoryProvider{
-    "auditRepository", [](vx::Ref& ref) {
-        return std::make_shared<AuditRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider),
-                                                 ref.watch(supabaseClientProvider));
-    }};
 
 }  // namespace velkaro

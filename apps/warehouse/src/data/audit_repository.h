@@ -85,7 +85,4 @@ private:
     std::function<QDateTime()> m_now;
 };
 
-// The repository over the process-wide database, write queue and backend client.
-extern const vx::Provider<std::shared_ptr<AuditRepository>> auditRepositoryProvider;
-
 }  // namespace velkaro

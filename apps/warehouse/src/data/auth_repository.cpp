@@ -238,11 +238,4 @@ void AuthRepository::clearSessionToken() {
     m_client->clearSessionToken();
 }
 
-const vx::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
-    "authRepository", [](vx::Ref& ref) {
-        // A scope without a local database (some tests) signs in without the local copy.
-        PowerSyncDb* db = optionalPowerSyncDb(ref);
-        return std::make_shared<AuthRepository>(ref.watch(supabaseClientProvider), db);
-    }};
-
 }  // namespace velkaro

@@ -97,7 +97,4 @@ private:
     UuidGenerator m_uuid;
 };
 
-// Built with the backend client and the local database (when open) and a UUID generator.
-extern const vx::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;
-
 }  // namespace velkaro

@@ -1,6 +1,7 @@
 #include "data/backend_row_cache.h"
 
 #include "common/error_text.h"
+#include "data/row_columns.h"
 #include "models/record_json.h"
 
 #include <QHash>
@@ -42,19 +43,12 @@ Local localRule(const QString& table, const QString& column) {
     return Local::None;
 }
 
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    marks.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) marks.append(QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
-
 // The statement that writes one row carrying `present` of the table's columns.
 QString cacheStatement(const CacheTarget& target, const QStringList& present) {
     const bool keep = target.existing == CacheTarget::Existing::Keep;
     const QString insert = QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
                                .arg(keep ? QStringLiteral("OR IGNORE ") : QString(), target.table,
-                                    present.join(QStringLiteral(", ")), placeholders(present.size()));
+                                    present.join(QStringLiteral(", ")), sqlMarks(present.size()));
     if (keep) return insert;
     QStringList sets;
     for (const QString& column : present) {

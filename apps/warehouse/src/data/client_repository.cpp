@@ -1,6 +1,7 @@
 #include "data/client_repository.h"
 
 #include "data/employee_repository.h"
+#include "data/repository_queue.h"
 #include "models/record_json.h"
 
 #include <QJsonObject>
@@ -58,7 +59,7 @@ const QString kClientSalesSql = QStringLiteral(
     "WHERE s.client_id = ? ORDER BY s.created_at DESC");
 
 ClientRepository::ClientRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox)
-    : m_client(client), m_db(db), m_outbox(outbox) {}
+    : m_client(client), m_db(db), m_outbox(requireQueue(db, outbox)) {}
 
 CacheTarget ClientRepository::localTarget() {
     CacheTarget target;
@@ -169,11 +170,5 @@ QCoro::Task<QList<QVariantMap>> ClientRepository::getClientSales(QString clientI
     const Rows rows = co_await m_db->getAll(kClientSalesSql, params);
     co_return QList<QVariantMap>(rows.begin(), rows.end());
 }
-
-const vx::Provider<std::shared_ptr<ClientRepository>> clientRepositoryProvider{
-    "clientRepository", [](vx::Ref& ref) {
-        return std::make_shared<ClientRepository>(ref.watch(supabaseClientProvider), ref.watch(powerSyncDbProvider),
-                                                  ref.watch(syncOutboxProvider));
-    }};
 
 }  // namespace velkaro

@@ -36,7 +36,7 @@ struct ClientValues {
 
 class ClientRepository {
 public:
-    ClientRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox = nullptr);
+    ClientRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox);
 
     // The row as the backend stored it (its id is the backend's); then written to the local table.
     QCoro::Task<Client> createClient(QString companyId, ClientValues values);
@@ -67,7 +67,5 @@ private:
 
 // The purchase history statement (one parameter: the client id).
 extern const QString kClientSalesSql;
-
-extern const vx::Provider<std::shared_ptr<ClientRepository>> clientRepositoryProvider;
 
 }  // namespace velkaro

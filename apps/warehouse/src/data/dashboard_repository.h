@@ -118,12 +118,4 @@ private:
     std::shared_ptr<DashboardMemo> m_memo;
 };
 
-// One repository over the scope's backend client and local database; read by the dashboard's
-// providers, never watched.
-inline const vx::Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider{
-    "dashboardRepository", [](vx::Ref& ref) {
-        return std::make_shared<DashboardRepository>(ref.watch(supabaseClientProvider),
-                                                     optionalPowerSyncDb(ref));
-    }};
-
 }  // namespace velkaro

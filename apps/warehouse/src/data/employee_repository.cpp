@@ -4,6 +4,7 @@
 #include "common/ids.h"
 #include "data/backend_row_cache.h"
 #include "data/power_sync_db.h"
+#include "data/repository_queue.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
@@ -112,7 +113,7 @@ QString localTimestamp() {
 
 EmployeeRepository::EmployeeRepository(SupabaseClient* client, UuidGenerator uuid, PowerSyncDb* db,
                                        SyncOutbox* outbox)
-    : m_client(client), m_uuid(std::move(uuid)), m_db(db), m_outbox(outbox) {
+    : m_client(client), m_uuid(std::move(uuid)), m_db(db), m_outbox(requireQueue(db, outbox)) {
     if (!m_uuid) m_uuid = newUuid;
 }
 
@@ -278,7 +279,7 @@ QCoro::Task<> EmployeeRepository::addExpense(QString companyId, QString employee
                                   "employee_name, amount, comment, created_by, status, created_at) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    params);
-        if (outbox) outbox->enqueueIn(tx, kExpenses, QStringLiteral("upsert"), row);
+        outbox->enqueueIn(tx, kExpenses, QStringLiteral("upsert"), row);
     };
     try {
         co_await db().writeTransaction(write);
@@ -296,7 +297,7 @@ QCoro::Task<> EmployeeRepository::deleteExpense(QString expenseId, QString remov
         tx.execute(QStringLiteral("UPDATE employee_expenses SET status = 'deleted', deleted_by = ?, deleted_at = ? "
                                   "WHERE id = ?"),
                    {change.value("deleted_by"), change.value("deleted_at"), change.value("id")});
-        if (outbox) outbox->enqueueIn(tx, kExpenses, QStringLiteral("update"), change);
+        outbox->enqueueIn(tx, kExpenses, QStringLiteral("update"), change);
     };
     try {
         co_await db().writeTransaction(write);
@@ -386,26 +387,5 @@ QCoro::Task<QString> EmployeeRepository::expensesLocalState(QString employeeId) 
     const std::optional<Row> row = co_await db().getOptional(sql, params);
     co_return row ? row->value(QStringLiteral("state")).toString() : QString();
 }
-
-namespace {
-
-// A service the scope may lack (a test scope over the backend only): none then.
-template <class T>
-T* optionalService(vx::Ref& ref, const vx::Provider<T*>& provider) {
-    try {
-        return ref.watch(provider);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
-
-const vx::Provider<std::shared_ptr<EmployeeRepository>> employeeRepositoryProvider{
-    "employeeRepository", [](vx::Ref& ref) {
-        return std::make_shared<EmployeeRepository>(ref.watch(supabaseClientProvider), EmployeeRepository::UuidGenerator{},
-                                                    optionalService(ref, powerSyncDbProvider),
-                                                    optionalService(ref, syncOutboxProvider));
-    }};
 
 }  // namespace velkaro

@@ -95,8 +95,8 @@ public:
 
     static constexpr int kExpenseLimit = 50;
 
-    // Without a database the activity and the expense book fail; without a write queue expenses stay
-    // local.
+    // Without a database the activity and the expense book fail; a database without its write queue
+    // is refused here.
     explicit EmployeeRepository(SupabaseClient* client, UuidGenerator uuid = {}, PowerSyncDb* db = nullptr,
                                 SyncOutbox* outbox = nullptr);
 
@@ -143,7 +143,5 @@ private:
     SyncOutbox* m_outbox;
     std::function<QDateTime()> m_now;
 };
-
-extern const vx::Provider<std::shared_ptr<EmployeeRepository>> employeeRepositoryProvider;
 
 }  // namespace velkaro

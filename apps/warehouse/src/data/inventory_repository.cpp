@@ -4,6 +4,7 @@
 #include "data/backend/supabase.h"
 #include "data/backend_row_cache.h"
 #include "data/product_rows.h"
+#include "data/repository_queue.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
@@ -217,7 +218,7 @@ const QStringList& InventoryRepository::cachedCategoryColumns() {
 }
 
 InventoryRepository::InventoryRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox)
-    : _supabase(client), m_db(db), m_outbox(outbox) {}
+    : _supabase(client), m_db(db), m_outbox(requireQueue(db, outbox)) {}
 
 PowerSyncDb& InventoryRepository::db() {
     if (!m_db) throw std::logic_error("the inventory repository has no local database");
@@ -451,7 +452,7 @@ QCoro::Task<std::optional<Category>> InventoryRepository::createCategory(Categor
         tx.execute(QStringLiteral("INSERT INTO categories (id, company_id, name, parent_id, sort_order, "
                                   "created_at) VALUES (?, ?, ?, ?, ?, ?)"),
                    params);
-        if (outbox) outbox->enqueueIn(tx, kCategories, QStringLiteral("upsert"), remote);
+        outbox->enqueueIn(tx, kCategories, QStringLiteral("upsert"), remote);
     };
     try {
         co_await db().writeTransaction(write);
@@ -473,7 +474,7 @@ QCoro::Task<bool> InventoryRepository::updateProduct(Product product) {
         tx.execute(QStringLiteral("UPDATE products SET name = ?, selling_price = ?, cost_price = ?, barcode = ?, "
                                   "description = ?, image_url = ?, updated_at = ? WHERE id = ?"),
                    params);
-        if (outbox) outbox->enqueueIn(tx, kProducts, QStringLiteral("update"), queued);
+        outbox->enqueueIn(tx, kProducts, QStringLiteral("update"), queued);
     };
     try {
         co_await db().writeTransaction(write);
@@ -493,7 +494,6 @@ QCoro::Task<bool> InventoryRepository::deleteProduct(QString productId) {
         const std::optional<Row> local =
             tx.getOptional(QStringLiteral("SELECT company_id FROM products WHERE id = ?"), byId);
         tx.execute(QStringLiteral("DELETE FROM products WHERE id = ?"), byId);
-        if (!outbox) return;
         QVariantMap queued;
         queued.insert(kId, productId);
         if (local && !json::isNone(local->value(QStringLiteral("company_id"))))

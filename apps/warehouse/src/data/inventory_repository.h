@@ -45,8 +45,8 @@ public:
     static const QStringList& cachedProductColumns();
     static const QStringList& cachedCategoryColumns();
 
-    // A null client behaves as an unreachable backend; a null database is a wiring fault. Without a
-    // write queue, product edits and deletes stay local.
+    // A null client behaves as an unreachable backend; a null database is a wiring fault, and so is a
+    // database without its write queue (thrown here).
     explicit InventoryRepository(SupabaseClient* client, PowerSyncDb* db = nullptr, SyncOutbox* outbox = nullptr);
 
     // Backend order (name descending, nulls last), or the local rows by name ascending when the backend
@@ -107,12 +107,5 @@ private:
     PowerSyncDb* m_db;
     SyncOutbox* m_outbox;
 };
-
-// One repository over the process-wide backend client and local database; tests override either.
-inline const vx::Provider<std::shared_ptr<InventoryRepository>> inventoryRepositoryProvider{
-    "inventoryRepository", [](vx::Ref& ref) {
-        return std::make_shared<InventoryRepository>(ref.watch(supabaseClientProvider),
-                                                     ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider));
-    }};
 
 }  // namespace velkaro

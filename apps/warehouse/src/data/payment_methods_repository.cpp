@@ -2,6 +2,7 @@
 
 #include "common/ids.h"
 #include "data/power_sync_db.h"
+#include "data/repository_queue.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
@@ -35,7 +36,7 @@ const QString kDeleteRow = QStringLiteral("DELETE FROM payment_methods WHERE id 
 }  // namespace
 
 PaymentMethodsRepository::PaymentMethodsRepository(PowerSyncDb* db, SyncOutbox* outbox)
-    : m_db(db), m_outbox(outbox), m_now([] { return QDateTime::currentDateTime(); }) {}
+    : m_db(db), m_outbox(requireQueue(db, outbox)), m_now([] { return QDateTime::currentDateTime(); }) {}
 
 PowerSyncDb& PaymentMethodsRepository::db() {
     if (!m_db) throw std::logic_error("the payment methods have no local database");
@@ -62,7 +63,7 @@ QCoro::Task<QString> PaymentMethodsRepository::createMethod(QString companyId, Q
     SyncOutbox* outbox = m_outbox;
     const std::function<void(Transaction&)> write = [=](Transaction& tx) {
         tx.execute(kInsert, {id, companyId, name, isActive ? 1 : 0, qr, now, now});
-        if (outbox) outbox->enqueueIn(tx, kTable, kUpsert, remote);
+        outbox->enqueueIn(tx, kTable, kUpsert, remote);
     };
     co_await db().writeTransaction(write);
     co_return id;
@@ -78,7 +79,7 @@ QCoro::Task<bool> PaymentMethodsRepository::updateMethod(QString id, QString nam
     const std::function<bool(Transaction&)> write = [=](Transaction& tx) {
         const bool changed = tx.execute(kUpdateRow, {name, isActive ? 1 : 0, qr, now, id}).changes > 0;
         // A method that is not here is not sent: the backend would refuse the update for good.
-        if (changed && outbox) outbox->enqueueIn(tx, kTable, kUpdate, remote);
+        if (changed) outbox->enqueueIn(tx, kTable, kUpdate, remote);
         return changed;
     };
     const bool changed = co_await db().writeTransaction(write);
@@ -90,7 +91,7 @@ QCoro::Task<bool> PaymentMethodsRepository::setActive(QString id, bool isActive)
     SyncOutbox* outbox = m_outbox;
     const std::function<bool(Transaction&)> write = [=](Transaction& tx) {
         const bool changed = tx.execute(kSetActive, {isActive ? 1 : 0, id}).changes > 0;
-        if (changed && outbox) outbox->enqueueIn(tx, kTable, kUpdate, remote);
+        if (changed) outbox->enqueueIn(tx, kTable, kUpdate, remote);
         return changed;
     };
     const bool changed = co_await db().writeTransaction(write);
@@ -102,17 +103,11 @@ QCoro::Task<bool> PaymentMethodsRepository::deleteMethod(QString id) {
     SyncOutbox* outbox = m_outbox;
     const std::function<bool(Transaction&)> write = [=](Transaction& tx) {
         const bool changed = tx.execute(kDeleteRow, {id}).changes > 0;
-        if (changed && outbox) outbox->enqueueIn(tx, kTable, kDelete, remote);
+        if (changed) outbox->enqueueIn(tx, kTable, kDelete, remote);
         return changed;
     };
     const bool changed = co_await db().writeTransaction(write);
     co_return changed;
 }
-
-const vx::Provider<std::shared_ptr<PaymentMethodsRepository>> paymentMethodsRepositoryProvider{
-    "paymentMethodsRepository", [](vx::Ref& ref) {
-        return std::make_shared<PaymentMethodsRepository>(ref.watch(powerSyncDbProvider),
-                                                          ref.watch(syncOutboxProvider));
-    }};
 
 }  // namespace velkaro

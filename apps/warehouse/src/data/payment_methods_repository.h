@@ -53,7 +53,4 @@ private:
     std::function<QDateTime()> m_now;
 };
 
-// The repository over the run's database and write queue.
-extern const vx::Provider<std::shared_ptr<PaymentMethodsRepository>> paymentMethodsRepositoryProvider;
-
 }  // namespace velkaro

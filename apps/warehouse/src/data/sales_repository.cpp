@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "common/ids.h"
 #include "data/power_sync_db.h"
+#include "data/repository_queue.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
@@ -149,7 +150,6 @@ public:
     }
     // `after`: the settlement the moves belong to (a table order's completion).
     void enqueue(Transaction& tx, SyncOutbox* outbox, const QString& after = {}) const {
-        if (!outbox) return;
         for (const QString& id : m_order) outbox->enqueueMove(tx, kProducts, id, m_byId.value(id), true, after);
     }
 
@@ -282,7 +282,6 @@ void writeOffIngredients(Transaction& tx, SyncOutbox* outbox, const Posting& p,
                       {"comment", comment},
                       {"created_at", p.now}});
     }
-    if (!outbox) return;
     outbox->enqueueIn(tx, kWriteOffs, kUpsert, header);
     for (const QVariantMap& line : lines) outbox->enqueueIn(tx, kWriteOffItems, kUpsert, line);
 }
@@ -341,7 +340,7 @@ Row openSale(Transaction& tx, const QString& saleId, const QString& action) {
 }  // namespace
 
 SalesRepository::SalesRepository(PowerSyncDb* db, SyncOutbox* outbox)
-    : m_db(db), m_outbox(outbox), m_now([] { return QDateTime::currentDateTime(); }) {}
+    : m_db(db), m_outbox(requireQueue(db, outbox)), m_now([] { return QDateTime::currentDateTime(); }) {}
 
 QString SalesRepository::nowText() const {
     return json::formatDateTime(m_now());
@@ -394,7 +393,6 @@ QCoro::Task<QString> SalesRepository::createSale(NewSale sale) {
             client =
                 tx.getOptional(kUpdateClient, {due, std::max(due - received, 0.0), p.now, *sale.clientId});
 
-        if (!outbox) return;
         outbox->enqueueIn(tx, kSales, kUpsert, saleRow);
         for (const QVariantMap& row : itemRows) outbox->enqueueIn(tx, kSaleItems, kUpsert, row);
         moves.enqueue(tx, outbox);
@@ -439,7 +437,6 @@ QCoro::Task<QString> SalesRepository::createPendingSale(NewPendingSale order) {
         // client_id is left NULL: a table order has no client.
         tx.execute(kInsertSale, saleParams(saleRow));
         for (const QVariantMap& row : itemRows) insertItem(tx, row);
-        if (!outbox) return;
         outbox->enqueueIn(tx, kSales, kUpsert, saleRow);
         for (const QVariantMap& row : itemRows) outbox->enqueueIn(tx, kSaleItems, kUpsert, row);
     };
@@ -471,13 +468,12 @@ QCoro::Task<> SalesRepository::completePendingSale(QString paymentMethod, QStrin
         for (const SaleItemData& line : lines) takeStock(tx, line, types, now, moves, writeOff);
         // The completion first: the backend takes it once, from whichever device comes first; its stock
         // moves follow and go only if it went through.
-        if (outbox)
-            outbox->enqueueIn(tx, kSales, kUpdate,
-                              {{"id", saleId},
-                               {"status", kCompleted},
-                               {"payment_method", paymentMethod},
-                               {"received_amount", receivedAmount},
-                               {"updated_at", now}});
+        outbox->enqueueIn(tx, kSales, kUpdate,
+                          {{"id", saleId},
+                           {"status", kCompleted},
+                           {"payment_method", paymentMethod},
+                           {"received_amount", receivedAmount},
+                           {"updated_at", now}});
         moves.enqueue(tx, outbox, QStringLiteral("sales:") + saleId + QStringLiteral(":update"));
         writeOffIngredients(tx, outbox, p, writeOff);
     };
@@ -496,9 +492,7 @@ QCoro::Task<> SalesRepository::cancelPendingSale(QString saleId) {
         const DocumentScope document(tx);
         openSale(tx, saleId, QStringLiteral("cancelled"));
         tx.execute(kCancelSale, {kCancelled, now, saleId});
-        if (outbox)
-            outbox->enqueueIn(tx, kSales, kUpdate,
-                              {{"id", saleId}, {"status", kCancelled}, {"updated_at", now}});
+        outbox->enqueueIn(tx, kSales, kUpdate, {{"id", saleId}, {"status", kCancelled}, {"updated_at", now}});
     };
     try {
         co_await m_db->writeTransaction(cancel);

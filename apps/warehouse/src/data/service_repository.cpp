@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "common/ids.h"
 #include "data/backend_row_cache.h"
+#include "data/repository_queue.h"
 #include "models/record_json.h"
 
 #include <QJsonArray>
@@ -87,7 +88,7 @@ void logFallback(const std::exception& e) {
 }  // namespace
 
 ServiceRepository::ServiceRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox)
-    : _supabase(client), m_db(db), m_outbox(outbox) {}
+    : _supabase(client), m_db(db), m_outbox(requireQueue(db, outbox)) {}
 
 PowerSyncDb& ServiceRepository::db() {
     if (!m_db) throw std::logic_error("the service repository has no local database");
@@ -174,7 +175,7 @@ QCoro::Task<Service> ServiceRepository::createService(QString companyId, QString
                        .arg(serviceColumns().join(QStringLiteral(", ")),
                             QStringLiteral(", ?").repeated(serviceColumns().size() - 1)),
                    params);
-        if (outbox) outbox->enqueueIn(tx, kServices, QStringLiteral("upsert"), queued);
+        outbox->enqueueIn(tx, kServices, QStringLiteral("upsert"), queued);
     };
     co_await db().writeTransaction(write);
 
@@ -231,7 +232,7 @@ QCoro::Task<> ServiceRepository::updateService(QString serviceId, QString name, 
     SyncOutbox* outbox = m_outbox;
     const std::function<void(Transaction&)> write = [update, outbox](Transaction& tx) {
         tx.execute(update.sql, update.params);
-        if (outbox) outbox->enqueueIn(tx, kServices, QStringLiteral("update"), update.queued);
+        outbox->enqueueIn(tx, kServices, QStringLiteral("update"), update.queued);
     };
     co_await db().writeTransaction(write);
 }

@@ -46,8 +46,8 @@ class ServiceRepository {
 public:
     static constexpr int kRequestLimit = 100;
 
-    // A null client behaves as an unreachable backend; a null database is a wiring fault. Without a
-    // write queue, new services and edits stay local.
+    // A null client behaves as an unreachable backend; a null database is a wiring fault, and so is a
+    // database without its write queue (thrown here).
     explicit ServiceRepository(SupabaseClient* client, PowerSyncDb* db = nullptr, SyncOutbox* outbox = nullptr);
 
     // Backend order (name descending, nulls last), the services whose write still waits in the queue
@@ -91,12 +91,5 @@ private:
     SyncOutbox* m_outbox;
     std::function<QDateTime()> m_now;
 };
-
-// One repository over the run's backend client, local database and write queue; tests override it.
-inline const vx::Provider<std::shared_ptr<ServiceRepository>> serviceRepositoryProvider{
-    "serviceRepository", [](vx::Ref& ref) {
-        return std::make_shared<ServiceRepository>(ref.watch(supabaseClientProvider), ref.watch(powerSyncDbProvider),
-                                                   ref.watch(syncOutboxProvider));
-    }};
 
 }  // namespace velkaro

@@ -57,9 +57,7 @@ QCoro::Task<int> writeCopies(PowerSyncDb& db, QList<Row> copies, SyncOutbox* out
         for (const Row& row : copies) {
             const ProductInsert insert = productInsert(row);
             tx.execute(insert.sql, insert.params);
-            if (outbox)
-                outbox->enqueueIn(tx, QStringLiteral("products"), QStringLiteral("upsert"),
-                                  backendProductRow(row));
+            outbox->enqueueIn(tx, QStringLiteral("products"), QStringLiteral("upsert"), backendProductRow(row));
         }
     };
     co_await db.writeTransaction(insertAll);

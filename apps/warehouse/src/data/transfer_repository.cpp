@@ -7,6 +7,8 @@
 #include "data/backend_row_cache.h"
 #include "data/power_sync_db.h"
 #include "data/product_rows.h"
+#include "data/repository_queue.h"
+#include "data/row_columns.h"
 #include "data/sync/sync_outbox.h"
 #include "models/product.h"
 #include "models/record_json.h"
@@ -54,29 +56,6 @@ const QStringList kItemColumns{"id",           "transfer_id",     "product_id", 
                                "product_sku",  "product_barcode", "quantity_sent",     "quantity_received",
                                "cost_price",   "created_at"};
 
-QString marks(qsizetype n) {
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
-
-QString insertSql(const QString& table, const QStringList& columns) {
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(QStringLiteral(", ")), marks(columns.size()));
-}
-
-QVariantList valuesOf(const QVariantMap& row, const QStringList& columns) {
-    QVariantList values;
-    for (const QString& c : columns) values << row.value(c);
-    return values;
-}
-
-QVariantMap only(const QVariantMap& row, const QStringList& keys) {
-    QVariantMap out;
-    for (const QString& k : keys) out.insert(k, row.value(k));
-    return out;
-}
-
 bool isOnItsWay(const QString& status) {
     return status == QLatin1String("pending") || status == QLatin1String("inTransit");
 }
@@ -95,7 +74,6 @@ struct TouchedProducts {
 // Not floored: a send may take the source below what the backend holds, as it does locally.
 // `after`: the settlement's queue key, so the moves are dropped when another device settled first.
 void queueStock(Transaction& tx, SyncOutbox* outbox, const TouchedProducts& touched, const QString& after = {}) {
-    if (!outbox) return;
     for (const QString& id : touched.ids)
         outbox->enqueueMove(tx, kProducts, id, {{QStringLiteral("quantity"), touched.pieces.value(id)}}, false, after);
 }
@@ -194,7 +172,7 @@ QList<postgrest::Condition> onItsWay() {
 }  // namespace
 
 TransferRepository::TransferRepository(PowerSyncDb* db, SyncOutbox* outbox, SupabaseClient* client)
-    : m_db(db), m_outbox(outbox), m_client(client), m_now([] { return QDateTime::currentDateTime(); }) {}
+    : m_db(db), m_outbox(requireQueue(db, outbox)), m_client(client), m_now([] { return QDateTime::currentDateTime(); }) {}
 
 QString TransferRepository::statusLabel(TransferStatus status) {
     switch (status) {
@@ -264,7 +242,6 @@ QCoro::Task<Transfer> TransferRepository::createTransfer(Transfer transfer) {
             addStock(tx, touched, line.value("product_id"), -line.value("quantity_sent").toInt(), now);
         }
         queueStock(tx, outbox, touched);
-        if (!outbox) return;
         outbox->enqueueIn(tx, kTransfers, kUpsert, only(row, kSentKeys));
         for (const QVariantMap& line : lines) outbox->enqueueIn(tx, kTransferItems, kUpsert, line);
     };
@@ -399,18 +376,16 @@ QCoro::Task<bool> TransferRepository::settle(SettleRequest request, QString* ref
                             change.value("receiver_notes"), now, request.transferId});
             }
         }
-        if (outbox) {
-            // The settlement first: the backend takes it once, from whichever device comes first. What
-            // it moves follows it and goes only if it went through. A copy made at the destination
-            // arrives empty and is filled by its own move, so a refused settlement fills nothing.
-            outbox->enqueueIn(tx, kTransfers, kUpdate, change);
-            for (QVariantMap row : newRows) {
-                touched.add(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("quantity")).toInt());
-                row.insert(QStringLiteral("quantity"), 0);
-                outbox->enqueueIn(tx, kProducts, kUpsert, row);
-            }
-            for (const QVariantMap& line : receivedLines) outbox->enqueueIn(tx, kTransferItems, kUpdate, line);
+        // The settlement first: the backend takes it once, from whichever device comes first. What
+        // it moves follows it and goes only if it went through. A copy made at the destination
+        // arrives empty and is filled by its own move, so a refused settlement fills nothing.
+        outbox->enqueueIn(tx, kTransfers, kUpdate, change);
+        for (QVariantMap row : newRows) {
+            touched.add(row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("quantity")).toInt());
+            row.insert(QStringLiteral("quantity"), 0);
+            outbox->enqueueIn(tx, kProducts, kUpsert, row);
         }
+        for (const QVariantMap& line : receivedLines) outbox->enqueueIn(tx, kTransferItems, kUpdate, line);
         queueStock(tx, outbox, touched, QStringLiteral("transfers:") + request.transferId + QStringLiteral(":update"));
         return outcome;
     };
@@ -571,11 +546,5 @@ QCoro::Task<int> TransferRepository::countPendingIncoming(QString companyId, QSt
     }
     co_return count;
 }
-
-const vx::Provider<std::shared_ptr<TransferRepository>> transferRepositoryProvider{
-    "transferRepository", [](vx::Ref& ref) {
-        return std::make_shared<TransferRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider),
-                                                    ref.watch(supabaseClientProvider));
-    }};
 
 }  // namespace velkaro

@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "common/ids.h"
+#include "data/repository_queue.h"
 #include "data/sibling_products.h"
 #include "models/record_json.h"
 
@@ -21,7 +22,7 @@ WarehouseRepository::WarehouseRepository(SupabaseClient* client, PowerSyncDb* db
                                          UuidGenerator uuid)
     : m_client(client),
       m_db(db),
-      m_outbox(outbox),
+      m_outbox(requireQueue(db, outbox)),
       m_uuid(std::move(uuid)),
       m_now([] { return QDateTime::currentDateTime(); }) {
     if (!m_uuid) m_uuid = newUuid;
@@ -210,7 +211,7 @@ QCoro::Task<> WarehouseRepository::_write(QString sql, QVariantList params, QStr
     const std::function<void(Transaction&)> write = [sql, params, table, operation, row,
                                                      outbox](Transaction& tx) {
         tx.execute(sql, params);
-        if (outbox) outbox->enqueueIn(tx, table, operation, row);
+        outbox->enqueueIn(tx, table, operation, row);
     };
     co_await db().writeTransaction(write);
 }

@@ -31,7 +31,7 @@ public:
     using UuidGenerator = std::function<QString()>;
 
     // `db` may be null: every write then fails as a failed local write. Every change is written
-    // locally and queued for the backend in one transaction through `outbox` (null: it stays local).
+    // locally and queued for the backend in one transaction through `outbox`, required with `db`.
     WarehouseRepository(SupabaseClient* client, PowerSyncDb* db, SyncOutbox* outbox, UuidGenerator uuid = {});
 
     // The new warehouse, or none when the local insert failed (logged).

@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "common/ids.h"
 #include "data/power_sync_db.h"
+#include "data/repository_queue.h"
 #include "data/sync/sync_outbox.h"
 #include "models/record_json.h"
 
@@ -54,7 +55,7 @@ double writeOffTotalCost(const QList<WriteOffLine>& lines) {
 }
 
 WriteOffRepository::WriteOffRepository(PowerSyncDb* db, SyncOutbox* outbox)
-    : m_db(db), m_outbox(outbox), m_now([] { return QDateTime::currentDateTime(); }) {}
+    : m_db(db), m_outbox(requireQueue(db, outbox)), m_now([] { return QDateTime::currentDateTime(); }) {}
 
 QCoro::Task<QString> WriteOffRepository::createWriteOff(NewWriteOff writeOff) {
     if (writeOff.lines.isEmpty()) throw WriteOffRefused(QStringLiteral("нет позиций"));
@@ -95,7 +96,6 @@ QCoro::Task<QString> WriteOffRepository::createWriteOff(NewWriteOff writeOff) {
             // A product whose row is gone has no stock to lower and nothing to send.
             if (tx.getOptional(kTakeStock, {l.quantity, now, l.productId})) moves.append({l.productId, -double(l.quantity)});
         }
-        if (!outbox) return;
         // Not floored, as the local stock is not: the backend lowers its stock by what was written off.
         for (const auto& [productId, amount] : moves)
             outbox->enqueueMove(tx, kProducts, productId, {{QStringLiteral("quantity"), amount}}, false);

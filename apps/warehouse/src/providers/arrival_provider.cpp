@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "common/ids.h"
 #include "data/power_sync_db.h"
+#include "providers/arrival_repository_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
 
@@ -329,42 +330,6 @@ void CurrentArrivalNotifier::startAfterPosting(const Arrival& posted) {
     }
     setState(next);
     if (!left.isEmpty()) recompute(std::move(left));
-}
-
-QList<Product> filterArrivalProducts(QList<Product> products, const QString& searchText, SearchType type,
-                                     ArrivalSortType sort) {
-    const QString query = searchText.toLower().trimmed();
-    if (!query.isEmpty()) {
-        products.removeIf([&](const Product& p) {
-            if (type == SearchType::barcode) return !p.barcode() || !p.barcode()->toLower().contains(query);
-            return !p.name().toLower().contains(query) && !(p.sku() && p.sku()->toLower().contains(query));
-        });
-    }
-    auto cost = [](const Product& p) { return p.costPrice().value_or(0.0); };
-    switch (sort) {
-        case ArrivalSortType::name:
-            // Code unit order, case-sensitive, as stored.
-            std::stable_sort(products.begin(), products.end(),
-                             [](const Product& a, const Product& b) { return a.name() < b.name(); });
-            break;
-        case ArrivalSortType::costPriceAsc:
-            std::stable_sort(products.begin(), products.end(),
-                             [&](const Product& a, const Product& b) { return cost(a) < cost(b); });
-            break;
-        case ArrivalSortType::costPriceDesc:
-            std::stable_sort(products.begin(), products.end(),
-                             [&](const Product& a, const Product& b) { return cost(a) > cost(b); });
-            break;
-        case ArrivalSortType::stockAsc:
-            std::stable_sort(products.begin(), products.end(),
-                             [](const Product& a, const Product& b) { return a.quantity() < b.quantity(); });
-            break;
-        case ArrivalSortType::stockDesc:
-            std::stable_sort(products.begin(), products.end(),
-                             [](const Product& a, const Product& b) { return a.quantity() > b.quantity(); });
-            break;
-    }
-    return products;
 }
 
 std::optional<Product> findProductByBarcode(const QList<Product>& products, const QString& code) {

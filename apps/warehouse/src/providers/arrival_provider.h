@@ -67,9 +67,6 @@ private:
     QString m_lastError;
 };
 
-// The catalogue filtered by the search text in the given mode and sorted.
-QList<Product> filterArrivalProducts(QList<Product> products, const QString& searchText, SearchType type,
-                                     ArrivalSortType sort);
 // The first product of the list whose barcode equals the code exactly.
 std::optional<Product> findProductByBarcode(const QList<Product>& products, const QString& code);
 
@@ -86,9 +83,10 @@ extern const vx::StateProvider<QString> arrivalCommentProvider;
 // load, and its row order under the chosen sort, sorted once per sort change; a keystroke only walks it.
 extern const vx::FutureProvider<std::shared_ptr<const ProductCatalogue>> arrivalCatalogueProvider;
 extern const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> arrivalSortedOrderProvider;
-// The order filterArrivalProducts sorts a catalogue into (stable: equal keys keep the list's order).
+// The catalogue's row order under a sort (stable: equal keys keep the list's order).
 std::vector<qsizetype> arrivalOrder(const ProductCatalogue& catalogue, ArrivalSortType sort);
-// filterArrivalProducts over a catalogue in a precomputed order: its rows, not copies of the products.
+// The catalogue's rows matching the search text in the given mode (a name or SKU part, or a barcode
+// part), in a precomputed order: its rows, not copies of the products.
 FilteredInventory searchArrivalCatalogue(std::shared_ptr<const ProductCatalogue> catalogue,
                                          const std::vector<qsizetype>& order, const QString& searchText,
                                          SearchType type);

@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "data/power_sync_db.h"
+#include "providers/audit_repository_provider.h"
 
 #include <QPointer>
 

@@ -2,6 +2,7 @@
 
 #include "app/error_hooks.h"
 #include "data/warehouse_repository.h"
+#include "providers/auth_repository_provider.h"
 #include "models/record_json.h"
 
 #include <qcorofuture.h>

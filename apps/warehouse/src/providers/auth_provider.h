@@ -13,6 +13,7 @@
 #include "data/auth_repository.h"
 #include "data/preferences.h"
 #include "data/secure_store.h"
+#include "providers/auth_repository_provider.h"
 #include "models/company.h"
 #include "models/employee.h"
 #include "models/role.h"

@@ -4,6 +4,7 @@
 #include "common/error_text.h"
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"
+#include "providers/client_repository_provider.h"
 
 #include <QJsonObject>
 

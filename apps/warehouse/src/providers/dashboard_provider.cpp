@@ -1,4 +1,5 @@
 #include "providers/dashboard_provider.h"
+#include "providers/dashboard_repository_provider.h"
 
 #include "providers/warehouses_provider.h"
 

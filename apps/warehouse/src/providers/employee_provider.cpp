@@ -5,6 +5,7 @@
 #include "data/login_conflict.h"
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"
+#include "providers/employee_repository_provider.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

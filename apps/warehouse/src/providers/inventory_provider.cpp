@@ -4,6 +4,7 @@
 #include "data/power_sync_db.h"
 #include "data/realtime/supabase_realtime_service.h"
 #include "providers/auth_provider.h"
+#include "providers/inventory_repository_provider.h"
 
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,4 +1,5 @@
 #include "providers/payment_methods_provider.h"
+#include "providers/payment_methods_repository_provider.h"
 
 #include "app/error_hooks.h"
 #include "common/error_text.h"

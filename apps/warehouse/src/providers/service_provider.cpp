@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "data/storage/supabase_storage_helper.h"
 #include "providers/auth_provider.h"
+#include "providers/service_repository_provider.h"
 
 #include <exception>
 

@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "models/record_json.h"
 #include "providers/auth_provider.h"
+#include "providers/service_repository_provider.h"
 
 #include <QDateTime>
 #include <QJsonObject>

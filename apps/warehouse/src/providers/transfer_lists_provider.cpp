@@ -3,6 +3,7 @@
 #include "common/error_text.h"
 #include "data/power_sync_db.h"
 #include "providers/auth_provider.h"
+#include "providers/transfer_repository_provider.h"
 
 #include <QPointer>
 

@@ -4,6 +4,7 @@
 #include "common/ids.h"
 #include "data/power_sync_db.h"
 #include "providers/auth_provider.h"
+#include "providers/transfer_repository_provider.h"
 
 #include <QPointer>
 

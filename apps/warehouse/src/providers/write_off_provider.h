@@ -1,16 +1,13 @@
 #pragma once
 
-#include "data/write_off_repository.h"
 #include "providers/auth_provider.h"
+#include "providers/write_off_repository_provider.h"
 #include "state/provider.h"
 
 #include <functional>
 #include <memory>
 
 namespace velkaro {
-
-// One store of write-offs for the run, over the local database and the write queue.
-extern const vx::Provider<std::shared_ptr<WriteOffRepository>> writeOffRepositoryProvider;
 
 // The session as the write-off screen reads it (company, warehouse, employee and role at posting).
 inline const vx::Provider<AuthState> writeOffSessionProvider{

@@ -1,5 +1,7 @@
 #include "routing/nav_model.h"
 
+#include "theme/app_theme.h"
+
 namespace velkaro::routing {
 
 namespace {
@@ -87,8 +89,9 @@ bool isSelected(const QString& currentLocation, const QString& route) {
 }
 
 ShellLayout layoutForWidth(qreal width) {
-    if (width >= 900) return ShellLayout::Desktop;
-    if (width >= 600) return ShellLayout::Tablet;
+    // The same widths the views switch at.
+    if (width >= AppTheme::wideWidth()) return ShellLayout::Desktop;
+    if (width >= AppTheme::mediumWidth()) return ShellLayout::Tablet;
     return ShellLayout::Mobile;
 }
 

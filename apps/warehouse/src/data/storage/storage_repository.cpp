@@ -25,8 +25,4 @@ QCoro::Task<std::optional<QString>> StorageRepository::uploadProductImage(QStrin
     co_return std::nullopt;
 }
 
-std::shared_ptr<StorageRepository> makeStorageRepository(vx::Ref& ref) {
-    return std::make_shared<StorageRepository>(ref.watch(supabaseClientProvider));
-}
-
 }  // namespace velkaro

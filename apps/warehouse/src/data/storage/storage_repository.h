@@ -28,9 +28,4 @@ private:
     SupabaseClient* m_client;
 };
 
-std::shared_ptr<StorageRepository> makeStorageRepository(vx::Ref& ref);
-
-inline const vx::Provider<std::shared_ptr<StorageRepository>> storageRepositoryProvider{
-    "storageRepository", makeStorageRepository};
-
 }  // namespace velkaro

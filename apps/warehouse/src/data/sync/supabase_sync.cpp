@@ -2,7 +2,6 @@
 
 #include "common/error_text.h"
 #include "data/backend/supabase.h"
-#include "models/record_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,8 +33,6 @@ bool isNumber(const QVariant& v) {
             return false;
     }
 }
-
-using json::isNone;
 
 QJsonObject toJson(const QVariantMap& row) {
     return QJsonObject::fromVariantMap(row);
@@ -74,59 +71,10 @@ QVariantMap SupabaseSync::_sanitize(const QString& table, const QVariantMap& row
     return out;
 }
 
-QCoro::Task<> SupabaseSync::upsert(QString table, QVariantMap row) {
-    try {
-        const QJsonObject clean = toJson(_sanitize(table, row));
-        co_await client().from(table).upsert(clean).execute();
-        qCDebug(lcSupabaseSync).noquote() << QStringLiteral("✅ SupabaseSync.upsert(%1) OK: %2")
-                                                 .arg(table, row.value(QStringLiteral("id")).toString());
-    } catch (const std::exception& e) {
-        qCWarning(lcSupabaseSync).noquote()
-            << QStringLiteral("❌ SupabaseSync.upsert(%1) FAILED: %2").arg(table, errorText(e));
-        qCWarning(lcSupabaseSync).noquote()
-            << QStringLiteral("   Data: ") + row.keys().join(QStringLiteral(", "));
-    }
-}
-
-QCoro::Task<> SupabaseSync::update(QString table, QString id, QVariantMap row) {
-    try {
-        QVariantMap clean = _sanitize(table, row);
-        clean.remove(QStringLiteral("id"));
-        co_await client().from(table).update(toJson(clean)).eq(QStringLiteral("id"), id).execute();
-    } catch (const std::exception& e) {
-        qCWarning(lcSupabaseSync).noquote()
-            << QStringLiteral("⚠️ SupabaseSync.update(%1, %2) error: %3").arg(table, id, errorText(e));
-    }
-}
-
 QCoro::Task<QJsonArray> SupabaseSync::readWhereIn(QString table, QString column, QVariantList values) {
     PostgrestQuery query = client().from(table);
     query.select().in(column, values);
     co_return (co_await query.execute()).toArray();
-}
-
-QCoro::Task<> SupabaseSync::remove(QString table, QString id) {
-    try {
-        co_await client().from(table).remove().eq(QStringLiteral("id"), id).execute();
-    } catch (const std::exception& e) {
-        qCWarning(lcSupabaseSync).noquote()
-            << QStringLiteral("⚠️ SupabaseSync.delete(%1, %2) error: %3").arg(table, id, errorText(e));
-    }
-}
-
-QCoro::Task<> SupabaseSync::upsertAll(QString table, QList<QVariantMap> rows) {
-    if (rows.isEmpty()) co_return;
-    try {
-        QJsonArray clean;
-        for (const QVariantMap& row : rows) clean.append(toJson(_sanitize(table, row)));
-        co_await client().from(table).upsert(clean).execute();
-    } catch (const std::exception& e) {
-        qCWarning(lcSupabaseSync).noquote()
-            << QStringLiteral("⚠️ SupabaseSync.upsertAll(%1, %2 rows) error: %3")
-                   .arg(table)
-                   .arg(rows.size())
-                   .arg(errorText(e));
-    }
 }
 
 PushResult PushResult::fromError(const BackendError& e) {
@@ -212,7 +160,7 @@ QCoro::Task<PushResult> SupabaseSync::push(QString table, QString operation, QLi
     }
     if (result.kind != PushResult::Kind::Done)
         qCWarning(lcSupabaseSync).noquote()
-            << QStringLiteral("❌ SupabaseSync.tryPush(%1/%2) FAILED: %3").arg(table, operation, result.error);
+            << QStringLiteral("❌ SupabaseSync.push(%1/%2) FAILED: %3").arg(table, operation, result.error);
     co_return result;
 }
 
@@ -247,13 +195,6 @@ QCoro::Task<PushResult> SupabaseSync::pushDocuments(QList<QueuedDocument> docume
         qCWarning(lcSupabaseSync).noquote()
             << QStringLiteral("❌ SupabaseSync.pushDocuments(%1) FAILED: %2").arg(documents.size()).arg(result.error);
     co_return result;
-}
-
-QCoro::Task<bool> SupabaseSync::tryPush(QString table, QString operation, QVariantMap row) {
-    if (operation == QLatin1String("update") && isNone(row.value(QStringLiteral("id")))) co_return false;
-    QList<QVariantMap> rows{row};
-    const PushResult result = co_await push(table, operation, rows);
-    co_return result.kind == PushResult::Kind::Done;
 }
 
 }  // namespace velkaro

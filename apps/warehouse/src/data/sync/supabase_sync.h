@@ -49,9 +49,9 @@ struct QueuedDocument {
     QList<QueuedOperation> operations;
 };
 
-// Best-effort mirroring of local writes to the backend's tables: each call is one request, tried once;
-// a failure is logged and swallowed (only the outbox retries, through tryPush). Every row is cleaned
-// by _sanitize first: local 1/0 flags become booleans and local-only columns are dropped.
+// The write queue's requests to the backend's tables: each push is one request, tried once, and its
+// outcome is returned for the queue to keep, retry or reject the rows. Every row is cleaned by
+// _sanitize first: local 1/0 flags become booleans and local-only columns are dropped.
 //
 // A row is a map of column to value (text, number, bool, null, or a list for list columns).
 // The composition root makes one over the run's backend client (supabaseSyncProvider); tests build
@@ -60,16 +60,6 @@ class SupabaseSync {
 public:
     explicit SupabaseSync(SupabaseClient* client);
 
-    // Insert, or merge the given columns into the row with the same primary key.
-    QCoro::Task<> upsert(QString table, QVariantMap row);
-    // Sets the row's columns (its "id" key excepted) on the row whose id is `id`.
-    QCoro::Task<> update(QString table, QString id, QVariantMap row);
-    QCoro::Task<> remove(QString table, QString id);
-    // One bulk upsert of all rows; nothing is sent for an empty list.
-    QCoro::Task<> upsertAll(QString table, QList<QVariantMap> rows);
-    // The outbox's push: "update" updates by the row's own id (false without one), anything else
-    // upserts. True when the backend accepted it; an update that matched no row was not accepted.
-    QCoro::Task<bool> tryPush(QString table, QString operation, QVariantMap row);
     // One request of the outbox: "update" takes exactly one row and updates it by its own id; "delete"
     // takes exactly one row and deletes by its id (a row already gone counts as done); any other
     // operation upserts all rows at once (they must have the same keys). An update that matches no row

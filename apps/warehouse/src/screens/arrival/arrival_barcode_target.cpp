@@ -1,6 +1,7 @@
 #include "screens/arrival/arrival_barcode_target.h"
 
 #include "providers/arrival_provider.h"
+#include "providers/arrival_repository_provider.h"
 #include "providers/quick_create_requests_provider.h"
 #include "utils/barcode/barcode_messages.h"
 

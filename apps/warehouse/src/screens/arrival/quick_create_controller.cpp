@@ -6,9 +6,12 @@
 #include "data/inventory_repository.h"
 #include "data/storage/storage_repository.h"
 #include "providers/arrival_provider.h"
+#include "providers/arrival_repository_provider.h"
 #include "providers/camera_presence_provider.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
+#include "providers/storage_repository_provider.h"
 #include "screens/arrival/image_crop.h"
 #include "utils/barcode_generator.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/counted_noun.h"
 #include "providers/client_provider.h"
+#include "providers/client_repository_provider.h"
 #include "screens/clients/clients_format.h"
 #include "utils/snack_bar.h"
 

@@ -5,6 +5,7 @@
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/employee_provider.h"
+#include "providers/employee_repository_provider.h"
 #include "providers/warehouses_provider.h"
 #include "screens/employees/employee_profile_format.h"
 #include "screens/employees/employees_format.h"

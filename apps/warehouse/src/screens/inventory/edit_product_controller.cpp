@@ -6,6 +6,7 @@
 #include "data/inventory_repository.h"
 #include "data/storage/supabase_storage_helper.h"
 #include "providers/inventory_provider.h"
+#include "providers/inventory_repository_provider.h"
 #include "screens/common/picked_photos.h"
 #include "screens/inventory/inventory_format.h"
 #include "utils/snack_bar.h"

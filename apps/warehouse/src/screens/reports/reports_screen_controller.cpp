@@ -4,6 +4,7 @@
 #include "data/dashboard_repository.h"
 #include "providers/dashboard_figures_provider.h"
 #include "providers/dashboard_provider.h"
+#include "providers/dashboard_repository_provider.h"
 #include "providers/employee_provider.h"
 #include "screens/common/follow_part.h"
 #include "utils/export_helper.h"

@@ -3,6 +3,7 @@
 #include "data/auth_repository.h"
 #include "data/employee_repository.h"
 #include "providers/auth_provider.h"
+#include "providers/auth_repository_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/staff_rights_provider.h"
 #include "screens/common/staff_format.h"

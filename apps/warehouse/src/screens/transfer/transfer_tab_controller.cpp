@@ -3,6 +3,7 @@
 #include "data/transfer_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/transfer_lists_provider.h"
+#include "providers/transfer_repository_provider.h"
 #include "utils/snack_bar.h"
 
 namespace velkaro::transfer {

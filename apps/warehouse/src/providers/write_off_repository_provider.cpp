@@ -1,4 +1,4 @@
-#include "providers/write_off_provider.h"
+#include "providers/write_off_repository_provider.h"
 
 #include "data/power_sync_db.h"
 #include "data/sync/sync_outbox.h"

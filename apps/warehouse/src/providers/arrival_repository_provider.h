@@ -1,0 +1,13 @@
+#pragma once
+
+#include "data/arrival_repository.h"
+#include "state/provider.h"
+
+#include <memory>
+
+namespace velkaro {
+
+// The repository over the run's database and write queue.
+extern const vx::Provider<std::shared_ptr<ArrivalRepository>> arrivalRepositoryProvider;
+
+}  // namespace velkaro

@@ -1,0 +1,15 @@
+#include "providers/audit_repository_provider.h"
+
+#include "data/backend/supabase.h"
+#include "data/power_sync_db.h"
+#include "data/sync/sync_outbox.h"
+
+namespace velkaro {
+
+const vx::Provider<std::shared_ptr<AuditRepository>> auditRepositoryProvider{
+    "auditRepository", [](vx::Ref& ref) {
+        return std::make_shared<AuditRepository>(ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider),
+                                                 ref.watch(supabaseClientProvider));
+    }};
+
+}  // namespace velkaro

@@ -1,0 +1,15 @@
+#include "providers/inventory_repository_provider.h"
+
+#include "data/backend/supabase.h"
+#include "data/power_sync_db.h"
+#include "data/sync/sync_outbox.h"
+
+namespace velkaro {
+
+const vx::Provider<std::shared_ptr<InventoryRepository>> inventoryRepositoryProvider{
+    "inventoryRepository", [](vx::Ref& ref) {
+        return std::make_shared<InventoryRepository>(ref.watch(supabaseClientProvider),
+                                                     ref.watch(powerSyncDbProvider), ref.watch(syncOutboxProvider));
+    }};
+
+}  // namespace velkaro
