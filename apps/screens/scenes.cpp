@@ -838,6 +838,15 @@ QCoro::Task<> deliveryStep(Stage& stage) {
     Stage::call(ctl, "setOrderStatus", {QStringLiteral("do-41"), QStringLiteral("assembling")});
 }
 
+// ---- help ----
+
+std::function<QCoro::Task<>(Stage&)> helpSearch(QString text) {
+    return [text](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = co_await stage.waitForObject("helpScreenController");
+        Stage::call(ctl, "setSearch", {text});
+    };
+}
+
 // ---- services ----
 
 QCoro::Task<QObject*> servicesCatalogue(Stage& stage) {
@@ -1339,6 +1348,14 @@ const QList<Scene>& scenes() {
          "/delivery-orders",
          [](DemoOptions& o) { o.backend.deliveryStepHangs = true; },
          deliveryStep,
+         {}},
+        {"help", "help centre, the first section (desktop from 900 wide, mobile below)", "/help", {}, {}, {}},
+        {"help-search", "help centre, a search with results", "/help", {}, helpSearch(QStringLiteral("qr")), {}},
+        {"help-not-found",
+         "help centre, a search without results",
+         "/help",
+         {},
+         helpSearch(QStringLiteral("фывапролдж")),
          {}},
         {"services-requests-empty",
          "services, the requests tab without requests",

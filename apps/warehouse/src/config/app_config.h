@@ -17,6 +17,9 @@ struct AppConfig {
     QUrl ratesUrl;          // VELKARO_RATES_URL, [services] rates_url: the bank's daily XML
     QUrl tileUrl;           // VELKARO_TILE_URL, [services] tile_url: raster tiles ending in {z}/{x}/{y}.png
     QUrl geocodingUrl;      // VELKARO_GEOCODING_URL, [services] geocoding_url
+    QString supportPhone;   // VELKARO_SUPPORT_PHONE, [support] phone: shown on the help screen
+    QUrl supportChatUrl;    // VELKARO_SUPPORT_CHAT_URL, [support] chat_url: messenger chat with that number
+    QUrl supportPageUrl;    // VELKARO_SUPPORT_PAGE_URL, [support] page_url: the support team's social page
     QString configFilePath;  // where the file was looked for
 
     bool hasBackend() const { return backendUrl.isValid() && !backendUrl.isEmpty() && !backendKey.isEmpty(); }
