@@ -186,7 +186,8 @@ private slots:
         QVERIFY(ctl);
         QQuickItem* field = test::findItem(root, "helpSearchField");
         field->forceActiveFocus();
-        QTest::keyClicks(window, "QR");
+        QTest::keyClick(window, 'Q');
+        QTest::keyClick(window, 'R');
         QCOMPARE(ctl->searchText(), QString("QR"));
         QTRY_COMPARE(test::findAll(root, "helpArticle").size(), 3);
         QCOMPARE(test::findItem(root, "helpHeading")->property("text").toString(), QString("Результаты поиска (3)"));
