@@ -13,7 +13,9 @@ AbstractButton {
     property bool compact: false
     signal chosen()
 
-    implicitWidth: compact ? row.implicitWidth + 28 : 260
+    leftPadding: 14
+    rightPadding: 14
+    implicitWidth: compact ? implicitContentWidth + leftPadding + rightPadding : 260
     implicitHeight: compact ? 40 : 46
     onClicked: tab.chosen()
 
@@ -24,25 +26,19 @@ AbstractButton {
         border.color: AppTheme.current.outline
     }
 
-    contentItem: Item {
-        Row {
-            id: row
+    contentItem: Row {
+        spacing: 10
+        VXIcon {
             anchors.verticalCenter: parent.verticalCenter
-            anchors.left: parent.left
-            anchors.leftMargin: 14
-            spacing: 10
-            VXIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: tab.category.icon ?? ""
-                size: 20
-                color: tab.selected ? AppTheme.onAccent : AppTheme.current.mutedText
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                text: tab.category.title ?? ""
-                font: tab.selected ? AppTypography.labelLarge.font : AppTypography.bodyMedium.font
-                color: tab.selected ? AppTheme.onAccent : AppTheme.current.onSurface
-            }
+            name: tab.category.icon ?? ""
+            size: 20
+            color: tab.selected ? AppTheme.onAccent : AppTheme.current.mutedText
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: tab.category.title ?? ""
+            font: tab.selected ? AppTypography.labelLarge.font : AppTypography.bodyMedium.font
+            color: tab.selected ? AppTheme.onAccent : AppTheme.current.onSurface
         }
     }
 }

@@ -1,9 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
-import Velkaro.DesignSystem
 import Velkaro.App
 
 // On a phone: the sections as a strip that scrolls sideways, then the articles, which end with the
