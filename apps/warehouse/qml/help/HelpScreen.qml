@@ -5,13 +5,15 @@ import Velkaro.DesignSystem
 import Velkaro.App
 
 // The help centre: title, counts and search on top; below, the categories and the articles laid
-// out for a computer from the wide width on, for a phone under it.
+// out for a computer from a window of the wide width on, for a phone under it.
 Rectangle {
     id: root
     objectName: "helpScreen"
     color: AppTheme.background
 
-    readonly property bool desktop: width >= AppTheme.wideWidth
+    // The layout follows the window, not the area the shell leaves beside its side menu.
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property bool desktop: windowWidth >= AppTheme.wideWidth
     readonly property real pad: desktop ? 24 : 12
 
     HelpScreenController {
