@@ -140,6 +140,9 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
     parts.config.backendKey = QStringLiteral("demo-public-key");
     root->m_tiles = std::make_unique<TileServer>();
     parts.config.zoneTileTemplate = root->m_tiles->urlTemplate();
+    parts.config.supportPhone = QStringLiteral("+996 555 123 456");
+    parts.config.supportChatUrl = QUrl(QStringLiteral("https://chat.example.org/996555123456"));
+    parts.config.supportPageUrl = QUrl(QStringLiteral("https://social.example.org/velkaro"));
     parts.preferences =
         std::make_unique<Preferences>(root->m_dir.filePath(QStringLiteral("preferences.ini")));
     // Pictures of the dashboard show the page; the guide only where a scene asks for it.

@@ -954,6 +954,15 @@ std::function<QCoro::Task<>(Stage&)> deliveryZoneEditor(QList<QPointF> points) {
     return [points](Stage& stage) { return drawZone(stage, points); };
 }
 
+// ---- help ----
+
+std::function<QCoro::Task<>(Stage&)> helpSearch(QString text) {
+    return [text](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = co_await stage.waitForObject("helpScreenController");
+        Stage::call(ctl, "setSearch", {text});
+    };
+}
+
 // ---- services ----
 
 QCoro::Task<QObject*> servicesCatalogue(Stage& stage) {
@@ -1512,6 +1521,14 @@ const QList<Scene>& scenes() {
          "/delivery-analytics",
          [](DemoOptions& o) { o.backend.deliveryOrders = false; },
          analyticsToday,
+         {}},
+        {"help", "help centre, the first section (desktop from 900 wide, mobile below)", "/help", {}, {}, {}},
+        {"help-search", "help centre, a search with results", "/help", {}, helpSearch(QStringLiteral("qr")), {}},
+        {"help-not-found",
+         "help centre, a search without results",
+         "/help",
+         {},
+         helpSearch(QStringLiteral("фывапролдж")),
          {}},
         {"services-requests-empty",
          "services, the requests tab without requests",

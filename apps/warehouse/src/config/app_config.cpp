@@ -38,6 +38,9 @@ AppConfig AppConfig::loadFrom(const QString& filePath) {
     c.tileUrl = pickUrl("VELKARO_TILE_URL", file, QStringLiteral("services/tile_url"));
     c.geocodingUrl = pickUrl("VELKARO_GEOCODING_URL", file, QStringLiteral("services/geocoding_url"));
     c.zoneTileTemplate = pick("VELKARO_ZONE_TILE_URL", file, QStringLiteral("services/zone_tile_url"));
+    c.supportPhone = pick("VELKARO_SUPPORT_PHONE", file, QStringLiteral("support/phone"));
+    c.supportChatUrl = pickUrl("VELKARO_SUPPORT_CHAT_URL", file, QStringLiteral("support/chat_url"));
+    c.supportPageUrl = pickUrl("VELKARO_SUPPORT_PAGE_URL", file, QStringLiteral("support/page_url"));
     return c;
 }
 

@@ -21,6 +21,9 @@ struct AppConfig {
     // {z}, {x}, {y} and optionally {s} (taken in turn from a, b, c, d), e.g.
     // "https://{s}.tiles.example/rastertiles/voyager/{z}/{x}/{y}.png".
     QString zoneTileTemplate;
+    QString supportPhone;   // VELKARO_SUPPORT_PHONE, [support] phone: shown on the help screen
+    QUrl supportChatUrl;    // VELKARO_SUPPORT_CHAT_URL, [support] chat_url: messenger chat with that number
+    QUrl supportPageUrl;    // VELKARO_SUPPORT_PAGE_URL, [support] page_url: the support team's social page
     QString configFilePath;  // where the file was looked for
 
     bool hasBackend() const { return backendUrl.isValid() && !backendUrl.isEmpty() && !backendKey.isEmpty(); }
