@@ -8,7 +8,7 @@
 #include "screens/delivery/delivery_analytics_screen_controller.h"
 #include "support/backend_env.h"
 #include "support/backend_session.h"
-#include "support/delivery_device.h"
+#include "support/backend_device.h"
 #include "support/pg_rows.h"
 #include "support/run_task.h"
 #include "support/settle.h"
@@ -121,8 +121,8 @@ class TstCouriersBackend : public QObject {
             {employee, company, role});
         return m_env.tokenFor(company, employee);
     }
-    std::unique_ptr<test::DeliveryDevice> device(const QByteArray& token, const QString& warehouse) {
-        return test::DeliveryDevice::make(m_env, token, warehouse);
+    std::unique_ptr<test::BackendDevice> device(const QByteArray& token, const QString& warehouse) {
+        return test::BackendDevice::withToken(m_env, token, warehouse);
     }
     static QJsonObject invite(SupabaseClient& c, const QString& phone, const QString& warehouse,
                               const QString& name = "Азамат") {
@@ -559,7 +559,7 @@ private slots:
 
         // Without a warehouse nothing is read and the period is empty.
         d->failPath.clear();
-        d->selectWarehouse(std::nullopt);
+        d->setWarehouse(std::nullopt);
         d->sent.clear();
         DeliveryAnalyticsScreenController blank;
         blank.attach(d->container.get());

@@ -13,7 +13,7 @@
 #include "services/notifications/notification_service.h"
 #include "support/backend_env.h"
 #include "support/backend_session.h"
-#include "support/delivery_device.h"
+#include "support/backend_device.h"
 #include "support/pg_rows.h"
 #include "support/run_task.h"
 #include "support/settle.h"
@@ -59,11 +59,11 @@ class TstDeliveryOrdersBackend : public QObject {
     test::BackendEnv m_env;
     std::unique_ptr<PgConnection> m_pg;
 
-    using Device = test::DeliveryDevice;
+    using Device = test::BackendDevice;
     using Sent = test::SentRequest;
 
     std::unique_ptr<Device> device(const QString& company, const QString& warehouse) {
-        return Device::make(m_env, test::sessionToken(m_env, company, fresh()), warehouse);
+        return Device::withToken(m_env, test::sessionToken(m_env, company, fresh()), warehouse);
     }
 
     void sql(const QByteArray& text, const QStringList& params = {}) { QVERIFY(test::pgExec(*m_pg, text, params)); }
@@ -331,7 +331,7 @@ private slots:
 
         QList<int> seen;
         auto watch = d->container->listen(pendingDeliveryCountProvider, [&](const int& n) { seen << n; });
-        d->selectWarehouse(other);
+        d->setWarehouse(other);
         QTRY_COMPARE(d->container->read(pendingDeliveryCountProvider), 1);
         QCOMPARE(seen.first(), 0);
         Q_UNUSED(added);

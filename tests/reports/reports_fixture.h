@@ -4,6 +4,7 @@
 // read it as of that evening with som shown as the application groups it.
 
 #include "data/backend/supabase.h"
+#include "data/sync/sync_outbox.h"
 #include "inventory/inventory_test_support.h"
 #include "providers/currency_provider.h"
 #include "providers/dashboard_figures_provider.h"
@@ -71,6 +72,7 @@ inline const vx::StateProvider<std::optional<Company>> testCompanyProvider{"repo
 // The providers of the page over `db`; the backend is unreachable, so the local rows are read.
 inline std::vector<vx::Override> overrides(LocalDb& db, SupabaseClient* backend, SnackBarService* snacks) {
     return {powerSyncDbProvider.overrideWithValue(db.get()),
+            syncOutboxProvider.overrideWithValue(db.queue()),
             supabaseClientProvider.overrideWithValue(backend),
             snackBarServiceProvider.overrideWithValue(snacks),
             priceFormatterProvider.overrideWithValue(PriceFormatter(grouped)),

@@ -135,9 +135,6 @@ Item {
                     id: resumeButton
                     objectName: "resumeButton"
                     Layout.fillWidth: true
-                    // The column sets the width; the label's limit follows it, so the button's own
-                    // content width must not feed back into the layout (a polish loop otherwise).
-                    Layout.preferredWidth: 0
                     visible: view.ctl.resumeVisible
                     font.capitalization: Font.MixedCase
                     onClicked: view.ctl.resume()
@@ -151,10 +148,10 @@ Item {
                             font: AppTypography.labelLarge.font
                             color: AppTheme.warningText
                             elide: Text.ElideRight
-                            // Its whole text, down to what the button leaves beside the icon (the
-                            // button's width comes from the column, not from this label).
-                            Layout.preferredWidth: implicitWidth
-                            Layout.maximumWidth: Math.max(0, resumeButton.availableWidth - 28)
+                            // Its whole text when it fits, else what the row leaves beside the icon;
+                            // the row alone decides, so no width read back from the button can loop.
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: implicitWidth
                         }
                         Item { Layout.fillWidth: true }
                     }

@@ -33,7 +33,7 @@ VXCard {
                 anchors.centerIn: parent
                 name: card.courier.transportIcon
                 size: 24
-                color: card.courier.online ? AppTheme.success : AppTheme.current.mutedText
+                color: card.courier.online ? AppTheme.successText : AppTheme.current.mutedText
             }
         }
 
@@ -92,7 +92,7 @@ VXCard {
                 text: card.courier.details
                 elide: Text.ElideRight
                 font: AppTypography.bodySmall.font
-                color: card.courier.active ? AppTheme.current.mutedText : AppTheme.error
+                color: card.courier.active ? AppTheme.current.mutedText : AppTheme.errorText
             }
         }
 
@@ -143,13 +143,13 @@ VXCard {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "person_remove"
                             size: 20
-                            color: AppTheme.error
+                            color: AppTheme.errorText
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Убрать из магазина"
                             font: AppTypography.bodyLarge.font
-                            color: AppTheme.error
+                            color: AppTheme.errorText
                         }
                     }
                     onTriggered: card.removeRequested()

@@ -11,8 +11,9 @@ VXCard {
 
     signal cancelRequested()
 
-    readonly property color tone: invitation.tone === "green" ? AppTheme.success
-                                : invitation.tone === "red" ? AppTheme.error : AppTheme.orange
+    // The status's accent for its mark and its line; anything but accepted or declined is pending.
+    readonly property color tone: ({ green: AppTheme.successText, red: AppTheme.errorText })[invitation.tone]
+                                  ?? AppTheme.warningText
 
     padding: 14
 
@@ -60,7 +61,7 @@ VXCard {
             contentItem: VXIcon {
                 name: "close"
                 size: 22
-                color: AppTheme.error
+                color: AppTheme.errorText
             }
             ToolTip.visible: hovered
             ToolTip.text: "Отменить"

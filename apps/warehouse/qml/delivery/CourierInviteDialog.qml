@@ -49,7 +49,7 @@ Dialog {
             Layout.topMargin: 20
             name: "person_add"
             size: 24
-            color: AppTheme.success
+            color: AppTheme.successText
         }
         Label {
             Layout.topMargin: 20
@@ -180,7 +180,7 @@ Dialog {
                 VXIcon {
                     name: "error_outline"
                     size: 20
-                    color: AppTheme.error
+                    color: AppTheme.errorText
                 }
                 Label {
                     objectName: "inviteErrorText"
@@ -188,7 +188,7 @@ Dialog {
                     wrapMode: Text.WordWrap
                     text: dialog.ctl.inviteError
                     font: AppTypography.bodyMedium.font
-                    color: AppTheme.error
+                    color: AppTheme.errorText
                 }
             }
         }

@@ -47,7 +47,7 @@ Dialog {
             text: "Убрать"
             flat: true
             font.capitalization: Font.MixedCase
-            Material.foreground: AppTheme.error
+            Material.foreground: AppTheme.errorText
             DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
     }

@@ -17,7 +17,7 @@ Rectangle {
     readonly property bool narrow: width < AppTheme.mediumWidth
     readonly property real pad: narrow ? 12 : 24
     readonly property var figures: ctl.figures
-    readonly property color teal: Qt.rgba(0.078, 0.722, 0.651, 1)
+    readonly property color teal: AppTheme.goodsAccent
 
     DeliveryAnalyticsScreenController {
         id: ctl
@@ -348,7 +348,7 @@ Rectangle {
                                 VXIcon {
                                     name: "handshake"
                                     size: 22
-                                    color: AppTheme.success
+                                    color: AppTheme.successText
                                 }
                                 Label {
                                     Layout.fillWidth: true
@@ -410,7 +410,7 @@ Rectangle {
                             required property var modelData
                             readonly property color medal: modelData.rank === 1 ? AppTheme.warning
                                                          : modelData.rank === 2 ? AppTheme.current.mutedText
-                                                         : Qt.rgba(0.63, 0.4, 0.2, 1)
+                                                         : Qt.darker(AppTheme.warning, 1.5)  // bronze: the gold darkened
                             Layout.fillWidth: true
                             padding: 12
                             RowLayout {

@@ -24,40 +24,6 @@ Rectangle {
         objectName: "deliveryZonesController"
     }
 
-    component AddChip: Rectangle {
-        id: chip
-        required property string label
-        required property string icon
-        required property color tint
-        signal activated()
-        objectName: "addChip_" + chip.icon
-        opacity: enabled ? 1 : 0.5
-        implicitWidth: chipRow.implicitWidth + 24
-        implicitHeight: 36
-        radius: 18
-        color: Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.12)
-        border.width: 1
-        border.color: Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.5)
-        Row {
-            id: chipRow
-            anchors.centerIn: parent
-            spacing: 6
-            VXIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: chip.icon
-                size: 18
-                color: chip.tint
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.label
-                font: AppTypography.labelLarge.font
-                color: AppTheme.current.onSurface
-            }
-        }
-        TapHandler { onTapped: chip.activated() }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -93,24 +59,24 @@ Rectangle {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 8
-                    AddChip {
+                    ZoneAddChip {
                         label: "По границам (полигон)"
                         icon: "polyline"
-                        tint: "#9C27B0"  // the polygon kind's purple, as on its tiles
+                        tint: AppTheme.buttonGradientEnd  // the theme's violet, for the polygon kind
                         enabled: ctl.canAdd && !ctl.busy
                         onActivated: polygonDialog.start()
                     }
-                    AddChip {
+                    ZoneAddChip {
                         label: "По городу"
                         icon: "location_city"
-                        tint: "#4CAF50"  // the city kind's green
+                        tint: AppTheme.success  // the city kind's green
                         enabled: ctl.canAdd && !ctl.busy
                         onActivated: cityDialog.open()
                     }
-                    AddChip {
+                    ZoneAddChip {
                         label: "Вся страна"
                         icon: "public"
-                        tint: "#FF9800"  // the country kind's orange
+                        tint: AppTheme.orange  // the country kind's orange
                         enabled: ctl.canAdd && !ctl.busy
                         onActivated: countryDialog.open()
                     }

@@ -52,7 +52,7 @@ Dialog {
             Layout.topMargin: 20
             name: "location_city"
             size: 24
-            color: AppTheme.success
+            color: AppTheme.successText
         }
         Label {
             Layout.topMargin: 20

@@ -151,7 +151,7 @@ Dialog {
 
                 RowLayout {
                     spacing: 8
-                    VXIcon { name: "polyline"; size: 22; color: AppTheme.info }
+                    VXIcon { name: "polyline"; size: 22; color: AppTheme.infoText }
                     Label {
                         text: "Границы доставки"
                         font: AppTypography.headlineSmall.font
