@@ -138,22 +138,31 @@ Item {
                     visible: view.ctl.resumeVisible
                     font.capitalization: Font.MixedCase
                     onClicked: view.ctl.resume()
-                    contentItem: RowLayout {
-                        spacing: 8
-                        Item { Layout.fillWidth: true }
-                        VXIcon { name: "history"; size: 20; color: AppTheme.warningText }
-                        Label {
-                            objectName: "resumeLabel"
-                            text: view.ctl.resumeText
-                            font: AppTypography.labelLarge.font
-                            color: AppTheme.warningText
-                            elide: Text.ElideRight
-                            // Its whole text when it fits, else what the row leaves beside the icon;
-                            // the row alone decides, so no width read back from the button can loop.
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                    // A plain row, not a layout: the label's limit reads the button's width, and a
+                    // layout here would feed that width back into itself (a polish loop).
+                    contentItem: Item {
+                        implicitHeight: resumeRow.implicitHeight
+                        Row {
+                            id: resumeRow
+                            anchors.centerIn: parent
+                            spacing: 8
+                            VXIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "history"
+                                size: 20
+                                color: AppTheme.warningText
+                            }
+                            Label {
+                                objectName: "resumeLabel"
+                                anchors.verticalCenter: parent.verticalCenter
+                                // Its whole text, down to what the button leaves beside the icon.
+                                width: Math.min(implicitWidth, Math.max(0, resumeButton.availableWidth - 28))
+                                text: view.ctl.resumeText
+                                font: AppTypography.labelLarge.font
+                                color: AppTheme.warningText
+                                elide: Text.ElideRight
+                            }
                         }
-                        Item { Layout.fillWidth: true }
                     }
                     background: Rectangle {
                         implicitHeight: 52
