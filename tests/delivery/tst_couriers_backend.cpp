@@ -63,16 +63,8 @@ class TstCouriersBackend : public QObject {
     void sql(const QByteArray& text, const QStringList& params = {}) { QVERIFY(test::pgExec(*m_pg, text, params)); }
     QString pgText(const QByteArray& text, const QStringList& params = {}) { return test::pgText(*m_pg, text, params); }
 
-    QString newCompany() {
-        const QString id = fresh();
-        sql("INSERT INTO companies (id, title, name) VALUES ($1, 'Тест', 'Тест')", {id});
-        return id;
-    }
-    QString newWarehouse(const QString& company) {
-        const QString id = fresh();
-        sql("INSERT INTO warehouses (id, organization_id, name) VALUES ($1, $2, 'Склад')", {id, company});
-        return id;
-    }
+    QString newCompany() { return test::pgNewCompany(*m_pg); }
+    QString newWarehouse(const QString& company) { return test::pgNewWarehouse(*m_pg, company); }
     // A courier of the platform; `warehouse` empty: nobody's own.
     QString addCourier(const QString& name, const QString& warehouse = {}, const QString& type = "freelance",
                        int minutesAgo = 0) {

@@ -69,16 +69,8 @@ class TstDeliveryOrdersBackend : public QObject {
     void sql(const QByteArray& text, const QStringList& params = {}) { QVERIFY(test::pgExec(*m_pg, text, params)); }
     QString pgText(const QByteArray& text, const QStringList& params = {}) { return test::pgText(*m_pg, text, params); }
 
-    QString newCompany() {
-        const QString id = fresh();
-        sql("INSERT INTO companies (id, title, name) VALUES ($1, 'Тест', 'Тест')", {id});
-        return id;
-    }
-    QString newWarehouse(const QString& company) {
-        const QString id = fresh();
-        sql("INSERT INTO warehouses (id, organization_id, name) VALUES ($1, $2, 'Склад')", {id, company});
-        return id;
-    }
+    QString newCompany() { return test::pgNewCompany(*m_pg); }
+    QString newWarehouse(const QString& company) { return test::pgNewWarehouse(*m_pg, company); }
     // An order placed `minutesAgo`; items_total null when `itemsTotal` is empty.
     QString addOrder(const QString& warehouse, const QString& status, int minutesAgo, const QString& kind = "store",
                      const QString& itemsTotal = "100", int goods = 1) {

@@ -70,16 +70,8 @@ class TstDeliveryZonesBackend : public QObject {
     void sql(const QByteArray& text, const QStringList& params = {}) { QVERIFY(test::pgExec(*m_pg, text, params)); }
     QString pgText(const QByteArray& text, const QStringList& params = {}) { return test::pgText(*m_pg, text, params); }
 
-    QString newCompany() {
-        const QString id = fresh();
-        sql("INSERT INTO companies (id, title, name) VALUES ($1, 'Тест', 'Тест')", {id});
-        return id;
-    }
-    QString newWarehouse(const QString& company) {
-        const QString id = fresh();
-        sql("INSERT INTO warehouses (id, organization_id, name) VALUES ($1, $2, 'Склад')", {id, company});
-        return id;
-    }
+    QString newCompany() { return test::pgNewCompany(*m_pg); }
+    QString newWarehouse(const QString& company) { return test::pgNewWarehouse(*m_pg, company); }
     QString addZone(const QString& warehouse, const QString& company, const QString& name, int priority,
                     bool active = true) {
         const QString id = fresh();

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QtTest/QtTest>
 
 namespace velkaro::test {
@@ -39,6 +40,18 @@ inline QStringList pgColumn(backend::PgConnection& pg, const QByteArray& text,
 inline QString pgText(backend::PgConnection& pg, const QByteArray& text, const QStringList& params = {}) {
     const QStringList column = pgColumn(pg, text, params);
     return column.isEmpty() ? QStringLiteral("<none>") : column.first();
+}
+
+// A new company and a warehouse of it, each with a fresh id ("" when PostgreSQL refused the row).
+inline QString pgNewCompany(backend::PgConnection& pg) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return pgExec(pg, "INSERT INTO companies (id, title, name) VALUES ($1, 'Тест', 'Тест')", {id}) ? id : QString();
+}
+inline QString pgNewWarehouse(backend::PgConnection& pg, const QString& company) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return pgExec(pg, "INSERT INTO warehouses (id, organization_id, name) VALUES ($1, $2, 'Склад')", {id, company})
+        ? id
+        : QString();
 }
 
 }  // namespace velkaro::test
