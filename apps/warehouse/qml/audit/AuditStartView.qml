@@ -141,9 +141,8 @@ Item {
                     // A plain row, not a layout: the label's limit reads the button's width, and a
                     // layout here would feed that width back into itself (a polish loop).
                     contentItem: Item {
-                        implicitHeight: resumeRow.implicitHeight
+                        implicitHeight: children[0].implicitHeight
                         Row {
-                            id: resumeRow
                             anchors.centerIn: parent
                             spacing: 8
                             VXIcon {
