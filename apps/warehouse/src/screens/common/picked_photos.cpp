@@ -13,9 +13,6 @@ namespace velkaro {
 
 namespace {
 
-constexpr int kMaxPhotoSide = 1024;
-constexpr int kPhotoQuality = 85;
-
 QSet<QString>& picked() {
     static QSet<QString> paths;
     return paths;
@@ -63,18 +60,20 @@ QUrl photoSource(const QString& value) {
     return {};
 }
 
-PickedPhoto reencodePickedPhoto(const QString& localFile) {
+PickedPhoto reencodePickedPhoto(const QString& localFile, PhotoLimits limits) {
     QImageReader reader(localFile);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull()) return {{}, reader.errorString()};
-    if (image.width() > kMaxPhotoSide || image.height() > kMaxPhotoSide)
-        image = image.scaled(kMaxPhotoSide, kMaxPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int maxWidth = limits.maxWidth > 0 ? limits.maxWidth : image.width();
+    const int maxHeight = limits.maxHeight > 0 ? limits.maxHeight : image.height();
+    if (image.width() > maxWidth || image.height() > maxHeight)
+        image = image.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QString dir =
         QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/velkaro-photos");
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + newUuid() + QStringLiteral(".jpg");
-    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPEG", kPhotoQuality))
+    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPEG", limits.quality))
         return {{}, QStringLiteral("не удалось сохранить изображение")};
     rememberPickedPhoto(path);
     return {path, {}};

@@ -19,14 +19,20 @@ void forgetPickedPhotosForTesting();
 QUrl photoSource(const QString& value);
 bool isWebAddress(const QString& value);
 
-// A photo picked from the gallery as it goes up: read with its orientation applied, scaled down to
-// at most 1024 px on its longer side, written as a JPEG (quality 85) into the temporary folder and
-// remembered as picked. Whatever was picked, a JPEG goes up: its name says ".jpg", so the bucket
-// serves it as image/jpeg. `error` is set instead of `path` when the file cannot be read or written.
+// A photo picked from the gallery as it goes up: read with its orientation applied, scaled down to fit
+// the limits (keeping its proportions; 0 leaves that side free), written as a JPEG of the given quality
+// into the temporary folder and remembered as picked. Whatever was picked, a JPEG goes up: its name says
+// ".jpg", so the bucket serves it as image/jpeg. `error` is set instead of `path` when the file cannot
+// be read or written.
+struct PhotoLimits {
+    int maxWidth = 1024;
+    int maxHeight = 1024;
+    int quality = 85;
+};
 struct PickedPhoto {
     QString path;
     QString error;
 };
-PickedPhoto reencodePickedPhoto(const QString& localFile);
+PickedPhoto reencodePickedPhoto(const QString& localFile, PhotoLimits limits = {});
 
 }  // namespace velkaro
