@@ -1,7 +1,7 @@
 #pragma once
 
 // The goods-receipt draft and the state the receipt section's views share: the catalogue, its
-// search and sort, the comment, and the requests to focus the catalogue's search field.
+// search and sort, and the comment.
 
 #include "data/arrival_repository.h"
 #include "models/arrival.h"

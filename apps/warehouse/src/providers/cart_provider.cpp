@@ -14,17 +14,6 @@ const QString kCash = QStringLiteral("cash");
 const QString kWholesale = QStringLiteral("wholesale");
 const QString kVip = QStringLiteral("vip");
 
-// Everything of the sale but the client.
-void resetForWarehouse(vx::ProviderContainer& c, CartNotifier* cart) {
-    if (cart) cart->clear();
-    c.setState(globalDiscountProvider, std::nullopt);
-    c.setState(orderCommentProvider, QString());
-    c.setState(orderPhotosProvider, QStringList());
-    c.setState(paymentMethodProvider, kCash);
-    c.setState(cashReceivedProvider, std::nullopt);
-    c.setState(isDebtPaymentProvider, false);
-}
-
 void applyClientRule(vx::ProviderContainer& c, const std::optional<Client>& client) {
     const ClientDiscountSettings settings = c.read(clientDiscountSettingsProvider);
     if (!client) c.setState(isDebtPaymentProvider, false);
@@ -58,6 +47,19 @@ bool sameClient(const std::optional<Client>& a, const std::optional<Client>& b) 
 }
 
 }  // namespace
+
+void resetSale(vx::ProviderContainer& c, SaleReset scope) {
+    c.notifier(cartProvider)->clear();
+    c.setState(globalDiscountProvider, std::nullopt);
+    c.setState(orderCommentProvider, QString());
+    c.setState(orderPhotosProvider, QStringList());
+    c.setState(cashReceivedProvider, std::nullopt);
+    if (scope == SaleReset::lines) return;
+    c.setState(paymentMethodProvider, kCash);
+    c.setState(isDebtPaymentProvider, false);
+    if (scope == SaleReset::warehouse) return;
+    c.setState(selectedClientProvider, std::nullopt);
+}
 
 qsizetype CartNotifier::indexOf(const QString& id) const {
     const QList<CartItem>& items = state();
@@ -134,19 +136,18 @@ const vx::NotifierProvider<CartNotifier> cartProvider{
     "cartProvider", [](vx::Ref& ref) {
         auto notifier = std::make_unique<CartNotifier>();
         vx::ProviderContainer* c = &ref.container();
+        // Listeners end with the cart; the guard only keeps a reset from building the cart anew.
         QPointer<CartNotifier> cart = notifier.get();
         // The session as it is now is where this cart starts; only later changes count.
         ref.listen(selectedWarehouseIdProvider,
                    [c, cart](const std::optional<std::optional<QString>>& previous,
                              const std::optional<QString>& next) {
-                       if (previous && *previous != next) resetForWarehouse(*c, cart);
+                       if (cart && previous && *previous != next) resetSale(*c, SaleReset::warehouse);
                    });
         // A client belongs to one company: a sale must never carry one of another company.
         ref.listen(currentCompanyProvider, [c, cart](const std::optional<std::optional<Company>>& previous,
                                                      const std::optional<Company>& next) {
-            if (!previous || companyIdOf(*previous) == companyIdOf(next)) return;
-            resetForWarehouse(*c, cart);
-            c->setState(selectedClientProvider, std::nullopt);
+            if (cart && previous && companyIdOf(*previous) != companyIdOf(next)) resetSale(*c, SaleReset::sale);
         });
         ref.listen(selectedClientProvider, [c](const std::optional<std::optional<Client>>& previous,
                                                const std::optional<Client>& next) {

@@ -64,4 +64,11 @@ extern const vx::Provider<CartSummary> cartSummaryProvider;
 // A checkout is running; the checkout's guard against a second start.
 extern const vx::StateProvider<bool> saleProcessingProvider;
 
+// What of the sale being rung up goes back to its start, in one place for every caller:
+// `lines` (the cart pane's clear button): the lines, the discount, the comment, the photos and the cash;
+// `warehouse` (another warehouse): that, the payment choice and the debt mark;
+// `sale` (a sale booked, another company): all of it, the client too.
+enum class SaleReset { lines, warehouse, sale };
+void resetSale(vx::ProviderContainer& container, SaleReset scope);
+
 }  // namespace velkaro

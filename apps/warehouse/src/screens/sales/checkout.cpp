@@ -63,14 +63,7 @@ QCoro::Task<CheckoutOutcome> runCheckout(vx::ProviderContainer* container, std::
     }
     if (outcome.saleId) {
         // Nothing of the cart is touched before the posting has committed: a failure keeps it whole.
-        container->notifier(cartProvider)->clear();
-        container->setState(globalDiscountProvider, std::nullopt);
-        container->setState(orderCommentProvider, QString());
-        container->setState(orderPhotosProvider, QStringList());
-        container->setState(cashReceivedProvider, std::nullopt);
-        container->setState(selectedClientProvider, std::nullopt);
-        container->setState(paymentMethodProvider, QStringLiteral("cash"));
-        container->setState(isDebtPaymentProvider, false);
+        resetSale(*container, SaleReset::sale);
         // The product list and the dashboard's figures follow the local tables the posting wrote; the
         // client list mirrors the backend table, so it is read afresh.
         container->invalidate(clientListProvider);

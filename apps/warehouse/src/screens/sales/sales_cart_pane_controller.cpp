@@ -271,11 +271,7 @@ void SalesCartPaneController::saveDraft() {
 
 void SalesCartPaneController::clearCart() {
     if (!m_container) return;
-    m_container->notifier(cartProvider)->clear();
-    m_container->setState(globalDiscountProvider, std::nullopt);
-    m_container->setState(orderCommentProvider, QString());
-    m_container->setState(orderPhotosProvider, QStringList());
-    m_container->setState(cashReceivedProvider, std::nullopt);
+    resetSale(*m_container, SaleReset::lines);
 }
 
 void SalesCartPaneController::increment(const QString& key) {
