@@ -21,6 +21,7 @@
 #include <qcorotimer.h>
 #include <QAbstractItemModel>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
 
@@ -136,6 +137,14 @@ std::function<QCoro::Task<>(Stage&)> settingsSheet(QString key) {
             co_await Stage::waitFor(loaded, QStringLiteral("the sheet's list"));
         }
     };
+}
+
+// The groups sheet of a company whose groups are gone from the local copy.
+QCoro::Task<> settingsNoGroups(Stage& stage) {
+    PowerSyncDb* db = stage.root().app().container().read(powerSyncDbProvider);
+    const QString sql = QStringLiteral("DELETE FROM warehouse_groups");
+    co_await db->execute(sql);
+    co_await settingsSheet(QStringLiteral("groups"))(stage);
 }
 
 // The pricing sheet after "Сохранить" with a negative percentage: the texts stay as typed.
@@ -1297,8 +1306,11 @@ QCoro::Task<> screenLoaded(Stage& stage) {
         if (!ctl) continue;
         const char* status = list.status;
         const QString what = QString::fromLatin1(list.controller) + QStringLiteral(" to load");
-        std::function<bool()> loaded = [ctl, status] { return ctl->property(status).toInt() != 0; };
+        // The screen may be replaced while it loads (a session that lands on another page first).
+        const QPointer<QObject> watched(ctl);
+        std::function<bool()> loaded = [watched, status] { return !watched || watched->property(status).toInt() != 0; };
         co_await Stage::waitFor(loaded, what);
+        if (!watched) continue;
         if (ctl->property(status).toInt() == 2)
             throw std::runtime_error(
                 QStringLiteral("%1 failed to load: %2")
@@ -1388,19 +1400,9 @@ const QList<Scene>& scenes() {
          {}},
         {"settings-company", "settings, company profile", "/settings", {}, settingsSheet(QStringLiteral("company")), {}},
         {"settings-groups", "settings, warehouse groups", "/settings", {}, settingsSheet(QStringLiteral("groups")), {}},
-        {"settings-groups-empty",
-         "settings, warehouse groups of a company without any",
-         "/settings",
-         [](DemoOptions& o) { o.content.warehouses = false; },
-         settingsSheet(QStringLiteral("groups")),
-         {}},
+        {"settings-groups-empty", "settings, warehouse groups of a company without any", "/settings", {},
+         settingsNoGroups, {}},
         {"settings-warehouses", "settings, warehouses", "/settings", {}, settingsSheet(QStringLiteral("warehouses")), {}},
-        {"settings-warehouses-empty",
-         "settings, warehouses of a company without any",
-         "/settings",
-         [](DemoOptions& o) { o.content.warehouses = false; },
-         settingsSheet(QStringLiteral("warehouses")),
-         {}},
         {"settings-roles", "settings, roles and permissions", "/settings", {}, settingsSheet(QStringLiteral("roles")), {}},
         {"settings-roles-empty",
          "settings, roles of a company without any",

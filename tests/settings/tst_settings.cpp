@@ -337,7 +337,7 @@ private slots:
 
         QSignalSpy sheets(&ctl, &SettingsScreenController::sheetRequested);
         QSignalSpy picker(&ctl, &SettingsScreenController::currencyPickerRequested);
-        for (const QString& title : {"Чековый принтер", "Витрина магазина", "Способы оплаты", "Экспорт/Импорт"}) {
+        for (const char* title : {"Чековый принтер", "Витрина магазина", "Способы оплаты", "Экспорт/Импорт"}) {
             const auto [ss, ii] = where(ctl.sectionList(), title);
             ctl.tapItem(ss, ii);
         }

@@ -11,7 +11,7 @@ VXBottomSheet {
     objectName: "pricingRulesSheet"
     required property SettingsScreenController ctl
 
-    openShare: Math.min(0.95, (form.implicitHeight + 60) / (parent ? parent.height : 800))
+    openShare: Math.min(0.95, (form.implicitHeight + 90) / (parent ? parent.height : 800))
     maxShare: 0.95
     minShare: 0.3
     closeBelow: 0.25

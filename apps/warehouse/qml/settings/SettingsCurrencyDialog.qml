@@ -30,7 +30,9 @@ Popup {
         color: AppTheme.current.dialogBackground
     }
 
-    contentItem: ColumnLayout {
+    // Declared as the popup's child, not as its content item, so the ids inside stay plain.
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 12
         Label {
             text: "Выберите валюту"

@@ -17,7 +17,7 @@ ItemDelegate {
 
     objectName: "settingsItem_" + item.title
     padding: 0
-    implicitHeight: Math.max(64, line.implicitHeight + 24)
+    implicitHeight: Math.max(64, contentItem.implicitHeight)
     onClicked: row.tapped()
 
     background: Rectangle {
@@ -33,7 +33,6 @@ ItemDelegate {
     }
 
     contentItem: RowLayout {
-        id: line
         spacing: 12
         Item { Layout.preferredWidth: 4 }
         Rectangle {
@@ -63,19 +62,10 @@ ItemDelegate {
                     font: AppTypography.bodyLarge.font
                     color: row.soon ? AppTheme.current.mutedText : AppTheme.current.onSurface
                 }
-                Rectangle {
+                SettingsBadge {
                     visible: row.soon
-                    implicitWidth: soonLabel.implicitWidth + 12
-                    implicitHeight: soonLabel.implicitHeight + 4
-                    radius: 6
-                    color: Qt.rgba(AppTheme.warningText.r, AppTheme.warningText.g, AppTheme.warningText.b, 0.15)
-                    Label {
-                        id: soonLabel
-                        anchors.centerIn: parent
-                        text: "Скоро"
-                        font: AppTypography.labelSmall.font
-                        color: AppTheme.warningText
-                    }
+                    text: "Скоро"
+                    tone: AppTheme.warningText
                 }
                 Item { visible: row.soon; Layout.fillWidth: true }
             }
