@@ -4,9 +4,11 @@
 // session's data, the pricing sheet stores only readable percentages and the currency picker lists
 // the bank's rates.
 
+#include "support/screen_window.h"
 #include "support/settle.h"
 #include "support/test_root.h"
 #include "support/test_snack_bars.h"
+#include "app/provider_scope.h"
 #include "data/power_sync_db.h"
 #include "providers/cart_provider.h"
 #include "providers/client_discount_settings_provider.h"
@@ -14,9 +16,14 @@
 #include "screens/settings/settings_screen_controller.h"
 #include "utils/snack_bar.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
 
 Q_DECLARE_METATYPE(velkaro::AuthState)
 
@@ -150,6 +157,7 @@ class TestSettings : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle("Material");
         QVERIFY(m_dir.isValid());
     }
     void cleanup() {
@@ -249,6 +257,43 @@ private slots:
         c().notifier(clientDiscountSettingsProvider)->updateWholesale(12.5);
         QCOMPARE(c().read(globalDiscountProvider)->type, DiscountType::percentage);
         QCOMPARE(c().read(globalDiscountProvider)->value, 12.5);
+    }
+
+    // On a phone-wide window: a tap on a switch row flips the theme; a sheet opens over the window
+    // from the loader, saves a percentage typed with a comma and is let go once closed.
+    void viewOpensSheetsAndFlipsSwitches() {
+        open(m_dir.filePath(QStringLiteral("view.ini")));
+        c().setState(authProvider, ownerSession());
+        ProviderScope scope(c());
+        QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
+        std::unique_ptr<QObject> holder;
+        QQuickWindow* window =
+            test::openInWindow(engine, scope, holder, 390, 800, "SettingsScreen { anchors.fill: parent }");
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QTRY_VERIFY(test::findItem(root, QStringLiteral("settingsItem_Тёмная тема")));
+        test::tapMiddle(window, test::findItem(root, QStringLiteral("settingsItem_Тёмная тема")));
+        QTRY_COMPARE(c().read(themeModeProvider), ThemeMode::Dark);
+
+        auto* ctl = qobject_cast<SettingsScreenController*>(
+            test::findItem(root, "settingsScreen")->findChild<QObject*>("settingsScreenController"));
+        QVERIFY(ctl);
+        QObject* loader = test::findItem(root, "settingsSheetLoader");
+        ctl->_openSubScreen("receipt");
+        QVERIFY(!loader->property("item").value<QObject*>());
+        ctl->_openSubScreen("pricing");
+        QTRY_VERIFY(loader->property("item").value<QObject*>());
+        QObject* sheet = loader->property("item").value<QObject*>();
+        QCOMPARE(sheet->objectName(), QString("pricingRulesSheet"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem* wholesale = test::findItem(root, "pricingWholesale", test::Seen::visible);
+        QVERIFY(wholesale);
+        QCOMPARE(wholesale->property("text").toString(), QString("10.0"));
+        wholesale->setProperty("text", QStringLiteral("10,5"));
+        test::tapMiddle(window, test::findItem(root, "pricingSave", test::Seen::visible));
+        QTRY_COMPARE(c().read(clientDiscountSettingsProvider), (ClientDiscountSettings{10.5, 5.0}));
+        QTRY_VERIFY(!loader->property("item").value<QObject*>());
     }
 
     // Which sections a user sees.
