@@ -58,6 +58,8 @@ VXBottomSheet {
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                     highlighted: true
+                    // Greyed until the role editor is part of the program.
+                    enabled: sheet.ctl.roleEditorReady
                     onClicked: sheet.edit("")
                     contentItem: Item {
                         VXIcon { anchors.centerIn: parent; name: "add"; size: 22; color: AppTheme.onAccent }
