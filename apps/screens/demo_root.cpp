@@ -39,8 +39,9 @@ QJsonObject roleFor(const QString& role) {
     };
     static const R roles[] = {
         {"manager", "Управляющий",
-         "{dashboard,sales,income,transfer,audit,write_offs,inventory,clients,reports,delivery_orders}"},
-        {"cashier", "Кассир", "{sales}"},
+         "{dashboard,sales,income,transfer,audit,write_offs,inventory,clients,reports,delivery_orders,employees,"
+         "settings}"},
+        {"cashier", "Кассир", "{sales,settings}"},
         {"cook", "Повар", "{inventory,delivery_orders}"},
         {"storekeeper", "Кладовщик", "{transfer,audit,write_offs}"},
     };
@@ -157,7 +158,11 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
         sessionHooksProvider.overrideWithValue(SessionHooks{}),
         // Lists load from the demo database; no backend pushes changes.
         tableChangeSourceProvider.overrideWithValue(noTableChanges()),
-        themeModeProvider.overrideWithValue(options.dark ? ThemeMode::Dark : ThemeMode::Light),
+        // The picture's theme, whoever is signed in.
+        themeModeProvider.overrideWith([dark = options.dark](vx::Ref& ref) {
+            return std::make_unique<ThemeModeNotifier>(ref.read(sharedPreferencesProvider),
+                                                       dark ? ThemeMode::Dark : ThemeMode::Light);
+        }),
         pendingDeliveryCountProvider.overrideWith([badge = options.deliveryBadge](vx::Ref&) {
             return std::make_unique<PendingCountNotifier>(badge);
         }),

@@ -4,6 +4,7 @@
 #include "providers/arrival_provider.h"
 #include "providers/cart_provider.h"
 #include "providers/client_provider.h"
+#include "providers/currency_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/payment_methods_provider.h"
@@ -20,6 +21,7 @@
 #include <qcorotimer.h>
 #include <QAbstractItemModel>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
 
@@ -111,6 +113,60 @@ std::function<QCoro::Task<>(Stage&)> warehouseDialog(QString kind, bool onGroup 
         const QVariantList cards = first.value(QStringLiteral("warehouses")).toList();
         Stage::set(screen, "target", onGroup || cards.isEmpty() ? QVariant(first) : cards.first());
         Stage::call(screen, "open", {kind});
+    };
+}
+
+// ---- settings ----
+
+// Opens the sheet of a settings key and waits until what it lists has loaded.
+std::function<QCoro::Task<>(Stage&)> settingsSheet(QString key) {
+    return [key](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = stage.find(QStringLiteral("settingsScreenController"));
+        Stage::call(ctl, "_openSubScreen", {key});
+        QObject* loader = stage.find(QStringLiteral("settingsSheetLoader"));
+        const std::function<bool()> shown = [loader] { return loader->property("item").value<QObject*>() != nullptr; };
+        co_await Stage::waitFor(shown, QStringLiteral("the settings sheet"));
+        const char* status = key == QLatin1String("roles")      ? "rolesStatus"
+                             : key == QLatin1String("security") ? "employeesStatus"
+                             : key == QLatin1String("groups")   ? "groupsStatus"
+                                                                : nullptr;
+        if (status) {
+            const std::function<bool()> loaded = [ctl, status] {
+                return ctl->property(status).toString() != QLatin1String("loading");
+            };
+            co_await Stage::waitFor(loaded, QStringLiteral("the sheet's list"));
+        }
+    };
+}
+
+// The groups sheet of a company whose groups are gone from the local copy.
+QCoro::Task<> settingsNoGroups(Stage& stage) {
+    PowerSyncDb* db = stage.root().app().container().read(powerSyncDbProvider);
+    const QString sql = QStringLiteral("DELETE FROM warehouse_groups");
+    co_await db->execute(sql);
+    co_await settingsSheet(QStringLiteral("groups"))(stage);
+}
+
+// The pricing sheet after "Сохранить" with a negative percentage: the texts stay as typed.
+QCoro::Task<> settingsPricingError(Stage& stage) {
+    co_await settingsSheet(QStringLiteral("pricing"))(stage);
+    QObject* wholesale = co_await stage.waitForObject("pricingWholesale");
+    Stage::set(wholesale, "text", QStringLiteral("-1"));
+    Stage::call(stage.find(QStringLiteral("settingsScreenController")), "savePricing",
+                {QStringLiteral("-1"), QStringLiteral("5.0")});
+}
+
+std::function<QCoro::Task<>(Stage&)> settingsCurrency(bool offline) {
+    return [offline](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = stage.find(QStringLiteral("settingsScreenController"));
+        Stage::call(ctl, "_showCurrencyPicker");
+        const std::function<bool()> loaded = [ctl] {
+            return ctl->property("ratesStatus").toString() != QLatin1String("loading");
+        };
+        co_await Stage::waitFor(loaded, QStringLiteral("the exchange rates"));
+        if (offline)
+            stage.root().app().container().setState(exchangeRatesProvider,
+                                                    RatesState::error(QStringLiteral("offline")));
     };
 }
 
@@ -1250,8 +1306,11 @@ QCoro::Task<> screenLoaded(Stage& stage) {
         if (!ctl) continue;
         const char* status = list.status;
         const QString what = QString::fromLatin1(list.controller) + QStringLiteral(" to load");
-        std::function<bool()> loaded = [ctl, status] { return ctl->property(status).toInt() != 0; };
+        // The screen may be replaced while it loads (a session that lands on another page first).
+        const QPointer<QObject> watched(ctl);
+        std::function<bool()> loaded = [watched, status] { return !watched || watched->property(status).toInt() != 0; };
         co_await Stage::waitFor(loaded, what);
+        if (!watched) continue;
         if (ctl->property(status).toInt() == 2)
             throw std::runtime_error(
                 QStringLiteral("%1 failed to load: %2")
@@ -1321,6 +1380,49 @@ const QList<Scene>& scenes() {
          {}},
         {"staff", "staff dialog, employees", "/select-warehouse", {}, staffOpen, {}},
         {"staff-roles", "staff dialog, roles", "/select-warehouse", {}, staffRoles, {}},
+        {"settings-manager",
+         "settings of a manager, who may manage employees",
+         "/settings",
+         [](DemoOptions& o) {
+             o.session = DemoSession::EmployeeAtWork;
+             o.role = QStringLiteral("manager");
+         },
+         {},
+         {}},
+        {"settings-cashier",
+         "settings of a cashier, without the access section",
+         "/settings",
+         [](DemoOptions& o) {
+             o.session = DemoSession::EmployeeAtWork;
+             o.role = QStringLiteral("cashier");
+         },
+         {},
+         {}},
+        {"settings-company", "settings, company profile", "/settings", {}, settingsSheet(QStringLiteral("company")), {}},
+        {"settings-groups", "settings, warehouse groups", "/settings", {}, settingsSheet(QStringLiteral("groups")), {}},
+        {"settings-groups-empty", "settings, warehouse groups of a company without any", "/settings", {},
+         settingsNoGroups, {}},
+        {"settings-warehouses", "settings, warehouses", "/settings", {}, settingsSheet(QStringLiteral("warehouses")), {}},
+        {"settings-roles", "settings, roles and permissions", "/settings", {}, settingsSheet(QStringLiteral("roles")), {}},
+        {"settings-roles-empty",
+         "settings, roles of a company without any",
+         "/settings",
+         [](DemoOptions& o) { o.content.staff = false; },
+         settingsSheet(QStringLiteral("roles")),
+         {}},
+        {"settings-security", "settings, employees' PIN status", "/settings", {}, settingsSheet(QStringLiteral("security")), {}},
+        {"settings-security-empty",
+         "settings, security of a company without employees",
+         "/settings",
+         [](DemoOptions& o) { o.content.staff = false; },
+         settingsSheet(QStringLiteral("security")),
+         {}},
+        {"settings-pricing", "settings, pricing rules", "/settings", {}, settingsSheet(QStringLiteral("pricing")), {}},
+        {"settings-pricing-error", "settings, pricing rules refusing a negative percentage", "/settings", {},
+         settingsPricingError, {}},
+        {"settings-currency", "settings, currency picker with the bank's rates", "/settings", {}, settingsCurrency(false), {}},
+        {"settings-currency-offline", "settings, currency picker without fresh rates", "/settings", {},
+         settingsCurrency(true), {}},
         {"staff-empty",
          "staff dialog of a company without staff",
          "/select-warehouse",

@@ -20,7 +20,18 @@ struct ClientDiscountSettings {
     bool operator==(const ClientDiscountSettings&) const = default;
 };
 
-// Read from the preferences when first used; the pricing settings replace it with setState.
-extern const vx::StateProvider<ClientDiscountSettings> clientDiscountSettingsProvider;
+// Device-wide, shared by every company and user of the device. The pricing sheet validates before
+// it calls these; they store whatever they are given.
+class ClientDiscountSettingsNotifier : public vx::Notifier<ClientDiscountSettings> {
+public:
+    explicit ClientDiscountSettingsNotifier(Preferences* preferences);
+    void updateWholesale(double percent);
+    void updateVip(double percent);
+
+private:
+    Preferences* m_preferences;
+};
+
+extern const vx::NotifierProvider<ClientDiscountSettingsNotifier> clientDiscountSettingsProvider;
 
 }  // namespace velkaro

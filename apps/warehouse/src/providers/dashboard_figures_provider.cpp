@@ -81,9 +81,10 @@ ArrivalAsExpenseNotifier::ArrivalAsExpenseNotifier(Preferences* preferences)
       m_preferences(preferences) {}
 
 void ArrivalAsExpenseNotifier::toggle() {
+    // The state first: the figures follow before the file is written.
     const bool next = !state();
-    if (m_preferences) m_preferences->setBool(QString::fromLatin1(kKey), next);
     setState(next);
+    if (m_preferences) m_preferences->setBool(QString::fromLatin1(kKey), next);
 }
 
 const vx::NotifierProvider<ArrivalAsExpenseNotifier> arrivalAsExpenseProvider{

@@ -1,6 +1,8 @@
 #include "utils/snack_bar.h"
 
+#include "app/error_hooks.h"
 #include "providers/preferences_provider.h"
+#include "services/push/firebase_push_bootstrap.h"
 
 #include <QLoggingCategory>
 
@@ -10,13 +12,28 @@ namespace velkaro {
 
 using namespace std::chrono_literals;
 
-NotificationSettingsNotifier::NotificationSettingsNotifier(const Preferences* preferences)
-    : vx::Notifier<bool>(preferences ? preferences->getBool(QLatin1String(preferenceKey)).value_or(true)
-                                     : true) {}
+const vx::Provider<NotificationPreferencesHandOver> notificationPreferencesHandOverProvider{
+    "notificationPreferencesHandOver", [](vx::Ref&) -> NotificationPreferencesHandOver {
+        return [](bool enabled) { spawn(FirebasePushBootstrap::updateNotificationPreferences(enabled)); };
+    }};
+
+NotificationSettingsNotifier::NotificationSettingsNotifier(Preferences* preferences,
+                                                           NotificationPreferencesHandOver handOver)
+    : vx::Notifier<bool>(preferences ? preferences->getBool(QLatin1String(preferenceKey)).value_or(true) : true),
+      m_preferences(preferences),
+      m_handOver(std::move(handOver)) {}
+
+void NotificationSettingsNotifier::toggle() {
+    const bool next = !state();
+    setState(next);
+    if (m_preferences) m_preferences->setBool(QLatin1String(preferenceKey), next);
+    if (m_handOver) m_handOver(next);
+}
 
 const vx::NotifierProvider<NotificationSettingsNotifier> showNotificationsProvider{
     "showNotificationsProvider", [](vx::Ref& ref) {
-        return std::make_unique<NotificationSettingsNotifier>(ref.read(sharedPreferencesProvider));
+        return std::make_unique<NotificationSettingsNotifier>(ref.read(sharedPreferencesProvider),
+                                                              ref.read(notificationPreferencesHandOverProvider));
     }};
 
 namespace {

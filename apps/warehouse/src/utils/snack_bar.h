@@ -13,16 +13,28 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 namespace velkaro {
 
+// Where a new position of the in-app notifications switch is handed on: the push set-up, which is
+// not waited for. Tests replace it to see what is handed over.
+using NotificationPreferencesHandOver = std::function<void(bool enabled)>;
+extern const vx::Provider<NotificationPreferencesHandOver> notificationPreferencesHandOverProvider;
+
 // The in-app notifications switch: read from the preferences when first used (on when unset).
 class NotificationSettingsNotifier : public vx::Notifier<bool> {
 public:
     static constexpr const char* preferenceKey = "velkaro_show_notifications";
-    explicit NotificationSettingsNotifier(const Preferences* preferences);
+    explicit NotificationSettingsNotifier(Preferences* preferences, NotificationPreferencesHandOver handOver = {});
+    // Flips the switch, stores it and hands the new position to the push set-up.
+    void toggle();
+
+private:
+    Preferences* m_preferences;
+    NotificationPreferencesHandOver m_handOver;
 };
 
 extern const vx::NotifierProvider<NotificationSettingsNotifier> showNotificationsProvider;
