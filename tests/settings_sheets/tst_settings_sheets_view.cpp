@@ -11,6 +11,7 @@
 #include "providers/payment_methods_provider.h"
 #include "providers/payment_methods_repository_provider.h"
 #include "providers/printer_services_provider.h"
+#include "services/printing/printer_service.h"
 #include "providers/staff_rights_provider.h"
 #include "support/screen_window.h"
 #include "support/test_root.h"
@@ -96,6 +97,7 @@ private slots:
         auto container = rolesScope();
         ProviderScope scope(*container);
         QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
         std::unique_ptr<QObject> holder;
         QQuickWindow* window =
             openInWindow(engine, scope, holder, width, 800, "EditRoleSheet { Component.onCompleted: open() }");
@@ -116,6 +118,7 @@ private slots:
         auto container = rolesScope();
         ProviderScope scope(*container);
         QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
         std::unique_ptr<QObject> holder;
         QQuickWindow* window = openInWindow(engine, scope, holder, 390, 800,
                                             "EditRoleSheet { roleId: \"r-sys\"; Component.onCompleted: open() }");
@@ -132,6 +135,7 @@ private slots:
         auto container = rolesScope();
         ProviderScope scope(*container);
         QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
         std::unique_ptr<QObject> holder;
         QQuickWindow* window = openInWindow(engine, scope, holder, 390, 800,
                                             "EditRoleSheet { roleId: \"r-1\"; Component.onCompleted: open() }");
@@ -156,6 +160,7 @@ private slots:
                 std::make_shared<PaymentMethodsRepository>(local.get(), local.queue()))});
         ProviderScope scope(container);
         QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
         std::unique_ptr<QObject> holder;
         QQuickWindow* window = openInWindow(engine, scope, holder, 390, 800,
                                             "PaymentMethodsSheet { Component.onCompleted: open() }\n"
@@ -177,6 +182,7 @@ private slots:
                                            [](vx::Ref&) -> QCoro::Task<QList<SystemPrinter>> { co_return {}; })});
         ProviderScope scope(root->container());
         QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
         std::unique_ptr<QObject> holder;
         QQuickWindow* window = openInWindow(engine, scope, holder, 390, 800,
                                             "ReceiptPrinterSettingsSheet { Component.onCompleted: open() }");

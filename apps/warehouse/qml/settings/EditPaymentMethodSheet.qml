@@ -22,11 +22,10 @@ Popup {
     modal: true
     focus: true
     width: Math.min(parent ? parent.width : 600, 640)
-    // Above the on-screen keyboard when it shows.
-    readonly property real keyboard: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
-    height: Math.min(parent ? parent.height * 0.94 - keyboard : 700, content.implicitHeight + 48)
+    readonly property string pictureUrl: String(ctl.imageSource)
+    height: Math.min(parent ? parent.height * 0.94 : 700, content.implicitHeight + 48)
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - keyboard : 0
+    y: parent ? parent.height - height : 0
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: if (ctl.isNew) nameField.forceActiveFocus()
@@ -139,20 +138,20 @@ Popup {
                         anchors.fill: parent
                         anchors.margins: 8
                         visible: ctl.pickedShown
-                        source: ctl.pickedShown ? ctl.imageSource : ""
+                        source: ctl.pickedShown ? sheet.pictureUrl : ""
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                     }
                     CachedImageWidget {
                         anchors.fill: parent
                         anchors.margins: 8
-                        visible: !ctl.pickedShown && ctl.imageSource.toString() !== ""
-                        imageUrl: visible ? ctl.imageSource.toString() : ""
+                        visible: !ctl.pickedShown && sheet.pictureUrl !== ""
+                        imageUrl: visible ? sheet.pictureUrl : ""
                         fit: CachedImageView.Contain
                     }
                     ColumnLayout {
                         anchors.centerIn: parent
-                        visible: ctl.imageSource.toString() === ""
+                        visible: sheet.pictureUrl === ""
                         spacing: 6
                         VXIcon { Layout.alignment: Qt.AlignHCenter; name: "qr_code_scanner"; size: 40; color: AppTheme.current.mutedText }
                         Label {

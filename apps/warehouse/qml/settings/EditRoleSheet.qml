@@ -16,7 +16,6 @@ Popup {
     property string roleId: ""
     readonly property RoleEditorController editor: ctl
     readonly property bool narrowWindow: parent ? parent.width < AppTheme.mediumWidth : true
-    readonly property real keyboard: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
 
     parent: Overlay.overlay
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
@@ -25,9 +24,9 @@ Popup {
     modal: true
     focus: true
     width: Math.min(parent ? parent.width : 600, 640)
-    height: parent ? Math.min(parent.height * 0.94 - keyboard, (ctl.isSystem ? systemView.implicitHeight : editorView.implicitHeight) + 40) : 700
+    height: parent ? Math.min(parent.height * 0.94, (ctl.isSystem ? systemView.implicitHeight : editorView.implicitHeight) + 40) : 700
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - keyboard : 0
+    y: parent ? parent.height - height : 0
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: if (ctl.isNew) nameField.forceActiveFocus()

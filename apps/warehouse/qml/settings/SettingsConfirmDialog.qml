@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // The question before a deletion in the settings sheets: a red confirming action; `confirmed` fires
