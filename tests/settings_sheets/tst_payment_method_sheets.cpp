@@ -87,7 +87,7 @@ class TestPaymentMethodSheets : public QObject {
         }
         ~Device() { QTRY_VERIFY(!outbox->isFlushing()); }
 
-        const PaymentMethodsState& methods() const { return container->read(paymentMethodsProvider); }
+        PaymentMethodsState methods() const { return container->read(paymentMethodsProvider); }
         bool loaded() const { return methods().kind() == PaymentMethodsState::Kind::Data; }
         void flush() {
             QTRY_VERIFY(!outbox->isFlushing());
@@ -173,6 +173,16 @@ private slots:
     void removedPhotoAndSwitchReachTheBackend() {
         auto d = device();
         const QString id = freshId();
+        // On both sides, as a sign-in's seeding leaves it.
+        run(service->from("payment_methods")
+                .insert(QJsonObject{{"id", id},
+                                    {"company_id", d->company},
+                                    {"name", "MBank"},
+                                    {"is_active", true},
+                                    {"qr_image_url", "https://cdn.example/qr/mbank.png"},
+                                    {"created_at", "2025-01-01T10:00:00.000"},
+                                    {"updated_at", "2025-01-01T10:00:00.000"}})
+                .execute());
         d->addLocal(id, "MBank", "https://cdn.example/qr/mbank.png");
         PaymentMethodsSheetController list;
         list.attach(d->container.get());

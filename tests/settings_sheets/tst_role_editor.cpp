@@ -10,6 +10,7 @@
 #include "providers/auth_repository_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/staff_rights_provider.h"
+#include "screens/common/staff_format.h"
 #include "screens/settings/role_editor_controller.h"
 #include "support/backend_env.h"
 #include "support/run_task.h"
@@ -90,7 +91,10 @@ class TestRoleEditor : public QObject {
             staff::staffRightsProvider.overrideWithValue(rights)});
         return s;
     }
-    std::unique_ptr<Scope> owner() { return scopeAs("owner-" + QString(kDemoCompanyId), {true, {}}); }
+    // The demo administrator: a role holding every key, so he may write any role within them.
+    std::unique_ptr<Scope> owner() {
+        return scopeAs(test::kDemoAdminId, {false, allPermissionKeys()});
+    }
 
     QJsonObject row(const QString& table, const QString& id) {
         return run(service->from(table).select().eq("id", id).maybeSingle().execute()).toObject();

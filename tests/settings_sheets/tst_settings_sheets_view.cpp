@@ -53,15 +53,12 @@ Company company() {
     return Company(c);
 }
 
+// Popups and delegates sit in the item tree, not always among the window's QObject children.
 QQuickItem* item(QQuickWindow* window, const char* name) {
-    for (QQuickItem* found : window->findChildren<QQuickItem*>(name))
-        if (found->isVisible()) return found;
-    return nullptr;
+    return velkaro::test::findItem(window->contentItem(), QString::fromLatin1(name), velkaro::test::Seen::visible);
 }
 int visibleCount(QQuickWindow* window, const char* name) {
-    int n = 0;
-    for (QQuickItem* found : window->findChildren<QQuickItem*>(name)) n += found->isVisible() ? 1 : 0;
-    return n;
+    return int(velkaro::test::findAll(window->contentItem(), QString::fromLatin1(name)).size());
 }
 
 }  // namespace
@@ -108,7 +105,7 @@ private slots:
         QVERIFY(save);
         QCOMPARE(cancel->property("variant").toInt(), cancelVariant);
         QTRY_VERIFY(save->width() > 0);
-        QCOMPARE(qAbs(cancel->width() - save->width()) < 1.0, shared);
+        QTRY_COMPARE(qAbs(cancel->width() - save->width()) < 1.0, shared);
         QVERIFY(save->mapToScene(QPointF(save->width(), 0)).x() <= width);
         QVERIFY(!item(window, "deleteRoleButton"));
     }
