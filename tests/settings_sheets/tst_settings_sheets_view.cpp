@@ -105,7 +105,8 @@ private slots:
         QVERIFY(save);
         QCOMPARE(cancel->property("variant").toInt(), cancelVariant);
         QTRY_VERIFY(save->width() > 0);
-        QTRY_COMPARE(qAbs(cancel->width() - save->width()) < 1.0, shared);
+        // Shared: "Отмена" grows past its own width to take its part of the row.
+        QTRY_COMPARE(cancel->width() > cancel->implicitWidth() + 1, shared);
         QVERIFY(save->mapToScene(QPointF(save->width(), 0)).x() <= width);
         QVERIFY(!item(window, "deleteRoleButton"));
     }

@@ -16,7 +16,7 @@ Rectangle {
     Material.background: AppTheme.background
     Material.foreground: AppTheme.foreground
 
-    property Item sheet: null
+    property var sheet: null
 
     function show(file, properties) {
         const component = Qt.createComponent("qrc:/qt/qml/Velkaro/App/qml/settings/" + file)
