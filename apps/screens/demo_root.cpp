@@ -175,6 +175,11 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
             std::make_unique<ThermalPrinterService>(ThermalConnectOptions{}, options.printerDiscovery);
         parts.overrides.push_back(thermalPrinterServiceProvider.overrideWithValue(root->m_thermalPrinters.get()));
     }
+    if (options.systemPrinters)
+        parts.overrides.push_back(availablePrintersProvider.overrideWith(
+            [printers = *options.systemPrinters](vx::Ref&) -> QCoro::Task<QList<SystemPrinter>> {
+                co_return printers;
+            }));
     root->m_app = std::make_unique<AppRoot>(std::move(parts));
     co_return root;
 }

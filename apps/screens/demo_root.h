@@ -11,6 +11,7 @@
 #include "photo_server.h"
 #include "tile_server.h"
 #include "services/printing/printer_discovery.h"
+#include "services/printing/printer_service.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velkaro {
 class ThermalPrinterService;
@@ -45,6 +47,8 @@ struct DemoOptions {
     bool dashboardGuide = false;  // the dashboard's first-run guide is still due on this device
     // The Bluetooth printer search of the thermal printing service; none: the real one.
     std::function<std::unique_ptr<PrinterDiscovery>()> printerDiscovery;
+    // The system printers the machine reports; none: the real list.
+    std::optional<QList<SystemPrinter>> systemPrinters;
 };
 
 class DemoRoot {

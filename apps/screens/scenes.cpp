@@ -49,6 +49,29 @@ QCoro::Task<> choosePrinter(Stage& stage) {
     Stage::call(chooser, "choose", {QStringLiteral("86:67:7A:12:0B:3E")});
 }
 
+// ---- settings sheets ----
+
+const QString kSettingsSheets = QStringLiteral("qrc:/screens/qml/SettingsSheetsScene.qml");
+
+QList<SystemPrinter> demoSystemPrinters() {
+    return {SystemPrinter{QStringLiteral("Office-Laser"), QStringLiteral("Office-Laser"), false, true},
+            SystemPrinter{QStringLiteral("ipp://192.168.1.40/printers/kassa"), QStringLiteral("Касса 2 (PDF)"),
+                          false, true}};
+}
+
+QCoro::Task<> salePaymentMethods(Stage& stage);
+
+// The three payment methods of the point of sale, one with a QR picture, then a sheet of the scene.
+QCoro::Task<> openSettingsSheet(Stage& stage, const char* function, QVariantList args = {}) {
+    vx::ProviderContainer& c = stage.root().container();
+    const std::function<bool()> stocked = [&c] { return c.read(inventoryProvider).hasValue(); };
+    const QString what = QStringLiteral("the product list");
+    co_await Stage::waitFor(stocked, what);
+    co_await salePaymentMethods(stage);
+    Stage::call(stage.find(QStringLiteral("settingsSheetsScene")), function, args);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+}
+
 // A code no demo product carries: scanning it offers to create the product.
 const QString kUnknownCode = QStringLiteral("4870001999990");
 
@@ -1738,6 +1761,82 @@ const QList<Scene>& scenes() {
          [](DemoOptions& o) { o.printerDiscovery = DemoPrinterDiscovery::factory(demoPrinters(), true); },
          choosePrinter,
          QStringLiteral("qrc:/screens/qml/PrinterChooserScene.qml")},
+        {"settings-payment-methods",
+         "Payment methods sheet with the three methods of the till, one with a QR code",
+         {},
+         {},
+         [](Stage& stage) { return openSettingsSheet(stage, "openPaymentMethods"); },
+         kSettingsSheets},
+        {"settings-payment-method-edit",
+         "Payment method editor of a method with its QR picture",
+         {},
+         {},
+         [](Stage& stage) { return openSettingsSheet(stage, "openEditPaymentMethod", {QStringLiteral("pm-mbank")}); },
+         kSettingsSheets},
+        {"settings-payment-method-new",
+         "Payment method editor for a new method",
+         {},
+         {},
+         [](Stage& stage) { return openSettingsSheet(stage, "openEditPaymentMethod", {QString()}); },
+         kSettingsSheets},
+        {"settings-role-new",
+         "Role editor for a new role",
+         {},
+         {},
+         [](Stage& stage) { return openSettingsSheet(stage, "openRole", {QString()}); },
+         kSettingsSheets},
+        {"settings-role-edit",
+         "Role editor of an existing role with its PIN set",
+         {},
+         {},
+         [](Stage& stage) { return openSettingsSheet(stage, "openRole", {QStringLiteral("r-manager")}); },
+         kSettingsSheets},
+        {"settings-role-system",
+         "Read-only view of a system role",
+         {},
+         {},
+         [](Stage& stage) { return openSettingsSheet(stage, "openRole", {QStringLiteral("r-system")}); },
+         kSettingsSheets},
+        {"settings-role-raw-key",
+         "Role editor of a role holding a key without a label",
+         {},
+         {},
+         [](Stage& stage) { return openSettingsSheet(stage, "openRole", {QStringLiteral("r-kitchen")}); },
+         kSettingsSheets},
+        {"settings-receipt",
+         "Receipt and printer settings, 80 mm, with two system printers",
+         {},
+         [](DemoOptions& o) {
+             o.printerDiscovery = DemoPrinterDiscovery::factory(demoPrinters(), true);
+             o.systemPrinters = demoSystemPrinters();
+         },
+         [](Stage& stage) { return openSettingsSheet(stage, "openReceiptSettings"); },
+         kSettingsSheets},
+        {"settings-receipt-58",
+         "Receipt and printer settings at 58 mm with some fields off",
+         {},
+         [](DemoOptions& o) {
+             o.printerDiscovery = DemoPrinterDiscovery::factory(demoPrinters(), true);
+             o.systemPrinters = demoSystemPrinters();
+         },
+         [](Stage& stage) -> QCoro::Task<> {
+             co_await openSettingsSheet(stage, "openReceiptSettings");
+             QObject* ctl = stage.find(QStringLiteral("receiptSettingsCtl"));
+             Stage::set(ctl, "paperWidth", 58);
+             Stage::call(ctl, "setField", {QStringLiteral("showCashier"), false});
+             Stage::call(ctl, "setField", {QStringLiteral("showAddress"), false});
+             Stage::call(ctl, "increaseCopies");
+         },
+         kSettingsSheets},
+        {"settings-receipt-manual",
+         "Receipt and printer settings when the system reports no printer: the manual name field",
+         {},
+         [](DemoOptions& o) {
+             o.printerDiscovery = DemoPrinterDiscovery::factory({}, true);
+             o.systemPrinters = QList<SystemPrinter>{};
+         },
+         [](Stage& stage) { return openSettingsSheet(stage, "openReceiptSettings"); },
+         kSettingsSheets},
         {"printer-chooser-empty",
          "Bluetooth printer chooser after a scan that found nothing",
          {},

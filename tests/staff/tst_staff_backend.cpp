@@ -13,7 +13,7 @@
 #include "providers/employee_provider.h"
 #include "providers/employee_repository_provider.h"
 #include "screens/staff/employee_form_controller.h"
-#include "screens/staff/role_form_controller.h"
+#include "screens/common/role_form_controller.h"
 #include "providers/staff_rights_provider.h"
 #include "providers/staff_warehouses_provider.h"
 #include "staff_test_support.h"
@@ -349,6 +349,7 @@ private slots:
         auto s = owner();
         RoleFormController form(s->container.get(), std::nullopt);
         form.setName("Тест Без PIN");
+        form.setPermission("sales", true);
         QSignalSpy finished(&form, &RoleFormController::finished);
         form.save();
         QVERIFY(settle(form));

@@ -1,5 +1,7 @@
 #include "data/auth_repository.h"
 
+#include "common/error_text.h"
+
 #include "common/ids.h"
 #include "data/backend/backend_error.h"
 #include "data/warehouse_repository.h"
@@ -181,41 +183,47 @@ QCoro::Task<QList<Warehouse>> AuthRepository::getWarehouses(QString companyId,
     co_return QList<Warehouse>{};
 }
 
-QCoro::Task<std::optional<Role>> AuthRepository::upsertRole(Role role) {
+QCoro::Task<RoleWrite<Role>> AuthRepository::upsertRole(Role role) {
+    RoleWrite<Role> answer;
     try {
         const QJsonValue row = co_await m_client->from(QStringLiteral("roles"))
                                    .upsert(role.toJson())
                                    .select()
                                    .single()
                                    .execute();
-        co_return Role::fromJson(row.toObject());
+        answer.value = Role::fromJson(row.toObject());
     } catch (const std::exception& e) {
         qCWarning(lcAuth).noquote() << "Error upserting role: " << e.what();
+        answer.error = errorText(e);
     }
-    co_return std::nullopt;
+    co_return answer;
 }
 
-QCoro::Task<bool> AuthRepository::deleteRole(QString roleId) {
+QCoro::Task<RoleWrite<bool>> AuthRepository::deleteRole(QString roleId) {
+    RoleWrite<bool> answer;
     try {
         co_await m_client->from(QStringLiteral("roles")).remove().eq("id", roleId).execute();
-        co_return true;
+        answer.value = true;
     } catch (const std::exception& e) {
         qCWarning(lcAuth).noquote() << "Error deleting role: " << e.what();
+        answer.error = errorText(e);
     }
-    co_return false;
+    co_return answer;
 }
 
-QCoro::Task<bool> AuthRepository::setRolePin(QString roleId, QString pin) {
+QCoro::Task<RoleWrite<bool>> AuthRepository::setRolePin(QString roleId, QString pin) {
+    RoleWrite<bool> answer;
     try {
         QJsonObject args;
         args.insert(QStringLiteral("p_role_id"), roleId);
         args.insert(QStringLiteral("p_pin"), pin);
         co_await m_client->rpc(QStringLiteral("set_role_pin"), args).execute();
-        co_return true;
+        answer.value = true;
     } catch (const std::exception& e) {
         qCWarning(lcAuth).noquote() << "Error setting role PIN: " << e.what();
+        answer.error = errorText(e);
     }
-    co_return false;
+    co_return answer;
 }
 
 QCoro::Task<std::optional<bool>> AuthRepository::isLoginTaken(QString login) {

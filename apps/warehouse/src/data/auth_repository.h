@@ -59,6 +59,19 @@ struct SignInOutcome {
     std::optional<SignInSession> session;
 };
 
+// The answer of a role write: what the backend stored (or just that it did), or its error text, which
+// the role editor shows. Tests and callers read it as a bool.
+template <class T>
+struct RoleWrite {
+    std::optional<T> value;
+    QString error;
+
+    explicit operator bool() const { return value.has_value(); }
+    bool has_value() const { return value.has_value(); }
+    const T& operator*() const { return *value; }
+    const T* operator->() const { return &*value; }
+};
+
 class AuthRepository {
 public:
     using UuidGenerator = std::function<QString()>;
@@ -74,10 +87,11 @@ public:
     QCoro::Task<std::optional<Role>> getRole(QString roleId);
     QCoro::Task<std::optional<Company>> getCompanyById(QString companyId);
     QCoro::Task<QList<Warehouse>> getWarehouses(QString companyId, std::optional<QStringList> allowedIds);
-    QCoro::Task<std::optional<Role>> upsertRole(Role role);
-    QCoro::Task<bool> deleteRole(QString roleId);
+    // Each logs a failure ("Error upserting role: ", ...) and hands its error text back.
+    QCoro::Task<RoleWrite<Role>> upsertRole(Role role);
+    QCoro::Task<RoleWrite<bool>> deleteRole(QString roleId);
     // Sets the PIN of a role of the signed-in company (an empty PIN removes it).
-    QCoro::Task<bool> setRolePin(QString roleId, QString pin);
+    QCoro::Task<RoleWrite<bool>> setRolePin(QString roleId, QString pin);
     // Whether any employee of any company already uses this login; none when it cannot be asked.
     QCoro::Task<std::optional<bool>> isLoginTaken(QString login);
 

@@ -5,6 +5,8 @@
 #include "common/error_text.h"
 #include "models/receipt.h"
 #include "providers/session_company_id.h"
+#include "data/storage/supabase_storage_helper.h"
+#include "data/backend/supabase.h"
 
 #include <QPointer>
 
@@ -73,6 +75,12 @@ const vx::NotifierProvider<PaymentMethodsNotifier> paymentMethodsProvider{
         else
             notifier->setEmpty();
         return notifier;
+    }};
+
+const vx::Provider<inventory::PhotoUploader> paymentMethodPhotoUploaderProvider{
+    "paymentMethodPhotoUploader", [](vx::Ref& ref) -> inventory::PhotoUploader {
+        SupabaseClient* client = ref.watch(supabaseClientProvider);
+        return [client](QString path) { return SupabaseStorageHelper::uploadImage(std::move(path), client); };
     }};
 
 QList<PaymentMethod> paymentMethodsInUse(const PaymentMethodsState& state) {

@@ -5,6 +5,7 @@
 
 #include "data/payment_methods_repository.h"
 #include "models/payment_method.h"
+#include "providers/product_photo_provider.h"
 #include "state/async_value.h"
 #include "state/provider.h"
 
@@ -42,6 +43,9 @@ private:
 // Built afresh when the signed-in company's id changes: it loads that company's methods, or is an empty
 // list at once without a company.
 extern const vx::NotifierProvider<PaymentMethodsNotifier> paymentMethodsProvider;
+
+// Where the QR picture of a method goes when its sheet is saved (bucket "images").
+extern const vx::Provider<inventory::PhotoUploader> paymentMethodPhotoUploaderProvider;
 
 // The methods offered at the till: the active ones of a loaded list, in its order; while no list is
 // loaded (loading or failed), the built-in "cash" and "card".

@@ -6,7 +6,7 @@
 
 #include "app/screen_controller.h"
 #include "screens/staff/employee_form_controller.h"
-#include "screens/staff/role_form_controller.h"
+#include "screens/common/role_form_controller.h"
 #include "state/provider.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -1,4 +1,4 @@
-#include "screens/staff/role_form_controller.h"
+#include "screens/common/role_form_controller.h"
 
 #include "data/auth_repository.h"
 #include "data/employee_repository.h"
@@ -9,6 +9,8 @@
 #include "screens/common/staff_format.h"
 #include "utils/snack_bar.h"
 
+#include <qcorotask.h>
+
 #include <QDateTime>
 #include <QVariantMap>
 
@@ -16,16 +18,34 @@ namespace velkaro::staff {
 
 RoleFormController::RoleFormController(vx::ProviderContainer* container, std::optional<Role> role,
                                        QObject* parent)
-    : ScreenController(parent), m_role(std::move(role)) {
+    : ScreenController(parent) {
+    setRole(std::move(role));
+    attach(container);
+}
+
+RoleFormController::RoleFormController(QObject* parent) : ScreenController(parent) {}
+
+void RoleFormController::setRole(std::optional<Role> role) {
+    m_role = std::move(role);
+    m_id.clear();
+    m_name.clear();
+    m_permissions.clear();
     if (m_role) {
         m_id = m_role->id();
         m_name = m_role->name();
         m_permissions = m_role->permissions();
     }
-    attach(container);
+    m_subscriptions.clear();
+    m_pinState = PinUnknown;
+    if (m_container) watchPin(m_container);
+    emit changed();
 }
 
 void RoleFormController::attached(vx::ProviderContainer* container) {
+    watchPin(container);
+}
+
+void RoleFormController::watchPin(vx::ProviderContainer* container) {
     if (!m_role) return;
     m_pinState = PinChecking;
     m_subscriptions.push_back(container->listen(
@@ -53,6 +73,14 @@ void RoleFormController::setName(const QString& name) {
 void RoleFormController::setPin(const QString& pin) {
     if (m_pin == pin) return;
     m_pin = pin;
+    if (!pin.trimmed().isEmpty()) m_removePin = false;
+    emit changed();
+}
+
+void RoleFormController::removePin() {
+    if (!canRemovePin()) return;
+    m_removePin = true;
+    m_pin.clear();
     emit changed();
 }
 
@@ -63,6 +91,7 @@ void RoleFormController::setBusy(bool busy) {
 }
 
 QString RoleFormController::pinStatus() const {
+    if (m_removePin) return QStringLiteral("PIN-код будет удалён при сохранении");
     switch (m_pinState) {
         case PinSet:
             return QStringLiteral("PIN-код задан. Введите новый, чтобы заменить его");
@@ -114,15 +143,23 @@ void RoleFormController::dismiss() {
 
 namespace {
 
-// The role is written without the PIN; the PIN is set through the backend's function.
-QCoro::Task<bool> writeRole(std::shared_ptr<AuthRepository> repository, Role role, QString pin) {
-    bool ok = (co_await repository->upsertRole(role)).has_value();
-    if (ok && !pin.isEmpty()) ok = co_await repository->setRolePin(role.id(), pin);
-    co_return ok;
+// The role is written without the PIN; the PIN is set (or, empty, removed) through the backend's
+// function. Gives the backend's error text, or none.
+QCoro::Task<std::optional<QString>> writeRole(std::shared_ptr<AuthRepository> repository, Role role,
+                                              std::optional<QString> pin) {
+    const RoleWrite<Role> stored = co_await repository->upsertRole(role);
+    if (!stored) co_return stored.error;
+    if (pin) {
+        const RoleWrite<bool> set = co_await repository->setRolePin(role.id(), *pin);
+        if (!set) co_return set.error;
+    }
+    co_return std::nullopt;
 }
 
-QCoro::Task<bool> removeRole(std::shared_ptr<AuthRepository> repository, QString id) {
-    co_return co_await repository->deleteRole(id);
+QCoro::Task<std::optional<QString>> removeRole(std::shared_ptr<AuthRepository> repository, QString id) {
+    const RoleWrite<bool> removed = co_await repository->deleteRole(id);
+    if (!removed) co_return removed.error;
+    co_return std::nullopt;
 }
 
 }  // namespace
@@ -130,10 +167,17 @@ QCoro::Task<bool> removeRole(std::shared_ptr<AuthRepository> repository, QString
 void RoleFormController::save() {
     if (!m_container || m_busy) return;
     const QString name = m_name.trimmed();
-    if (name.isEmpty()) return;
+    if (name.isEmpty()) {
+        showErrorSnackBar(m_container, QStringLiteral("Укажите название роли"));
+        return;
+    }
+    if (m_permissions.isEmpty()) {
+        showErrorSnackBar(m_container, QStringLiteral("Выберите хотя бы одно право доступа"));
+        return;
+    }
     const QString pin = m_pin.trimmed();
-    // An empty field keeps a PIN the role has; a role without one needs one.
-    if (pin.isEmpty() && m_pinState != PinSet) {
+    // An empty field keeps a PIN the role has; where the form asks for one, a role without one needs one.
+    if (m_pinRequired && pin.isEmpty() && (m_pinState != PinSet || m_removePin)) {
         showErrorSnackBar(m_container, QStringLiteral("Укажите PIN-код роли"));
         return;
     }
@@ -156,27 +200,37 @@ void RoleFormController::save() {
     // The PIN never goes through the table: the role is written without it and the PIN is set
     // through the backend's function, which keeps only a salted hash.
     const Role role(std::move(d));
+    std::optional<QString> pinWrite;
+    if (!pin.isEmpty())
+        pinWrite = pin;
+    else if (m_removePin)
+        pinWrite = QString();
 
     setBusy(true);
-    tasks().run(writeRole(m_container->read(authRepositoryProvider), role, pin), [this, id = role.id()](bool ok) {
-        setBusy(false);
-        m_container->invalidate(rolesListProvider);
-        m_container->invalidate(rolePinSetProvider(id));
-        if (!m_open) return;
-        if (ok)
-            emit finished();
-        else
-            showErrorSnackBar(m_container, QStringLiteral("Не удалось сохранить роль. Попробуйте еще раз."));
-    });
+    tasks().run(writeRole(m_container->read(authRepositoryProvider), role, pinWrite),
+                [this, id = role.id()](std::optional<QString> error) {
+                    setBusy(false);
+                    m_container->invalidate(rolesListProvider);
+                    m_container->invalidate(rolePinSetProvider(id));
+                    if (!m_open) return;
+                    if (!error)
+                        emit finished();
+                    else
+                        showErrorSnackBar(m_container, QStringLiteral("Ошибка сохранения: ") + *error);
+                });
 }
 
 void RoleFormController::confirmDelete() {
     if (!m_container || !canDelete() || m_busy) return;
     setBusy(true);
-    tasks().run(removeRole(m_container->read(authRepositoryProvider), m_id), [this](bool) {
+    tasks().run(removeRole(m_container->read(authRepositoryProvider), m_id), [this](std::optional<QString> error) {
         setBusy(false);
         m_container->invalidate(rolesListProvider);
-        if (m_open) emit finished();
+        if (!m_open) return;
+        if (!error)
+            emit finished();
+        else
+            showErrorSnackBar(m_container, QStringLiteral("Ошибка удаления: ") + *error);
     });
 }
 
