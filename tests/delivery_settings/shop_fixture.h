@@ -190,7 +190,7 @@ struct ShopFixture {
         exec("INSERT INTO warehouses (id, organization_id, name) VALUES (?, ?, 'Склад')", {warehouse, company});
         const QString selected = warehouseId == QStringLiteral("<the warehouse>") ? warehouse : warehouseId;
         const QJsonObject session{
-            {"company", QJsonObject{{"id", company}, {"title", "Тест"}, {"created_at", "2025-01-01T00:00:00.000"}}},
+            {"company", QJsonObject{{"id", company}, {"title", "Тест"}, {"created_at", "2025-01-01T00:00:00.000"}, {"updated_at", "2025-01-01T00:00:00.000"}}},
             {"mode", "owner"},
             {"warehouses", QJsonArray{QJsonObject{{"id", warehouse}, {"company_id", company}, {"name", "Склад"}}}},
             {"warehouseId", selected.isEmpty() ? QJsonValue() : QJsonValue(selected)},

@@ -268,7 +268,7 @@ private slots:
         shop().sql("INSERT INTO employees (id, company_id, name, role_id, is_active) VALUES "
                    "($1, $3, 'Админ', $4, true), ($2, $3, 'Кассир', $5, true)",
                    {"e-set-" + shop().run, "e-sale-" + shop().run, co, "r-set-" + shop().run, "r-sale-" + shop().run});
-        shop().sql("INSERT INTO categories (id, company_id, name, sort_order) VALUES ($1, $2, 'Чай', 1)",
+        shop().sql("INSERT INTO categories (id, company_id, name, description) VALUES ($1, $2, 'Чай', 'Листовой')",
                    {"cat-" + shop().run, co});
         auto clientOf = [&](const QString& employee) {
             auto client = std::make_unique<SupabaseClient>(QUrl(shop().env.url), QString::fromUtf8(shop().env.key));
@@ -294,7 +294,7 @@ private slots:
         PostgrestQuery picture = admin->from("categories").update(QJsonObject{{"image_url", "http://x/y.jpg"}});
         picture.eq("id", "cat-" + shop().run);
         QVERIFY(ok(picture));
-        PostgrestQuery order = admin->from("categories").update(QJsonObject{{"sort_order", 5}});
+        PostgrestQuery order = admin->from("categories").update(QJsonObject{{"description", "Пакетированный"}});
         order.eq("id", "cat-" + shop().run);
         QVERIFY(!ok(order));
 
@@ -303,9 +303,9 @@ private slots:
         QVERIFY(!ok(cashier->from("categories").upsert(QJsonObject{{"id", "cat-x-" + shop().run},
                                                                    {"company_id", co},
                                                                    {"name", "Чужая"}})));
-        QCOMPARE(shop().pgText("SELECT image_url || '|' || sort_order FROM categories WHERE id = $1",
+        QCOMPARE(shop().pgText("SELECT image_url || '|' || description FROM categories WHERE id = $1",
                                {"cat-" + shop().run}),
-                 QStringLiteral("http://x/y.jpg|1"));
+                 QStringLiteral("http://x/y.jpg|Листовой"));
 
         // Another company's session sees and writes none of this warehouse's settings.
         const QString other = velkaro::test::pgNewCompany(*shop().pg);

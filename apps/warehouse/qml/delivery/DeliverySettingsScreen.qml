@@ -61,7 +61,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: "Настройки доставки"
                     elide: Text.ElideRight
-                    font: AppTypography.titleLarge.font
+                    font: AppTypography.headlineSmall.font
                     color: AppTheme.current.onSurface
                 }
                 VXButton {
@@ -121,7 +121,7 @@ Rectangle {
                                 spacing: 2
                                 Label {
                                     text: "Доставка активна"
-                                    font: AppTypography.titleMedium.font
+                                    font: AppTypography.labelLarge.font
                                     color: AppTheme.current.onSurface
                                 }
                                 Label {
@@ -144,7 +144,7 @@ Rectangle {
                     Label {
                         Layout.topMargin: 8
                         text: "Настройка на карте"
-                        font: AppTypography.titleMedium.font
+                        font: AppTypography.labelLarge.font
                         color: AppTheme.current.onSurface
                     }
                     Label {
@@ -161,7 +161,7 @@ Rectangle {
                         Layout.preferredHeight: 250
                         radius: 12
                         clip: true
-                        color: AppTheme.current.surfaceVariant
+                        color: AppTheme.current.inputFill
                         border.color: AppTheme.current.outline
 
                         Loader {
@@ -258,7 +258,7 @@ Rectangle {
                     Label {
                         Layout.topMargin: 8
                         text: "Адрес магазина"
-                        font: AppTypography.titleMedium.font
+                        font: AppTypography.labelLarge.font
                         color: AppTheme.current.onSurface
                     }
                     TextField {
@@ -274,7 +274,7 @@ Rectangle {
                     Label {
                         Layout.topMargin: 8
                         text: "Описание магазина"
-                        font: AppTypography.titleMedium.font
+                        font: AppTypography.labelLarge.font
                         color: AppTheme.current.onSurface
                     }
                     TextArea {
@@ -305,8 +305,8 @@ Rectangle {
                                 VXIcon { name: "delivery_dining"; size: 20; color: AppTheme.success }
                                 Label {
                                     text: "Доставка Trivo"
-                                    font: AppTypography.titleSmall.font
-                                    color: AppTheme.success
+                                    font: AppTypography.labelLarge.font
+                                    color: AppTheme.successText
                                 }
                             }
                             Repeater {

@@ -50,7 +50,7 @@ VXBottomSheet {
             }
             Label {
                 text: tile.time
-                font: AppTypography.titleLarge.font
+                font: AppTypography.headlineSmall.font
                 color: AppTheme.current.onSurface
             }
         }
@@ -93,7 +93,7 @@ VXBottomSheet {
                     spacing: 2
                     Label {
                         text: "Витрина магазина"
-                        font: AppTypography.titleLarge.font
+                        font: AppTypography.headlineSmall.font
                         color: AppTheme.current.onSurface
                     }
                     Label {
@@ -113,7 +113,7 @@ VXBottomSheet {
                 Layout.preferredHeight: 160
                 radius: 12
                 clip: true
-                color: AppTheme.current.surfaceVariant
+                color: AppTheme.current.inputFill
                 border.color: AppTheme.current.outline
 
                 StorefrontPicture {
@@ -169,7 +169,7 @@ VXBottomSheet {
                     implicitHeight: 90
                     radius: 16
                     clip: true
-                    color: AppTheme.current.surfaceVariant
+                    color: AppTheme.current.inputFill
                     border.color: AppTheme.current.outline
                     StorefrontPicture {
                         id: logo
@@ -204,7 +204,7 @@ VXBottomSheet {
                     spacing: 4
                     Label {
                         text: "Аватар магазина"
-                        font: AppTypography.titleSmall.font
+                        font: AppTypography.labelLarge.font
                         color: AppTheme.current.onSurface
                     }
                     Label {
@@ -281,7 +281,7 @@ VXBottomSheet {
                 }
                 Label {
                     text: "—"
-                    font: AppTypography.titleMedium.font
+                    font: AppTypography.labelLarge.font
                     color: AppTheme.current.mutedText
                 }
                 TimeTile {
@@ -361,7 +361,7 @@ VXBottomSheet {
                 Layout.fillWidth: true
                 implicitHeight: 64
                 radius: 12
-                color: AppTheme.current.surfaceVariant
+                color: AppTheme.current.inputFill
                 Label {
                     anchors.fill: parent
                     anchors.margins: 12
@@ -392,7 +392,7 @@ VXBottomSheet {
                         Layout.preferredHeight: categoryGrid.tileWidth / 1.3
                         radius: 12
                         clip: true
-                        color: AppTheme.current.surfaceVariant
+                        color: AppTheme.current.inputFill
                         border.color: AppTheme.current.outline
                         StorefrontPicture {
                             id: categoryPicture

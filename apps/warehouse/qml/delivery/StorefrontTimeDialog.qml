@@ -37,13 +37,13 @@ Dialog {
                 required property int index
                 text: (index < 10 ? "0" : "") + index
                 horizontalAlignment: Text.AlignHCenter
-                font: AppTypography.titleLarge.font
+                font: AppTypography.headlineSmall.font
                 opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
             }
         }
         Label {
             text: ":"
-            font: AppTypography.titleLarge.font
+            font: AppTypography.headlineSmall.font
         }
         Tumbler {
             id: minutes
@@ -54,7 +54,7 @@ Dialog {
                 required property int index
                 text: (index < 10 ? "0" : "") + index
                 horizontalAlignment: Text.AlignHCenter
-                font: AppTypography.titleLarge.font
+                font: AppTypography.headlineSmall.font
                 opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
             }
         }
