@@ -180,7 +180,7 @@ Rectangle {
 
                         Label {
                             anchors.centerIn: parent
-                            visible: ctl.tileBaseUrl.toString() === ""
+                            visible: String(ctl.tileBaseUrl) === ""
                             text: "Карта не настроена"
                             color: AppTheme.current.mutedText
                         }
@@ -211,24 +211,31 @@ Rectangle {
                             Repeater {
                                 model: [{ icon: "add", step: 1, name: "zoomInButton" },
                                         { icon: "remove", step: -1, name: "zoomOutButton" }]
-                                delegate: RoundButton {
+                                delegate: Rectangle {
                                     id: zoomButton
                                     required property var modelData
                                     objectName: zoomButton.modelData.name
                                     width: 36
                                     height: 36
-                                    padding: 0
-                                    contentItem: VXIcon {
+                                    radius: 18
+                                    color: AppTheme.current.surface
+                                    border.color: AppTheme.current.outline
+                                    VXIcon {
+                                        anchors.centerIn: parent
                                         name: zoomButton.modelData.icon
                                         size: 18
                                         color: AppTheme.current.onSurface
                                     }
-                                    onClicked: {
-                                        const map = mapLoader.item as TileMapView
-                                        if (!map) return
-                                        ctl.mapMoved()
-                                        map.moveTo(map.centerLatitude, map.centerLongitude,
-                                                   map.zoom + zoomButton.modelData.step)
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: {
+                                            const map = mapLoader.item as TileMapView
+                                            if (!map) return
+                                            ctl.mapMoved()
+                                            map.moveTo(map.centerLatitude, map.centerLongitude,
+                                                       map.zoom + zoomButton.modelData.step)
+                                        }
                                     }
                                 }
                             }

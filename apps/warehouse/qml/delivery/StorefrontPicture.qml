@@ -1,5 +1,4 @@
 import QtQuick
-import Velkaro.DesignSystem
 import Velkaro.App
 
 // A storefront picture: a stored one by its web address (through the image cache), a file just
