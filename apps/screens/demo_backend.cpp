@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <tuple>
 #include <cmath>
 
 namespace velkaro::screens {
@@ -203,6 +204,42 @@ QJsonArray demoEcosystemZones() {
     };
 }
 
+// The main warehouse's storefront: its delivery switched on, place, description, pictures and hours.
+QJsonObject demoDeliverySettings(const DemoBackendOptions& options) {
+    QJsonObject row{{"id", "ds-1"},
+                    {"warehouse_id", "w-1"},
+                    {"is_active", true},
+                    {"delivery_radius_km", 3},
+                    {"latitude", 42.8765},
+                    {"longitude", 74.6040},
+                    {"description", QStringLiteral("Продукты и хозтовары с доставкой за 40 минут")},
+                    {"use_trivo_couriers", true},
+                    {"work_start", "09:00:00"},
+                    {"work_end", "21:30"},
+                    {"is_24h", options.storefrontAllDay}};
+    if (!options.storefrontLogo.isEmpty()) row.insert("logo_url", options.storefrontLogo);
+    if (!options.storefrontBanner.isEmpty()) row.insert("banner_url", options.storefrontBanner);
+    return row;
+}
+
+// The marketplace's store kinds, largest sort order first; one with an icon key the app does not know.
+QJsonArray demoStoreCategories() {
+    const QList<std::tuple<const char*, QString, const char*>> kinds{
+        {"grocery", QStringLiteral("Продукты"), "grocery"},   {"food", QStringLiteral("Готовая еда"), "food"},
+        {"cafe", QStringLiteral("Кафе"), "cafe"},             {"pharmacy", QStringLiteral("Аптека"), "pharmacy"},
+        {"home", QStringLiteral("Для дома"), "home"},         {"tech", QStringLiteral("Электроника"), "tech"},
+        {"flowers", QStringLiteral("Цветы"), "flowers"},      {"pets", QStringLiteral("Зоотовары"), "pets"},
+        {"gifts", QStringLiteral("Подарки"), "gifts"},
+    };
+    QJsonArray out;
+    int order = int(kinds.size()) * 10;
+    for (const auto& [id, name, icon] : kinds) {
+        out.append(QJsonObject{{"id", id}, {"name", name}, {"icon", icon}, {"sort_order", order}});
+        order -= 10;
+    }
+    return out;
+}
+
 QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions options) {
     const QString path = request.url.path();
     const bool read = request.method == "GET" || request.method == "HEAD";
@@ -252,9 +289,20 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
     }
     if (path.endsWith(QLatin1String("/employees")))
         co_return answer(options.staff ? demoEmployees() : QJsonArray());
+    if (path.endsWith(QLatin1String("/warehouse_store_categories")) && options.storefrontKinds)
+        co_return answer(QJsonArray{QJsonObject{{"store_category_id", "grocery"}},
+                                    QJsonObject{{"store_category_id", "home"}}});
     if (path.endsWith(QLatin1String("/warehouse_store_categories")))
         co_return answer(options.kitchen ? QJsonArray{QJsonObject{{"store_category_id", "cafe"}}}
                                          : QJsonArray());
+    if (path.endsWith(QLatin1String("/delivery_settings"))) co_return answer(demoDeliverySettings(options));
+    if (path.endsWith(QLatin1String("/store_categories"))) co_return answer(demoStoreCategories());
+    // The delivery settings read the warehouse's address and place.
+    if (path.endsWith(QLatin1String("/warehouses")) &&
+        QUrlQuery(request.url).queryItemValue(QStringLiteral("select")).contains(QLatin1String("latitude")))
+        co_return answer(QJsonObject{{"address", QStringLiteral("проспект Чуй, 155")},
+                                     {"latitude", 42.8765},
+                                     {"longitude", 74.6040}});
     if (path.endsWith(QLatin1String("/service_requests")))
         co_return answer(options.serviceRequests ? demoServiceRequests(QDateTime::currentDateTime()) : QJsonArray());
     if (path.endsWith(QLatin1String("/clients"))) co_return answer(options.clients ? demoClients() : QJsonArray());

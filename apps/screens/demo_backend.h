@@ -23,6 +23,11 @@ struct DemoBackendOptions {
     bool inviteHangs = false;        // an invitation gets no answer while the picture is taken
     bool deliveryZones = true;       // the warehouse's delivery zones, one of every kind; otherwise none
     bool ecosystemZonesFail = false; // the marketplace's served areas cannot be read
+    // The storefront's logo and banner (the demo root fills in their addresses), and store kinds chosen.
+    bool storefrontPictures = true;
+    QString storefrontLogo, storefrontBanner;
+    bool storefrontKinds = false;
+    bool storefrontAllDay = false;
 };
 
 // A client whose requests the stand-in answers.

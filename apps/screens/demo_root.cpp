@@ -15,6 +15,7 @@
 #include "services/biometrics/biometric_service.h"
 #include "services/printing/thermal_printer_service.h"
 
+#include <QDir>
 #include <QJsonObject>
 
 #include <stdexcept>
@@ -135,12 +136,23 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
         demo::generateTrading(file, plan);
     }
 
+    if (options.backend.storefrontPictures) {
+        QDir().mkpath(photoDir);
+        if (drawDemoPhoto(QDir(photoDir).filePath(QStringLiteral("storefront-logo.jpg")), QStringLiteral("В"), 0x2E7D32))
+            options.backend.storefrontLogo = photoUrl(QStringLiteral("storefront-logo.jpg"));
+        if (drawDemoPhoto(QDir(photoDir).filePath(QStringLiteral("storefront-banner.jpg")), QStringLiteral("С"), 0xF57C00))
+            options.backend.storefrontBanner = photoUrl(QStringLiteral("storefront-banner.jpg"));
+    }
     options.backend.staff = options.content.staff;
     parts.backend = makeDemoClient(options.backend);
     parts.config.backendUrl = parts.backend->baseUrl();
     parts.config.backendKey = QStringLiteral("demo-public-key");
     root->m_tiles = std::make_unique<TileServer>();
     parts.config.zoneTileTemplate = root->m_tiles->urlTemplate();
+    // The maps that take a plain tile address get the same tiles under one of the template's hosts.
+    QString tileBase = root->m_tiles->urlTemplate();
+    tileBase.replace(QStringLiteral("{s}"), QStringLiteral("a"));
+    parts.config.tileUrl = QUrl(tileBase.left(tileBase.indexOf(QStringLiteral("{z}"))));
     parts.config.supportPhone = QStringLiteral("+996 555 123 456");
     parts.config.supportChatUrl = QUrl(QStringLiteral("https://chat.example.org/996555123456"));
     parts.config.supportPageUrl = QUrl(QStringLiteral("https://social.example.org/velkaro"));

@@ -1033,6 +1033,54 @@ std::function<QCoro::Task<>(Stage&)> deliveryZoneEditor(QList<QPointF> points) {
     return [points](Stage& stage) { return drawZone(stage, points); };
 }
 
+// ---- delivery settings and the storefront ----
+
+QCoro::Task<QObject*> deliverySettingsLoaded(Stage& stage) {
+    QObject* ctl = stage.findClass("DeliverySettingsScreenController");
+    const std::function<bool()> ready = [ctl] {
+        return !ctl->property("loading").toBool() && !ctl->property("zonesLoading").toBool();
+    };
+    const QString what = QStringLiteral("the delivery settings");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> deliverySettings(Stage& stage) {
+    co_await deliverySettingsLoaded(stage);
+}
+
+QCoro::Task<> deliverySettingsEditing(Stage& stage) {
+    QObject* ctl = co_await deliverySettingsLoaded(stage);
+    Stage::call(ctl, "startEditing");
+}
+
+// The sheet opened over a page, with pictures on some of the company's categories.
+std::function<QCoro::Task<>(Stage&)> storefrontSheet(bool pictures) {
+    return [pictures](Stage& stage) -> QCoro::Task<> {
+        if (pictures) {
+            // Arguments of a co_await are made beforehand: GCC 12 may destroy their temporaries twice.
+            const QString categoriesSql = QStringLiteral("SELECT id FROM categories ORDER BY name LIMIT 3");
+            const QString photosSql = QStringLiteral(
+                "SELECT DISTINCT image_url FROM products WHERE image_url IS NOT NULL ORDER BY image_url LIMIT 3");
+            const Rows categories = co_await stage.root().db().getAll(categoriesSql);
+            const Rows photos = co_await stage.root().db().getAll(photosSql);
+            const QString update = QStringLiteral("UPDATE categories SET image_url = ? WHERE id = ?");
+            for (qsizetype i = 0; i < std::min(categories.size(), photos.size()); ++i) {
+                const QVariantList params{photos[i].value(QStringLiteral("image_url")),
+                                          categories[i].value(QStringLiteral("id"))};
+                co_await stage.root().db().execute(update, params);
+            }
+        }
+        Stage::set(stage.find(QStringLiteral("storefrontLoader")), "active", true);
+        QObject* ctl = co_await stage.waitForObject("storefrontController");
+        const std::function<bool()> ready = [ctl] {
+            return !ctl->property("loading").toBool() && !ctl->property("storeKinds").toList().isEmpty();
+        };
+        const QString what = QStringLiteral("the storefront sheet");
+        co_await Stage::waitFor(ready, what);
+    };
+}
+
 // ---- help ----
 
 std::function<QCoro::Task<>(Stage&)> helpSearch(QString text) {
@@ -1742,6 +1790,29 @@ const QList<Scene>& scenes() {
          [](DemoOptions& o) { o.backend.kitchen = true; },
          {},
          {}},
+        {"delivery-settings", "delivery settings of the warehouse", "/delivery-settings", {}, deliverySettings, {}},
+        {"delivery-settings-editing",
+         "delivery settings with the address and the place being changed",
+         "/delivery-settings",
+         {},
+         deliverySettingsEditing,
+         {}},
+        {"storefront",
+         "storefront sheet with its pictures, hours and chosen store kinds",
+         {},
+         [](DemoOptions& o) { o.backend.storefrontKinds = true; },
+         storefrontSheet(true),
+         QStringLiteral("qrc:/screens/qml/StorefrontScene.qml")},
+        {"storefront-all-day",
+         "storefront sheet open round the clock, without pictures",
+         {},
+         [](DemoOptions& o) {
+             o.backend.storefrontKinds = true;
+             o.backend.storefrontAllDay = true;
+             o.backend.storefrontPictures = false;
+         },
+         storefrontSheet(false),
+         QStringLiteral("qrc:/screens/qml/StorefrontScene.qml")},
         {"map-picker",
          "location picker, empty and on a known place",
          {},

@@ -205,6 +205,19 @@ QCoro::Task<> WarehouseRepository::renameWarehouseGroup(QString groupId, QString
     co_await _write(sql, params, QStringLiteral("warehouse_groups"), QStringLiteral("update"), row);
 }
 
+QCoro::Task<> WarehouseRepository::updateAddress(QString warehouseId, QString address, double latitude,
+                                                 double longitude) {
+    const QVariantList params{address, latitude, longitude, nowText(), warehouseId};
+    const QString sql =
+        QStringLiteral("UPDATE warehouses SET address = ?, latitude = ?, longitude = ?, updated_at = ? WHERE id = ?");
+    QVariantMap row;
+    row.insert(QStringLiteral("id"), warehouseId);
+    row.insert(QStringLiteral("address"), address);
+    row.insert(QStringLiteral("latitude"), latitude);
+    row.insert(QStringLiteral("longitude"), longitude);
+    co_await _write(sql, params, QStringLiteral("warehouses"), QStringLiteral("update"), row);
+}
+
 QCoro::Task<> WarehouseRepository::_write(QString sql, QVariantList params, QString table, QString operation,
                                           QVariantMap row) {
     SyncOutbox* outbox = m_outbox;

@@ -46,6 +46,8 @@ public:
                                        QString companyId);
     QCoro::Task<> removeWarehouseFromGroup(QString warehouseId);
     QCoro::Task<> renameWarehouseGroup(QString groupId, QString name);
+    // The warehouse's address and location (the delivery settings' narrow write).
+    QCoro::Task<> updateAddress(QString warehouseId, QString address, double latitude, double longitude);
 
     // Copies the company's warehouses from the backend into the local database (new rows added,
     // known ones updated; a row whose change still waits in the write queue is left as it is here).

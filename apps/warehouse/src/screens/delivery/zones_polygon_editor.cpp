@@ -21,25 +21,10 @@ constexpr QRgb kRed = 0xFFF44336;
 constexpr QRgb kBlue = 0xFF2196F3;
 constexpr QRgb kOrange = 0xFFFF9800;
 
-struct AreasLoad {
-    QJsonArray rows;
-    QString error;  // empty: the rows are the answer
-};
-
 PostgrestQuery areasQuery(SupabaseClient* client) {
     PostgrestQuery query = client->from(QStringLiteral("ecosystem_zones")).select();
     query.eq(QStringLiteral("is_active"), true);
     return query;
-}
-
-QCoro::Task<AreasLoad> fetchAreas(SupabaseClient* client) {
-    AreasLoad result;
-    try {
-        result.rows = (co_await areasQuery(client).execute()).toArray();
-    } catch (const std::exception& e) {
-        result.error = errorText(e);
-    }
-    co_return result;
 }
 
 QColor withAlpha(QRgb rgb, double opacity) {
@@ -57,6 +42,38 @@ QVariantList pairsOf(const QList<GeoPoint>& points) {
 
 }  // namespace
 
+QCoro::Task<AreasLoad> fetchEcosystemAreas(SupabaseClient* client) {
+    AreasLoad result;
+    try {
+        result.rows = (co_await areasQuery(client).execute()).toArray();
+    } catch (const std::exception& e) {
+        result.error = errorText(e);
+    }
+    co_return result;
+}
+
+QVariantList ecosystemAreaOverlays(const QList<EcosystemArea>& areas) {
+    QVariantList out;
+    const QColor redBorder = withAlpha(kRed, 0.3), redFill = withAlpha(kRed, 0.05);
+    for (const EcosystemArea& area : areas) {
+        if (!area.polygon.isEmpty()) {
+            out << QVariantMap{{QStringLiteral("type"), QStringLiteral("polygon")},
+                               {QStringLiteral("points"), pairsOf(area.polygon)},
+                               {QStringLiteral("border"), redBorder},
+                               {QStringLiteral("fill"), redFill},
+                               {QStringLiteral("borderWidth"), 2}};
+        } else if (area.centre && area.radiusKm > 0) {
+            out << QVariantMap{{QStringLiteral("type"), QStringLiteral("circle")},
+                               {QStringLiteral("center"), QVariantList{area.centre->lat, area.centre->lng}},
+                               {QStringLiteral("radiusMetres"), area.radiusKm * 1000.0},
+                               {QStringLiteral("border"), redBorder},
+                               {QStringLiteral("fill"), redFill},
+                               {QStringLiteral("borderWidth"), 2}};
+        }
+    }
+    return out;
+}
+
 ZonePolygonEditorController::ZonePolygonEditorController(QObject* parent) : ScreenController(parent) {}
 
 ZonePolygonEditorController::ZonePolygonEditorController(vx::ProviderContainer* container, QObject* parent)
@@ -65,7 +82,7 @@ ZonePolygonEditorController::ZonePolygonEditorController(vx::ProviderContainer* 
 }
 
 void ZonePolygonEditorController::attached(vx::ProviderContainer* container) {
-    tasks().run(fetchAreas(container->read(supabaseClientProvider)),
+    tasks().run(fetchEcosystemAreas(container->read(supabaseClientProvider)),
                 [this](const AreasLoad& result) { loaded(result.rows, result.error); });
 }
 
@@ -133,24 +150,7 @@ QJsonArray ZonePolygonEditorController::polygonPoints() const {
 }
 
 QVariantList ZonePolygonEditorController::overlays() const {
-    QVariantList out;
-    const QColor redBorder = withAlpha(kRed, 0.3), redFill = withAlpha(kRed, 0.05);
-    for (const EcosystemArea& area : m_areas) {
-        if (!area.polygon.isEmpty()) {
-            out << QVariantMap{{QStringLiteral("type"), QStringLiteral("polygon")},
-                               {QStringLiteral("points"), pairsOf(area.polygon)},
-                               {QStringLiteral("border"), redBorder},
-                               {QStringLiteral("fill"), redFill},
-                               {QStringLiteral("borderWidth"), 2}};
-        } else if (area.centre && area.radiusKm > 0) {
-            out << QVariantMap{{QStringLiteral("type"), QStringLiteral("circle")},
-                               {QStringLiteral("center"), QVariantList{area.centre->lat, area.centre->lng}},
-                               {QStringLiteral("radiusMetres"), area.radiusKm * 1000.0},
-                               {QStringLiteral("border"), redBorder},
-                               {QStringLiteral("fill"), redFill},
-                               {QStringLiteral("borderWidth"), 2}};
-        }
-    }
+    QVariantList out = ecosystemAreaOverlays(m_areas);
     if (m_points.size() >= 2) {
         out << QVariantMap{{QStringLiteral("type"), QStringLiteral("polygon")},
                            {QStringLiteral("points"), pairsOf(m_points)},

@@ -8,12 +8,28 @@
 #include "app/screen_controller.h"
 #include "screens/delivery/zones_geometry.h"
 
+#include <qcorotask.h>
 #include <QtQml/qqmlregistration.h>
 #include <QJsonArray>
 #include <QObject>
 #include <QVariantList>
 
+namespace velkaro {
+class SupabaseClient;
+}
+
 namespace velkaro::delivery {
+
+// The marketplace's active served areas as read: the rows, or the error that stopped the read.
+struct AreasLoad {
+    QJsonArray rows;
+    QString error;  // empty: the rows are the answer
+};
+// Reads every column of the active rows of ecosystem_zones. Never throws.
+QCoro::Task<AreasLoad> fetchEcosystemAreas(SupabaseClient* client);
+// The areas as TileMapView overlays: polygons, and circles of radius_km without a polygon, in red
+// with a faint fill.
+QVariantList ecosystemAreaOverlays(const QList<EcosystemArea>& areas);
 
 class ZonePolygonEditorController : public velkaro::ScreenController {
     Q_OBJECT

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velkaro.DesignSystem
+
+// The time picker of the storefront's hours: hours and minutes on two wheels, opened at a time.
+Dialog {
+    id: dialog
+    objectName: "storefrontTimeDialog"
+
+    signal picked(int hour, int minute)
+
+    function openAt(title, hour, minute) {
+        dialog.title = title
+        hours.currentIndex = hour
+        minutes.currentIndex = minute
+        open()
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    standardButtons: Dialog.Cancel | Dialog.Ok
+    onAccepted: dialog.picked(hours.currentIndex, minutes.currentIndex)
+
+    RowLayout {
+        spacing: 12
+        Tumbler {
+            id: hours
+            objectName: "hourTumbler"
+            model: 24
+            visibleItemCount: 5
+            delegate: Label {
+                required property int index
+                text: (index < 10 ? "0" : "") + index
+                horizontalAlignment: Text.AlignHCenter
+                font: AppTypography.headlineSmall.font
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
+            }
+        }
+        Label {
+            text: ":"
+            font: AppTypography.headlineSmall.font
+        }
+        Tumbler {
+            id: minutes
+            objectName: "minuteTumbler"
+            model: 60
+            visibleItemCount: 5
+            delegate: Label {
+                required property int index
+                text: (index < 10 ? "0" : "") + index
+                horizontalAlignment: Text.AlignHCenter
+                font: AppTypography.headlineSmall.font
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
+            }
+        }
+    }
+}
