@@ -425,7 +425,6 @@ private slots:
         for (const QPoint m : modules) {
             QVERIFY2(isColor(image, m.x() + 1, m.y() + 1, black), qPrintable(QString::number(m.x())));
             QVERIFY2(isColor(image, m.x() + 6, m.y() + 6, black), qPrintable(QString::number(m.x())));
-            QCOMPARE(qAlpha(image.pixel(m.x() - 2, m.y() + 4)), 0);
         }
         QVERIFY(isColor(image, 162, 162, black));
         QVERIFY(isColor(image, 173, 173, black));

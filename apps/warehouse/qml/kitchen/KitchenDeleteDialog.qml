@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // Asks before a table or an offer leaves the list; only the red "Удалить" goes on.
@@ -24,12 +25,16 @@ Dialog {
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.accent: AppTheme.primary
 
-    Label {
-        objectName: "deleteQuestion"
-        width: dialog.availableWidth
-        text: dialog.question
-        wrapMode: Text.WordWrap
-        font: AppTypography.bodyMedium.font
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        Label {
+            objectName: "deleteQuestion"
+            Layout.fillWidth: true
+            text: dialog.question
+            wrapMode: Text.WordWrap
+            font: AppTypography.bodyMedium.font
+        }
     }
 
     footer: DialogButtonBox {

@@ -56,7 +56,8 @@ Dialog {
                         source: "qrc:/velkaro/receipt/images/logo_square.png"
                         fillMode: Image.PreserveAspectFit
                         opacity: 0.15
-                        sourceSize: Qt.size(200, 200)
+                        sourceSize.width: 200
+                        sourceSize.height: 200
                     }
                     MockQrPainter {
                         objectName: "qrPicture"
