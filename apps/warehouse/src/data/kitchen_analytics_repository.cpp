@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velkaro {
@@ -42,20 +43,24 @@ KitchenFigures KitchenAnalyticsRepository::read(SqliteConnection& c, const QStri
                     QStringLiteral("SELECT SUM(total_amount) AS total FROM sales "
                                    "WHERE warehouse_id = ? AND status = 'completed'"),
                     params);
-    // "!=" leaves out the lines without a type as well as the services.
-    f.foodCost = sum(c, sql("SELECT SUM(si.cost_price * si.quantity) AS total ", kSoldLines) +
-                            QStringLiteral(" AND si.item_type != 'service'"),
-                     params);
     // "!=" leaves out the expenses without a status as well as the rejected ones.
     const QString counted = QStringLiteral("FROM employee_expenses WHERE warehouse_id = ? AND status != 'rejected'");
     f.expenses = sum(c, QStringLiteral("SELECT SUM(amount) AS total ") + counted, params);
-    const QVariantList limited{warehouseId, kListLimit};
-    c.each(sql("SELECT si.product_name, SUM(si.quantity) AS qty, SUM(si.selling_price * si.quantity) AS total ",
+    // Food cost and the top items in one pass over the sold lines, the costliest read: each name's
+    // quantity, revenue and cost ("!=" leaves out the lines without a type as well as the services).
+    QList<KitchenTopItem> items;
+    c.each(sql("SELECT si.product_name, SUM(si.quantity) AS qty, SUM(si.selling_price * si.quantity) AS total, "
+               "SUM(CASE WHEN si.item_type != 'service' THEN si.cost_price * si.quantity END) AS cost ",
                kSoldLines) +
-               QStringLiteral(" GROUP BY si.product_name ORDER BY qty DESC LIMIT ?"),
-           limited, [&](sqlite3_stmt* row) {
-               f.topItems.append({text(row, 0), sqlite3_column_double(row, 1), sqlite3_column_double(row, 2)});
+               QStringLiteral(" GROUP BY si.product_name"),
+           params, [&](sqlite3_stmt* row) {
+               items.append({text(row, 0), sqlite3_column_double(row, 1), sqlite3_column_double(row, 2)});
+               f.foodCost += sqlite3_column_double(row, 3);
            });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const KitchenTopItem& a, const KitchenTopItem& b) { return a.quantity > b.quantity; });
+    f.topItems = items.mid(0, kListLimit);
+    const QVariantList limited{warehouseId, kListLimit};
     c.each(QStringLiteral("SELECT employee_name, SUM(amount) AS total, comment ") + counted +
                QStringLiteral(" GROUP BY employee_name, comment ORDER BY total DESC LIMIT ?"),
            limited, [&](sqlite3_stmt* row) {
