@@ -1344,6 +1344,89 @@ std::function<QCoro::Task<>(Stage&)> dashboardGuide(int step) {
     };
 }
 
+// ---- café analytics, tables and promotions ----
+
+// A café's paid table orders and its expenses in the demo warehouse; with `loss` the expenses
+// outweigh what was earned. The analytics screen reads them again afterwards.
+QCoro::Task<> seedCafe(Stage& stage, bool loss) {
+    PowerSyncDb* db = stage.root().container().read(powerSyncDbProvider);
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::function<void(Transaction&)> write = [now, loss](Transaction& tx) {
+        struct Dish {
+            const char* name;
+            double price;
+            double cost;
+        };
+        const Dish dishes[] = {{"Плов", 320, 120},  {"Лагман", 280, 95},  {"Манты", 260, 90},
+                               {"Самса", 90, 30},   {"Чай зелёный", 60, 8}, {"Шашлык", 450, 210}};
+        const int counts[] = {14, 9, 11, 20, 26, 6};
+        int line = 0;
+        for (int i = 0; i < 24; ++i) {
+            const QString id = QStringLiteral("demo-cafe-sale-%1").arg(i);
+            double total = 0;
+            for (int j = 0; j < 6; ++j) {
+                if ((i + j) % 4 == 0 || counts[j] <= i) continue;
+                const int qty = 1 + (i + j) % 2;
+                total += qty * dishes[j].price;
+                tx.execute(QStringLiteral("INSERT OR REPLACE INTO sale_items (id, sale_id, product_id, product_name, "
+                                          "quantity, selling_price, cost_price, item_type) VALUES (?, ?, ?, ?, ?, ?, ?, 'dish')"),
+                           {QStringLiteral("demo-cafe-line-%1").arg(++line), id, QStringLiteral("demo-dish-%1").arg(j),
+                            QString::fromUtf8(dishes[j].name), qty, dishes[j].price, dishes[j].cost});
+            }
+            tx.execute(QStringLiteral("INSERT OR REPLACE INTO sales (id, company_id, warehouse_id, client_name, "
+                                      "total_amount, status, created_at) VALUES (?, ?, ?, ?, ?, 'completed', ?)"),
+                       {id, QString::fromLatin1(kCompanyId), QString::fromLatin1(kWarehouseId),
+                        QStringLiteral("Стол №%1").arg(1 + i % 6), total, json::formatDateTime(now.addSecs(-5400 * i))});
+        }
+        struct Spent {
+            const char* employee;
+            const char* comment;
+            double amount;
+        };
+        const Spent spent[] = {{"Айгуль Бекова", "Продукты на рынке", 2400}, {"Айгуль Бекова", "Продукты на рынке", 1850},
+                               {"Эрмек Токтогулов", "Газ для кухни", 1200},  {nullptr, nullptr, 650},
+                               {"Азамат Джумабаев", "Такси для поваров", 480}, {"Эрмек Токтогулов", "Посуда", 300}};
+        int n = 0;
+        for (const Spent& e : spent)
+            tx.execute(QStringLiteral("INSERT OR REPLACE INTO employee_expenses (id, company_id, warehouse_id, "
+                                      "employee_name, amount, comment, status, created_at) VALUES (?, ?, ?, ?, ?, ?, 'active', ?)"),
+                       {QStringLiteral("demo-cafe-expense-%1").arg(++n), QString::fromLatin1(kCompanyId),
+                        QString::fromLatin1(kWarehouseId), e.employee ? QVariant(QString::fromUtf8(e.employee)) : QVariant(),
+                        loss ? e.amount * 12 : e.amount, e.comment ? QVariant(QString::fromUtf8(e.comment)) : QVariant(),
+                        json::formatDateTime(now.addSecs(-86400 * n))});
+    };
+    co_await db->writeTransaction(write);
+}
+
+std::function<QCoro::Task<>(Stage&)> cafeAnalytics(bool loss) {
+    return [loss](Stage& stage) -> QCoro::Task<> {
+        co_await stage.waitForObject("analyticsPage");
+        co_await seedCafe(stage, loss);
+        QObject* ctl = stage.findClass("KitchenAnalyticsScreenController");
+        Stage::call(ctl, "loadAnalytics");
+        const std::function<bool()> ready = [ctl] {
+            return !ctl->property("topItems").toList().isEmpty() && !ctl->property("loading").toBool();
+        };
+        co_await Stage::waitFor(ready, QStringLiteral("the café's figures"));
+    };
+}
+
+void cafe(DemoOptions& o) {
+    o.backend.kitchen = true;
+}
+
+std::function<QCoro::Task<>(Stage&)> openDialog(const char* screen, const char* dialog) {
+    return [screen, dialog](Stage& stage) -> QCoro::Task<> {
+        co_await stage.waitForObject(screen);
+        Stage::call(stage.find(QString::fromLatin1(dialog)), "open");
+    };
+}
+
+QCoro::Task<> tableQr(Stage& stage) {
+    co_await stage.waitForObject("kitchenTablesScreen");
+    Stage::call(stage.find(QStringLiteral("qrDialog")), "show", {QStringLiteral("Стол №1"), QStringLiteral("Зона: Зал")});
+}
+
 // ---- shell ----
 
 QCoro::Task<> shellCollapsed(Stage& stage) {
@@ -1813,6 +1896,15 @@ const QList<Scene>& scenes() {
          },
          storefrontSheet(false),
          QStringLiteral("qrc:/screens/qml/StorefrontScene.qml")},
+        {"kitchen-analytics", "café analytics with paid table orders and expenses", "/kitchen-analytics", cafe,
+         cafeAnalytics(false), {}},
+        {"kitchen-analytics-loss", "café analytics: expenses above revenue", "/kitchen-analytics", cafe,
+         cafeAnalytics(true), {}},
+        {"kitchen-tables-add", "café tables, the add dialog", "/kitchen-tables", cafe,
+         openDialog("kitchenTablesScreen", "addTableDialog"), {}},
+        {"kitchen-tables-qr", "café tables, the QR picture of a table", "/kitchen-tables", cafe, tableQr, {}},
+        {"kitchen-promos-add", "café promotions, the create dialog", "/kitchen-promos", cafe,
+         openDialog("kitchenPromosScreen", "addPromoDialog"), {}},
         {"map-picker",
          "location picker, empty and on a known place",
          {},

@@ -116,6 +116,8 @@ const char* const kIndexes[][3] = {
     {"idx_sales_client_created", "sales", "client_id, created_at"},
     {"idx_sales_employee_created", "sales", "employee_id, created_at"},
     {"idx_sales_warehouse_created", "sales", "warehouse_id, created_at"},
+    // The kitchen analytics' expenses of one warehouse.
+    {"idx_employee_expenses_warehouse", "employee_expenses", "warehouse_id"},
     {"idx_products_warehouse_name", "products", "warehouse_id, name"},
     {"idx_products_warehouse_barcode", "products", "warehouse_id, barcode"},
     {"idx_products_company", "products", "company_id"},

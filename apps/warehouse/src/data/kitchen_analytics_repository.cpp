@@ -1,0 +1,78 @@
+#include "data/kitchen_analytics_repository.h"
+
+#include "data/power_sync_db.h"
+#include "data/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace velkaro {
+
+namespace {
+
+// The lines of the warehouse's completed sales; the join runs from the sales by their warehouse index.
+const char* const kSoldLines =
+    "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id WHERE s.warehouse_id = ? AND s.status = 'completed'";
+
+QString sql(const char* head, const char* tail = "") {
+    return QString::fromLatin1(head) + QString::fromLatin1(tail);
+}
+
+// A column's text, or a null string for SQL NULL.
+QString text(sqlite3_stmt* row, int column) {
+    if (sqlite3_column_type(row, column) == SQLITE_NULL) return {};
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(row, column));
+}
+
+// A single sum; no row or NULL gives 0.
+double sum(SqliteConnection& c, const QString& statement, const QVariantList& params) {
+    double total = 0;
+    c.each(statement, params, [&](sqlite3_stmt* row) { total = sqlite3_column_double(row, 0); });
+    return total;
+}
+
+}  // namespace
+
+KitchenFigures KitchenAnalyticsRepository::read(SqliteConnection& c, const QString& warehouseId) {
+    const QVariantList params{warehouseId};
+    KitchenFigures f;
+    f.revenue = sum(c,
+                    QStringLiteral("SELECT SUM(total_amount) AS total FROM sales "
+                                   "WHERE warehouse_id = ? AND status = 'completed'"),
+                    params);
+    // "!=" leaves out the expenses without a status as well as the rejected ones.
+    const QString counted = QStringLiteral("FROM employee_expenses WHERE warehouse_id = ? AND status != 'rejected'");
+    f.expenses = sum(c, QStringLiteral("SELECT SUM(amount) AS total ") + counted, params);
+    // Food cost and the top items in one pass over the sold lines, the costliest read: each name's
+    // quantity, revenue and cost ("!=" leaves out the lines without a type as well as the services).
+    QList<KitchenTopItem> items;
+    c.each(sql("SELECT si.product_name, SUM(si.quantity) AS qty, SUM(si.selling_price * si.quantity) AS total, "
+               "SUM(CASE WHEN si.item_type != 'service' THEN si.cost_price * si.quantity END) AS cost ",
+               kSoldLines) +
+               QStringLiteral(" GROUP BY si.product_name"),
+           params, [&](sqlite3_stmt* row) {
+               items.append({text(row, 0), sqlite3_column_double(row, 1), sqlite3_column_double(row, 2)});
+               f.foodCost += sqlite3_column_double(row, 3);
+           });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const KitchenTopItem& a, const KitchenTopItem& b) { return a.quantity > b.quantity; });
+    f.topItems = items.mid(0, kListLimit);
+    const QVariantList limited{warehouseId, kListLimit};
+    c.each(QStringLiteral("SELECT employee_name, SUM(amount) AS total, comment ") + counted +
+               QStringLiteral(" GROUP BY employee_name, comment ORDER BY total DESC LIMIT ?"),
+           limited, [&](sqlite3_stmt* row) {
+               f.expenseGroups.append({text(row, 0), text(row, 2), sqlite3_column_double(row, 1)});
+           });
+    return f;
+}
+
+QCoro::Task<KitchenFigures> KitchenAnalyticsRepository::load(QString warehouseId) {
+    if (!m_db) throw std::runtime_error("no local database");
+    co_return co_await m_db->read<KitchenFigures>(
+        [warehouseId](SqliteConnection& c) { return read(c, warehouseId); });
+}
+
+}  // namespace velkaro
