@@ -116,10 +116,12 @@ class TestReceiptView : public QObject {
             click(window, findItem(root, "cartBar"));
         }
         if (!QTest::qWaitFor([&] { return shown(root, "payButton"); })) return nullptr;
-        QTest::qWait(300);  // the sheet has finished opening
+        if (!QTest::qWaitFor([&] { return test::settledForTap(m_window.get(), findItem(root, "payButton")); }))
+            return nullptr;
         click(window, findItem(root, "payButton"));
         if (!QTest::qWaitFor([&] { return shown(root, "receiptCard"); }) || sales() != 1) return nullptr;
-        QTest::qWait(300);  // the dialog has finished opening
+        if (!QTest::qWaitFor([&] { return test::settledForTap(m_window.get(), findItem(root, "receiptCard")); }))
+            return nullptr;
         auto* pane = m_window->findChild<SalesCartPaneController*>();
         return pane ? pane->receiptDialog() : nullptr;
     }

@@ -64,4 +64,18 @@ inline void tapMiddle(QQuickWindow* window, QQuickItem* item) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
 }
 
+// Whether `item` can take a tap: it is in no sheet or dialog, or the one it is in has finished opening
+// (a tap during the enter transition can land on the moving sheet). `tree` holds the popups.
+inline bool settledForTap(QObject* tree, QQuickItem* item) {
+    if (!item) return false;
+    for (QObject* popup : tree->findChildren<QObject*>()) {
+        if (!popup->inherits("QQuickPopup")) continue;
+        // The item the popup shows itself in: its content, header and footer.
+        auto* content = popup->property("contentItem").value<QQuickItem*>();
+        QQuickItem* frame = content ? content->parentItem() : nullptr;
+        if (frame && frame->isAncestorOf(item)) return popup->property("opened").toBool();
+    }
+    return true;
+}
+
 }  // namespace velkaro::test

@@ -139,11 +139,11 @@ private slots:
         QQuickItem* post = nullptr;
         QTRY_VERIFY((post = overlayItem(w, "postButton")));
         QTRY_VERIFY(post->height() > 0 && post->mapToScene(QPointF(0, 0)).y() > 0);
-        QTest::qWait(400);  // the sheet's opening
+        QTRY_VERIFY(test::settledForTap(m_window.get(), post));
         tapMiddle(w, post);
         QQuickItem* confirm = nullptr;
         QTRY_VERIFY((confirm = overlayItem(w, "confirmButton")));
-        QTest::qWait(300);  // the dialog's opening
+        QTRY_VERIFY(test::settledForTap(m_window.get(), confirm));
         tapMiddle(w, confirm);
         tapMiddle(w, confirm);
         QTRY_COMPARE(ctl()->lineCount(), 0);
