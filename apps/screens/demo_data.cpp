@@ -70,6 +70,25 @@ const DemoProduct kProducts[] = {
     {nullptr, "Пакет-майка большой", nullptr, nullptr, -1, 5, 3500, 100, 2000, 410, 0},
 };
 
+const DemoCategory kDishCategories[] = {
+    {"cat-soups", "Супы"}, {"cat-hot", "Горячее"}, {"cat-desserts", "Десерты"}};
+
+struct DemoDish {
+    const char* id;
+    const char* category;
+    const char* name;
+    double price;
+    bool onMenu;     // false: on the stop list
+    unsigned photo;  // the photo's colour; 0: no photo
+};
+const DemoDish kDishes[] = {
+    {"dish-1", "cat-hot", "Плов по-ошски", 350.6, true, 0xD97706},
+    {"dish-2", "cat-soups", "Шорпо из баранины", 280, true, 0xB45309},
+    {"dish-3", "cat-hot", "Лагман уйгурский", 320, false, 0xDC2626},
+    {"dish-4", "cat-desserts", "Чак-чак с мёдом", 150, true, 0},
+    {"dish-5", "cat-soups", "Борщ", 240, true, 0x9F1239},
+};
+
 struct DemoService {
     const char* id;
     const char* name;
@@ -136,6 +155,16 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
                 photos.insert(n, photoUrl(name));
         }
     }
+    QHash<QString, QString> dishPhotos;
+    if (content.dishes) {
+        QDir().mkpath(photoDir);
+        for (const DemoDish& d : kDishes) {
+            if (!d.photo) continue;
+            const QString name = QStringLiteral("%1.jpg").arg(QString::fromLatin1(d.id));
+            if (drawDemoPhoto(QDir(photoDir).filePath(name), QString::fromUtf8(d.name).left(1), d.photo))
+                dishPhotos.insert(QString::fromLatin1(d.id), photoUrl(name));
+        }
+    }
     QHash<QString, QString> servicePhotos;
     if (content.services) {
         QDir().mkpath(photoDir);
@@ -146,7 +175,7 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
                 servicePhotos.insert(QString::fromLatin1(s.id), photoUrl(name));
         }
     }
-    const std::function<void(Transaction&)> write = [content, photos, servicePhotos](Transaction& tx) {
+    const std::function<void(Transaction&)> write = [content, photos, servicePhotos, dishPhotos](Transaction& tx) {
         const QString company = QString::fromLatin1(kCompanyId);
         if (content.warehouses) {
             for (const DemoGroup& g : kGroups)
@@ -165,6 +194,22 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
             tx.execute(QStringLiteral(
                            "INSERT INTO categories (id, company_id, name, created_at) VALUES (?, ?, ?, ?)"),
                        {QString::fromLatin1(c.id), company, QString::fromUtf8(c.name), kCreated});
+        if (content.dishes) {
+            for (const DemoCategory& c : kDishCategories)
+                tx.execute(QStringLiteral(
+                               "INSERT INTO categories (id, company_id, name, created_at) VALUES (?, ?, ?, ?)"),
+                           {QString::fromLatin1(c.id), company, QString::fromUtf8(c.name), kCreated});
+            for (const DemoDish& d : kDishes) {
+                const QString id = QString::fromLatin1(d.id);
+                tx.execute(QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, category_id, name, "
+                                          "selling_price, description, is_public, product_type, image_url, "
+                                          "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, '', ?, 'dish', ?, ?, ?)"),
+                           {id, company, QString::fromLatin1(kWarehouseId), QString::fromLatin1(d.category),
+                            QString::fromUtf8(d.name), d.price, d.onMenu ? 1 : 0,
+                            dishPhotos.contains(id) ? QVariant(dishPhotos.value(id)) : QVariant(), kCreated,
+                            kCreated});
+            }
+        }
         if (content.services)
             for (const DemoService& s : kServices) {
                 const QString id = QString::fromLatin1(s.id);

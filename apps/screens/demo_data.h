@@ -28,6 +28,7 @@ struct DemoContent {
     bool staff = true;       // employees and roles
     bool services = true;    // the service catalogue
     bool trading = false;    // a month of sales, receipts, audits and expenses for the dashboard
+    bool dishes = false;     // the café menu: dish categories and dishes, one of them on the stop list
 };
 
 // Writes the company's warehouses, categories, products and services. The photos are drawn into `photoDir`;

@@ -435,6 +435,44 @@ QCoro::Task<> inventoryEdit(Stage& stage) {
     Stage::call(ctl, "openProduct", {0});
 }
 
+// ---- the café menu ----
+
+void cafeMenu(DemoOptions& o) {
+    o.backend.kitchen = true;
+    o.content.dishes = true;
+}
+
+QCoro::Task<QObject*> kitchenMenuLoaded(Stage& stage) {
+    QObject* ctl = stage.findClass("KitchenMenuScreenController");
+    const std::function<bool()> ready = [ctl] { return ctl->property("dishes").toList().size() > 0; };
+    const QString what = QStringLiteral("the dishes");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> kitchenMenuNotFound(Stage& stage) {
+    QObject* ctl = co_await kitchenMenuLoaded(stage);
+    Stage::call(ctl, "setSearchText", {QStringLiteral("пицца")});
+}
+
+QCoro::Task<> dishNew(Stage& stage) {
+    QObject* ctl = co_await kitchenMenuLoaded(stage);
+    Stage::call(ctl, "newDish");
+    co_await stage.waitForObject("dishNameField");
+}
+
+QCoro::Task<> dishEditNewCategory(Stage& stage) {
+    QObject* ctl = co_await kitchenMenuLoaded(stage);
+    Stage::call(ctl, "editDish", {0});
+    QObject* sheet = stage.find(QStringLiteral("dishEditorSheet"));
+    const std::function<bool()> open = [sheet] { return sheet->property("editor").value<QObject*>() != nullptr; };
+    const QString what = QStringLiteral("the dish editor");
+    co_await Stage::waitFor(open, what);
+    QObject* editor = sheet->property("editor").value<QObject*>();
+    Stage::call(editor, "toggleNewCategory");
+    Stage::set(editor, "newCategoryName", QStringLiteral("Салаты"));
+}
+
 // ---- write-offs ----
 
 QCoro::Task<QObject*> writeOffCatalogue(Stage& stage) {
@@ -1450,7 +1488,8 @@ const ListOf kLists[] = {{"InventoryScreenController", "listStatus", "listError"
                          {"SelectWarehouseController", "listStatus", "listError"},
                          {"EmployeesScreenController", "listStatus", "listError"},
                          {"ServicesScreenController", "catalogueStatus", "catalogueError"},
-                         {"ServiceRequestsTabController", "status", "error"}};
+                         {"ServiceRequestsTabController", "status", "error"},
+                         {"KitchenMenuScreenController", "listStatus", "listError"}};
 
 }  // namespace
 
@@ -1643,6 +1682,18 @@ const QList<Scene>& scenes() {
          {},
          {}},
         {"inventory-edit", "product edit sheet", "/inventory", {}, inventoryEdit, {}},
+        {"kitchen-menu", "café menu with photos and a dish on the stop list", "/kitchen-menu", cafeMenu, {}, {}},
+        {"kitchen-menu-empty",
+         "café menu without dishes",
+         "/kitchen-menu",
+         [](DemoOptions& o) { o.backend.kitchen = true; },
+         {},
+         {}},
+        {"kitchen-menu-not-found", "café menu with a search that finds nothing", "/kitchen-menu", cafeMenu,
+         kitchenMenuNotFound, {}},
+        {"dish-new", "dish editor, new dish", "/kitchen-menu", cafeMenu, dishNew, {}},
+        {"dish-edit", "dish editor, editing with the new-category row open", "/kitchen-menu", cafeMenu,
+         dishEditNewCategory, {}},
         {"writeoff-lines", "write-off with lines (the sheet on narrow windows)", "/write-offs", {}, writeOffLines, {}},
         {"writeoff-lines-staff",
          "write-off with lines, an employee who sees no costs",

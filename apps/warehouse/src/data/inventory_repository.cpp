@@ -110,6 +110,58 @@ QVariantList productEditParams(const Product& product) {
     return params;
 }
 
+// One local statement with the queue row that mirrors it. Built outside the coroutines (braced
+// lists inside a coroutine frame are miscompiled by the compiler we build with).
+struct ProductWrite {
+    QString sql;
+    QVariantList params;
+    QString operation;
+    QVariantMap queued;
+};
+
+ProductWrite publicFlagWrite(const QString& productId, bool isPublic, const QString& now) {
+    ProductWrite w;
+    w.sql = QStringLiteral("UPDATE products SET is_public = ?, updated_at = ? WHERE id = ?");
+    w.params = {isPublic ? 1 : 0, now, productId};
+    w.operation = QStringLiteral("update");
+    w.queued = {{kId, productId}, {QStringLiteral("is_public"), isPublic}, {QStringLiteral("updated_at"), now}};
+    return w;
+}
+
+ProductWrite dishWrite(const Product& dish, bool isNew, const QString& now) {
+    const QString description = dish.description().value_or(QString());
+    ProductWrite w;
+    w.queued = {{kId, dish.id()},
+                {QStringLiteral("category_id"), dish.categoryId()},
+                {QStringLiteral("name"), dish.name()},
+                {QStringLiteral("selling_price"), dish.sellingPrice()},
+                {QStringLiteral("price"), dish.sellingPrice()},
+                {QStringLiteral("description"), description},
+                {QStringLiteral("updated_at"), now}};
+    if (!isNew) {
+        // Only what the editor shows: a whole row arriving late would undo the cost a recipe wrote
+        // meanwhile, and the stop-list flag stays as it is.
+        w.sql = QStringLiteral("UPDATE products SET name = ?, category_id = ?, selling_price = ?, description = ?, "
+                               "updated_at = ? WHERE id = ?");
+        w.params = {dish.name(), dish.categoryId(), dish.sellingPrice(), description, now, dish.id()};
+        w.operation = QStringLiteral("update");
+        return w;
+    }
+    w.queued.insert(QStringLiteral("company_id"), dish.companyId());
+    w.queued.insert(QStringLiteral("warehouse_id"), dish.warehouseId());
+    w.queued.insert(QStringLiteral("cost_price"), QVariant());
+    w.queued.insert(QStringLiteral("is_public"), true);
+    w.queued.insert(QStringLiteral("product_type"), QStringLiteral("dish"));
+    w.queued.insert(QStringLiteral("created_at"), now);
+    w.sql = QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, category_id, name, selling_price, "
+                           "cost_price, description, is_public, product_type, created_at, updated_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?, NULL, ?, 1, 'dish', ?, ?)");
+    w.params = {dish.id(), dish.companyId(), dish.warehouseId(), dish.categoryId(), dish.name(),
+                dish.sellingPrice(), description, now, now};
+    w.operation = QStringLiteral("upsert");
+    return w;
+}
+
 QVariantList categoryInsertParams(const QVariantMap& map, const QVariant& createdAt) {
     QVariantList params;
     for (const char* key : {"id", "company_id", "name", "parent_id", "sort_order"})
@@ -508,6 +560,37 @@ QCoro::Task<bool> InventoryRepository::deleteProduct(QString productId) {
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<> InventoryRepository::setProductPublic(QString productId, bool isPublic) {
+    const ProductWrite change = publicFlagWrite(productId, isPublic, nowText());
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [change, outbox](Transaction& tx) {
+        tx.execute(change.sql, change.params);
+        outbox->enqueueIn(tx, kProducts, change.operation, change.queued);
+    };
+    co_await db().writeTransaction(write);
+}
+
+const QStringList& InventoryRepository::newDishKeys() {
+    static const QStringList keys{QStringLiteral("id"),          QStringLiteral("company_id"),
+                                  QStringLiteral("warehouse_id"), QStringLiteral("category_id"),
+                                  QStringLiteral("name"),        QStringLiteral("selling_price"),
+                                  QStringLiteral("price"),       QStringLiteral("cost_price"),
+                                  QStringLiteral("description"), QStringLiteral("is_public"),
+                                  QStringLiteral("product_type"), QStringLiteral("created_at"),
+                                  QStringLiteral("updated_at")};
+    return keys;
+}
+
+QCoro::Task<> InventoryRepository::saveDish(Product dish, bool isNew) {
+    const ProductWrite change = dishWrite(dish, isNew, nowText());
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [change, outbox](Transaction& tx) {
+        tx.execute(change.sql, change.params);
+        outbox->enqueueIn(tx, kProducts, change.operation, change.queued);
+    };
+    co_await db().writeTransaction(write);
 }
 
 QCoro::Task<> InventoryRepository::seedLocalDbFromSupabase(QString companyId) {

@@ -81,6 +81,18 @@ public:
     QCoro::Task<bool> updateProduct(Product product);
     // Deletes the local row and queues the backend's delete. False when the local write fails.
     QCoro::Task<bool> deleteProduct(QString productId);
+    // Shows a product on the menu and in the storefront, or hides it (a dish's stop list): writes
+    // is_public and the update time and queues the same two columns, in one transaction. Throws when
+    // the local write fails; nothing is queued then.
+    QCoro::Task<> setProductPublic(QString productId, bool isPublic);
+    // The backend row of a new dish, in the order it is built: id, company, warehouse, category, name,
+    // both prices, cost, description, public flag, kind and both times.
+    static const QStringList& newDishKeys();
+    // Writes a dish of the menu. A new one (`isNew`) is inserted without a cost and on the menu, and
+    // queued whole; an existing one has only name, category, price, description and update time
+    // written and queued, so the cost its recipe set and its stop-list flag stay as they are, here and
+    // on the backend. Throws when the local write fails; nothing is queued then.
+    QCoro::Task<> saveDish(Product dish, bool isNew);
     // Removes the local rows of products the backend no longer has (deleted on another device), except
     // those with a change still waiting in the write queue (as of `asked` too). Throws when the write fails.
     QCoro::Task<> forgetProducts(QSet<QString> ids, QueueMark asked = {});
