@@ -12,11 +12,13 @@
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "src/pg.h"
-#include "src/pg_listener.h"
+
+#include <libpq-fe.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -232,14 +234,21 @@ private slots:
     // columns the table has by then.
     void realtimeChangesNameTheColumnsAfterATableChange() {
         const QString table = QStringLiteral("realtime_probe_") + m_run.toLower();
+        // A connection of its own listens, as the server does.
+        PGconn* listener = PQconnectdb(m_env.pgUri.constData());
+        const auto finish = qScopeGuard([listener] { PQfinish(listener); });
+        QVERIFY2(PQstatus(listener) == CONNECTION_OK, PQerrorMessage(listener));
+        PQclear(PQexec(listener, "LISTEN velkaro_realtime"));
         QList<QJsonObject> changes;
-        backend::PgListener listener(m_env.pgUri, "velkaro_realtime");
-        connect(&listener, &backend::PgListener::notified, this, [&](const QByteArray& payload) {
-            const QJsonObject change = QJsonDocument::fromJson(payload).object();
-            if (change.value(QStringLiteral("table")).toString() == table) changes.append(change);
-        });
-        QString error;
-        QVERIFY2(listener.start(&error), qPrintable(error));
+        const auto received = [&] {
+            PQconsumeInput(listener);
+            while (PGnotify* n = PQnotifies(listener)) {
+                const QJsonObject change = QJsonDocument::fromJson(QByteArray(n->extra)).object();
+                if (change.value(QStringLiteral("table")).toString() == table) changes.append(change);
+                PQfreemem(n);
+            }
+            return changes.size();
+        };
         const QByteArray name = table.toUtf8();
         for (const QByteArray& sql :
              {QByteArray("BEGIN"), "CREATE TABLE public." + name + " (id text PRIMARY KEY)",
@@ -248,7 +257,7 @@ private slots:
             const auto r = m_pg->exec(sql);
             QVERIFY2(r.ok(), qPrintable(r.message()));
         }
-        QTRY_COMPARE(changes.size(), 2);
+        QTRY_COMPARE(received(), 2);
         const auto columns = [](const QJsonObject& change) {
             QStringList out;
             for (const QJsonValue c : change.value(QStringLiteral("columns")).toArray())
