@@ -1,6 +1,7 @@
 // The write helpers and the queue against velkaro-backend and its PostgreSQL: cleaned rows are
 // accepted, queued postings arrive whole and in order, rows the backend refuses are kept aside
-// without holding back the rest, and the start-up check reads the backend's schema version.
+// without holding back the rest, the start-up check reads the backend's schema version, and a row
+// change reported for realtime names the columns its table has at that moment.
 
 #include "backend_client/await_task.h"
 #include "support/backend_env.h"
@@ -12,6 +13,12 @@
 #include "data/sync/sync_outbox.h"
 #include "src/pg.h"
 
+#include <libpq-fe.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -220,6 +227,48 @@ private slots:
             rejected[0].startsWith("sales:" + sales[1] + ":upsert rejected: refused (code PT422, HTTP 422)"),
             qPrintable(rejected[0]));
         QVERIFY2(rejected[1].endsWith("update rejected: the update matched no row"), qPrintable(rejected[1]));
+    }
+
+    // The realtime trigger keeps a table's columns for the rest of a transaction. A change of the table
+    // within that same transaction (a migration adds a column, then writes rows) is reported with the
+    // columns the table has by then.
+    void realtimeChangesNameTheColumnsAfterATableChange() {
+        const QString table = QStringLiteral("realtime_probe_") + m_run.toLower();
+        // A connection of its own listens, as the server does.
+        PGconn* listener = PQconnectdb(m_env.pgUri.constData());
+        const auto finish = qScopeGuard([listener] { PQfinish(listener); });
+        QVERIFY2(PQstatus(listener) == CONNECTION_OK, PQerrorMessage(listener));
+        PQclear(PQexec(listener, "LISTEN velkaro_realtime"));
+        QList<QJsonObject> changes;
+        const auto received = [&] {
+            PQconsumeInput(listener);
+            while (PGnotify* n = PQnotifies(listener)) {
+                const QJsonObject change = QJsonDocument::fromJson(QByteArray(n->extra)).object();
+                if (change.value(QStringLiteral("table")).toString() == table) changes.append(change);
+                PQfreemem(n);
+            }
+            return changes.size();
+        };
+        const QByteArray name = table.toUtf8();
+        for (const QByteArray& sql :
+             {QByteArray("BEGIN"), "CREATE TABLE public." + name + " (id text PRIMARY KEY)",
+              "INSERT INTO public." + name + " (id) VALUES ('a')", "ALTER TABLE public." + name + " ADD COLUMN extra text",
+              "INSERT INTO public." + name + " (id, extra) VALUES ('b', 'x')", QByteArray("COMMIT")}) {
+            const auto r = m_pg->exec(sql);
+            QVERIFY2(r.ok(), qPrintable(r.message()));
+        }
+        QTRY_COMPARE(received(), 2);
+        const auto columns = [](const QJsonObject& change) {
+            QStringList out;
+            for (const QJsonValue c : change.value(QStringLiteral("columns")).toArray())
+                out << c.toObject().value(QStringLiteral("name")).toString();
+            return out;
+        };
+        QCOMPARE(columns(changes.at(0)), QStringList{"id"});
+        QCOMPARE(columns(changes.at(1)), (QStringList{"id", "extra"}));
+        QCOMPARE(changes.at(1).value(QStringLiteral("record")).toObject().value(QStringLiteral("extra")).toString(),
+                 QStringLiteral("x"));
+        QVERIFY(m_pg->exec("DROP TABLE public." + name).ok());
     }
 
     void olderBackendSchemaIsReported_data() {

@@ -479,6 +479,63 @@ private slots:
         QCOMPARE(testing::await(m_a.outbox->rejectedCount()), 5);
     }
 
+    // The documents of one request move a product's stock together, and the backend's figure ends as if
+    // each move had been applied in turn: a floored move that meets 0 stays a floor for the moves after
+    // it, a key sent twice counts once, and a key applied by an earlier request is left out.
+    void movesOfOneRequestEndAsAppliedInTurn_data() {
+        QTest::addColumn<int>("stock");
+        QTest::addColumn<QStringList>("moves");  // per document: key:amount, "f" after the amount for a floor
+        QTest::addColumn<QStringList>("before");  // moves applied by an earlier request
+        QTest::addColumn<double>("expected");
+        QTest::newRow("a sale below 0, then a receipt") << 2 << QStringList{"k1:-3f", "k2:5f"} << QStringList{} << 5.0;
+        QTest::newRow("the floor met twice") << 1 << QStringList{"k1:-2f", "k2:3f", "k3:-5f", "k4:1f"} << QStringList{}
+                                             << 1.0;
+        QTest::newRow("below 0 unfloored, then floored") << 1 << QStringList{"k1:-3", "k2:1f"} << QStringList{} << 0.0;
+        QTest::newRow("one key twice") << 10 << QStringList{"k1:-1f", "k1:-1f", "k2:-2f"} << QStringList{} << 7.0;
+        QTest::newRow("a replay with a new move") << 10 << QStringList{"k1:-1f", "k2:-2f"} << QStringList{"k1:-1f"}
+                                                  << 7.0;
+    }
+    void movesOfOneRequestEndAsAppliedInTurn() {
+        QFETCH(int, stock);
+        QFETCH(QStringList, moves);
+        QFETCH(QStringList, before);
+        QFETCH(double, expected);
+        const QString p = id(QStringLiteral("p"));
+        product(p, stock);
+        // Each move is a sale: its header, its line and the move, as a till sends them.
+        const auto documents = [&](const QStringList& list) {
+            QList<QueuedDocument> out;
+            for (const QString& m : list) {
+                const QString key = id(m.section(QLatin1Char(':'), 0, 0));
+                QString amount = m.section(QLatin1Char(':'), 1);
+                const bool floor = amount.endsWith(QLatin1Char('f'));
+                if (floor) amount.chop(1);
+                const QString sale = newUuid();
+                out.append(QueuedDocument{
+                    newUuid(),
+                    {{newUuid(), QStringLiteral("sales"), QStringLiteral("upsert"),
+                      {{"id", sale}, {"company_id", company()}, {"warehouse_id", warehouse()}, {"total_amount", 10},
+                       {"status", "completed"}}},
+                     {newUuid(), QStringLiteral("sale_items"), QStringLiteral("upsert"),
+                      {{"id", newUuid()}, {"sale_id", sale}, {"product_id", p}, {"product_name", "Чай"},
+                       {"quantity", 1}, {"selling_price", 10}}},
+                     {key, QStringLiteral("products"), SyncOutbox::kMove,
+                      {{"id", p}, {"deltas", QVariantMap{{"quantity", amount.toInt()}}}, {"floor", floor}}}}});
+            }
+            return out;
+        };
+        if (!before.isEmpty()) {
+            const PushResult earlier = testing::await(m_a.sync->pushDocuments(documents(before)));
+            QVERIFY2(earlier.kind == PushResult::Kind::Done && earlier.refused.isEmpty(), qPrintable(earlier.error));
+        }
+        const PushResult result = testing::await(m_a.sync->pushDocuments(documents(moves)));
+        QVERIFY2(result.kind == PushResult::Kind::Done && result.refused.isEmpty(),
+                 qPrintable(result.error + QStringList(result.refused.values()).join(QLatin1Char(';'))));
+        QCOMPARE(backend("products", "quantity", p), expected);
+        QCOMPARE(pgText(*m_co.pg, "SELECT count(*) FROM sale_items WHERE product_id = $1", {p}),
+                 QString::number(before.size() + moves.size()));
+    }
+
     // A move the backend refuses (another company's product; a session whose role may not change a
     // client's counters) is kept as rejected with its reason; the moves around it go through.
     void refusedMovesAreKeptAndTheRestArrive() {
@@ -531,6 +588,23 @@ private slots:
                  qPrintable(result.refused.value(id("k1"))));
         QCOMPARE(backend("clients", "debt", c), 100.0);
         QCOMPARE(backend("products", "quantity", mine), 10.0);  // income may move stock
+
+        // Sent as documents of one request: the one the role may not make is refused whole, the others
+        // arrive.
+        const auto document = [&](const QString& key, const QString& column, int amount) {
+            return QueuedDocument{key,
+                                  {{id(key + "-m"), QStringLiteral("products"), SyncOutbox::kMove,
+                                    {{"id", mine}, {"deltas", QVariantMap{{column, amount}}}, {"floor", true}}}}};
+        };
+        const PushResult documents = testing::await(clerkSync.pushDocuments(
+            {document(id("d1"), "quantity", 2), document(id("d2"), "sold_last_30_days", 1),
+             document(id("d3"), "quantity", 1)}));
+        QCOMPARE(int(documents.kind), int(PushResult::Kind::Done));
+        QCOMPARE(documents.refused.keys(), QStringList{id("d2")});
+        QVERIFY2(documents.refused.value(id("d2")).contains(QStringLiteral("permission denied")),
+                 qPrintable(documents.refused.value(id("d2"))));
+        QCOMPARE(backend("products", "quantity", mine), 13.0);
+        QCOMPARE(backend("products", "sold_last_30_days", mine), 0.0);
     }
 };
 
