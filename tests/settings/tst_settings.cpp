@@ -362,8 +362,8 @@ private slots:
         QVERIFY(darkValue);
     }
 
-    // A soon item says it is in development for a second, only while notifications are on; the
-    // keys whose sheets have not landed open nothing, the others name their view.
+    // A soon item says it is in development for a second, only while notifications are on; every key
+    // names its view, the organisation sheets with this controller and the role editor with its role.
     void tapsAreDispatched() {
         open(m_dir.filePath(QStringLiteral("taps.ini")));
         SettingsScreenController& ctl = screen(ownerSession());
@@ -382,18 +382,34 @@ private slots:
 
         QSignalSpy sheets(&ctl, &SettingsScreenController::sheetRequested);
         QSignalSpy picker(&ctl, &SettingsScreenController::currencyPickerRequested);
+        // The other areas' sheets keep their own controllers: they are handed none.
         for (const char* title : {"Чековый принтер", "Витрина магазина", "Способы оплаты", "Экспорт/Импорт"}) {
             const auto [ss, ii] = where(ctl.sectionList(), title);
             ctl.tapItem(ss, ii);
         }
-        QCOMPARE(sheets.count(), 0);
+        QStringList opened;
+        for (const QList<QVariant>& args : sheets) {
+            opened << args.at(0).toString();
+            QVERIFY(args.at(1).toMap().isEmpty());
+        }
+        QCOMPARE(opened, QStringList({"ReceiptPrinterSettingsSheet.qml", "../delivery/StorefrontSettingsSheet.qml",
+                                      "PaymentMethodsSheet.qml"}));
+        sheets.clear();
         const QStringList keys{"company", "groups", "warehouses", "roles", "security", "pricing"};
         const QStringList views{"CompanyProfileSheet.qml", "WarehouseGroupsSheet.qml", "WarehousesListSheet.qml",
                                 "RolesSheet.qml",          "SecuritySheet.qml",        "PricingRulesSheet.qml"};
         for (const QString& key : keys) ctl._openSubScreen(key);
-        QStringList opened;
-        for (const QList<QVariant>& args : sheets) opened << args.at(0).toString();
+        opened.clear();
+        for (const QList<QVariant>& args : sheets) {
+            opened << args.at(0).toString();
+            QCOMPARE(args.at(1).toMap().value("ctl").value<QObject*>(), &ctl);
+        }
         QCOMPARE(opened, views);
+        sheets.clear();
+        ctl.openRole("r-1");
+        QCOMPARE(sheets.count(), 1);
+        QCOMPARE(sheets.at(0).at(0).toString(), QString("EditRoleSheet.qml"));
+        QCOMPARE(sheets.at(0).at(1).toMap().value("roleId").toString(), QString("r-1"));
         QVERIFY(settle(ctl));
         const auto [cs, ci] = where(ctl.sectionList(), "Валюта");
         ctl.tapItem(cs, ci);

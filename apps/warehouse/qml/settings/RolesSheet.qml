@@ -23,7 +23,6 @@ VXBottomSheet {
 
     // The editor replaces this sheet in the screen's loader: asked for once this call has returned.
     function edit(roleId) {
-        if (!ctl.roleEditorReady) return
         const settings = ctl
         close()
         Qt.callLater(() => settings.openRole(roleId))
@@ -58,8 +57,6 @@ VXBottomSheet {
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                     highlighted: true
-                    // Greyed until the role editor is part of the program.
-                    enabled: sheet.ctl.roleEditorReady
                     onClicked: sheet.edit("")
                     contentItem: Item {
                         VXIcon { anchors.centerIn: parent; name: "add"; size: 22; color: AppTheme.onAccent }

@@ -19,7 +19,7 @@ Rectangle {
     SettingsScreenController {
         id: ctl
         objectName: "settingsScreenController"
-        onSheetRequested: view => sheetLoader.setSource(view, { ctl: ctl })
+        onSheetRequested: (view, properties) => sheetLoader.setSource(view, properties)
         onCurrencyPickerRequested: currencyDialog.open()
     }
 
@@ -30,6 +30,14 @@ Rectangle {
         onLoaded: {
             const sheet = item as Popup
             sheet.closed.connect(() => Qt.callLater(() => { if (sheetLoader.item === sheet) sheetLoader.source = "" }))
+            // The payment methods' list hands over to the editor once it has closed.
+            const methods = item as PaymentMethodsSheet
+            if (methods) {
+                const edit = methodId => Qt.callLater(() => sheetLoader.setSource("EditPaymentMethodSheet.qml",
+                                                                                  { methodId: methodId }))
+                methods.addRequested.connect(() => edit(""))
+                methods.editRequested.connect(edit)
+            }
             sheet.open()
         }
     }

@@ -37,15 +37,14 @@ const std::vector<SettingsScreenController::SheetRoute>& SettingsScreenControlle
         {"roles", "RolesSheet.qml"},
         {"security", "SecuritySheet.qml"},
         {"pricing", "PricingRulesSheet.qml"},
-        // Sheets of other areas: their view goes here when it lands.
-        {"receipt", nullptr},
-        {"storefront", nullptr},
-        {"payment_methods", nullptr},
+        {"receipt", "ReceiptPrinterSettingsSheet.qml", false},
+        {"storefront", "../delivery/StorefrontSettingsSheet.qml", false},
+        {"payment_methods", "PaymentMethodsSheet.qml", false},
     };
     return routes;
 }
 
-const char* SettingsScreenController::roleEditorView() { return nullptr; }
+const char* SettingsScreenController::roleEditorView() { return "EditRoleSheet.qml"; }
 
 SettingsScreenController::SettingsScreenController(QObject* parent) : ScreenController(parent) {}
 
@@ -131,9 +130,11 @@ void SettingsScreenController::_openSubScreen(const QString& key) {
     if (!m_container) return;
     for (const SheetRoute& route : sheetRoutes()) {
         if (key != QLatin1String(route.key)) continue;
-        if (!route.view) return;  // not landed yet: nothing opens
+        if (!route.view) return;
         prepareSheet(key);
-        emit sheetRequested(QString::fromLatin1(route.view));
+        QVariantMap properties;
+        if (route.takesScreen) properties.insert(QStringLiteral("ctl"), QVariant::fromValue<QObject*>(this));
+        emit sheetRequested(QString::fromLatin1(route.view), properties);
         return;
     }
 }
@@ -252,7 +253,8 @@ bool SettingsScreenController::savePricing(const QString& wholesale, const QStri
 void SettingsScreenController::openRole(const QString& roleId) {
     m_editedRoleId = roleId;
     emit roleChosen();
-    if (const char* view = roleEditorView()) emit sheetRequested(QString::fromLatin1(view));
+    if (const char* view = roleEditorView())
+        emit sheetRequested(QString::fromLatin1(view), {{QStringLiteral("roleId"), roleId}});
 }
 
 }  // namespace velkaro::settings

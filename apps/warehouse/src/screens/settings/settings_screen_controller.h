@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <vector>
 
@@ -42,17 +43,18 @@ class SettingsScreenController : public velkaro::ScreenController {
 
     // The role the role editor opens for; empty for a new role.
     Q_PROPERTY(QString editedRoleId READ editedRoleId NOTIFY roleChosen)
-    // Whether the role editor can open: the roles sheet's tiles and "+" lead to it.
-    Q_PROPERTY(bool roleEditorReady READ roleEditorReady CONSTANT)
 
 public:
-    // The sheet of each key: the view file the screen loads, none where the sheet has not landed.
+    // The sheet of each key: the view file the screen loads (relative to the screen's folder). The
+    // organisation sheets are views of this controller and get it as `ctl`; the sheets of other areas
+    // (receipt, storefront, payment methods) keep their own controllers and take nothing.
     struct SheetRoute {
         const char* key;
         const char* view;
+        bool takesScreen = true;
     };
     static const std::vector<SheetRoute>& sheetRoutes();
-    // The role editor's view, none until it lands.
+    // The role editor's view; it takes the chosen role's id (empty for a new role).
     static const char* roleEditorView();
 
     explicit SettingsScreenController(QObject* parent = nullptr);
@@ -78,7 +80,6 @@ public:
     QString ratesStatus() const;
     QString ratesLine() const;
     QString editedRoleId() const { return m_editedRoleId; }
-    bool roleEditorReady() const { return roleEditorView() != nullptr; }
 
     // A tap anywhere on an item's row: a switch flips, the currency item opens the picker, a key
     // opens its sheet, a soon item says it is in development.
@@ -104,8 +105,8 @@ signals:
     void employeesChanged();
     void pricingChanged();
     void currencyChanged();
-    // Load and open this sheet view (a file of qml/settings).
-    void sheetRequested(const QString& view);
+    // Load and open this sheet view with these initial properties.
+    void sheetRequested(const QString& view, const QVariantMap& properties);
     void currencyPickerRequested();
     void roleChosen();
 
