@@ -170,7 +170,6 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
             std::make_unique<ThermalPrinterService>(ThermalConnectOptions{}, options.printerDiscovery);
         parts.overrides.push_back(thermalPrinterServiceProvider.overrideWithValue(root->m_thermalPrinters.get()));
     }
-    if (options.updateNetwork) parts.overrides.push_back(updateNetworkProvider.overrideWithValue(options.updateNetwork));
     root->m_app = std::make_unique<AppRoot>(std::move(parts));
     co_return root;
 }

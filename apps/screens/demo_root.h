@@ -10,7 +10,6 @@
 #include "demo_data.h"
 #include "photo_server.h"
 #include "tile_server.h"
-#include "providers/update_provider.h"
 #include "services/printing/printer_discovery.h"
 #include "state/provider.h"
 
@@ -46,8 +45,6 @@ struct DemoOptions {
     bool dashboardGuide = false;  // the dashboard's first-run guide is still due on this device
     // The Bluetooth printer search of the thermal printing service; none: the real one.
     std::function<std::unique_ptr<PrinterDiscovery>()> printerDiscovery;
-    // The update dialog's downloads; none: the real network.
-    UpdateNetworkFactory updateNetwork;
 };
 
 class DemoRoot {

@@ -16,7 +16,6 @@
 #include "screens/employees/employees_screen_controller.h"
 #include "demo_printers.h"
 #include "stage.h"
-#include "update_scenes.h"
 
 #include <qcorotimer.h>
 #include <QAbstractItemModel>
@@ -1269,7 +1268,7 @@ DemoSession sessionForRoute(const QString& route) {
 }
 
 const QList<Scene>& scenes() {
-    static const QList<Scene> list = QList<Scene>{
+    static const QList<Scene> list = {
         {"login-employee", "sign-in, employee tab", "/login", {}, loginEmployee, {}},
         {"login-error", "sign-in refused", "/login", {}, loginError, {}},
         {"login-loading",
@@ -1643,7 +1642,7 @@ const QList<Scene>& scenes() {
          [](DemoOptions& o) { o.printerDiscovery = DemoPrinterDiscovery::factory({}, true); },
          {},
          QStringLiteral("qrc:/screens/qml/PrinterChooserScene.qml")},
-    } + updateScenes();
+    };
     return list;
 }
 

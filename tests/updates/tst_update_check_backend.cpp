@@ -176,8 +176,8 @@ private slots:
         QVERIFY(window);
         QQuickItem* shell = test::findItem(window->contentItem(), "shell");
         updateCheckIn(container)(shell);
-        QTRY_VERIFY_WITH_TIMEOUT(window->contentItem()->findChild<QObject*>("updateDialog"), 15000);
-        QObject* dialog = window->contentItem()->findChild<QObject*>("updateDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shell->findChild<QObject*>("updateDialog"), 15000);
+        QObject* dialog = shell->findChild<QObject*>("updateDialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
         auto* content = dialog->property("contentItem").value<QQuickItem*>();
         QCOMPARE(test::findItem(content, "updateVersion")->property("text").toString(), QString("v3.1.151"));

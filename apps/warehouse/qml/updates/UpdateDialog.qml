@@ -140,7 +140,7 @@ Dialog {
         VXButton {
             objectName: "updateNowButton"
             visible: updateCtl.stage === "prompt"
-            fullWidth: true
+            Layout.fillWidth: true
             icon: "download"
             text: "Обновить сейчас"
             action: () => updateCtl.startUpdate()
@@ -202,14 +202,14 @@ Dialog {
             spacing: 10
             VXButton {
                 objectName: "updateManualButton"
-                fullWidth: true
+                Layout.fillWidth: true
                 variant: VXButtonVariant.Outlined
                 text: "Скачать вручную"
                 action: () => updateCtl.openInBrowser()
             }
             VXButton {
                 objectName: "updateRetryButton"
-                fullWidth: true
+                Layout.fillWidth: true
                 text: "Повторить"
                 action: () => updateCtl.startUpdate()
             }

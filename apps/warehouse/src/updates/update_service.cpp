@@ -135,7 +135,12 @@ QObject* UpdateService::openDialog(QObject* context, const AppRelease& release) 
         return nullptr;
     }
     QQmlComponent component(qml->engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/updates/UpdateDialog.qml")));
-    QObject* dialog = component.create(qml);
+    // A context of the dialog's own, under the screen's (so under its provider scope), that lives
+    // exactly as long as the dialog: the screen's may go first.
+    auto* own = new QQmlContext(qml);
+    QObject* dialog = component.create(own);
+    if (dialog) own->setParent(dialog);
+    else delete own;
     auto* controller = dialog ? dialog->property("controller").value<UpdateDialogController*>() : nullptr;
     if (!controller) {
         qCWarning(lcUpdates).noquote() << "[UpdateService] The update dialog failed:" << component.errorString();
@@ -143,8 +148,8 @@ QObject* UpdateService::openDialog(QObject* context, const AppRelease& release) 
         return nullptr;
     }
     controller->setRelease(release);
-    // It lives with the window and is shown over all of it.
-    dialog->setParent(window->contentItem());
+    // Shown over the whole window; it goes with the screen that opened it.
+    dialog->setParent(context ? context : item);
     dialog->setProperty("parent", QVariant::fromValue<QQuickItem*>(window->contentItem()));
     QObject::connect(dialog, SIGNAL(closed()), dialog, SLOT(deleteLater()));
     QMetaObject::invokeMethod(dialog, "open");
