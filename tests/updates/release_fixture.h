@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Answers name only the fields they change; the others keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace velkaro::test {
 
 // Runs openssl with `args` in `dir` (no shell); its standard output, or empty with a warning.

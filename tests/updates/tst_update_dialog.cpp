@@ -15,6 +15,9 @@
 #include <QQuickStyle>
 #include <QtTest>
 
+// Answers name only the fields they change; the others keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
 
