@@ -41,6 +41,7 @@ AppConfig AppConfig::loadFrom(const QString& filePath) {
     c.supportPhone = pick("VELKARO_SUPPORT_PHONE", file, QStringLiteral("support/phone"));
     c.supportChatUrl = pickUrl("VELKARO_SUPPORT_CHAT_URL", file, QStringLiteral("support/chat_url"));
     c.supportPageUrl = pickUrl("VELKARO_SUPPORT_PAGE_URL", file, QStringLiteral("support/page_url"));
+    c.releasePublicKey = pick("VELKARO_RELEASE_PUBLIC_KEY", file, QStringLiteral("updates/release_public_key"));
     return c;
 }
 

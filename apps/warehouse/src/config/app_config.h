@@ -24,6 +24,9 @@ struct AppConfig {
     QString supportPhone;   // VELKARO_SUPPORT_PHONE, [support] phone: shown on the help screen
     QUrl supportChatUrl;    // VELKARO_SUPPORT_CHAT_URL, [support] chat_url: messenger chat with that number
     QUrl supportPageUrl;    // VELKARO_SUPPORT_PAGE_URL, [support] page_url: the support team's social page
+    // VELKARO_RELEASE_PUBLIC_KEY, [updates] release_public_key: the Ed25519 public key releases are
+    // signed with (base64 of its DER form); without it no update is offered.
+    QString releasePublicKey;
     QString configFilePath;  // where the file was looked for
 
     bool hasBackend() const { return backendUrl.isValid() && !backendUrl.isEmpty() && !backendKey.isEmpty(); }

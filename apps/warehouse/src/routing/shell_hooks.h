@@ -1,10 +1,10 @@
 #pragma once
 
-// What the shell shows and starts on behalf of other areas. Until the update check is built, its
-// stand-in below checks for nothing.
+// What the shell shows and starts on behalf of other areas.
 
 #include "providers/delivery_badge_provider.h"
 #include "state/provider.h"
+#include "updates/update_service.h"
 
 #include <QObject>
 
@@ -17,6 +17,6 @@ namespace velkaro {
 
 // The update check the shell starts once, 2 s after it first appears; `context` is the shell.
 inline const vx::Provider<std::function<void(QObject* context)>> updateCheckProvider{
-    "updateCheck", [](vx::Ref&) { return std::function<void(QObject*)>([](QObject*) {}); }};
+    "updateCheck", [](vx::Ref& ref) { return updates::updateCheckIn(ref.container()); }};
 
 }  // namespace velkaro
