@@ -21,6 +21,9 @@ velkaro_backend_test_setup() {
   VELKARO_ROOT=$(pwd) velkaro_pg_migrate "$dir/sock" "$pg_port" velkaro
   velkaro_psql "$dir/sock" "$pg_port" -d velkaro -f backend/seed/demo.sql >/dev/null
 
+  # Every test program reaches the one backend from 127.0.0.1, several at once with their realtime
+  # sockets: the cap per address is raised for the run (the hostile-input test fills it on purpose).
+  export VELKARO_TEST_CONNECTIONS_PER_ADDRESS=256
   # Fresh keys for every run; nothing is built in.
   secret=$(velkaro_random_secret 48)
   key="sb_publishable_$(velkaro_random_secret 24)"
@@ -29,6 +32,7 @@ velkaro_backend_test_setup() {
     VELKARO_BACKEND_DB="host=$dir/sock port=$pg_port dbname=velkaro user=authenticator" \
     VELKARO_BACKEND_JWT_SECRET=$secret VELKARO_BACKEND_PUBLIC_KEY=$key \
     VELKARO_BACKEND_DATA_DIR="$dir/files" VELKARO_BACKEND_TEST_HOOKS=1 \
+    VELKARO_BACKEND_CONNECTIONS_PER_ADDRESS=$VELKARO_TEST_CONNECTIONS_PER_ADDRESS \
     "$bin" >"$dir/backend.log" 2>&1 &
   local pid=$!
   services=("kill $pid 2>/dev/null; wait $pid 2>/dev/null" "${services[@]}")

@@ -198,9 +198,12 @@ private slots:
     }
 
     void connectionsPerAddressAreCapped() {
-        // Up to the cap, and a few over it for the connections this test's client may hold.
+        // Up to the cap the run gave the backend, and a few over it for the connections this test's
+        // client may hold.
+        const int cap = qEnvironmentVariableIntValue("VELKARO_TEST_CONNECTIONS_PER_ADDRESS");
+        QVERIFY2(cap > 0, "VELKARO_TEST_CONNECTIONS_PER_ADDRESS is not set");
         std::vector<std::unique_ptr<RawPeer>> peers;
-        for (int i = 0; i < 70; ++i) {
+        for (int i = 0; i < cap + 6; ++i) {
             peers.push_back(std::make_unique<RawPeer>(m_env));
             QVERIFY(peers.back()->connected);
         }

@@ -259,8 +259,9 @@ private slots:
         QCOMPARE(c().read(globalDiscountProvider)->value, 12.5);
     }
 
-    // On a phone-wide window: a tap on a switch row flips the theme; a sheet opens over the window
-    // from the loader, saves a percentage typed with a comma and is let go once closed.
+    // On a phone-wide window: a tap on a switch row flips the theme; the payment methods' list hands
+    // over to its editor; a sheet opens over the window from the loader, saves a percentage typed with
+    // a comma and is let go once closed.
     void viewOpensSheetsAndFlipsSwitches() {
         open(m_dir.filePath(QStringLiteral("view.ini")));
         c().setState(authProvider, ownerSession());
@@ -280,8 +281,20 @@ private slots:
             test::findItem(root, "settingsScreen")->findChild<QObject*>("settingsScreenController"));
         QVERIFY(ctl);
         QObject* loader = test::findItem(root, "settingsSheetLoader");
-        ctl->_openSubScreen("receipt");
-        QVERIFY(!loader->property("item").value<QObject*>());
+        // The payment methods' list hands over to the editor of a new method, which closes to nothing.
+        ctl->_openSubScreen("payment_methods");
+        QTRY_VERIFY(loader->property("item").value<QObject*>());
+        QObject* methods = loader->property("item").value<QObject*>();
+        QCOMPARE(methods->objectName(), QString("paymentMethodsSheet"));
+        QTRY_VERIFY(methods->property("opened").toBool());
+        QMetaObject::invokeMethod(methods, "leaveFor", Q_ARG(QVariant, QString()));
+        QTRY_VERIFY(loader->property("item").value<QObject*>() &&
+                    loader->property("item").value<QObject*>()->objectName() == "editPaymentMethodSheet");
+        QObject* editor = loader->property("item").value<QObject*>();
+        QCOMPARE(editor->property("methodId").toString(), QString());
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QMetaObject::invokeMethod(editor, "close");
+        QTRY_VERIFY(!loader->property("item").value<QObject*>());
         ctl->_openSubScreen("pricing");
         QTRY_VERIFY(loader->property("item").value<QObject*>());
         QObject* sheet = loader->property("item").value<QObject*>();
@@ -410,12 +423,13 @@ private slots:
         QCOMPARE(sheets.count(), 1);
         QCOMPARE(sheets.at(0).at(0).toString(), QString("EditRoleSheet.qml"));
         QCOMPARE(sheets.at(0).at(1).toMap().value("roleId").toString(), QString("r-1"));
+        sheets.clear();
         QVERIFY(settle(ctl));
         const auto [cs, ci] = where(ctl.sectionList(), "Валюта");
         ctl.tapItem(cs, ci);
         QCOMPARE(picker.count(), 1);
         ctl._openSubScreen("unknown");
-        QCOMPARE(sheets.count(), keys.size());
+        QCOMPARE(sheets.count(), 0);
     }
 
     void companyProfile_data() {

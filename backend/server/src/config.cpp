@@ -33,6 +33,9 @@ std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProc
     p.addOption({"workers",
                  "Requests served at once, one database connection each (VELKARO_BACKEND_WORKERS).",
                  "count"});
+    p.addOption({"connections-per-address",
+                 "Open connections one client address may hold (VELKARO_BACKEND_CONNECTIONS_PER_ADDRESS, 64).",
+                 "count"});
     p.addOption({"test-hooks",
                  "Enable the realtime test endpoints (VELKARO_BACKEND_TEST_HOOKS=1). Never in normal use."});
     if (!p.parse(arguments)) {
@@ -87,6 +90,17 @@ std::optional<ServerConfig> loadConfig(const QStringList& arguments, const QProc
             return std::nullopt;
         }
         c.workers = w;
+    }
+    const QString perAddress = p.isSet("connections-per-address")
+                                   ? p.value("connections-per-address")
+                                   : env.value("VELKARO_BACKEND_CONNECTIONS_PER_ADDRESS");
+    if (!perAddress.isEmpty()) {
+        const int n = perAddress.toInt(&ok);
+        if (!ok || n < 1 || n > 4096) {
+            *error = QStringLiteral("connections-per-address must be a number from 1 to 4096");
+            return std::nullopt;
+        }
+        c.maxConnectionsPerAddress = n;
     }
     if (c.jwtSecret.size() < 32) {
         *error = QStringLiteral("the token secret must be at least 32 characters");

@@ -15,6 +15,8 @@ struct ServerConfig {
     QByteArray jwtSecret;    // HS256 secret that signs session tokens
     QByteArray publicKey;    // the key every request carries as apikey
     QString dataDir;         // storage objects live here; storage answers an error when unset
+    // Open connections (WebSockets included) one client address may hold at once.
+    int maxConnectionsPerAddress = 64;
     bool testHooks = false;  // realtime test endpoints (forcing channel errors); only for the tests
     int workers = 8;         // requests served at once, each on a database connection of its own
     qint64 maxRestBody = 4LL * 1024 * 1024;

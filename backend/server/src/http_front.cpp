@@ -167,7 +167,7 @@ void HttpFront::incomingConnection(qintptr descriptor) {
         return;
     }
     const QString address = socket->peerAddress().toString();
-    if (m_perAddress.value(address) >= kMaxConnectionsPerAddress) {
+    if (m_perAddress.value(address) >= m_maxPerAddress) {
         qCInfo(lcFront).noquote() << "refused a connection over the limit of" << address;
         HttpResponse r;
         r.status = 503;

@@ -39,7 +39,7 @@ std::optional<RequestHead> parseRequestHead(const QByteArray& head);
 //
 // Time limits: a connection that sends nothing is closed after kIdleMs; a head must be complete within
 // kHeadMs of its first byte; a body must bring kBodyMinBytes (or its rest) in every kBodyWindowMs. A
-// client address holds at most kMaxConnectionsPerAddress open connections (WebSockets included);
+// client address holds at most a set number of open connections (WebSockets included; 64 unless configured);
 // more are answered 503 and closed.
 class HttpFront : public QTcpServer {
     Q_OBJECT
@@ -58,7 +58,7 @@ public:
     static constexpr qint64 kHeadMs = 5000;
     static constexpr qint64 kBodyWindowMs = 5000;
     static constexpr qint64 kBodyMinBytes = 16 * 1024;
-    static constexpr int kMaxConnectionsPerAddress = 64;
+    void setMaxConnectionsPerAddress(int count) { m_maxPerAddress = count; }
     static QByteArray serialize(const HttpResponse& response, bool keepAlive, bool head);
 
 protected:
@@ -76,6 +76,7 @@ private:
     Refusal m_refusal;
     QElapsedTimer m_clock;
     QHash<QString, int> m_perAddress;  // open connections per client address
+    int m_maxPerAddress = 64;
 };
 
 }  // namespace velkaro::backend

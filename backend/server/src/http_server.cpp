@@ -188,6 +188,7 @@ bool BackendServer::start(QString* error) {
                                                                          : restLimit;
                             },
                             &BackendServer::refusal, this);
+    m_front->setMaxConnectionsPerAddress(m_config.maxConnectionsPerAddress);
     if (!m_front->listen(QHostAddress::LocalHost, m_config.port)) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(m_config.port);
         return false;

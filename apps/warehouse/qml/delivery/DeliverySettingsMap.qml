@@ -18,7 +18,7 @@ TileMapView {
         objectName: "locationPin"
         name: "place"
         size: 40
-        color: AppTheme.success
+        color: AppTheme.successText
         // The revision ties the binding to every move, zoom and resize of the map.
         readonly property point spot: map.viewRevision >= 0 ? map.positionOf(map.ctl.latitude, map.ctl.longitude)
                                                             : Qt.point(0, 0)

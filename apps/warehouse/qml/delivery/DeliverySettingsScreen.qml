@@ -309,7 +309,7 @@ Rectangle {
                             spacing: 4
                             RowLayout {
                                 spacing: 8
-                                VXIcon { name: "delivery_dining"; size: 20; color: AppTheme.success }
+                                VXIcon { name: "delivery_dining"; size: 20; color: AppTheme.successText }
                                 Label {
                                     text: "Доставка Trivo"
                                     font: AppTypography.labelLarge.font

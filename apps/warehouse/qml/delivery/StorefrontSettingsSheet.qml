@@ -144,12 +144,12 @@ VXBottomSheet {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: 32
-                    color: Qt.rgba(0, 0, 0, 0.45)
+                    color: AppTheme.scrim
                     Label {
                         anchors.centerIn: parent
                         text: "Нажмите чтобы заменить"
                         font: AppTypography.labelMedium.font
-                        color: "white"
+                        color: AppTheme.onAccent
                     }
                 }
                 MouseArea {
@@ -429,7 +429,7 @@ VXBottomSheet {
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             height: 28
-                            color: Qt.rgba(0, 0, 0, 0.5)
+                            color: AppTheme.scrim
                             Label {
                                 anchors.fill: parent
                                 anchors.leftMargin: 8
@@ -439,7 +439,7 @@ VXBottomSheet {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 font: AppTypography.labelMedium.font
-                                color: "white"
+                                color: AppTheme.onAccent
                             }
                         }
                         MouseArea {

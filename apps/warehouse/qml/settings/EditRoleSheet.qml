@@ -224,7 +224,7 @@ Popup {
                     Layout.fillWidth: true
                     implicitHeight: checks.implicitHeight + 8
                     radius: 12
-                    color: "transparent"
+                    color: AppTheme.transparent
                     border.color: AppTheme.current.outline
                     ColumnLayout {
                         id: checks
@@ -274,7 +274,7 @@ Popup {
                 onClicked: confirmDelete.open()
                 background: Rectangle {
                     radius: 12
-                    color: "transparent"
+                    color: AppTheme.transparent
                     border.color: AppTheme.errorText
                 }
                 contentItem: VXIcon { name: "delete"; size: 22; color: AppTheme.errorText }

@@ -15,8 +15,9 @@ VXBottomSheet {
     objectName: "receiptPrinterSettingsSheet"
 
     readonly property ReceiptSettingsController settings: ctl
-    readonly property color ink: "#1f2328"
-    readonly property color faint: "#9aa0a6"
+    readonly property themeData paperLook: AppTheme.lightTheme
+    readonly property color ink: paperLook.secondaryText
+    readonly property color faint: paperLook.mutedText
 
     openShare: 0.85
     maxShare: 0.95
@@ -100,7 +101,7 @@ VXBottomSheet {
                 Layout.fillWidth: true
                 implicitHeight: printerBox.implicitHeight + 16
                 radius: 12
-                color: "transparent"
+                color: AppTheme.transparent
                 border.color: AppTheme.current.outline
 
                 ColumnLayout {
@@ -315,7 +316,7 @@ VXBottomSheet {
                     height: paper.height
                     glowRadius: 8
                     cornerRadius: 12
-                    color: Qt.rgba(0, 0, 0, 0.15)
+                    color: AppTheme.shadow
                 }
                 Rectangle {
                     id: paper
@@ -325,7 +326,7 @@ VXBottomSheet {
                     width: ctl.previewWidth
                     height: previewColumn.implicitHeight + 24
                     radius: 4
-                    color: "white"
+                    color: sheet.paperLook.surface
 
                     ColumnLayout {
                         id: previewColumn

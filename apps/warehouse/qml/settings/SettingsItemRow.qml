@@ -21,7 +21,7 @@ ItemDelegate {
     onClicked: row.tapped()
 
     background: Rectangle {
-        color: row.down ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06) : "transparent"
+        color: row.down ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06) : AppTheme.transparent
         Rectangle {
             visible: row.divider
             anchors.left: parent.left
