@@ -280,7 +280,9 @@ QCoro::Task<> SyncOutbox::flush() {
             const QString cutoff = json::formatDateTime(m_now().addSecs(-kRetentionSeconds));
             const QVariantList purgeParams{cutoff};
             co_await db().execute(kPurge, purgeParams);
-            if (unreachable) break;  // the back-off or the next answer tries again
+            // The back-off or the next answer tries again; but a flush asked for while this round ran
+            // (a reconnect's) must not be lost behind an answer from before it.
+            if (unreachable && !m_flushAgain) break;
         } catch (const std::exception& e) {
             failure = errorText(e);
         } catch (...) {
