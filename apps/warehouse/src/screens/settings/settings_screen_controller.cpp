@@ -130,7 +130,6 @@ void SettingsScreenController::_openSubScreen(const QString& key) {
     if (!m_container) return;
     for (const SheetRoute& route : sheetRoutes()) {
         if (key != QLatin1String(route.key)) continue;
-        if (!route.view) return;
         prepareSheet(key);
         QVariantMap properties;
         if (route.takesScreen) properties.insert(QStringLiteral("ctl"), QVariant::fromValue<QObject*>(this));
