@@ -110,7 +110,7 @@ void ImageCache::request(const QUrl& url) {
         return;
     }
     const QString path = filePathFor(url);
-    QtConcurrent::run([path] {
+    QtConcurrent::run(&m_jobs, [path] {
         if (!QFile::exists(path)) return QImage();
         QImage image(path, "PNG");
         if (!image.isNull()) touch(path);
@@ -121,6 +121,10 @@ void ImageCache::request(const QUrl& url) {
         else
             fetch(url);
     });
+}
+
+ImageCache::~ImageCache() {
+    m_jobs.waitForDone();
 }
 
 void ImageCache::fetch(const QUrl& url) {
@@ -138,7 +142,7 @@ void ImageCache::fetch(const QUrl& url) {
             return;
         }
         const QString path = filePathFor(url);
-        QtConcurrent::run([bytes = reply->readAll(), path, directory = m_directory, bound = m_maxDiskBytes] {
+        QtConcurrent::run(&m_jobs, [bytes = reply->readAll(), path, directory = m_directory, bound = m_maxDiskBytes] {
             QImage image = decodeScaled(bytes);
             if (image.isNull()) return image;
             if (store(path, image))

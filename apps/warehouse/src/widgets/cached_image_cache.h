@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <stdexcept>
@@ -28,6 +29,8 @@ public:
     static constexpr qint64 kDefaultMaxDiskBytes = 200LL * 1024 * 1024;
 
     explicit ImageCache(QString directory, QObject* parent = nullptr);
+    // Waits for the reads and writes still running: their answers are handed to this object.
+    ~ImageCache() override;
     void setMaxDiskBytes(qint64 bytes) { m_maxDiskBytes = bytes; }
     qint64 maxDiskBytes() const { return m_maxDiskBytes; }
     // Removes the least recently used photos of `directory` until the rest fit in `maxBytes`; `keep`
@@ -64,6 +67,7 @@ private:
     QSet<QUrl> m_pending;
     QCache<QUrl, QImage> m_memory;  // cost in kilobytes
     qint64 m_maxDiskBytes = kDefaultMaxDiskBytes;
+    QThreadPool m_jobs;  // file reads and decodes; drained before this object goes
 };
 
 // The run's photo cache; the composition root provides it, tests their own.
