@@ -466,7 +466,8 @@ private slots:
         session.availableWarehouses.append(warehouse("w-3", "Ларёк", QStringLiteral("g-3")));
         SettingsScreenController& ctl = screen(session);
         ctl._openSubScreen("groups");
-        QCOMPARE(ctl.groupsStatus(), QString("loading"));
+        // The read runs on the database's thread and may be done already; either state is right here.
+        QVERIFY(QStringList({"loading", "data"}).contains(ctl.groupsStatus()));
         QVERIFY(settle(ctl));
         QCOMPARE(ctl.groupsStatus(), QString("data"));
         const QVariantList tiles = ctl.groupTiles();
