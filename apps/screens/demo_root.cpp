@@ -192,6 +192,7 @@ QCoro::Task<std::unique_ptr<DemoRoot>> DemoRoot::open(DemoOptions options) {
             [printers = *options.systemPrinters](vx::Ref&) -> QCoro::Task<QList<SystemPrinter>> {
                 co_return printers;
             }));
+    if (options.updateNetwork) parts.overrides.push_back(updateNetworkProvider.overrideWithValue(options.updateNetwork));
     root->m_app = std::make_unique<AppRoot>(std::move(parts));
     co_return root;
 }

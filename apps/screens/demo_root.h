@@ -10,6 +10,7 @@
 #include "demo_data.h"
 #include "photo_server.h"
 #include "tile_server.h"
+#include "providers/update_provider.h"
 #include "services/printing/printer_discovery.h"
 #include "services/printing/printer_service.h"
 #include "state/provider.h"
@@ -49,6 +50,8 @@ struct DemoOptions {
     std::function<std::unique_ptr<PrinterDiscovery>()> printerDiscovery;
     // The system printers the machine reports; none: the real list.
     std::optional<QList<SystemPrinter>> systemPrinters;
+    // The update dialog's downloads; none: the real network.
+    UpdateNetworkFactory updateNetwork;
 };
 
 class DemoRoot {

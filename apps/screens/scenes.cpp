@@ -17,6 +17,7 @@
 #include "screens/employees/employees_screen_controller.h"
 #include "demo_printers.h"
 #include "stage.h"
+#include "update_scenes.h"
 
 #include <qcorotimer.h>
 #include <QAbstractItemModel>
@@ -1520,7 +1521,7 @@ DemoSession sessionForRoute(const QString& route) {
 }
 
 const QList<Scene>& scenes() {
-    static const QList<Scene> list = {
+    static const QList<Scene> list = QList<Scene>{
         {"login-employee", "sign-in, employee tab", "/login", {}, loginEmployee, {}},
         {"login-error", "sign-in refused", "/login", {}, loginError, {}},
         {"login-loading",
@@ -2057,7 +2058,7 @@ const QList<Scene>& scenes() {
          [](DemoOptions& o) { o.printerDiscovery = DemoPrinterDiscovery::factory({}, true); },
          {},
          QStringLiteral("qrc:/screens/qml/PrinterChooserScene.qml")},
-    };
+    } + updateScenes();
     return list;
 }
 

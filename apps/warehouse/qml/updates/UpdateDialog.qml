@@ -203,6 +203,7 @@ Dialog {
             VXButton {
                 objectName: "updateManualButton"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1  // equal halves, whatever their texts
                 variant: VXButtonVariant.Outlined
                 text: "Скачать вручную"
                 action: () => updateCtl.openInBrowser()
@@ -210,6 +211,7 @@ Dialog {
             VXButton {
                 objectName: "updateRetryButton"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1  // equal halves, whatever their texts
                 text: "Повторить"
                 action: () => updateCtl.startUpdate()
             }
