@@ -165,8 +165,9 @@ VXBottomSheet {
                 spacing: 16
                 Rectangle {
                     objectName: "logoArea"
-                    implicitWidth: 90
-                    implicitHeight: 90
+                    Layout.preferredWidth: 90
+                    Layout.preferredHeight: 90
+                    Layout.alignment: Qt.AlignTop
                     radius: 16
                     clip: true
                     color: AppTheme.current.inputFill
@@ -199,8 +200,9 @@ VXBottomSheet {
                         onClicked: picker.pickFor("logo")
                     }
                 }
-                ColumnLayout {
+                Column {
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
                     spacing: 4
                     Label {
                         text: "Аватар магазина"
@@ -208,7 +210,7 @@ VXBottomSheet {
                         color: AppTheme.current.onSurface
                     }
                     Label {
-                        Layout.fillWidth: true
+                        width: parent.width
                         wrapMode: Text.Wrap
                         text: "Квадратное изображение 512×512 px"
                         font: AppTypography.bodySmall.font
