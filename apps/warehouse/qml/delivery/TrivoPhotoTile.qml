@@ -29,7 +29,9 @@ AbstractButton {
         border.color: tile.hasPhoto ? tile.accent : AppTheme.current.outline
     }
 
-    contentItem: Item {
+    // Drawn as the button's own children: the placeholder, the photo over it, the band, the delete button.
+    Item {
+        anchors.fill: parent
         Column {
             anchors.centerIn: parent
             visible: !picture.shown
@@ -70,18 +72,19 @@ AbstractButton {
                 color: AppTheme.onAccent
             }
         }
-        RoundButton {
+        AbstractButton {
             objectName: "deletePhotoButton"
             visible: tile.deletable
             anchors.top: parent.top
             anchors.right: parent.right
-            anchors.margins: -4
-            implicitWidth: 26
-            implicitHeight: 26
-            padding: 0
+            anchors.margins: 4
+            width: 24
+            height: 24
             onClicked: tile.deleteRequested()
-            background: Rectangle { radius: 13; color: AppTheme.error }
-            contentItem: VXIcon { name: "close"; size: 14; color: AppTheme.onAccent }
+            background: Rectangle { radius: 12; color: AppTheme.error }
+            contentItem: Item {
+                VXIcon { anchors.centerIn: parent; name: "close"; size: 14; color: AppTheme.onAccent }
+            }
         }
     }
 }

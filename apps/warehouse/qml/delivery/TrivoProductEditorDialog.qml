@@ -64,33 +64,32 @@ Rectangle {
                 id: saveButton
                 objectName: "editorSave"
                 enabled: !page.editor.saving
+                hoverEnabled: true
                 implicitHeight: 40
-                implicitWidth: saveRow.implicitWidth + 24
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                leftPadding: 12
+                rightPadding: 12
                 onClicked: page.editor.save()
                 background: Rectangle {
                     radius: 8
                     color: saveButton.hovered ? Qt.rgba(page.accent.r, page.accent.g, page.accent.b, 0.12)
                                               : AppTheme.transparent
                 }
-                contentItem: Item {
-                    RowLayout {
-                        id: saveRow
-                        anchors.centerIn: parent
-                        spacing: 6
-                        VXSpinner {
-                            visible: page.editor.saving
-                            running: visible
-                            Layout.preferredWidth: 16
-                            Layout.preferredHeight: 16
-                            strokeWidth: 2
-                            color: page.accent
-                        }
-                        VXIcon { visible: !page.editor.saving; name: "check"; size: 18; color: page.accent }
-                        Label {
-                            text: page.editor.saving ? "..." : "Сохранить"
-                            font: AppTypography.labelLarge.font
-                            color: page.accent
-                        }
+                contentItem: RowLayout {
+                    spacing: 6
+                    VXSpinner {
+                        visible: page.editor.saving
+                        running: visible
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        strokeWidth: 2
+                        color: page.accent
+                    }
+                    VXIcon { visible: !page.editor.saving; name: "check"; size: 18; color: page.accent }
+                    Label {
+                        text: page.editor.saving ? "..." : "Сохранить"
+                        font: AppTypography.labelLarge.font
+                        color: page.accent
                     }
                 }
             }
