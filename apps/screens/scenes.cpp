@@ -951,11 +951,12 @@ QCoro::Task<> trivoCatalogNotFound(Stage& stage) {
     Stage::call(ctl, "setSearchText", {QStringLiteral("пицца")});
 }
 
-std::function<QCoro::Task<>(Stage&)> trivoConfirm(const char* dialog) {
-    return [dialog](Stage& stage) -> QCoro::Task<> {
+// `ask`: the screen's function that asks; `dialog`: the question it opens.
+std::function<QCoro::Task<>(Stage&)> trivoConfirm(const char* ask, const char* dialog) {
+    return [ask, dialog](Stage& stage) -> QCoro::Task<> {
         co_await trivoCatalogLoaded(stage);
+        Stage::call(stage.find(QStringLiteral("trivoCatalogScreen")), ask);
         QObject* popup = stage.find(QString::fromLatin1(dialog));
-        Stage::call(popup, "open");
         const std::function<bool()> opened = [popup] { return popup->property("opened").toBool(); };
         const QString what = QStringLiteral("the question");
         co_await Stage::waitFor(opened, what);
@@ -1735,9 +1736,9 @@ const QList<Scene>& scenes() {
         {"trivo-catalog-not-found", "storefront catalogue with a search that finds nothing", "/trivo-catalog", {},
          trivoCatalogNotFound, {}},
         {"trivo-enable-all", "storefront catalogue, enable all asked", "/trivo-catalog", {},
-         trivoConfirm("enableAllDialog"), {}},
+         trivoConfirm("askEnableAll", "enableAllDialog"), {}},
         {"trivo-disable-all", "storefront catalogue, disable all asked", "/trivo-catalog", {},
-         trivoConfirm("disableAllDialog"), {}},
+         trivoConfirm("askDisableAll", "disableAllDialog"), {}},
         {"trivo-editor", "storefront editor with photos and the preview", "/trivo-catalog", {},
          trivoEditor("Вода", false), {}},
         {"trivo-editor-no-photos", "storefront editor of a product without photos", "/trivo-catalog", {},

@@ -355,40 +355,6 @@ Online runOnline(int count) {
         out.changedRows = changedRows;
         out.reset = reset;
     }
-    // The storefront catalogue: its load (the warehouse's rows, their search keys, the list model) and
-    // each keystroke of its search (name, barcode or SKU; the model reset with the rows that pass).
-    std::vector<double> storeLoads, rawStoreLoads, storeKeys, rawStoreKeys;
-    bool storeSameRows = true;
-    {
-        delivery::TrivoCatalogModel storefront;
-        const char* storeSql = "SELECT * FROM products WHERE warehouse_id = ? ORDER BY name";
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer t;
-            t.start();
-            storefront.setProducts(run(repository.warehouseProducts(QStringLiteral("w1"))));
-            storeLoads.push_back(t.nsecsElapsed() / 1e6);
-            double f = 0;
-            rawRead(raw, storeSql, {"w1"}, &f);
-            rawStoreLoads.push_back(f);
-        }
-        const char* storeSearchSql =
-            "SELECT * FROM products WHERE warehouse_id = ? AND (instr(fold(name), ?) > 0 OR "
-            "instr(fold(sku), ?) > 0 OR instr(fold(barcode), ?) > 0) ORDER BY name";
-        for (int round = 0; round < 3; ++round) {
-            for (qsizetype n = 1; n <= typed.size(); ++n) {
-                const QString query = typed.left(n);
-                QElapsedTimer t;
-                t.start();
-                storefront.setFilter(query, false);
-                storeKeys.push_back(t.nsecsElapsed() / 1e6);
-                const QByteArray lower = query.toLower().toUtf8();
-                double f = 0;
-                const qsizetype rawRows = rawRead(raw, storeSearchSql, {"w1", lower, lower, lower}, &f);
-                rawStoreKeys.push_back(f);
-                storeSameRows = storeSameRows && rawRows == storefront.rowCount();
-            }
-        }
-    }
     sqlite3_close(raw);
     return out;
 }
@@ -505,6 +471,40 @@ int main(int argc, char** argv) {
                 container.setState(salesSearchQueryProvider, typed.left(n));
                 tiles.setProducts(container.read(filteredSalesProductsProvider).valueOr({}), QStringLiteral("сом"));
                 saleKeys.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    // The storefront catalogue: its load (the warehouse's rows, their search keys, the list model) and
+    // each keystroke of its search (name, barcode or SKU; the model reset with the rows that pass).
+    std::vector<double> storeLoads, rawStoreLoads, storeKeys, rawStoreKeys;
+    bool storeSameRows = true;
+    {
+        delivery::TrivoCatalogModel storefront;
+        const char* storeSql = "SELECT * FROM products WHERE warehouse_id = ? ORDER BY name";
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            storefront.setProducts(run(repository.warehouseProducts(QStringLiteral("w1"))));
+            storeLoads.push_back(t.nsecsElapsed() / 1e6);
+            double f = 0;
+            rawRead(raw, storeSql, {"w1"}, &f);
+            rawStoreLoads.push_back(f);
+        }
+        const char* storeSearchSql =
+            "SELECT * FROM products WHERE warehouse_id = ? AND (instr(fold(name), ?) > 0 OR "
+            "instr(fold(sku), ?) > 0 OR instr(fold(barcode), ?) > 0) ORDER BY name";
+        for (int round = 0; round < 3; ++round) {
+            for (qsizetype n = 1; n <= typed.size(); ++n) {
+                const QString query = typed.left(n);
+                QElapsedTimer t;
+                t.start();
+                storefront.setFilter(query, false);
+                storeKeys.push_back(t.nsecsElapsed() / 1e6);
+                const QByteArray lower = query.toLower().toUtf8();
+                double f = 0;
+                const qsizetype rawRows = rawRead(raw, storeSearchSql, {"w1", lower, lower, lower}, &f);
+                rawStoreKeys.push_back(f);
+                storeSameRows = storeSameRows && rawRows == storefront.rowCount();
             }
         }
     }

@@ -24,6 +24,13 @@ Rectangle {
         objectName: "trivoCatalogCtl"
     }
 
+    function askEnableAll() {
+        enableDialog.ask(ctl.enableAllText)
+    }
+    function askDisableAll() {
+        disableDialog.ask("Все товары будут скрыты из каталога Trivo.")
+    }
+
     function openEditor(row: int) {
         const editor = ctl.editorFor(row)
         if (editor) editorPage.setSource("TrivoProductEditorDialog.qml", { editor: editor, accent: root.accent })
@@ -81,7 +88,7 @@ Rectangle {
                         text: "Включить все"
                         icon.width: 0
                         leftPadding: 44
-                        onTriggered: enableDialog.open()
+                        onTriggered: root.askEnableAll()
                         VXIcon {
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
@@ -94,7 +101,7 @@ Rectangle {
                         objectName: "disableAllItem"
                         text: "Выключить все"
                         leftPadding: 44
-                        onTriggered: disableDialog.open()
+                        onTriggered: root.askDisableAll()
                         VXIcon {
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
@@ -195,7 +202,6 @@ Rectangle {
         id: enableDialog
         objectName: "enableAllDialog"
         title: "Включить все товары?"
-        question: ctl.enableAllText
         confirmText: "Включить все"
         onAccepted: ctl.enableAll()
     }
@@ -204,7 +210,6 @@ Rectangle {
         id: disableDialog
         objectName: "disableAllDialog"
         title: "Выключить все товары?"
-        question: "Все товары будут скрыты из каталога Trivo."
         confirmText: "Выключить все"
         destructive: true
         onAccepted: ctl.disableAll()

@@ -11,6 +11,12 @@ Dialog {
     property string confirmText
     property bool destructive: false
 
+    // The question is set as the dialog opens, so a closed dialog follows no changing text.
+    function ask(text: string) {
+        question = text
+        open()
+    }
+
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 420, 420)
@@ -20,7 +26,7 @@ Dialog {
 
     Label {
         objectName: "confirmQuestion"
-        width: parent.width
+        width: dialog.availableWidth
         text: dialog.question
         wrapMode: Text.WordWrap
         font: AppTypography.bodyMedium.font
