@@ -484,7 +484,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
-            storefront.setProducts(run(repository.warehouseProducts(QStringLiteral("w1"))));
+            storefront.setCatalogue(run(buildCatalogue(run(repository.warehouseProducts(QStringLiteral("w1"))))));
             storeLoads.push_back(t.nsecsElapsed() / 1e6);
             double f = 0;
             rawRead(raw, storeSql, {"w1"}, &f);

@@ -3,32 +3,24 @@
 #include "common/money.h"
 #include "screens/common/picked_photos.h"
 
+#include <algorithm>
+
 namespace velkaro::delivery {
 
-namespace {
-
-QString key(const std::optional<QString>& text) {
-    return text ? text->toLower() : QString();
-}
-
-}  // namespace
-
-QList<TrivoCatalogEntry> trivoCatalogEntries(const QList<Product>& products) {
-    QList<TrivoCatalogEntry> entries;
-    entries.reserve(products.size());
-    for (const Product& p : products) entries.append({p, p.name().toLower(), key(p.barcode()), key(p.sku())});
-    return entries;
-}
-
-QList<int> trivoFilteredRows(const QList<TrivoCatalogEntry>& entries, const QString& query, bool onlyEnabled) {
-    const QString q = query.toLower();
-    QList<int> rows;
-    rows.reserve(entries.size());
-    for (int i = 0; i < entries.size(); ++i) {
-        const TrivoCatalogEntry& e = entries.at(i);
-        if (onlyEnabled && !e.product.isPublic()) continue;
-        if (!q.isEmpty() && !e.nameKey.contains(q) && !e.barcodeKey.contains(q) && !e.skuKey.contains(q)) continue;
-        rows.append(i);
+std::vector<qsizetype> trivoFilteredRows(const ProductCatalogue& catalogue, const QString& query, bool onlyEnabled,
+                                         const std::vector<qsizetype>* within) {
+    const QString lower = query.toLower();
+    std::vector<qsizetype> rows;
+    const auto consider = [&](qsizetype i) {
+        if (onlyEnabled && !catalogue.at(i).isPublic()) return;
+        if (catalogue.matches(i, lower)) rows.push_back(i);
+    };
+    if (within) {
+        rows.reserve(within->size());
+        for (qsizetype i : *within) consider(i);
+    } else {
+        rows.reserve(size_t(catalogue.size()));
+        for (qsizetype i = 0; i < catalogue.size(); ++i) consider(i);
     }
     return rows;
 }
@@ -77,52 +69,67 @@ QHash<int, QByteArray> TrivoCatalogModel::roleNames() const {
             {PublicRole, "isPublic"}};
 }
 
-void TrivoCatalogModel::setProducts(const QList<Product>& products) {
-    m_entries = trivoCatalogEntries(products);
-    refilter();
+void TrivoCatalogModel::setCatalogue(std::shared_ptr<const ProductCatalogue> catalogue) {
+    m_catalogue = std::move(catalogue);
+    refilter(false);
 }
 
 void TrivoCatalogModel::setFilter(const QString& query, bool onlyEnabled) {
-    m_query = query;
+    const QString lower = query.toLower();
+    // Typing on: only the rows the shorter query let through can still match.
+    const bool narrowing = onlyEnabled == m_onlyEnabled && lower.contains(m_query);
+    m_query = lower;
     m_onlyEnabled = onlyEnabled;
-    refilter();
+    refilter(narrowing);
 }
 
 void TrivoCatalogModel::setPublic(const QString& productId, bool isPublic) {
-    for (TrivoCatalogEntry& e : m_entries) {
-        if (e.product.id() != productId) continue;
-        e.product = e.product.copyWith({.isPublic = isPublic});
+    if (!m_catalogue) return;
+    QList<Product> products = m_catalogue->products();
+    std::vector<qsizetype> changed;
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        if (products.at(i).id() != productId) continue;
+        products[i] = products.at(i).copyWith({.isPublic = isPublic});
+        changed.push_back(i);
     }
+    if (changed.empty()) return;
+    m_catalogue = std::make_shared<const ProductCatalogue>(m_catalogue, std::move(products), changed);
     if (!m_onlyEnabled) {
         // The rows stay; only the switched tile changes.
-        for (int r = 0; r < m_rows.size(); ++r)
-            if (m_entries.at(m_rows.at(r)).product.id() == productId) emit dataChanged(index(r), index(r));
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            if (std::binary_search(changed.begin(), changed.end(), m_rows[r]))
+                emit dataChanged(index(int(r)), index(int(r)));
         return;
     }
-    refilter();
+    refilter(false);
 }
 
 const Product* TrivoCatalogModel::shownAt(int row) const {
-    if (row < 0 || row >= m_rows.size()) return nullptr;
-    return &m_entries.at(m_rows.at(row)).product;
+    if (row < 0 || size_t(row) >= m_rows.size()) return nullptr;
+    return &m_catalogue->at(m_rows[size_t(row)]);
 }
 
 int TrivoCatalogModel::publicCount() const {
     int n = 0;
-    for (const TrivoCatalogEntry& e : m_entries) n += e.product.isPublic() ? 1 : 0;
+    if (m_catalogue)
+        for (const Product& p : m_catalogue->products()) n += p.isPublic() ? 1 : 0;
     return n;
 }
 
 QStringList TrivoCatalogModel::loadedIds() const {
     QStringList ids;
-    ids.reserve(m_entries.size());
-    for (const TrivoCatalogEntry& e : m_entries) ids << e.product.id();
+    if (!m_catalogue) return ids;
+    ids.reserve(m_catalogue->size());
+    for (const Product& p : m_catalogue->products()) ids << p.id();
     return ids;
 }
 
-void TrivoCatalogModel::refilter() {
+void TrivoCatalogModel::refilter(bool narrowing) {
     beginResetModel();
-    m_rows = trivoFilteredRows(m_entries, m_query, m_onlyEnabled);
+    if (!m_catalogue)
+        m_rows.clear();
+    else
+        m_rows = trivoFilteredRows(*m_catalogue, m_query, m_onlyEnabled, narrowing ? &m_rows : nullptr);
     endResetModel();
 }
 

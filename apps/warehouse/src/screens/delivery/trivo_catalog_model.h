@@ -1,29 +1,28 @@
 #pragma once
 
-// The storefront catalogue's rows: every product of the warehouse as loaded, with its search keys
-// lower-cased once at load, and the rows the search and the "only enabled" chip let through. A
-// keystroke only walks the keys; the tiles' texts are made when a row is shown.
+// The storefront catalogue's rows: every product of the warehouse as loaded, searched through the
+// product catalogue's lower-cased keys (name, SKU, barcode; built once per load, off the UI thread),
+// and the rows the search and the "only enabled" chip let through. A keystroke only walks the keys,
+// and one that extends the query walks only the rows the previous one let through; the tiles' texts
+// are made when a row is shown.
 
 #include "models/product.h"
+#include "providers/inventory_provider.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 namespace velkaro::delivery {
 
-struct TrivoCatalogEntry {
-    Product product;
-    QString nameKey;
-    QString barcodeKey;  // empty: none (an empty key never matches a non-empty query anyway)
-    QString skuKey;
-};
-
-QList<TrivoCatalogEntry> trivoCatalogEntries(const QList<Product>& products);
-// Rows of `entries` (indices, in their order) that pass: only enabled ones when `onlyEnabled`, then,
-// when the query is not empty, those whose name, barcode or SKU contains it, case ignored; the query
-// counts as typed, blanks included.
-QList<int> trivoFilteredRows(const QList<TrivoCatalogEntry>& entries, const QString& query, bool onlyEnabled);
+// Rows of the catalogue (indices, in its order) that pass: only enabled ones when `onlyEnabled`,
+// then, when the query is not empty, those whose name, barcode or SKU contains it, case ignored; the
+// query counts as typed, blanks included. `within`, when given, are the only rows looked at.
+std::vector<qsizetype> trivoFilteredRows(const ProductCatalogue& catalogue, const QString& query, bool onlyEnabled,
+                                         const std::vector<qsizetype>* within = nullptr);
 
 // The price customers see: the storefront price when set, else the selling price.
 double storefrontPrice(const Product& product);
@@ -50,22 +49,22 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setProducts(const QList<Product>& products);
+    void setCatalogue(std::shared_ptr<const ProductCatalogue> catalogue);
     void setFilter(const QString& query, bool onlyEnabled);
     // A product's new storefront flag in place (its other fields stay as loaded); the rows are filtered again.
     void setPublic(const QString& productId, bool isPublic);
 
-    const QList<TrivoCatalogEntry>& entries() const { return m_entries; }
+    qsizetype loadedCount() const { return m_catalogue ? m_catalogue->size() : 0; }
     const Product* shownAt(int row) const;
     int publicCount() const;
     QStringList loadedIds() const;
 
 private:
-    void refilter();
+    void refilter(bool narrowing);
 
-    QList<TrivoCatalogEntry> m_entries;
-    QList<int> m_rows;
-    QString m_query;
+    std::shared_ptr<const ProductCatalogue> m_catalogue;
+    std::vector<qsizetype> m_rows;
+    QString m_query;  // lower case
     bool m_onlyEnabled = false;
 };
 

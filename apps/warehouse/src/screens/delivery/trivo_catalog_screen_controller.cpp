@@ -21,13 +21,14 @@ Q_LOGGING_CATEGORY(lcTrivoCatalog, "velkaro.delivery.catalog")
 namespace {
 
 struct Load {
-    std::optional<QList<Product>> products;  // none: the read failed
+    std::shared_ptr<const ProductCatalogue> catalogue;  // none: the read failed
 };
 
 QCoro::Task<Load> readProducts(std::shared_ptr<InventoryRepository> repository, QString warehouseId) {
     Load load;
     try {
-        load.products = co_await repository->warehouseProducts(warehouseId);
+        QList<Product> products = co_await repository->warehouseProducts(warehouseId);
+        load.catalogue = co_await buildCatalogue(std::move(products));
     } catch (const std::exception& e) {
         qCWarning(lcTrivoCatalog).noquote() << QStringLiteral("TrivoCatalog loadProducts error: ") + errorText(e);
     }
@@ -79,8 +80,8 @@ void TrivoCatalogScreenController::loadProducts() {
     emit changed();
     tasks().run(readProducts(m_container->read(inventoryRepositoryProvider), *warehouseId), [this](Load load) {
         m_loading = false;
-        if (load.products)
-            m_model.setProducts(*load.products);
+        if (load.catalogue)
+            m_model.setCatalogue(std::move(load.catalogue));
         else
             showErrorSnackBar(m_container, QStringLiteral("Ошибка загрузки товаров"));
         emit changed();

@@ -40,7 +40,7 @@ public:
     TrivoCatalogModel* products() { return &m_model; }
     const TrivoCatalogModel& model() const { return m_model; }
     int publicCount() const { return m_model.publicCount(); }
-    int loadedCount() const { return int(m_model.entries().size()); }
+    int loadedCount() const { return int(m_model.loadedCount()); }
     QString countLine() const;
     QString searchText() const { return m_query; }
     bool onlyEnabled() const { return m_onlyEnabled; }
