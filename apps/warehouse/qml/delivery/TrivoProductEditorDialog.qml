@@ -22,6 +22,13 @@ Rectangle {
     readonly property bool narrow: width < AppTheme.mediumWidth
     readonly property real pad: narrow ? 12 : 24
 
+    // The page covers the catalogue: no tap or wheel reaches the tiles under it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+
     Connections {
         target: page.editor
         function onCloseRequested() { page.closed() }
