@@ -268,6 +268,8 @@ QCoro::Task<HttpResponse> respond(HttpRequest request, DemoBackendOptions option
         options.deliveryStepHangs) {
         co_await QCoro::sleepFor(std::chrono::minutes(2));
     }
+    if (path.contains(QLatin1String("/storage/")) && options.uploadHangs)
+        co_await QCoro::sleepFor(std::chrono::minutes(2));
     if (!read) co_return offline();                                  // writes wait for a connection
     if (path.endsWith(QLatin1String("/courier_warehouse")))
         co_return answer(options.couriers ? demoCourierLinks(filteredWarehouse(request)) : QJsonArray());

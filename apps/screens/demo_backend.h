@@ -28,6 +28,7 @@ struct DemoBackendOptions {
     QString storefrontLogo, storefrontBanner;
     bool storefrontKinds = false;
     bool storefrontAllDay = false;
+    bool uploadHangs = false;  // a photo upload gets no answer while the picture is taken
 };
 
 // A client whose requests the stand-in answers.

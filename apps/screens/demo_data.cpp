@@ -237,6 +237,20 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
                  p.cost < 0 ? QVariant() : QVariant(p.cost), p.price, p.quantity, p.minStock, p.maxStock,
                  p.sold, photos.contains(n) ? QVariant(photos.value(n)) : QVariant(), kCreated, kCreated});
         }
+        // The storefront: some products offered, one at a price of its own with a description and
+        // extra photos.
+        tx.execute(QStringLiteral("UPDATE products SET is_public = 1 WHERE id IN ('demo-p1', 'demo-p2', 'demo-p4', "
+                                  "'demo-p7', 'demo-p8')"));
+        tx.execute(QStringLiteral("UPDATE products SET b2c_price = 45, b2c_description = ? WHERE id = 'demo-p1'"),
+                   {QStringLiteral("Природная минеральная вода из горных источников, без газа.")});
+        tx.execute(QStringLiteral("UPDATE products SET b2c_price = 105 WHERE id = 'demo-p2'"));
+        int order = 0;
+        for (int shown : {2, 4, 9}) {
+            if (!photos.contains(shown)) continue;
+            tx.execute(QStringLiteral("INSERT INTO product_images (id, product_id, image_url, sort_order, created_at) "
+                                      "VALUES (?, 'demo-p1', ?, ?, ?)"),
+                       {QStringLiteral("demo-image-%1").arg(shown), photos.value(shown), order++, kCreated});
+        }
     };
     co_await db.writeTransaction(write);
 }

@@ -933,6 +933,50 @@ QCoro::Task<> receiptCrop(Stage& stage) {
     co_await stage.waitForObject("imageCropDialog");
 }
 
+// ---- storefront catalogue ----
+
+QCoro::Task<QObject*> trivoCatalogLoaded(Stage& stage) {
+    QObject* ctl = stage.findClass("TrivoCatalogScreenController");
+    const std::function<bool()> ready = [ctl] { return !ctl->property("loading").toBool(); };
+    const QString what = QStringLiteral("the storefront catalogue");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+QCoro::Task<> trivoCatalog(Stage& stage) {
+    co_await trivoCatalogLoaded(stage);
+}
+
+QCoro::Task<> trivoCatalogNotFound(Stage& stage) {
+    QObject* ctl = co_await trivoCatalogLoaded(stage);
+    Stage::call(ctl, "setSearchText", {QStringLiteral("пицца")});
+}
+
+// `ask`: the screen's function that asks; `dialog`: the question it opens.
+std::function<QCoro::Task<>(Stage&)> trivoConfirm(const char* ask, const char* dialog) {
+    return [ask, dialog](Stage& stage) -> QCoro::Task<> {
+        co_await trivoCatalogLoaded(stage);
+        Stage::call(stage.find(QStringLiteral("trivoCatalogScreen")), ask);
+        QObject* popup = stage.find(QString::fromLatin1(dialog));
+        const std::function<bool()> opened = [popup] { return popup->property("opened").toBool(); };
+        const QString what = QStringLiteral("the question");
+        co_await Stage::waitFor(opened, what);
+    };
+}
+
+// The editor of the first product the search finds; `upload`: a photo is on its way up.
+std::function<QCoro::Task<>(Stage&)> trivoEditor(const char* query, bool upload) {
+    return [query, upload](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = co_await trivoCatalogLoaded(stage);
+        Stage::call(ctl, "setSearchText", {QString::fromUtf8(query)});
+        Stage::call(stage.find(QStringLiteral("trivoCatalogScreen")), "openEditor", {0});
+        co_await stage.waitForObject("trivoProductEditor");
+        if (!upload) co_return;
+        QObject* editor = stage.findClass("TrivoProductEditorController");
+        Stage::call(editor, "pickExtra", {QUrl::fromLocalFile(pickedPhoto(stage))});
+    };
+}
+
 // ---- delivery orders ----
 
 QCoro::Task<QObject*> deliveryOrdersLoaded(Stage& stage) {
@@ -1683,6 +1727,29 @@ const QList<Scene>& scenes() {
          {},
          {}},
         {"inventory-edit", "product edit sheet", "/inventory", {}, inventoryEdit, {}},
+        {"trivo-catalog", "storefront catalogue", "/trivo-catalog", {}, trivoCatalog, {}},
+        {"trivo-catalog-empty",
+         "storefront catalogue of a warehouse without products",
+         "/trivo-catalog",
+         [](DemoOptions& o) { o.content.products = false; },
+         trivoCatalog,
+         {}},
+        {"trivo-catalog-not-found", "storefront catalogue with a search that finds nothing", "/trivo-catalog", {},
+         trivoCatalogNotFound, {}},
+        {"trivo-enable-all", "storefront catalogue, enable all asked", "/trivo-catalog", {},
+         trivoConfirm("askEnableAll", "enableAllDialog"), {}},
+        {"trivo-disable-all", "storefront catalogue, disable all asked", "/trivo-catalog", {},
+         trivoConfirm("askDisableAll", "disableAllDialog"), {}},
+        {"trivo-editor", "storefront editor with photos and the preview", "/trivo-catalog", {},
+         trivoEditor("Вода", false), {}},
+        {"trivo-editor-no-photos", "storefront editor of a product without photos", "/trivo-catalog", {},
+         trivoEditor("Чай", false), {}},
+        {"trivo-editor-uploading",
+         "storefront editor while a photo goes up",
+         "/trivo-catalog",
+         [](DemoOptions& o) { o.backend.uploadHangs = true; },
+         trivoEditor("Чай", true),
+         {}},
         {"kitchen-menu", "café menu with photos and a dish on the stop list", "/kitchen-menu", cafeMenu, {}, {}},
         {"kitchen-menu-empty",
          "café menu without dishes",

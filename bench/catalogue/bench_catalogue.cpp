@@ -7,6 +7,8 @@
 //  - a keystroke on the product screen (filter the sorted list, hand it to the card model), against
 //    raw SQL finding the same rows case-insensitively (Cyrillic folded as the screen folds it);
 //  - a keystroke in the goods receipt's catalogue search;
+//  - the storefront catalogue's load (read, search keys, list model) and a keystroke of its search,
+//    each against raw SQL giving the same rows;
 //  - one product changed elsewhere: the CPU time until the list shows it, and the rows read for it;
 //  - the peak memory (VmHWM) of the process once the online list is shown.
 // Prints the figures and one ROW line per figure for scripts/bench.
@@ -30,6 +32,7 @@
 #include "screens/arrival/arrival_screen_models.h"
 #include "screens/sales/sales_models.h"
 #include "screens/inventory/product_list_model.h"
+#include "screens/delivery/trivo_catalog_model.h"
 
 #include <sqlite3.h>
 
@@ -471,6 +474,40 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // The storefront catalogue: its load (the warehouse's rows, their search keys, the list model) and
+    // each keystroke of its search (name, barcode or SKU; the model reset with the rows that pass).
+    std::vector<double> storeLoads, rawStoreLoads, storeKeys, rawStoreKeys;
+    bool storeSameRows = true;
+    {
+        delivery::TrivoCatalogModel storefront;
+        const char* storeSql = "SELECT * FROM products WHERE warehouse_id = ? ORDER BY name";
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            storefront.setCatalogue(run(buildCatalogue(run(repository.warehouseProducts(QStringLiteral("w1"))))));
+            storeLoads.push_back(t.nsecsElapsed() / 1e6);
+            double f = 0;
+            rawRead(raw, storeSql, {"w1"}, &f);
+            rawStoreLoads.push_back(f);
+        }
+        const char* storeSearchSql =
+            "SELECT * FROM products WHERE warehouse_id = ? AND (instr(fold(name), ?) > 0 OR "
+            "instr(fold(sku), ?) > 0 OR instr(fold(barcode), ?) > 0) ORDER BY name";
+        for (int round = 0; round < 3; ++round) {
+            for (qsizetype n = 1; n <= typed.size(); ++n) {
+                const QString query = typed.left(n);
+                QElapsedTimer t;
+                t.start();
+                storefront.setFilter(query, false);
+                storeKeys.push_back(t.nsecsElapsed() / 1e6);
+                const QByteArray lower = query.toLower().toUtf8();
+                double f = 0;
+                const qsizetype rawRows = rawRead(raw, storeSearchSql, {"w1", lower, lower, lower}, &f);
+                rawStoreKeys.push_back(f);
+                storeSameRows = storeSameRows && rawRows == storefront.rowCount();
+            }
+        }
+    }
     sqlite3_close(raw);
 
     const double load = medianMs(loads), rawLoad = medianMs(rawLoads);
@@ -510,6 +547,18 @@ int main(int argc, char** argv) {
     row("keystroke search, point of sale", QStringLiteral("—"),
         QStringLiteral("median %1, worst %2").arg(ms(medianMs(saleKeys)), ms(saleMax)), QStringLiteral("—"),
         "worst ≤ 16 ms", saleMax <= 16);
+    const double storeLoad = medianMs(storeLoads), rawStoreLoad = medianMs(rawStoreLoads);
+    const double storeKey = medianMs(storeKeys), rawStoreKey = medianMs(rawStoreKeys);
+    const double storeKeyMax = *std::max_element(storeKeys.begin(), storeKeys.end());
+    std::printf("storefront load:         %8.1f ms   raw sqlite3 %8.1f ms   ratio %6.2f\n", storeLoad, rawStoreLoad,
+                storeLoad / rawStoreLoad);
+    std::printf("storefront keystroke:    %8.2f ms   raw SQL     %8.2f ms   ratio %6.2f   (worst %.2f ms, %s rows)\n",
+                storeKey, rawStoreKey, storeKey / rawStoreKey, storeKeyMax, storeSameRows ? "same" : "DIFFERENT");
+    row("storefront catalogue load", ms(rawStoreLoad) + " raw sqlite3", ms(storeLoad),
+        timesText(storeLoad / rawStoreLoad), "≤ 2×", storeLoad <= 2 * rawStoreLoad);
+    row("keystroke re-filter, storefront catalogue", ms(rawStoreKey) + " raw SQL, same rows",
+        QStringLiteral("median %1, worst %2").arg(ms(storeKey), ms(storeKeyMax)), timesText(storeKey / rawStoreKey),
+        "worst ≤ 16 ms", storeSameRows && storeKeyMax <= 16);
     if (online.load >= 0) {
         row("peak memory, products screen open online", QStringLiteral("—"),
             QString::number(online.peakMb, 'f', 0) + QStringLiteral(" MB"), QStringLiteral("—"), "≤ 300 MB",

@@ -572,6 +572,138 @@ QCoro::Task<> InventoryRepository::setProductPublic(QString productId, bool isPu
     co_await db().writeTransaction(write);
 }
 
+QCoro::Task<> InventoryRepository::setProductsPublic(QStringList productIds, bool isPublic) {
+    if (productIds.isEmpty()) co_return;
+    const QString now = nowText();
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [productIds, isPublic, now, outbox](Transaction& tx) {
+        for (const QString& id : productIds) {
+            const ProductWrite change = publicFlagWrite(id, isPublic, now);
+            tx.execute(change.sql, change.params);
+            outbox->enqueueIn(tx, kProducts, change.operation, change.queued);
+        }
+    };
+    co_await db().writeTransaction(write);
+}
+
+QCoro::Task<QList<Product>> InventoryRepository::warehouseProducts(QString warehouseId) {
+    const QString sql = productSelectSql() + QStringLiteral(" WHERE warehouse_id = ? ORDER BY name");
+    QVariantList params;
+    params << warehouseId;
+    // Read by column index on the database worker, off the UI thread.
+    const std::function<QList<Product>(SqliteConnection&)> read = [sql, params](SqliteConnection& c) {
+        return readProducts(c, sql, params);
+    };
+    QList<Product> products = co_await db().read(read);
+    co_return products;
+}
+
+namespace {
+
+// One statement on a product row and the same columns queued as an update.
+QCoro::Task<> updateProductColumns(PowerSyncDb& db, SyncOutbox* outbox, QString productId, QVariantMap columns) {
+    columns.insert(QStringLiteral("updated_at"), nowText());
+    QStringList sets;
+    QVariantList params;
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+        sets << it.key() + QStringLiteral(" = ?");
+        const QVariant& v = it.value();
+        params << (v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1 : 0) : v);
+    }
+    params << productId;
+    const QString sql = QStringLiteral("UPDATE products SET ") + sets.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE id = ?");
+    QVariantMap queued = columns;
+    queued.insert(kId, productId);
+    const std::function<void(Transaction&)> write = [sql, params, queued, outbox](Transaction& tx) {
+        tx.execute(sql, params);
+        outbox->enqueueIn(tx, kProducts, QStringLiteral("update"), queued);
+    };
+    co_await db.writeTransaction(write);
+}
+
+const QString kProductImages = QStringLiteral("product_images");
+
+// Built outside the coroutines (see SeedStep).
+QVariantMap storefrontColumns(const std::optional<QString>& description, bool isPublic,
+                              const std::optional<QString>& imageUrl) {
+    return {{QStringLiteral("b2c_description"), json::variant(description)},
+            {QStringLiteral("is_public"), isPublic},
+            {QStringLiteral("image_url"), json::variant(imageUrl)}};
+}
+
+QVariantMap photoColumns(const QString& imageUrl) {
+    return {{QStringLiteral("image_url"), imageUrl}};
+}
+
+InventoryRepository::ProductImage imageFromRow(const Row& r, const QString& productId) {
+    InventoryRepository::ProductImage image;
+    image.id = r.value(kId).toString();
+    image.productId = productId;
+    image.imageUrl = r.value(QStringLiteral("image_url")).toString();
+    image.sortOrder = r.value(QStringLiteral("sort_order")).toInt();
+    return image;
+}
+
+QVariantMap imageRow(const InventoryRepository::ProductImage& image) {
+    return {{kId, image.id},
+            {QStringLiteral("product_id"), image.productId},
+            {QStringLiteral("image_url"), image.imageUrl},
+            {QStringLiteral("sort_order"), image.sortOrder},
+            {QStringLiteral("created_at"), image.createdAt}};
+}
+
+}  // namespace
+
+QCoro::Task<> InventoryRepository::saveStorefrontFields(QString productId, std::optional<QString> description,
+                                                        bool isPublic, std::optional<QString> imageUrl) {
+    co_await updateProductColumns(db(), m_outbox, productId, storefrontColumns(description, isPublic, imageUrl));
+}
+
+QCoro::Task<> InventoryRepository::setProductPhoto(QString productId, QString imageUrl) {
+    co_await updateProductColumns(db(), m_outbox, productId, photoColumns(imageUrl));
+}
+
+QCoro::Task<QList<InventoryRepository::ProductImage>> InventoryRepository::productImages(QString productId) {
+    QVariantList params;
+    params << productId;
+    const Rows rows = co_await db().getAll(
+        QStringLiteral("SELECT id, image_url, sort_order FROM product_images WHERE product_id = ? ORDER BY sort_order"),
+        params);
+    QList<ProductImage> images;
+    images.reserve(rows.size());
+    for (const Row& r : rows) images << imageFromRow(r, productId);
+    co_return images;
+}
+
+QCoro::Task<> InventoryRepository::addProductImage(ProductImage image) {
+    const QVariantMap row = imageRow(image);
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [row, outbox](Transaction& tx) {
+        QVariantList params;
+        for (const char* column : {"id", "product_id", "image_url", "sort_order", "created_at"})
+            params << row.value(QString::fromLatin1(column));
+        tx.execute(QStringLiteral("INSERT INTO product_images (id, product_id, image_url, sort_order, created_at) "
+                                  "VALUES (?, ?, ?, ?, ?)"),
+                   params);
+        outbox->enqueueIn(tx, kProductImages, QStringLiteral("upsert"), row);
+    };
+    co_await db().writeTransaction(write);
+}
+
+QCoro::Task<> InventoryRepository::deleteProductImage(QString imageId) {
+    SyncOutbox* outbox = m_outbox;
+    const std::function<void(Transaction&)> write = [imageId, outbox](Transaction& tx) {
+        QVariantList params;
+        params << imageId;
+        tx.execute(QStringLiteral("DELETE FROM product_images WHERE id = ?"), params);
+        QVariantMap queued;
+        queued.insert(kId, imageId);
+        outbox->enqueueIn(tx, kProductImages, QStringLiteral("delete"), queued);
+    };
+    co_await db().writeTransaction(write);
+}
+
 const QStringList& InventoryRepository::newDishKeys() {
     static const QStringList keys{QStringLiteral("id"),          QStringLiteral("company_id"),
                                   QStringLiteral("warehouse_id"), QStringLiteral("category_id"),

@@ -85,6 +85,31 @@ public:
     // is_public and the update time and queues the same two columns, in one transaction. Throws when
     // the local write fails; nothing is queued then.
     QCoro::Task<> setProductPublic(QString productId, bool isPublic);
+    // The storefront switch of many products at once: the same two columns of exactly these products
+    // (a product that joined after the list was read is not touched), their queue rows in the same
+    // transaction. An empty list writes nothing. Throws when the local write fails; nothing is queued then.
+    QCoro::Task<> setProductsPublic(QStringList productIds, bool isPublic);
+    // Every product row of one warehouse, whatever its kind, by name. Throws when the read fails.
+    QCoro::Task<QList<Product>> warehouseProducts(QString warehouseId);
+    // The storefront presentation of one product: description (none when blank), the flag and the main
+    // photo, written and queued as exactly those columns with the update time. Throws on a failed write.
+    QCoro::Task<> saveStorefrontFields(QString productId, std::optional<QString> description, bool isPublic,
+                                       std::optional<QString> imageUrl);
+    // The main photo of a product, written and queued with the update time. Throws on a failed write.
+    QCoro::Task<> setProductPhoto(QString productId, QString imageUrl);
+    // The extra storefront photos of a product, by sort order (ties in the database's order).
+    struct ProductImage {
+        QString id;
+        QString productId;
+        QString imageUrl;
+        int sortOrder = 0;
+        QString createdAt;
+    };
+    QCoro::Task<QList<ProductImage>> productImages(QString productId);
+    // Inserts an extra photo and queues the same five values as an upsert. Throws on a failed write.
+    QCoro::Task<> addProductImage(ProductImage image);
+    // Deletes an extra photo and queues its delete; the file stays in storage. Throws on a failed write.
+    QCoro::Task<> deleteProductImage(QString imageId);
     // The backend row of a new dish, in the order it is built: id, company, warehouse, category, name,
     // both prices, cost, description, public flag, kind and both times.
     static const QStringList& newDishKeys();
