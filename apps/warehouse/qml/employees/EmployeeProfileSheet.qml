@@ -49,73 +49,29 @@ VXBottomSheet {
         function onCloseRequested() { sheet.close() }
     }
 
-    component Heading: Label {
-        font: AppTypography.labelLarge.font
-        color: AppTheme.current.onSurface
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        // Header: avatar, name and status, edit and close.
-        RowLayout {
+        ProfileSheetHeader {
+            readonly property bool active: sheet.profile !== null && sheet.profile.active
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 8
             Layout.bottomMargin: 8
-            spacing: 12
-            Rectangle {
-                Layout.preferredWidth: 52
-                Layout.preferredHeight: 52
-                radius: 26
-                color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.15)
-                Label {
-                    objectName: "profileInitials"
-                    anchors.centerIn: parent
-                    text: sheet.profile ? sheet.profile.initials : ""
-                    color: AppTheme.primaryText
-                    font.pixelSize: 20
-                    font.weight: Font.Bold
-                }
+            avatarColor: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.15)
+            initials: sheet.profile ? sheet.profile.initials : ""
+            name: sheet.profile ? sheet.profile.name : ""
+            subtitle: active ? "Активен" : "Доступ закрыт"
+            subtitleColor: active ? sheet.green : sheet.red
+            subtitleFont: AppTypography.labelMedium.font
+            editObjectName: "editEmployeeButton"
+            onEditClicked: {
+                const id = sheet.profile ? sheet.profile.employeeId : ""
+                sheet.close()
+                if (id.length > 0) sheet.editRequested(id)
             }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Label {
-                    objectName: "profileName"
-                    Layout.fillWidth: true
-                    text: sheet.profile ? sheet.profile.name : ""
-                    elide: Text.ElideRight
-                    font: AppTypography.headlineSmall.font
-                    color: AppTheme.current.onSurface
-                }
-                Label {
-                    objectName: "profileStatus"
-                    readonly property bool active: sheet.profile !== null && sheet.profile.active
-                    text: active ? "Активен" : "Доступ закрыт"
-                    font: AppTypography.labelMedium.font
-                    color: active ? sheet.green : sheet.red
-                }
-            }
-            RoundButton {
-                objectName: "editEmployeeButton"
-                flat: true
-                ToolTip.visible: hovered
-                ToolTip.text: "Редактировать"
-                onClicked: {
-                    const id = sheet.profile ? sheet.profile.employeeId : ""
-                    sheet.close()
-                    if (id.length > 0) sheet.editRequested(id)
-                }
-                contentItem: VXIcon { name: "edit"; size: 20; color: AppTheme.current.onSurface }
-            }
-            RoundButton {
-                objectName: "closeProfileButton"
-                flat: true
-                onClicked: sheet.close()
-                contentItem: VXIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
-            }
+            onCloseClicked: sheet.close()
         }
 
         TabBar {
@@ -160,7 +116,7 @@ VXBottomSheet {
                         value: sheet.profile ? sheet.profile.phone : ""
                     }
 
-                    Heading {
+                    VXSectionHeader {
                         objectName: "passportHeading"
                         Layout.topMargin: 6
                         visible: sheet.profile !== null && sheet.profile.passportRows.length > 0
@@ -177,7 +133,7 @@ VXBottomSheet {
                         }
                     }
 
-                    Heading { Layout.topMargin: 6; text: "Оплата труда" }
+                    VXSectionHeader { Layout.topMargin: 6; text: "Оплата труда" }
                     ProfileInfoRow { Layout.fillWidth: true; icon: "payments"; caption: "Тип"; value: sheet.profile ? sheet.profile.salaryTypeText : "" }
                     ProfileInfoRow { Layout.fillWidth: true; objectName: "rateRow"; icon: "wallet"; caption: "Ставка"; value: sheet.profile ? sheet.profile.rateText : "" }
                     ProfileInfoRow { Layout.fillWidth: true; icon: "refresh"; caption: "Начисление в оборот"; value: sheet.profile ? sheet.profile.accrualText : "" }
@@ -300,11 +256,12 @@ VXBottomSheet {
                                 accent: sheet.green
                             }
                         }
-                        RowLayout {
+                        VXSectionHeader {
                             visible: sheet.profile !== null && sheet.profile.topItems.length > 0
-                            spacing: 8
-                            VXIcon { name: "star"; size: 20; color: AppTheme.current.onSurface }
-                            Heading { text: "Топ 5 продаж сотрудника" }
+                            icon: "star"
+                            iconSize: 20
+                            iconColor: AppTheme.current.onSurface
+                            text: "Топ 5 продаж сотрудника"
                         }
                         Repeater {
                             model: sheet.profile ? sheet.profile.topItems : []
