@@ -5,7 +5,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
-import Velkaro.App
 
 // A bottom sheet of 70 % of the window, dragged by its handle, that picks one person: a title, a
 // search field, and the rows (avatar, name, a second line and a red note) or, in their place, a
