@@ -17,6 +17,7 @@
 #include "routing/app_router_provider.h"
 #include "routing/router_controller.h"
 #include "screens/arrival/arrival_screen_controller.h"
+#include "screens/arrival/quick_create_controller.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
@@ -237,6 +238,45 @@ private slots:
         QCOMPARE(controller()->lineCount(), 0);
         QCOMPARE(run(m_db->get("SELECT quantity FROM products WHERE id = 'p1'")).value("quantity").toInt(), 6);
         QTRY_VERIFY(!shown(root, "invoiceBar"));
+    }
+
+    // What is typed or switched in quick creation's parts reaches its form (a price with a comma
+    // as typed); the new-category form the plus opened is closed again when the form next opens.
+    void quickCreatePartsFeedTheForm() {
+        QQuickWindow* window = open(1200, 800);
+        QVERIFY(window);
+        QTRY_COMPARE(controller()->catalogueStatus(), int(ArrivalScreenController::Ready));
+        controller()->createNew();
+        auto* dialog = m_window->findChild<QObject*>(QStringLiteral("quickCreateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        auto* form = dialog->property("form").value<QuickCreateProductController*>();
+        QVERIFY(form);
+        QQuickItem* scene = window->contentItem();
+        const auto type = [&](QQuickItem* field, const QByteArray& text) {
+            field->forceActiveFocus();
+            for (char c : text) QTest::keyClick(window, c);
+        };
+        type(findItem(scene, "nameField"), "Kefir");
+        QCOMPARE(form->fields()->name(), QStringLiteral("Kefir"));
+        type(dialog->property("sellingField").value<QQuickItem*>(), "95,5");
+        QCOMPARE(form->fields()->sellingPrice(), QStringLiteral("95,5"));
+
+        QQuickItem* storefront = findItem(scene, "storefrontSwitch");
+        QVERIFY(storefront);
+        QVERIFY(!form->fields()->storefront());
+        storefront->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(form->fields()->storefront());
+
+        QVERIFY(!shown(scene, "newCategoryForm"));
+        tapMiddle(window, findItem(scene, "addCategory"));
+        QTRY_VERIFY(shown(scene, "newCategoryForm"));
+        tapMiddle(window, findItem(scene, "quickCreateCancel"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        controller()->createNew();
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(!shown(scene, "newCategoryForm"));
     }
 
     // Quick creation over the wide shell is modal over the whole window: the sidebar beside it takes

@@ -1,5 +1,6 @@
 // The theme's two looks, the text styles with their shipped fonts, and the behaviour of
-// VXButton and VXCard as a user meets it (drawn disabled, loading, taps, brightness switch).
+// VXButton, VXCard and VXBottomSheet as a user meets it (drawn disabled, loading, taps, brightness
+// switch, a sheet's height and drag).
 
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
@@ -228,6 +229,40 @@ private slots:
         QCOMPARE(scene.root()->property("taps").toInt(), 0);
         scene.clickCentre(scene.find("tappable"));
         QCOMPARE(scene.root()->property("taps").toInt(), 1);
+    }
+
+    // A sheet sized to its content stands as tall as the content asks, never above its share of the
+    // window; one that stands still keeps its height under a drag on the handle, while a draggable
+    // one follows the finger.
+    void bottomSheetFitsItsContent_data() {
+        QTest::addColumn<bool>("draggable");
+        QTest::addColumn<qreal>("fit");
+        QTest::addColumn<qreal>("height");  // in a window 800 high, opened at half of it
+        QTest::newRow("short form, still") << false << 300.0 << 300.0;
+        QTest::newRow("long form, still") << false << 700.0 << 400.0;
+        QTest::newRow("long form, dragged") << true << 700.0 << 400.0;
+    }
+    void bottomSheetFitsItsContent() {
+        QFETCH(bool, draggable);
+        QFETCH(qreal, fit);
+        QFETCH(qreal, height);
+        Scene scene(QByteArray("Item { VXBottomSheet { objectName: 'sheet'; openShare: 0.5; closeBelow: 0; fitHeight: ") +
+                    QByteArray::number(fit) + "; draggable: " + (draggable ? "true" : "false") + " } }");
+        scene.view.resize(400, 800);
+        auto* sheet = scene.root()->findChild<QObject*>(QStringLiteral("sheet"));
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("height").toReal(), height);
+
+        auto* handle = sheet->property("contentItem").value<QQuickItem*>()->findChild<QQuickItem*>(
+            QStringLiteral("sheetDragArea"));
+        QVERIFY(handle);
+        const QPoint at = handle->mapToScene(QPointF(handle->width() / 2, 12)).toPoint();
+        QTest::mousePress(&scene.view, Qt::LeftButton, {}, at);
+        for (int dy = 40; dy <= 200; dy += 40) QTest::mouseMove(&scene.view, at - QPoint(0, dy));
+        QTest::mouseRelease(&scene.view, Qt::LeftButton, {}, at - QPoint(0, 200));
+        QCOMPARE(sheet->property("height").toReal() > height, draggable && fit > height);
     }
 
     // Styles carry no colour: a label takes the colour of its surroundings.

@@ -124,6 +124,11 @@ private slots:
         QTest::newRow("draggable sheet of a view's own")
             << QString::fromLatin1("\\b[sS]hare\\s*=\\s*Math\\.(max|min)\\b") << QStringList{QStringLiteral("*.qml")}
             << QString();
+        // A sheet with a rounded top is VXBottomSheet too; a view squaring the bottom corners of a
+        // background of its own draws a second one.
+        QTest::newRow("rounded-top sheet of a view's own")
+            << QString::fromLatin1("\\bheight:\\s*parent\\.radius\\b") << QStringList{QStringLiteral("*.qml")}
+            << QString();
         QTest::newRow("breakpoint typed as a number in C++")
             << QString::fromLatin1("(<|<=|>|>=)\\s*(600|900)\\b") << kCode << QStringLiteral("/src");
     }

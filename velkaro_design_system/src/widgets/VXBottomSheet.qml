@@ -7,7 +7,8 @@ import Velkaro.DesignSystem
 // `openShare` of the window's height; the handle moves it between `minShare` and `maxShare`, and
 // let go below `closeBelow` it closes (0: never). At most `maxWidth` wide (0: the window's width),
 // centred. Its colour, top radius and handle come from the theme; what is declared inside lies
-// under the handle, from `contentTop` down.
+// under the handle, from `contentTop` down. A form sized to its content sets `fitHeight` (the sheet
+// is then no taller than that) and, when the handle only marks the sheet, `draggable: false`.
 Popup {
     id: sheet
 
@@ -17,6 +18,8 @@ Popup {
     property real closeBelow: 0.6
     property real maxWidth: 0
     property real contentTop: 16
+    property real fitHeight: 0
+    property bool draggable: true
     // The share of the window the sheet covers now.
     property real share: openShare
 
@@ -30,7 +33,7 @@ Popup {
     padding: 0
     topPadding: contentTop
     width: parent ? (maxWidth > 0 ? Math.min(parent.width, maxWidth) : parent.width) : 0
-    height: parent ? parent.height * share : 0
+    height: parent ? (fitHeight > 0 ? Math.min(parent.height * share, fitHeight) : parent.height * share) : 0
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -70,6 +73,7 @@ Popup {
     contentItem: Item {
         MouseArea {
             objectName: "sheetDragArea"
+            enabled: sheet.draggable
             // Over the top padding: the strip from the sheet's edge down to 8 into the content.
             y: -sheet.contentTop
             width: parent.width

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Velkaro.DesignSystem
 import Velkaro.App
 
@@ -44,43 +43,16 @@ Item {
         radius: 20
         color: AppTheme.current.surface
 
-        // Header
-        Row {
+        ArrivalDialogHeader {
             id: header
             x: 20; y: 20
             width: parent.width - 40
-            spacing: 12
-            Rectangle {
-                width: 40; height: 40; radius: 10
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: AppTheme.buttonGradientStart }
-                    GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
-                }
-                VXIcon { anchors.centerIn: parent; name: "image"; color: AppTheme.onAccent; size: 22 }
-            }
-            Column {
-                width: header.width - 40 - 40 - 24
-                Label {
-                    text: "Обрезка изображения"
-                    font.pixelSize: 17; font.weight: Font.DemiBold
-                    color: AppTheme.current.onSurface
-                }
-                Label {
-                    width: parent.width
-                    elide: Text.ElideRight
-                    text: "Переместите и масштабируйте для нужного вида"
-                    font.pixelSize: 12
-                    color: AppTheme.current.mutedText
-                }
-            }
-            ToolButton {
-                objectName: "cropCloseButton"
-                width: 40; height: 40
-                enabled: !controller.cropping
-                onClicked: root.closed()
-                VXIcon { anchors.centerIn: parent; name: "close"; color: AppTheme.current.onSurface; size: 20 }
-            }
+            icon: "image"
+            title: "Обрезка изображения"
+            subtitle: "Переместите и масштабируйте для нужного вида"
+            closeObjectName: "cropCloseButton"
+            closeEnabled: !controller.cropping
+            onCloseClicked: root.closed()
         }
 
         // Body

@@ -7,7 +7,7 @@ import Velkaro.App
 
 // The client editor, rising from the bottom. Its state and every rule live in the
 // EditClientController it is opened with.
-Popup {
+VXBottomSheet {
     id: sheet
     objectName: "editClientSheet"
 
@@ -23,30 +23,13 @@ Popup {
         if (!editor.isEditing) nameField.forceActiveFocus()
     }
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    modal: true
-    width: Math.min(parent ? parent.width : 600, 720)
-    height: Math.min(parent ? parent.height * 0.94 : 760, content.implicitHeight + keyboardMargin + 16)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    openShare: 0.94
+    maxWidth: 720
+    // The kit's handle stands where this form's own stood; the title starts under it as before.
+    contentTop: 20
+    fitHeight: content.implicitHeight + keyboardMargin + 36
+    draggable: false
     onClosed: editor = null
-
-    background: Rectangle {
-        color: AppTheme.current.sheetBackground
-        radius: AppTheme.current.sheetTopRadius
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
-    }
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
 
@@ -74,14 +57,6 @@ Popup {
             spacing: 8
             enabled: sheet.editor !== null
 
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 8
-                implicitWidth: 40
-                implicitHeight: 4
-                radius: 2
-                color: AppTheme.current.outline
-            }
             RowLayout {
                 Layout.fillWidth: true
                 Label {

@@ -9,7 +9,7 @@ import Velkaro.App
 
 // The employee editor, rising from the bottom. Its state and every rule live in the
 // EditEmployeeController it is opened with.
-Popup {
+VXBottomSheet {
     id: sheet
     objectName: "editEmployeeSheet"
 
@@ -27,33 +27,15 @@ Popup {
         if (!editor.isEditing) nameField.forceActiveFocus()
     }
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    modal: true
-    width: Math.min(parent ? parent.width : 600, 720)
-    height: Math.min(parent ? parent.height * 0.94 : 760,
-                     top.implicitHeight + body.implicitHeight + buttons.implicitHeight + 48 + keyboardMargin)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    openShare: 0.94
+    maxWidth: 720
+    // The kit's handle stands where this form's own stood; the title starts under it as before.
+    contentTop: 16
+    fitHeight: top.implicitHeight + body.implicitHeight + buttons.implicitHeight + 64 + keyboardMargin
+    draggable: false
     onClosed: {
         if (editor) editor.dismiss()
         editor = null
-    }
-
-    background: Rectangle {
-        color: AppTheme.current.sheetBackground
-        radius: AppTheme.current.sheetTopRadius
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
     }
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
@@ -96,13 +78,6 @@ Popup {
             Layout.rightMargin: 20
             Layout.topMargin: 8
             spacing: 12
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 40
-                implicitHeight: 4
-                radius: 2
-                color: AppTheme.current.outline
-            }
             Label {
                 objectName: "editorTitle"
                 Layout.fillWidth: true

@@ -49,73 +49,29 @@ VXBottomSheet {
         function onCloseRequested() { sheet.close() }
     }
 
-    component Heading: Label {
-        font: AppTypography.labelLarge.font
-        color: AppTheme.current.onSurface
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        // Header: avatar, name and status, edit and close.
-        RowLayout {
+        ProfileSheetHeader {
+            readonly property bool active: sheet.profile !== null && sheet.profile.active
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 8
             Layout.bottomMargin: 8
-            spacing: 12
-            Rectangle {
-                Layout.preferredWidth: 52
-                Layout.preferredHeight: 52
-                radius: 26
-                color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.15)
-                Label {
-                    objectName: "profileInitials"
-                    anchors.centerIn: parent
-                    text: sheet.profile ? sheet.profile.initials : ""
-                    color: AppTheme.primaryText
-                    font.pixelSize: 20
-                    font.weight: Font.Bold
-                }
+            avatarColor: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.15)
+            initials: sheet.profile ? sheet.profile.initials : ""
+            name: sheet.profile ? sheet.profile.name : ""
+            subtitle: active ? "Активен" : "Доступ закрыт"
+            subtitleColor: active ? sheet.green : sheet.red
+            subtitleFont: AppTypography.labelMedium.font
+            editObjectName: "editEmployeeButton"
+            onEditClicked: {
+                const id = sheet.profile ? sheet.profile.employeeId : ""
+                sheet.close()
+                if (id.length > 0) sheet.editRequested(id)
             }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Label {
-                    objectName: "profileName"
-                    Layout.fillWidth: true
-                    text: sheet.profile ? sheet.profile.name : ""
-                    elide: Text.ElideRight
-                    font: AppTypography.headlineSmall.font
-                    color: AppTheme.current.onSurface
-                }
-                Label {
-                    objectName: "profileStatus"
-                    readonly property bool active: sheet.profile !== null && sheet.profile.active
-                    text: active ? "Активен" : "Доступ закрыт"
-                    font: AppTypography.labelMedium.font
-                    color: active ? sheet.green : sheet.red
-                }
-            }
-            RoundButton {
-                objectName: "editEmployeeButton"
-                flat: true
-                ToolTip.visible: hovered
-                ToolTip.text: "Редактировать"
-                onClicked: {
-                    const id = sheet.profile ? sheet.profile.employeeId : ""
-                    sheet.close()
-                    if (id.length > 0) sheet.editRequested(id)
-                }
-                contentItem: VXIcon { name: "edit"; size: 20; color: AppTheme.current.onSurface }
-            }
-            RoundButton {
-                objectName: "closeProfileButton"
-                flat: true
-                onClicked: sheet.close()
-                contentItem: VXIcon { name: "close"; size: 20; color: AppTheme.current.onSurface }
-            }
+            onCloseClicked: sheet.close()
         }
 
         TabBar {
@@ -134,219 +90,196 @@ VXBottomSheet {
             currentIndex: tabs.currentIndex
 
             // "Информация"
-            Flickable {
-                id: infoScroller
-                contentHeight: info.implicitHeight + 32
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+            ProfileTabPage {
+                spacing: 14
 
-                ColumnLayout {
-                    id: info
-                    x: 16
-                    y: 16
-                    width: infoScroller.width - 32
-                    spacing: 14
+                ProfileInfoRow { Layout.fillWidth: true; objectName: "roleRow"; icon: "admin_panel_settings"; caption: "Роль"; value: sheet.profile ? sheet.profile.roleText : "" }
+                ProfileInfoRow { Layout.fillWidth: true; objectName: "warehousesRow"; icon: "warehouse"; caption: "Доступ к складам"; value: sheet.profile ? sheet.profile.warehousesText : "" }
+                ProfileInfoRow { Layout.fillWidth: true; objectName: "pinRow"; icon: "lock"; caption: "Пин-код защиты"; value: sheet.profile ? sheet.profile.pinText : "" }
+                ProfileInfoRow { Layout.fillWidth: true; icon: "calendar"; caption: "Создан"; value: sheet.profile ? sheet.profile.createdText : "" }
+                ProfileInfoRow {
+                    Layout.fillWidth: true
+                    visible: sheet.profile !== null && sheet.profile.phone.length > 0
+                    icon: "phone"
+                    caption: "Телефон"
+                    value: sheet.profile ? sheet.profile.phone : ""
+                }
 
-                    ProfileInfoRow { Layout.fillWidth: true; objectName: "roleRow"; icon: "admin_panel_settings"; caption: "Роль"; value: sheet.profile ? sheet.profile.roleText : "" }
-                    ProfileInfoRow { Layout.fillWidth: true; objectName: "warehousesRow"; icon: "warehouse"; caption: "Доступ к складам"; value: sheet.profile ? sheet.profile.warehousesText : "" }
-                    ProfileInfoRow { Layout.fillWidth: true; objectName: "pinRow"; icon: "lock"; caption: "Пин-код защиты"; value: sheet.profile ? sheet.profile.pinText : "" }
-                    ProfileInfoRow { Layout.fillWidth: true; icon: "calendar"; caption: "Создан"; value: sheet.profile ? sheet.profile.createdText : "" }
-                    ProfileInfoRow {
+                VXSectionHeader {
+                    objectName: "passportHeading"
+                    Layout.topMargin: 6
+                    visible: sheet.profile !== null && sheet.profile.passportRows.length > 0
+                    text: "Паспортные данные"
+                }
+                Repeater {
+                    model: sheet.profile ? sheet.profile.passportRows : []
+                    delegate: ProfileInfoRow {
+                        required property var modelData
                         Layout.fillWidth: true
-                        visible: sheet.profile !== null && sheet.profile.phone.length > 0
-                        icon: "phone"
-                        caption: "Телефон"
-                        value: sheet.profile ? sheet.profile.phone : ""
+                        icon: "badge"
+                        caption: modelData.caption
+                        value: modelData.value
                     }
+                }
 
-                    Heading {
-                        objectName: "passportHeading"
-                        Layout.topMargin: 6
-                        visible: sheet.profile !== null && sheet.profile.passportRows.length > 0
-                        text: "Паспортные данные"
+                VXSectionHeader { Layout.topMargin: 6; text: "Оплата труда" }
+                ProfileInfoRow { Layout.fillWidth: true; icon: "payments"; caption: "Тип"; value: sheet.profile ? sheet.profile.salaryTypeText : "" }
+                ProfileInfoRow { Layout.fillWidth: true; objectName: "rateRow"; icon: "wallet"; caption: "Ставка"; value: sheet.profile ? sheet.profile.rateText : "" }
+                ProfileInfoRow { Layout.fillWidth: true; icon: "refresh"; caption: "Начисление в оборот"; value: sheet.profile ? sheet.profile.accrualText : "" }
+
+                Button {
+                    id: deleteButton
+                    objectName: "deleteEmployeeButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    flat: true
+                    text: "Удалить сотрудника"
+                    onClicked: deleteDialog.open()
+                    contentItem: Label {
+                        text: deleteButton.text
+                        horizontalAlignment: Text.AlignHCenter
+                        color: sheet.red
+                        font: AppTypography.labelLarge.font
                     }
-                    Repeater {
-                        model: sheet.profile ? sheet.profile.passportRows : []
-                        delegate: ProfileInfoRow {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            icon: "badge"
-                            caption: modelData.caption
-                            value: modelData.value
-                        }
-                    }
-
-                    Heading { Layout.topMargin: 6; text: "Оплата труда" }
-                    ProfileInfoRow { Layout.fillWidth: true; icon: "payments"; caption: "Тип"; value: sheet.profile ? sheet.profile.salaryTypeText : "" }
-                    ProfileInfoRow { Layout.fillWidth: true; objectName: "rateRow"; icon: "wallet"; caption: "Ставка"; value: sheet.profile ? sheet.profile.rateText : "" }
-                    ProfileInfoRow { Layout.fillWidth: true; icon: "refresh"; caption: "Начисление в оборот"; value: sheet.profile ? sheet.profile.accrualText : "" }
-
-                    Button {
-                        id: deleteButton
-                        objectName: "deleteEmployeeButton"
-                        Layout.fillWidth: true
-                        Layout.topMargin: 12
-                        flat: true
-                        text: "Удалить сотрудника"
-                        onClicked: deleteDialog.open()
-                        contentItem: Label {
-                            text: deleteButton.text
-                            horizontalAlignment: Text.AlignHCenter
-                            color: sheet.red
-                            font: AppTypography.labelLarge.font
-                        }
-                        background: Rectangle {
-                            radius: 12
-                            color: deleteButton.down ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12) : AppTheme.transparent
-                            border.width: 1
-                            border.color: sheet.red
-                        }
+                    background: Rectangle {
+                        radius: 12
+                        color: deleteButton.down ? Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12) : AppTheme.transparent
+                        border.width: 1
+                        border.color: sheet.red
                     }
                 }
             }
 
             // "Аналитика"
-            Flickable {
-                id: analyticsScroller
-                contentHeight: analytics.implicitHeight + 32
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+            ProfileTabPage {
+                spacing: 14
+
+                Flickable {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: chips.implicitHeight
+                    contentWidth: chips.implicitWidth
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    Row {
+                        id: chips
+                        spacing: 8
+                        Repeater {
+                            model: [{ key: "today", label: "Сегодня" }, { key: "7days", label: "7 дней" },
+                                    { key: "30days", label: "30 дней" }, { key: "month", label: "Этот месяц" }]
+                            delegate: AbstractButton {
+                                id: chip
+                                required property var modelData
+                                readonly property bool chosen: sheet.profile !== null && sheet.profile.period === modelData.key
+                                objectName: "periodChip_" + modelData.key
+                                implicitHeight: 34
+                                implicitWidth: implicitContentWidth + 28
+                                onClicked: sheet.profile.selectPeriod(modelData.key)
+                                background: Rectangle {
+                                    radius: 17
+                                    color: chip.chosen ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.18) : AppTheme.transparent
+                                    border.width: 1
+                                    border.color: chip.chosen ? AppTheme.primary : AppTheme.current.outline
+                                }
+                                contentItem: Label {
+                                    text: chip.modelData.label
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    font: AppTypography.labelLarge.font
+                                    color: chip.chosen ? AppTheme.primaryText : AppTheme.current.onSurface
+                                }
+                            }
+                        }
+                    }
+                }
+
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Loading
+                    running: visible
+                }
+                Label {
+                    objectName: "activityError"
+                    Layout.fillWidth: true
+                    visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Failed
+                    text: sheet.profile ? sheet.profile.activityError : ""
+                    color: sheet.red
+                    wrapMode: Text.Wrap
+                }
 
                 ColumnLayout {
-                    id: analytics
-                    x: 16
-                    y: 16
-                    width: analyticsScroller.width - 32
+                    Layout.fillWidth: true
+                    visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Ready
                     spacing: 14
-
-                    Flickable {
+                    RowLayout {
                         Layout.fillWidth: true
-                        Layout.preferredHeight: chips.implicitHeight
-                        contentWidth: chips.implicitWidth
-                        flickableDirection: Flickable.HorizontalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        clip: true
-                        Row {
-                            id: chips
-                            spacing: 8
-                            Repeater {
-                                model: [{ key: "today", label: "Сегодня" }, { key: "7days", label: "7 дней" },
-                                        { key: "30days", label: "30 дней" }, { key: "month", label: "Этот месяц" }]
-                                delegate: AbstractButton {
-                                    id: chip
-                                    required property var modelData
-                                    readonly property bool chosen: sheet.profile !== null && sheet.profile.period === modelData.key
-                                    objectName: "periodChip_" + modelData.key
-                                    implicitHeight: 34
-                                    implicitWidth: implicitContentWidth + 28
-                                    onClicked: sheet.profile.selectPeriod(modelData.key)
-                                    background: Rectangle {
-                                        radius: 17
-                                        color: chip.chosen ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.18) : AppTheme.transparent
-                                        border.width: 1
-                                        border.color: chip.chosen ? AppTheme.primary : AppTheme.current.outline
-                                    }
-                                    contentItem: Label {
-                                        text: chip.modelData.label
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
-                                        font: AppTypography.labelLarge.font
-                                        color: chip.chosen ? AppTheme.primaryText : AppTheme.current.onSurface
-                                    }
-                                }
-                            }
+                        spacing: 12
+                        ProfileStatCard {
+                            objectName: "salesCountCard"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: "Чеков"
+                            value: sheet.profile ? sheet.profile.salesCountText : ""
+                            icon: "receipt"
+                            accent: sheet.blue
+                        }
+                        ProfileStatCard {
+                            objectName: "revenueCard"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: "Выручка"
+                            value: sheet.profile ? sheet.profile.revenueText : ""
+                            icon: "wallet"
+                            accent: sheet.green
                         }
                     }
-
-                    BusyIndicator {
-                        Layout.alignment: Qt.AlignHCenter
-                        visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Loading
-                        running: visible
+                    VXSectionHeader {
+                        visible: sheet.profile !== null && sheet.profile.topItems.length > 0
+                        icon: "star"
+                        iconSize: 20
+                        iconColor: AppTheme.current.onSurface
+                        text: "Топ 5 продаж сотрудника"
                     }
-                    Label {
-                        objectName: "activityError"
-                        Layout.fillWidth: true
-                        visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Failed
-                        text: sheet.profile ? sheet.profile.activityError : ""
-                        color: sheet.red
-                        wrapMode: Text.Wrap
-                    }
-
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        visible: sheet.profile !== null && sheet.profile.activityStatus === EmployeeProfileController.Ready
-                        spacing: 14
-                        RowLayout {
+                    Repeater {
+                        model: sheet.profile ? sheet.profile.topItems : []
+                        delegate: RowLayout {
+                            id: topRow
+                            required property var modelData
                             Layout.fillWidth: true
                             spacing: 12
-                            ProfileStatCard {
-                                objectName: "salesCountCard"
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
-                                label: "Чеков"
-                                value: sheet.profile ? sheet.profile.salesCountText : ""
-                                icon: "receipt"
-                                accent: sheet.blue
-                            }
-                            ProfileStatCard {
-                                objectName: "revenueCard"
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
-                                label: "Выручка"
-                                value: sheet.profile ? sheet.profile.revenueText : ""
-                                icon: "wallet"
-                                accent: sheet.green
-                            }
-                        }
-                        RowLayout {
-                            visible: sheet.profile !== null && sheet.profile.topItems.length > 0
-                            spacing: 8
-                            VXIcon { name: "star"; size: 20; color: AppTheme.current.onSurface }
-                            Heading { text: "Топ 5 продаж сотрудника" }
-                        }
-                        Repeater {
-                            model: sheet.profile ? sheet.profile.topItems : []
-                            delegate: RowLayout {
-                                id: topRow
-                                required property var modelData
-                                Layout.fillWidth: true
-                                spacing: 12
-                                Rectangle {
-                                    Layout.preferredWidth: 34
-                                    Layout.preferredHeight: 34
-                                    radius: 17
-                                    color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-                                    Label {
-                                        anchors.centerIn: parent
-                                        text: topRow.modelData.qty
-                                        font: AppTypography.labelMedium.font
-                                        color: AppTheme.primaryText
-                                    }
-                                }
+                            Rectangle {
+                                Layout.preferredWidth: 34
+                                Layout.preferredHeight: 34
+                                radius: 17
+                                color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
                                 Label {
-                                    Layout.fillWidth: true
-                                    text: topRow.modelData.name
-                                    elide: Text.ElideRight
-                                    color: AppTheme.current.onSurface
-                                }
-                                Label {
-                                    text: topRow.modelData.sum
-                                    font.weight: Font.DemiBold
-                                    color: AppTheme.current.onSurface
+                                    anchors.centerIn: parent
+                                    text: topRow.modelData.qty
+                                    font: AppTypography.labelMedium.font
+                                    color: AppTheme.primaryText
                                 }
                             }
+                            Label {
+                                Layout.fillWidth: true
+                                text: topRow.modelData.name
+                                elide: Text.ElideRight
+                                color: AppTheme.current.onSurface
+                            }
+                            Label {
+                                text: topRow.modelData.sum
+                                font.weight: Font.DemiBold
+                                color: AppTheme.current.onSurface
+                            }
                         }
-                        ColumnLayout {
-                            objectName: "noSales"
-                            Layout.alignment: Qt.AlignHCenter
-                            Layout.topMargin: 24
-                            visible: sheet.profile !== null && sheet.profile.topItems.length === 0
-                            spacing: 8
-                            VXIcon { Layout.alignment: Qt.AlignHCenter; name: "inventory"; size: 48; color: AppTheme.current.mutedText }
-                            Label { Layout.alignment: Qt.AlignHCenter; text: "Нет данных о продажах"; color: AppTheme.current.mutedText }
-                        }
+                    }
+                    ColumnLayout {
+                        objectName: "noSales"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.topMargin: 24
+                        visible: sheet.profile !== null && sheet.profile.topItems.length === 0
+                        spacing: 8
+                        VXIcon { Layout.alignment: Qt.AlignHCenter; name: "inventory"; size: 48; color: AppTheme.current.mutedText }
+                        Label { Layout.alignment: Qt.AlignHCenter; text: "Нет данных о продажах"; color: AppTheme.current.mutedText }
                     }
                 }
             }

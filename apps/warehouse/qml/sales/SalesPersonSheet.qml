@@ -5,11 +5,11 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
-import Velkaro.App
 
-// A bottom sheet of 70 % of the window that picks one person: a title, a search field, and the
-// rows (avatar, name, a second line and a red note) or, in their place, a spinner or a message.
-Popup {
+// A bottom sheet of 70 % of the window, dragged by its handle, that picks one person: a title, a
+// search field, and the rows (avatar, name, a second line and a red note) or, in their place, a
+// spinner or a message.
+VXBottomSheet {
     id: sheet
 
     property string title
@@ -21,27 +21,10 @@ Popup {
     signal queryEdited(string query)
     signal picked(int row)
 
-    parent: Overlay.overlay
-    modal: true
-    focus: true
-    padding: 0
-    width: parent ? parent.width : 400
-    height: (parent ? parent.height : 600) * 0.7
-    x: 0
-    y: (parent ? parent.height : 600) - height
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    openShare: 0.7
     onAboutToShow: {
         search.clear()
         queryEdited("")
-    }
-    background: Rectangle {
-        color: AppTheme.current.sheetBackground
-        radius: AppTheme.current.sheetTopRadius
-        Rectangle { anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
-                    height: parent.radius; color: parent.color }
     }
 
     ColumnLayout {
@@ -51,7 +34,6 @@ Popup {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 8
-            Layout.topMargin: 8
             Label { text: sheet.title; font: AppTypography.headlineSmall.font; color: AppTheme.current.onSurface
                     Layout.fillWidth: true }
             ToolButton {

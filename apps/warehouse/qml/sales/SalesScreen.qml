@@ -162,39 +162,16 @@ Rectangle {
     }
 
     // Narrow: the cart pane in a sheet of 75 % of the window, made afresh at each opening.
-    Popup {
+    VXBottomSheet {
         id: sheet
         objectName: "cartSheet"
-        parent: Overlay.overlay
-        modal: true
-        focus: true
-        padding: 0
-        width: parent ? parent.width : root.width
-        height: (parent ? parent.height : root.height) * 0.75
-        x: 0
-        y: (parent ? parent.height : root.height) - height
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
-            color: AppTheme.current.surface
-            radius: 20
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: parent.radius
-                color: parent.color
-            }
-        }
-        contentItem: Item {
-            Loader {
-                anchors.fill: parent
-                anchors.topMargin: 8
-                active: sheet.visible
-                source: "SalesCartPane.qml"
-                onLoaded: (item as SalesCartPane).closeRequested.connect(() => sheet.close())
-                onStatusChanged: if (status === Loader.Error) { sheet.close(); salesCtl.cartSheetFailed("не удалось открыть корзину", new Error().stack) }
-            }
+        openShare: 0.75
+        Loader {
+            anchors.fill: parent
+            active: sheet.visible
+            source: "SalesCartPane.qml"
+            onLoaded: (item as SalesCartPane).closeRequested.connect(() => sheet.close())
+            onStatusChanged: if (status === Loader.Error) { sheet.close(); salesCtl.cartSheetFailed("не удалось открыть корзину", new Error().stack) }
         }
     }
 

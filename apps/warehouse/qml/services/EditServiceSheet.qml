@@ -8,7 +8,7 @@ import Velkaro.App
 
 // The service editor, rising from the bottom: photo, name, price, category and description. Its state
 // and every rule live in the EditServiceController it is opened with.
-Popup {
+VXBottomSheet {
     id: sheet
     objectName: "editServiceSheet"
 
@@ -20,30 +20,13 @@ Popup {
         open()
     }
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    modal: true
-    width: Math.min(parent ? parent.width : 600, 640)
-    height: Math.min(parent ? parent.height * 0.94 : 700, content.implicitHeight + 32)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    openShare: 0.94
+    maxWidth: 640
+    // The kit's handle stands where this form's own stood; the title starts under it as before.
+    contentTop: 22
+    fitHeight: content.implicitHeight + 46
+    draggable: false
     onClosed: editor = null
-
-    background: Rectangle {
-        color: AppTheme.current.sheetBackground
-        radius: AppTheme.current.sheetTopRadius
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
-    }
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
 
@@ -59,25 +42,16 @@ Popup {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: content.implicitHeight + 32
+        contentHeight: content.implicitHeight + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
         ColumnLayout {
             id: content
             x: 20
-            y: 8
             width: parent.width - 40
             spacing: 10
             enabled: sheet.editor !== null
-
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                width: 40
-                height: 4
-                radius: 2
-                color: AppTheme.current.outline
-            }
 
             RowLayout {
                 spacing: 8

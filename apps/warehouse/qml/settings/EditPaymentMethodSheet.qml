@@ -8,47 +8,21 @@ import Velkaro.App
 
 // One payment method: name, active flag and the QR picture the till shows. Made with the method's
 // id (empty for a new one); its rules live in the PaymentMethodEditorController.
-Popup {
+VXBottomSheet {
     id: sheet
     objectName: "editPaymentMethodSheet"
 
     property string methodId: ""
     readonly property PaymentMethodEditorController editor: ctl
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    modal: true
-    focus: true
-    width: Math.min(parent ? parent.width : 600, 640)
     readonly property string pictureUrl: String(ctl.imageSource)
-    height: Math.min(parent ? parent.height * 0.94 : 700, content.implicitHeight + 48)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: if (ctl.isNew) nameField.forceActiveFocus()
 
-    background: Rectangle {
-        color: AppTheme.current.sheetBackground
-        radius: 20
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 8
-            width: 40
-            height: 4
-            radius: 2
-            color: AppTheme.current.outline
-        }
-    }
+    openShare: 0.94
+    maxWidth: 640
+    contentTop: 28
+    fitHeight: content.implicitHeight + 48
+    draggable: false
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
 
@@ -61,14 +35,13 @@ Popup {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: content.implicitHeight + 48
+        contentHeight: content.implicitHeight + 20
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
         ColumnLayout {
             id: content
             x: 20
-            y: 28
             width: parent.width - 40
             spacing: 14
 

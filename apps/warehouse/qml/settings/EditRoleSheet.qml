@@ -9,7 +9,7 @@ import Velkaro.App
 
 // A role: name, optional shared PIN and the permission checklist; a system role shows read-only.
 // Made with the role's id (empty for a new role); its rules live in the RoleEditorController.
-Popup {
+VXBottomSheet {
     id: sheet
     objectName: "editRoleSheet"
 
@@ -17,40 +17,14 @@ Popup {
     readonly property RoleEditorController editor: ctl
     readonly property bool narrowWindow: parent ? parent.width < AppTheme.mediumWidth : true
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    modal: true
-    focus: true
-    width: Math.min(parent ? parent.width : 600, 640)
-    height: parent ? Math.min(parent.height * 0.94, (ctl.isSystem ? systemView.implicitHeight : editorView.implicitHeight) + 40) : 700
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: if (ctl.isNew) nameField.forceActiveFocus()
     onClosed: ctl.dismiss()
 
-    background: Rectangle {
-        color: AppTheme.current.sheetBackground
-        radius: 24
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 8
-            width: 40
-            height: 4
-            radius: 2
-            color: AppTheme.current.outline
-        }
-    }
+    openShare: 0.94
+    maxWidth: 640
+    contentTop: 28
+    fitHeight: (ctl.isSystem ? systemView.implicitHeight : editorView.implicitHeight) + 40
+    draggable: false
 
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic } }
 
@@ -72,7 +46,6 @@ Popup {
         objectName: "systemRoleView"
         visible: ctl.isSystem
         x: 20
-        y: 28
         width: parent.width - 40
         spacing: 14
 
@@ -128,7 +101,6 @@ Popup {
         objectName: "roleEditorView"
         visible: !ctl.isSystem
         anchors.fill: parent
-        anchors.topMargin: 28
         anchors.leftMargin: 20
         anchors.rightMargin: 20
         anchors.bottomMargin: 16
