@@ -519,8 +519,8 @@ int main(int argc, char** argv) {
         row("one product changed elsewhere, realtime", QStringLiteral("—"),
             QStringLiteral("%1 CPU, %2 card row(s)%3").arg(ms(online.changeCpu)).arg(online.changedRows)
                 .arg(online.reset ? QStringLiteral(", reset") : QString()),
-            QStringLiteral("—"), "≤ 50 ms CPU, no full re-download",
-            online.changeCpu >= 0 && online.changeCpu <= 50);
+            QStringLiteral("—"), "≤ 50 ms CPU, one card row changed, no reset",
+            online.changeCpu >= 0 && online.changeCpu <= 50 && online.changedRows == 1 && !online.reset);
     }
     return 0;
 }
