@@ -534,7 +534,7 @@ int main(int argc, char** argv) {
         row("catalogue load, online, list shown (bench/catalogue)", ms(online.floor) + " raw sqlite3",
             ms(online.load), timesText(online.load / online.floor), "≤ 2×", online.load <= 2 * online.floor);
         row("catalogue load, online, list shown, against the backend alone", ms(online.transfer) + " backend pages alone",
-            ms(online.load), timesText(online.load / online.transfer), "≤ 2×", online.load <= 2 * online.transfer);
+            ms(online.load), timesText(online.load / online.transfer), "≤ 1.2×", online.load <= 1.2 * online.transfer);
     }
     row("catalogue load, offline (bench/catalogue)", ms(rawLoad) + " raw sqlite3", ms(load), timesText(load / rawLoad),
         "≤ 2×", load <= 2 * rawLoad);
@@ -560,14 +560,16 @@ int main(int argc, char** argv) {
         QStringLiteral("median %1, worst %2").arg(ms(storeKey), ms(storeKeyMax)), timesText(storeKey / rawStoreKey),
         "worst ≤ 16 ms", storeSameRows && storeKeyMax <= 16);
     if (online.load >= 0) {
-        row("peak memory, products screen open online", QStringLiteral("—"),
-            QString::number(online.peakMb, 'f', 0) + QStringLiteral(" MB"), QStringLiteral("—"), "≤ 300 MB",
-            online.peakMb <= 300);
+        // This process holds the list and its models, not the program's views: the program's own figure is
+        // bench/startup's at its sign-in form plus what this adds.
+        row("peak memory, products list loaded online, headless (bench/catalogue)", QStringLiteral("—"),
+            QString::number(online.peakMb, 'f', 0) + QStringLiteral(" MB"), QStringLiteral("—"), "≤ 200 MB",
+            online.peakMb <= 200);
         row("one product changed elsewhere, realtime", QStringLiteral("—"),
             QStringLiteral("%1 CPU, %2 card row(s)%3").arg(ms(online.changeCpu)).arg(online.changedRows)
                 .arg(online.reset ? QStringLiteral(", reset") : QString()),
-            QStringLiteral("—"), "≤ 50 ms CPU, no full re-download",
-            online.changeCpu >= 0 && online.changeCpu <= 50);
+            QStringLiteral("—"), "≤ 50 ms CPU, one card row changed, no reset",
+            online.changeCpu >= 0 && online.changeCpu <= 50 && online.changedRows == 1 && !online.reset);
     }
     return 0;
 }

@@ -1,11 +1,12 @@
-// Time from process start to the sign-in form on screen: the velkaro program with its module against an
-// empty Qt Quick window, alternating runs in the same environment. Prints medians and their ratio, and
-// for reference a bare form of the program's controls (a Material field and button): what the toolkit
-// alone costs before any of the program's own work.
+// Time from process start to the sign-in form on screen: the velkaro program with its module against a
+// bare form of the program's controls (a Material field and button, what the toolkit alone costs before
+// any of the program's own work), alternating runs in the same environment; an empty Qt Quick window
+// for reference. Prints medians and their ratio.
 // The program is configured for a backend (VELKARO_BACKEND_URL and VELKARO_BACKEND_KEY, as scripts/bench
 // sets them) and starts with no stored session, in a throwaway home and database. It counts as there
-// once it has reported both its first frame and its sign-in form (a log line of its own, asked for by
-// logging rules), so neither a blank frame nor an error screen is timed; then it is stopped.
+// once it has reported both its first frame and the first frame drawn with its sign-in form (a log line
+// of its own, asked for by logging rules), so neither a blank frame nor an error screen is timed; then
+// it is stopped.
 //   bench_startup [runs]   (default 7; uses $DISPLAY, else the offscreen platform)
 
 #include <QCoreApplication>
@@ -24,9 +25,19 @@ namespace {
 const QByteArray kFirstFrame = "first frame on screen";
 const QByteArray kSignInForm = "sign-in form shown";
 
-// Milliseconds until every marker has appeared on standard error, or -1.
+// The peak resident memory (VmHWM) of a running process, in MB; 0 when it cannot be read.
+double PeakMemoryMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Milliseconds until every marker has appeared on standard error, or -1. With `peakMb`, the process's
+// peak memory then, before it is stopped.
 double TimeToMarkers(const QString& program, const QProcessEnvironment& environment,
-                     const QList<QByteArray>& markers) {
+                     const QList<QByteArray>& markers, double* peakMb = nullptr) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -43,6 +54,7 @@ double TimeToMarkers(const QString& program, const QProcessEnvironment& environm
         else if (!more && process.state() == QProcess::NotRunning)
             break;
     }
+    if (peakMb && elapsed >= 0) *peakMb = PeakMemoryMb(process.processId());
     // The empty window quits by itself; the program is stopped at its form.
     if (!process.waitForFinished(elapsed < 0 ? 10000 : 2000)) {
         process.kill();
@@ -81,11 +93,14 @@ int main(int argc, char** argv) {
     environment.insert("VELKARO_CONFIG", scratch.filePath("velkaro.conf"));
     environment.insert("VELKARO_DB_PATH", scratch.filePath("velkaro.db"));
 
-    std::vector<double> program, floor, bare;
+    std::vector<double> program, floor, bare, memory;
     for (int i = 0; i < runs; ++i) {
         const double empty = TimeToMarkers(bin.filePath("bench_startup_empty_window"), environment, {kFirstFrame});
         const double form = TimeToMarkers(bin.filePath("bench_startup_bare_form"), environment, {kFirstFrame});
-        const double velkaro = TimeToMarkers(bin.filePath("velkaro"), environment, {kFirstFrame, kSignInForm});
+        double peak = 0;
+        const double velkaro =
+            TimeToMarkers(bin.filePath("velkaro"), environment, {kFirstFrame, kSignInForm}, &peak);
+        memory.push_back(peak);
         if (empty < 0 || form < 0 || velkaro < 0) {
             std::fprintf(stderr, "run %d: a program did not report its first frame or its sign-in form\n", i + 1);
             return 1;
@@ -96,13 +111,17 @@ int main(int argc, char** argv) {
     }
     const double p = Median(program), f = Median(floor), b = Median(bare);
     std::printf(
-        "startup to the sign-in form (median of %d): velkaro %.1f ms, empty Qt Quick window %.1f ms, ratio %.2f; "
-        "bare Material form %.1f ms (%.2f× the empty window)\n",
-        runs, p, f, f > 0 ? p / f : 0.0, b, f > 0 ? b / f : 0.0);
-    std::printf("ROW\tstart to the sign-in form (bench/startup)\tempty Qt Quick window %.1f ms\t%.1f ms\t%.2f×\t≤ 1.5×\t%s\n",
-                f, p, f > 0 ? p / f : 0.0, f > 0 && p <= 1.5 * f ? "yes" : "NO");
-    // No goal of its own: it shows how much of the ratio the toolkit's controls take before the program.
+        "startup to the sign-in form on screen (median of %d): velkaro %.1f ms, bare Material form %.1f ms, "
+        "ratio %.2f; empty Qt Quick window %.1f ms (the bare form is %.2f× it)\n",
+        runs, p, b, b > 0 ? p / b : 0.0, f, f > 0 ? b / f : 0.0);
+    // The floor is the least a form in the program's controls costs: a field and a button of the style.
+    std::printf("ROW\tstart to the sign-in form (bench/startup)\tbare Material form %.1f ms\t%.1f ms\t%.2f×\t≤ 1.2×\t%s\n",
+                b, p, b > 0 ? p / b : 0.0, b > 0 && p <= 1.2 * b ? "yes" : "NO");
+    // No goal of its own: what the toolkit's controls take before the program.
     std::printf("ROW\tbare Material form, reference (bench/startup)\tempty Qt Quick window %.1f ms\t%.1f ms\t%.2f×\t—\t—\n",
                 f, b, f > 0 ? b / f : 0.0);
+    // The program itself, host and module, with its sign-in form on screen.
+    std::printf("ROW\tpeak memory of the program at its sign-in form (bench/startup)\t—\t%.0f MB\t—\t≤ 200 MB\t%s\n",
+                Median(memory), Median(memory) <= 200 ? "yes" : "NO");
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "utils/snack_bar.h"
 
 #include <QLoggingCategory>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <stdexcept>
@@ -72,10 +74,26 @@ void LoginScreenController::componentComplete() {
     ScreenController::componentComplete();
     // After the first frame: the owner's input takes the keyboard focus and the device is asked once.
     QTimer::singleShot(0, this, [this] {
-        qCInfo(lcLoginForm) << "sign-in form shown";
+        reportShownOnFrame();
         emit focusRequested(QStringLiteral("ownerLogin"));
         if (m_container) checkBiometrics();
     });
+}
+
+void LoginScreenController::reportShownOnFrame() {
+    if (!lcLoginForm().isInfoEnabled()) return;
+    // Said with the first frame that has the form in it, not when the form is merely built: the
+    // start-up benchmark stops on this line.
+    auto* item = qobject_cast<QQuickItem*>(parent());
+    QQuickWindow* window = item ? item->window() : nullptr;
+    if (!window) {
+        qCInfo(lcLoginForm) << "sign-in form shown";
+        return;
+    }
+    connect(
+        window, &QQuickWindow::frameSwapped, this, [] { qCInfo(lcLoginForm) << "sign-in form shown"; },
+        Qt::SingleShotConnection);
+    window->update();
 }
 
 void LoginScreenController::setText(QString& member, const QString& value) {

@@ -78,6 +78,8 @@ protected:
 
 private:
     void setText(QString& member, const QString& value);
+    // The start-up log line, on the first frame drawn with the form.
+    void reportShownOnFrame();
     void signIn(bool owner);
     void signInWithSavedCredentials();
     void biometricFailed(const QString& reason);
