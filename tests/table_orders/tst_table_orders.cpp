@@ -156,7 +156,9 @@ private slots:
         const Rows sent = rows("SELECT * FROM sync_outbox WHERE seq > ? ORDER BY seq", {before});
         QCOMPARE(column(sent, "operation"), QStringList({"delete", "upsert", "upsert", "upsert"}));
         QCOMPARE(test::payloadOf(sent.first()), QVariantMap({{"id", old}, {"company_id", "co"}}));
-        QCOMPARE(QSet<QString>(column(sent, "document_id").begin(), column(sent, "document_id").end()).size(), 1);
+        const QStringList documents = column(sent, "document_id");
+        QVERIFY(!documents.first().isEmpty());
+        QCOMPARE(documents.count(documents.first()), documents.size());
     }
 
     // A re-send failing half-way keeps the old order and queues nothing; one sent for an order paid or
