@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // Asks before a table's order is cancelled; only the red "Да, отменить" goes on.

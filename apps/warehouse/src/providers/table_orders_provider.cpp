@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 
 #include <exception>
+#include <functional>
 
 namespace velkaro {
 
@@ -109,6 +110,17 @@ QCoro::Task<QJsonArray> linesOf(SupabaseClient* client, QStringList saleIds) {
     co_return lines;
 }
 
+// One local write of orders and their lines as the backend holds them, and of orders it holds no more.
+// Made outside the coroutines: this compiler miscopies a lambda's captures taken from a coroutine frame.
+std::function<void(Transaction&)> writeOrders(QueueMark asked, QJsonArray orders, QJsonArray lines, QStringList gone) {
+    return [asked = std::move(asked), orders = std::move(orders), lines = std::move(lines),
+            gone = std::move(gone)](Transaction& tx) {
+        writeBackendRows(tx, target(kSales, asked), orders);
+        writeBackendRows(tx, target(kSaleItems, asked), lines);
+        deleteOrders(tx, gone, asked);
+    };
+}
+
 // The warehouse's open orders as the backend holds them, with their lines; and the local open orders
 // it no longer holds as open, as it holds them now (or deleted when it holds them no more).
 QCoro::Task<> readOpenOrders(SupabaseClient* client, PowerSyncDb* db, QString warehouseId) {
@@ -129,12 +141,9 @@ QCoro::Task<> readOpenOrders(SupabaseClient* client, PowerSyncDb* db, QString wa
     for (const QString& id : idsOf(settled)) gone.removeAll(id);
     const QJsonArray lines = co_await linesOf(client, openIds);
 
-    co_await db->writeTransaction([=](Transaction& tx) {
-        writeBackendRows(tx, target(kSales, asked), open);
-        writeBackendRows(tx, target(kSales, asked), settled);
-        writeBackendRows(tx, target(kSaleItems, asked), lines);
-        deleteOrders(tx, gone, asked);
-    });
+    QJsonArray orders = open;
+    for (const QJsonValue& row : settled) orders.append(row);
+    co_await db->writeTransaction(writeOrders(asked, orders, lines, gone));
 }
 
 // One change of a sale: an open order comes with its lines, read now, in the same local write.
@@ -143,7 +152,7 @@ QCoro::Task<> applyChange(SupabaseClient* client, PowerSyncDb* db, std::shared_p
     if (change->eventType == QLatin1String("DELETE")) {
         const QString id = change->oldRecord.value(QStringLiteral("id")).toString();
         if (id.isEmpty()) co_return;
-        co_await db->writeTransaction([=](Transaction& tx) { deleteOrders(tx, QStringList(id), asked); });
+        co_await db->writeTransaction(writeOrders(asked, QJsonArray(), QJsonArray(), QStringList(id)));
         co_return;
     }
     const QJsonObject record = change->record;
@@ -152,10 +161,9 @@ QCoro::Task<> applyChange(SupabaseClient* client, PowerSyncDb* db, std::shared_p
     const bool open = isOpen(record.value(QStringLiteral("status")).toString());
     QJsonArray lines;
     if (open) lines = co_await linesOf(client, QStringList(id));
-    co_await db->writeTransaction([=](Transaction& tx) {
-        writeBackendRows(tx, target(kSales, asked), QJsonArray{record});
-        writeBackendRows(tx, target(kSaleItems, asked), lines);
-    });
+    QJsonArray orders;
+    orders.append(record);
+    co_await db->writeTransaction(writeOrders(asked, orders, lines, QStringList()));
 }
 
 QCoro::Task<> runStep(SupabaseClient* client, PowerSyncDb* db, QString warehouseId,
