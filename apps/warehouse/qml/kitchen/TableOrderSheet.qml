@@ -131,13 +131,24 @@ VXBottomSheet {
             Layout.preferredHeight: sheet.stacked ? (panes.height - panes.rowSpacing) * 3 / 5 : -1
             spacing: 8
 
-            Label {
-                objectName: "orderTitle"
-                text: sheet.order ? sheet.order.title : ""
-                font: AppTypography.headlineSmall.font
-                color: AppTheme.current.onSurface
+            RowLayout {
                 Layout.fillWidth: true
-                elide: Text.ElideRight
+                Label {
+                    objectName: "orderTitle"
+                    text: sheet.order ? sheet.order.title : ""
+                    font: AppTypography.headlineSmall.font
+                    color: AppTheme.current.onSurface
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                }
+                RoundButton {
+                    objectName: "closeSheetButton"
+                    flat: true
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    onClicked: sheet.close()
+                    contentItem: VXIcon { name: "close"; size: 22; color: AppTheme.current.mutedText }
+                }
             }
 
             Item {

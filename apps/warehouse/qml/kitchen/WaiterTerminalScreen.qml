@@ -83,7 +83,7 @@ Rectangle {
                 columnSpacing: 12
                 rowSpacing: 12
                 Layout.fillWidth: true
-                readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
+                readonly property real tileWidth: (content.width - (columns - 1) * columnSpacing) / columns
 
                 Repeater {
                     model: ctl.tables
