@@ -46,8 +46,10 @@ struct Till {
     std::unique_ptr<SyncOutbox> outbox;
     std::shared_ptr<SalesRepository> sales;
     std::unique_ptr<test::BackendDevice> device;
+    vx::Subscription follow;
 
-    Till(const test::BackendEnv& env, const QString& company, const QString& warehouse) {
+    // `following`: the till follows the warehouse's orders for its whole life, as an open terminal does.
+    Till(const test::BackendEnv& env, const QString& company, const QString& warehouse, bool following = true) {
         db = runTask(PowerSyncDb::open(dir.filePath(QStringLiteral("velkaro.db"))));
         runTask(db->execute(QString::fromLatin1(kSyncOutboxDdl)));
         pushClient = std::make_unique<SupabaseClient>(QUrl(env.url), QString::fromUtf8(env.key));
@@ -64,8 +66,15 @@ struct Till {
                                            {powerSyncDbProvider.overrideWithValue(db.get()),
                                             salesRepositoryProvider.overrideWithValue(sales),
                                             checkoutSessionProvider.overrideWithValue(session)});
+        // Held for the till's life, so that its reads end before the client and the database go.
+        if (following) follow = scope()->listen(tableOrdersFollowProvider, [](int) {});
     }
     ~Till() {
+        TableOrdersFollow* following = scope()->notifier(tableOrdersFollowProvider);
+        // No more changes come in while the last ones are applied.
+        device->realtime->realtime().disconnectSocket();
+        QTRY_VERIFY_WITH_TIMEOUT(following->idle(), 10000);
+        follow.close();
         device.reset();
         QTRY_VERIFY(!outbox->isFlushing());
         sales.reset();
@@ -235,7 +244,7 @@ private slots:
     // The kitchen till paid the order meanwhile; the waiter's re-send, made before it heard, deletes
     // nothing on the backend: the paid sale stays counted and the lines arrive as an order of their own.
     void resendOfAnOrderPaidElsewhere() {
-        Till waiter(m_env, company(), warehouse());
+        Till waiter(m_env, company(), warehouse(), false);  // has not heard of the payment
         Till other(m_env, company(), warehouse());
         menuOn(waiter);
         menuOn(other);
@@ -252,20 +261,15 @@ private slots:
         order.total = 300;
         const QString old = runTask(waiter.sales->createPendingSale(order));
         waiter.flush();
-        // The other till has the order (as a pull leaves it) and takes payment.
-        other.exec("INSERT INTO sales (id, company_id, warehouse_id, client_name, total_amount, status, "
-                   "payment_method, sale_type, created_at, updated_at) SELECT ?, ?, ?, 'Стол №4', 300, 'pending', "
-                   "'cash', 'pos', '2026-01-01T10:00:00', '2026-01-01T10:00:00'",
-                   {old, company(), warehouse()});
-        other.exec("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, "
-                   "item_type) VALUES (?, ?, ?, 'Плов', 1, 300, 'product')",
-                   {id("line") + old.left(6), old, id("plov")});
+        // The other till follows the warehouse: the order and its line arrive there; it takes payment.
+        QTRY_COMPARE(other.value("SELECT count(*) FROM sale_items WHERE sale_id = ?", {old}).toInt(), 1);
         runTask(other.sales->completePendingSale("cash", old, 300));
         other.flush();
 
         order.replacesId = old;
         const QString fresh = runTask(waiter.sales->createPendingSale(order));
         waiter.flush();
+        QCOMPARE(waiter.value("SELECT count(*) FROM sync_outbox WHERE operation = 'delete'").toInt(), 1);
         QCOMPARE(waiter.value("SELECT count(*) FROM sync_outbox WHERE rejected_at IS NOT NULL").toInt(), 0);
         QCOMPARE(pgText("SELECT status FROM sales WHERE id = $1", {old}), QString("completed"));
         QCOMPARE(pgText("SELECT count(*)::text FROM sale_items WHERE sale_id = $1", {old}), QString("1"));

@@ -48,6 +48,8 @@ public:
 
     // Reads the open orders again (as after a rejoin).
     void refresh();
+    // Nothing applied or waiting: what its owner waits for before the backend client or the database go.
+    bool idle() const { return !m_running && m_steps.empty(); }
 
 private:
     struct Refresh {};
