@@ -11,6 +11,7 @@
 #include "support/pg_rows.h"
 #include "support/run_task.h"
 #include "support/settle.h"
+#include "data/kitchen_analytics_repository.h"
 #include "data/power_sync_db.h"
 #include "data/sales_repository.h"
 #include "data/sync/supabase_sync.h"
@@ -203,6 +204,13 @@ private slots:
         // Three portions of 1.
         QCOMPARE(pgText("SELECT quantity::text FROM products WHERE id = $1", {id("ris")}).toDouble(), 7.0);
         QTRY_COMPARE(terminal.tables().at(2).toMap().value("stateText").toString(), QString("Свободен"));
+        // The paid order counts in the café's figures; the replaced one never did.
+        const QString shop = warehouse();
+        const KitchenFigures figures = runTask(till.db->read<KitchenFigures>(
+            [shop](SqliteConnection& c) { return KitchenAnalyticsRepository::read(c, shop); }));
+        QCOMPARE(figures.revenue, 900.0);
+        QCOMPARE(figures.topItems.size(), 1);
+        QCOMPARE(figures.topItems.first().quantity, 3.0);
     }
 
     // Two tills: the kitchen's display shows an order sent on the terminal by realtime alone, and its
