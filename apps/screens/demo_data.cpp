@@ -141,6 +141,54 @@ QJsonObject roleRow(const char* id, const char* name, const char* permissions, b
 
 }  // namespace
 
+namespace {
+
+// Open table orders of the café: two cooking (one of them late, with a note), one ready to serve, and
+// one taken at the bar, outside the terminal's six tables. Times are minutes before `now`.
+void writeTableOrders(Transaction& tx, const QString& company, const QDateTime& now) {
+    struct Line {
+        const char* dish;
+        const char* name;
+        int quantity;
+        double price;
+    };
+    struct Order {
+        const char* id;
+        const char* table;
+        const char* status;
+        int minutesAgo;
+        const char* notes;
+        QList<Line> lines;
+    };
+    const QList<Order> orders{
+        {"demo-order-1", "Стол №1", "pending", 4, "Без лука, соус отдельно",
+         {{"dish-1", "Плов по-ошски", 2, 350.6}, {"dish-2", "Шорпо из баранины", 1, 280}}},
+        {"demo-order-2", "Стол №2", "ready", 11, "", {{"dish-5", "Борщ", 2, 240}, {"dish-4", "Чак-чак с мёдом", 2, 150}}},
+        {"demo-order-3", "Стол №5", "pending", 21, "", {{"dish-1", "Плов по-ошски", 3, 350.6}}},
+        {"demo-order-4", "Бар", "pending", 0, "С собой", {{"dish-4", "Чак-чак с мёдом", 1, 150}}},
+    };
+    int n = 0;
+    for (const Order& o : orders) {
+        const QString at = now.addSecs(-60 * o.minutesAgo - 20).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000"));
+        double total = 0;
+        for (const Line& l : o.lines) {
+            total += l.quantity * l.price;
+            tx.execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, "
+                                      "selling_price, cost_price, discount_amount, item_type, created_at) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 'product', ?)"),
+                       {QStringLiteral("demo-order-line-%1").arg(++n), QString::fromLatin1(o.id),
+                        QString::fromLatin1(l.dish), QString::fromUtf8(l.name), l.quantity, l.price, at});
+        }
+        tx.execute(QStringLiteral("INSERT INTO sales (id, company_id, warehouse_id, client_name, total_amount, "
+                                  "discount_amount, payment_method, status, notes, received_amount, sale_type, "
+                                  "created_at, updated_at) VALUES (?, ?, ?, ?, ?, 0, 'cash', ?, ?, 0, 'pos', ?, ?)"),
+                   {QString::fromLatin1(o.id), company, QString::fromLatin1(kWarehouseId), QString::fromUtf8(o.table),
+                    total, QString::fromLatin1(o.status), QString::fromUtf8(o.notes), at, at});
+    }
+}
+
+}  // namespace
+
 QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString photoDir,
                                std::function<QString(const QString&)> photoUrl) {
     QHash<int, QString> photos;
@@ -175,8 +223,10 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
                 servicePhotos.insert(QString::fromLatin1(s.id), photoUrl(name));
         }
     }
-    const std::function<void(Transaction&)> write = [content, photos, servicePhotos, dishPhotos](Transaction& tx) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::function<void(Transaction&)> write = [content, photos, servicePhotos, dishPhotos, now](Transaction& tx) {
         const QString company = QString::fromLatin1(kCompanyId);
+        if (content.tableOrders) writeTableOrders(tx, company, now);
         if (content.warehouses) {
             for (const DemoGroup& g : kGroups)
                 tx.execute(QStringLiteral("INSERT INTO warehouse_groups (id, company_id, name, created_at) "

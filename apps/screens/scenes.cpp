@@ -436,6 +436,62 @@ QCoro::Task<> inventoryEdit(Stage& stage) {
     Stage::call(ctl, "openProduct", {0});
 }
 
+// ---- table orders ----
+
+void cafeOrders(DemoOptions& o) {
+    o.backend.kitchen = true;
+    o.content.dishes = true;
+    o.content.tableOrders = true;
+}
+
+void cafeNoOrders(DemoOptions& o) {
+    o.backend.kitchen = true;
+    o.content.dishes = true;
+}
+
+// The order sheet of the terminal's table `table` (0 = "Стол №1"), its lines loaded.
+QCoro::Task<QObject*> tableSheet(Stage& stage, int table) {
+    QObject* ctl = stage.findClass("WaiterTerminalScreenController");
+    const std::function<bool()> listed = [ctl] { return ctl->property("status").toInt() == 1; };
+    co_await Stage::waitFor(listed, QStringLiteral("the tables"));
+    Stage::call(ctl, "openTable", {table});
+    QObject* sheet = stage.find(QStringLiteral("tableOrderSheet"));
+    const std::function<bool()> open = [sheet] {
+        QObject* order = sheet->property("order").value<QObject*>();
+        return order && !order->property("busy").toBool() && order->property("dishesStatus").toInt() == 1;
+    };
+    co_await Stage::waitFor(open, QStringLiteral("the order sheet"));
+    co_return sheet->property("order").value<QObject*>();
+}
+
+QCoro::Task<> tableFree(Stage& stage) {
+    co_await tableSheet(stage, 2);
+}
+
+QCoro::Task<> tableUnsent(Stage& stage) {
+    QObject* order = co_await tableSheet(stage, 0);
+    Stage::call(order, "addDish", {2});
+    Stage::call(order, "changeQuantity", {0, 1});
+}
+
+QCoro::Task<> tableCancel(Stage& stage) {
+    co_await tableSheet(stage, 0);
+    Stage::call(stage.find(QStringLiteral("cancelOrderDialog")), "ask", {QStringLiteral("Стол №1")});
+}
+
+QCoro::Task<> tablePayment(Stage& stage) {
+    QObject* order = co_await tableSheet(stage, 1);
+    Stage::call(stage.find(QStringLiteral("paymentDialog")), "ask",
+                {order->property("tableLabel"), order->property("paymentAmountText")});
+}
+
+QCoro::Task<> tablePaymentFailed(Stage& stage) {
+    co_await tableSheet(stage, 1);
+    Stage::call(stage.find(QStringLiteral("paymentErrorDialog")), "show",
+                {QStringLiteral("Bad state: Недостаточно ингредиента «Мука» для приготовления «Чак-чак с мёдом»: "
+                                "доступно 0.1, требуется 0.4")});
+}
+
 // ---- the café menu ----
 
 void cafeMenu(DemoOptions& o) {
@@ -1750,6 +1806,17 @@ const QList<Scene>& scenes() {
          [](DemoOptions& o) { o.backend.uploadHangs = true; },
          trivoEditor("Чай", true),
          {}},
+        {"waiter-terminal", "waiter terminal: free, cooking and ready tables", "/waiter-terminal", cafeOrders, {}, {}},
+        {"waiter-terminal-empty", "waiter terminal with every table free", "/waiter-terminal", cafeNoOrders, {}, {}},
+        {"table-order-free", "order sheet of a free table", "/waiter-terminal", cafeOrders, tableFree, {}},
+        {"table-order-unsent", "order sheet with changes not sent to the kitchen", "/waiter-terminal", cafeOrders,
+         tableUnsent, {}},
+        {"table-order-cancel", "order sheet, the cancel question", "/waiter-terminal", cafeOrders, tableCancel, {}},
+        {"table-order-payment", "order sheet, the payment dialog", "/waiter-terminal", cafeOrders, tablePayment, {}},
+        {"table-order-payment-failed", "order sheet, a payment refused for a shortage", "/waiter-terminal",
+         cafeOrders, tablePaymentFailed, {}},
+        {"kitchen-kds", "kitchen display with a late ticket and notes", "/kitchen-kds", cafeOrders, {}, {}},
+        {"kitchen-kds-empty", "kitchen display with no orders", "/kitchen-kds", cafeNoOrders, {}, {}},
         {"kitchen-menu", "café menu with photos and a dish on the stop list", "/kitchen-menu", cafeMenu, {}, {}},
         {"kitchen-menu-empty",
          "café menu without dishes",

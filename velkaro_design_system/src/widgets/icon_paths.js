@@ -192,6 +192,7 @@ var paths = {
     "swap": "M4 8h14M14 4l4 4l-4 4M20 16h-14M10 12l-4 4l4 4",
     "swap_horiz": "M4 8h14M14 4l4 4l-4 4M20 16h-14M10 12l-4 4l4 4",
     "system_update": "M8 2h8a2 2 0 0 1 2 2v16a2 2 0 0 1 -2 2h-8a2 2 0 0 1 -2 -2v-16a2 2 0 0 1 2 -2M12 7v8M8.5 11.5l3.5 3.5l3.5 -3.5",
+    "table_restaurant": "M3 7h18v3h-18zM6 10v10M18 10v10M6 15h12",
     "tag": "M4 4h8l8 8l-8 8l-8 -8zM8.5 8.5a0.5 0.5 0 1 0 0.01 0",
     "terrain": "M3 19l6 -9l4 5l2 -3l6 7zM8 8a1.5 1.5 0 1 0 0.01 0",
     "title": "M5 6h14M12 6v13M9 19h6",

@@ -115,7 +115,8 @@ const char* const kIndexes[][3] = {
     {"idx_sales_company_period", "sales", "company_id, created_at, status, sale_type, warehouse_id, total_amount"},
     {"idx_sales_client_created", "sales", "client_id, created_at"},
     {"idx_sales_employee_created", "sales", "employee_id, created_at"},
-    {"idx_sales_warehouse_created", "sales", "warehouse_id, created_at"},
+    // A warehouse's orders by status (the open table orders, the kitchen's sales) in time order.
+    {"idx_sales_warehouse_status_created", "sales", "warehouse_id, status, created_at"},
     // The kitchen analytics' expenses of one warehouse.
     {"idx_employee_expenses_warehouse", "employee_expenses", "warehouse_id"},
     {"idx_products_warehouse_name", "products", "warehouse_id, name"},
@@ -221,6 +222,7 @@ void applyDeclaredSchema(SqliteConnection& connection) {
         for (const QString& statement : localIndexStatements()) connection.exec(statement);
         // Replaced by a wider index that starts with the same columns.
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_company_created"));
+        connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_warehouse_created"));
         applySaleDayTotals(connection);
         addSyncOutboxColumns(connection);
         connection.exec(QStringLiteral("COMMIT"));

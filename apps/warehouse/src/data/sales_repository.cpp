@@ -91,6 +91,11 @@ const QString kSaleLines = QStringLiteral(
 const QString kCompleteSale = QStringLiteral(
     "UPDATE sales SET status = ?, payment_method = ?, received_amount = ?, updated_at = ? WHERE id = ?");
 const QString kCancelSale = QStringLiteral("UPDATE sales SET status = ?, updated_at = ? WHERE id = ?");
+const QString kReplacedSale = QStringLiteral("SELECT status, company_id FROM sales WHERE id = ?");
+const QString kDeleteSaleLines = QStringLiteral("DELETE FROM sale_items WHERE sale_id = ?");
+const QString kDeleteSale = QStringLiteral("DELETE FROM sales WHERE id = ?");
+const QString kMarkReady =
+    QStringLiteral("UPDATE sales SET status = 'ready', updated_at = ? WHERE id = ? AND status = 'pending'");
 
 // The sales row's values in the order of kSaleColumns.
 QVariantList saleParams(const QVariantMap& row) {
@@ -432,8 +437,23 @@ QCoro::Task<QString> SalesRepository::createPendingSale(NewPendingSale order) {
     for (const SaleItemData& item : order.items) itemRows.append(itemRow(item, id, now));
 
     SyncOutbox* outbox = m_outbox;
-    auto store = [saleRow, itemRows, outbox](Transaction& tx) {
+    const std::optional<QString> replaced = order.replacesId;
+    auto store = [saleRow, itemRows, replaced, outbox](Transaction& tx) {
         const DocumentScope document(tx);
+        if (replaced) {
+            // Read here, in the write: an order paid or cancelled meanwhile stays, and these lines
+            // become an order of their own.
+            const std::optional<Row> old = tx.getOptional(kReplacedSale, {*replaced});
+            const QString status = old ? text(*old, "status") : QString();
+            if (status == kPending || status == kReady) {
+                tx.execute(kDeleteSaleLines, {*replaced});
+                tx.execute(kDeleteSale, {*replaced});
+                // The backend drops the lines with their order, and leaves an order that was settled there.
+                QVariantMap queued{{"id", *replaced}};
+                if (!json::isNone(column(*old, "company_id"))) queued.insert("company_id", column(*old, "company_id"));
+                outbox->enqueueIn(tx, kSales, QStringLiteral("delete"), queued);
+            }
+        }
         // client_id is left NULL: a table order has no client.
         tx.execute(kInsertSale, saleParams(saleRow));
         for (const QVariantMap& row : itemRows) insertItem(tx, row);
@@ -498,6 +518,23 @@ QCoro::Task<> SalesRepository::cancelPendingSale(QString saleId) {
         co_await m_db->writeTransaction(cancel);
     } catch (const std::exception& e) {
         qCWarning(lcSales).noquote() << "SalesRepository cancelPendingSale error:" << errorText(e);
+        throw;
+    }
+}
+
+QCoro::Task<bool> SalesRepository::markReady(QString saleId) {
+    const QString now = nowText();
+    SyncOutbox* outbox = m_outbox;
+    auto mark = [saleId, now, outbox](Transaction& tx) {
+        // Only a pending order moves: one paid, cancelled or re-sent meanwhile is left as it is.
+        if (tx.execute(kMarkReady, {now, saleId}).changes == 0) return false;
+        outbox->enqueueIn(tx, kSales, kUpdate, {{"id", saleId}, {"status", kReady}, {"updated_at", now}});
+        return true;
+    };
+    try {
+        co_return co_await m_db->writeTransaction(mark);
+    } catch (const std::exception& e) {
+        qCWarning(lcSales).noquote() << "SalesRepository markReady error:" << errorText(e);
         throw;
     }
 }

@@ -73,6 +73,9 @@ struct NewPendingSale {
     QString tableName;
     double total = 0.0;
     QString warehouseId;
+    // The order this one replaces (a re-send from the waiter terminal): deleted in the same write while
+    // it is still open; an order closed meanwhile is left alone and this one is a new order beside it.
+    std::optional<QString> replacesId;
 };
 
 class SalesRepository {
@@ -84,7 +87,9 @@ public:
     // dish's recipe lacks a quantity; the database's error when a write fails. Nothing is kept then.
     QCoro::Task<QString> createSale(NewSale sale);
 
-    // Stores a table order with status "pending" and returns its id; no stock is taken.
+    // Stores a table order with status "pending" and returns its id; no stock is taken. With
+    // `replacesId`, that order and its lines go in the same transaction, here and (queued) on the
+    // backend, but only while it is "pending" or "ready": a failure keeps the old order.
     QCoro::Task<QString> createPendingSale(NewPendingSale order);
 
     // Completes an open order ("pending" or "ready") with the stock and ingredient effects of a sale;
@@ -94,6 +99,10 @@ public:
 
     // Cancels an open order ("pending" or "ready"); stock is not touched. Errors as for completion.
     QCoro::Task<> cancelPendingSale(QString saleId);
+
+    // The kitchen's "ready": a "pending" order becomes "ready". Returns false and queues nothing when
+    // the order is no longer pending (paid, cancelled, re-sent or already ready meanwhile).
+    QCoro::Task<bool> markReady(QString saleId);
 
     // The clock for posting times; tests fix it.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
