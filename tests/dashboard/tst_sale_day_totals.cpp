@@ -196,6 +196,15 @@ const QList<Writer>& writers() {
              run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), sales));
              run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sale_items")), lines));
          }},
+        {"a pulled page naming a new sale twice",
+         [](LocalDb& db) {
+             const QJsonObject first{{"id", "s13"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 5},
+                                     {"status", "completed"}, {"created_at", "2026-03-06T07:00:00"}};
+             QJsonObject second = first;
+             second["total_amount"] = 9;
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), QJsonArray{first, second}));
+             QCOMPARE(db.value("SELECT total_amount FROM sales WHERE id = 's13'").toInt(), 9);
+         }},
         {"a failed transaction leaves the sums",
          [](LocalDb& db) {
              try {

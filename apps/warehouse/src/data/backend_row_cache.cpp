@@ -254,10 +254,16 @@ CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJ
     const SaleSummaryBatch batch = saleSummaryBatch(target.table);
     QJsonArray touched;
     if (!batch.before.isEmpty()) {
+        QSet<QString> seen;
         for (const QJsonValue& row : rows) {
-            const QJsonValue id = row.toObject().value(kId);
-            if (id.isString() && (!result.pending.contains(id.toString()) || rebases.contains(id.toString())))
+            const QString id = row.toObject().value(kId).toString();
+            if (!id.isEmpty() && !seen.contains(id)) {
+                seen.insert(id);
                 touched.append(id);
+            } else if (!id.isEmpty()) {
+                touched = QJsonArray();  // an id twice: row by row through the triggers
+                break;
+            }
         }
     }
     const QVariantList batchIds{QString::fromUtf8(QJsonDocument(touched).toJson(QJsonDocument::Compact))};

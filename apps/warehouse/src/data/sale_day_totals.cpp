@@ -87,14 +87,18 @@ struct Trigger {
     QString sql;
 };
 
-// While a batch write keeps the sums itself (see saleSummaryBatch), the flag table holds a row and
-// the per-row triggers stand aside.
+// While a batch write keeps the sums of its new rows itself (see saleSummaryBatch), the flag table
+// holds a row and the insert triggers stand aside. Updates and deletes always go through the triggers:
+// a row pulled again unchanged costs nothing there.
 const QString kNoBatch = QStringLiteral("NOT EXISTS (SELECT 1 FROM sale_summary_batch)");
 
 Trigger trigger(const char* name, const char* event, const QString& when, const QString& body) {
     const QString n = QString::fromLatin1(name);
+    const bool insert = QLatin1String(event).startsWith(QLatin1String("INSERT"));
     QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(n, QLatin1String(event));
-    sql += QStringLiteral("WHEN %1 ").arg(when.isEmpty() ? kNoBatch : QStringLiteral("(%1) AND %2").arg(when, kNoBatch));
+    QString guard = when;
+    if (insert) guard = when.isEmpty() ? kNoBatch : QStringLiteral("(%1) AND %2").arg(when, kNoBatch);
+    if (!guard.isEmpty()) sql += QStringLiteral("WHEN %1 ").arg(guard);
     sql += QStringLiteral("BEGIN %1 END").arg(body);
     return Trigger{n, sql};
 }
@@ -246,47 +250,31 @@ QStringList saleSummaryTables() {
 }
 
 SaleSummaryBatch saleSummaryBatch(const QString& table) {
-    // The page's rows as they were are kept aside; after the write, only the rows whose counted
-    // columns changed (or that are new) move the sums: a page pulled again as it was costs no sums.
     const bool sales = table == QLatin1String("sales");
     if (!sales && table != QLatin1String("sale_items")) return {};
-    const QString columns = sales ? QStringLiteral("company_id, warehouse_id, created_at, status, sale_type, total_amount")
-                                  : QStringLiteral("sale_id, product_name, item_type, quantity, selling_price, cost_price");
-    const QString old = sales ? QStringLiteral("temp.sale_batch_old") : QStringLiteral("temp.line_batch_old");
-    const QString ids = QStringLiteral("(SELECT value FROM json_each(?1))");
     SaleSummaryBatch b;
+    // The page's ids not present yet: the rows the write will insert.
     b.before << QStringLiteral("INSERT INTO sale_summary_batch (open) VALUES (1)")
-             << QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id TEXT PRIMARY KEY, %2)").arg(old.mid(5), columns)
-             << QStringLiteral("DELETE FROM %1").arg(old)
-             << QStringLiteral("INSERT INTO %1 SELECT id, %2 FROM main.%3 WHERE id IN %4").arg(old, columns, table, ids);
-    QString differs;
-    for (const QString& c : columns.split(QStringLiteral(", ")))
-        differs += QStringLiteral(" OR o.%1 IS NOT n.%1").arg(c);
-    b.after << QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS batch_changed (id TEXT PRIMARY KEY)")
-            << QStringLiteral("DELETE FROM temp.batch_changed")
-            << QStringLiteral("INSERT INTO temp.batch_changed SELECT n.id FROM main.%1 n LEFT JOIN %2 o ON o.id = n.id "
-                              "WHERE n.id IN %3 AND (o.id IS NULL%4) UNION SELECT o.id FROM %2 o WHERE NOT EXISTS "
-                              "(SELECT 1 FROM main.%1 n WHERE n.id = o.id)")
-                   .arg(table, old, ids, differs);
-    const QString changed = QStringLiteral(" IN (SELECT id FROM temp.batch_changed)");
-    const auto deltas = [&](const char* sign, const QString& source) {
-        if (sales)
-            return QStringList{dayDelta(sign, QStringLiteral("FROM %1 s WHERE s.id").arg(source) + changed)} +
-                   statementsOf(monthDelta(sign, QStringLiteral("S"), QStringLiteral("FROM %1 S WHERE S.id").arg(source) + changed)) +
-                   statementsOf(lineDelta(sign, QStringLiteral("S"), QStringLiteral("L"),
-                                          QStringLiteral("FROM %1 S JOIN main.sale_items L ON L.sale_id = S.id WHERE S.id")
-                                                  .arg(source) + changed));
-        return QStringList{dayLineDelta(sign, QStringLiteral("FROM %1 si JOIN main.sales s ON s.id = si.sale_id WHERE si.id")
-                                                  .arg(source) + changed)} +
-               statementsOf(lineDelta(sign, QStringLiteral("S"), QStringLiteral("L"),
-                                      QStringLiteral("FROM %1 L JOIN main.sales S ON S.id = L.sale_id WHERE L.id").arg(source) +
-                                          changed));
-    };
-    b.after += deltas("-", old);
-    b.after += deltas("", QStringLiteral("main.") + table);
-    b.after << QStringLiteral("DELETE FROM sale_day_totals WHERE sales <= 0")
-            << QStringLiteral("DELETE FROM %1").arg(old) << QStringLiteral("DELETE FROM temp.batch_changed")
-            << QStringLiteral("DELETE FROM sale_summary_batch");
+             << QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS batch_new (id TEXT PRIMARY KEY)")
+             << QStringLiteral("DELETE FROM temp.batch_new")
+             << QStringLiteral("INSERT INTO temp.batch_new SELECT value FROM json_each(?1) WHERE value NOT IN "
+                               "(SELECT id FROM main.%1)")
+                    .arg(table);
+    const QString fresh = QStringLiteral(" IN (SELECT id FROM temp.batch_new)");
+    if (sales) {
+        b.after << dayDelta("", QStringLiteral("FROM main.sales s WHERE s.id") + fresh);
+        b.after += statementsOf(monthDelta("", QStringLiteral("S"), QStringLiteral("FROM main.sales S WHERE S.id") + fresh));
+        b.after += statementsOf(lineDelta("", QStringLiteral("S"), QStringLiteral("L"),
+                                          QStringLiteral("FROM main.sales S JOIN main.sale_items L ON L.sale_id = S.id "
+                                                         "WHERE S.id") + fresh));
+    } else {
+        b.after << dayLineDelta("", QStringLiteral("FROM main.sale_items si JOIN main.sales s ON s.id = si.sale_id "
+                                                   "WHERE si.id") + fresh);
+        b.after += statementsOf(lineDelta("", QStringLiteral("S"), QStringLiteral("L"),
+                                          QStringLiteral("FROM main.sale_items L JOIN main.sales S ON S.id = L.sale_id "
+                                                         "WHERE L.id") + fresh));
+    }
+    b.after << QStringLiteral("DELETE FROM temp.batch_new") << QStringLiteral("DELETE FROM sale_summary_batch");
     return b;
 }
 

@@ -45,10 +45,12 @@ inline constexpr const char* kSaleLineTotals = "sale_line_totals";
 // Every table of the sums (with the batch flag's).
 QStringList saleSummaryTables();
 
-// A write of many rows keeps the sums per batch instead of per row: `before` (run before the rows
-// are written, inside the same transaction) takes the rows' present share out and stands the per-row
-// triggers aside; `after` adds the share of the rows as written and lets the triggers work again.
-// Both bind ?1 to a JSON array of the rows' ids. Empty for a table the sums do not read.
+// A write of many rows keeps the sums of the rows it inserts per batch instead of per row: `before`
+// (run before the rows are written, inside the same transaction) notes which of the ids are new and
+// stands the insert triggers aside; `after` adds the new rows' share at once and lets the triggers
+// work again. Rows that exist are updated through the per-row triggers as any write. Both bind ?1 to
+// a JSON array of the rows' ids, each once (a page naming an id twice must be written without them).
+// Empty for a table the sums do not read.
 struct SaleSummaryBatch {
     QStringList before;
     QStringList after;
