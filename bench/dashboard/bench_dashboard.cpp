@@ -7,7 +7,7 @@
 // sqlite3 on the same file. Both sides are reduced to one checksum per figure, which must agree. Then the
 // first page of the year's journal (the dashboard's operations card) against the same merge by hand.
 //
-//   bench_dashboard [folder]   (a temporary folder by default)
+//   bench_dashboard [folder] [pull]   (a temporary folder by default; "pull": the pull's rows only)
 
 #include "support/run_task.h"
 #include "data/dashboard_repository.h"
@@ -526,7 +526,9 @@ int main(int argc, char** argv) {
         DatePeriod period;
     } ranges[] = {{"month", {QDate(2026, 12, 1), kToday}}, {"year", {kToday.addDays(-364), kToday}}};
     bool allSame = true;
+    const bool pullOnly = argc > 2 && QByteArray(argv[2]) == "pull";
     for (const auto& range : ranges) {
+        if (pullOnly) break;
         std::vector<double> repoCold, repoWarm, handCold, handWarm, provCold, provWarm;
         std::map<QString, std::vector<double>> repoFigure, handFigure;
         Sums repoSums, handSums, provSums;
@@ -586,7 +588,7 @@ int main(int argc, char** argv) {
                     range.name, hw, pw, pw / hw, goal, pw <= goal ? "yes" : "no");
     }
     // The dashboard's operations card: the first page of the year's journal, against the same merge by hand.
-    {
+    if (!pullOnly) {
         const PeriodBounds year = periodBounds({kToday.addDays(-364), kToday});
         std::vector<double> repoCold, repoWarm, handCold, handWarm;
         JournalPage page;
