@@ -7,11 +7,12 @@
 // sqlite3 on the same file. Both sides are reduced to one checksum per figure, which must agree. Then the
 // first page of the year's journal (the dashboard's operations card) against the same merge by hand.
 //
-//   bench_dashboard [folder]   (a temporary folder by default)
+//   bench_dashboard [folder] [pull]   (a temporary folder by default; "pull": the pull's rows only)
 
 #include "support/run_task.h"
 #include "data/dashboard_repository.h"
 #include "data/power_sync_db.h"
+#include "data/sale_day_totals.h"
 #include "data/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/dashboard_figures_provider.h"
@@ -39,6 +40,7 @@ using namespace velkaro;
 namespace {
 
 const QString kCompany = QStringLiteral("co-1");
+constexpr int kPageRows = 1000;  // the backend's rows per page
 const QDate kToday(2026, 12, 14);
 
 // ---- the data set ----
@@ -291,7 +293,7 @@ Sums byHand(Raw& raw, DatePeriod period, Times* times) {
         "  FROM audits a JOIN audit_items ai ON ai.audit_id = a.id WHERE a.company_id = ?1 AND a.status = 'completed' "
         "  AND a.created_at >= ?2 AND a.created_at < ?3 AND ai.is_checked = 1), "
         "(SELECT COALESCE(SUM(total_amount), 0) FROM transfers WHERE company_id = ?1 AND created_at >= ?2 AND created_at < ?3 "
-        "  AND pricing_mode != 'simple' AND status IN ('received', 'completed', 'accepted', 'partiallyAccepted')), "
+        "  AND pricing_mode != 'simple' AND status IN ('received', 'completed')), "
         "(SELECT COALESCE(SUM(total_cost), 0) FROM write_offs WHERE company_id = ?1 AND status = 'completed' "
         "  AND created_at >= ?2 AND created_at < ?3), "
         "(SELECT COALESCE(SUM(amount), 0) FROM employee_expenses WHERE company_id = ?1 AND created_at >= ?2 "
@@ -324,7 +326,7 @@ Sums byHand(Raw& raw, DatePeriod period, Times* times) {
         Stopwatch w(ms, "top products");
         s["top products"] = sumAll(raw, "SELECT SUM(si.quantity) AS q, SUM(si.quantity * si.selling_price) FROM sales s JOIN sale_items si "
                                         "ON si.sale_id = s.id WHERE " + till + " AND si.product_name IS NOT NULL "
-                                        "GROUP BY si.product_name ORDER BY q DESC LIMIT 5", p);
+                                        "GROUP BY si.product_name ORDER BY q DESC, si.product_name LIMIT 5", p);
     }
     {
         Stopwatch w(ms, "top clients");
@@ -378,55 +380,110 @@ QStringList idsOf(const QList<JournalEntry>& entries) {
     return ids;
 }
 
+// How a pull keeps the sale sums while it writes the year into empty tables.
+enum class Keeping {
+    None,     // no sums at all: the floor
+    PerRow,   // every row through the per-row triggers
+    PerBatch  // as the pull does: the triggers stand aside and each page adds its share at once
+};
+
 // The year's sales and lines written into an empty copy of their tables (in memory, the same
-// statements as the file's, with or without the per-day sums' triggers), as a pull writes them into an
-// empty database: sales first, then lines, a bound statement per row. Gives the milliseconds; with the triggers, also whether
-// the sums they kept equal those of the file.
-double bulkInsertMs(const QString& path, bool triggers, bool* sumsAgree) {
+// statements as the file's) as the pull writes them: sales first, then lines, in pages of the
+// backend's size ordered by id, one bound statement per row. Gives the milliseconds; with sums, also
+// whether the sums kept equal those of the file.
+double bulkInsertMs(const QString& path, Keeping sums, bool* sumsAgree) {
     Raw mem(QStringLiteral(":memory:"));
     sqlite3_stmt* attach = mem.prepare(QStringLiteral("ATTACH ? AS src"));
     bindAll(attach, {path});
     sqlite3_step(attach);
     sqlite3_finalize(attach);
+    QStringList tables{QStringLiteral("sales"), QStringLiteral("sale_items")};
+    if (sums != Keeping::None) tables += saleSummaryTables();
+    QString names;
+    for (const QString& t : tables) names += (names.isEmpty() ? "'" : ", '") + t + "'";
     sqlite3_stmt* ddl = mem.prepare(QStringLiteral(
-        "SELECT sql FROM src.sqlite_master WHERE tbl_name IN ('sales', 'sale_items', 'sale_day_totals') "
-        "AND sql IS NOT NULL AND (type != 'trigger' OR ?) ORDER BY type = 'trigger', type = 'index'"));
-    bindAll(ddl, {int(triggers)});
+        "SELECT sql FROM src.sqlite_master WHERE tbl_name IN (%1) AND sql IS NOT NULL AND (type != 'trigger' OR ?) "
+        "ORDER BY type = 'trigger', type = 'index'").arg(names));
+    bindAll(ddl, {int(sums != Keeping::None)});
     QList<QByteArray> statements;
     while (sqlite3_step(ddl) == SQLITE_ROW) statements << reinterpret_cast<const char*>(sqlite3_column_text(ddl, 0));
     sqlite3_finalize(ddl);
     for (const QByteArray& sql : statements) mem.exec(sql.constData());
-    // Row by row, as the pull's writer does: one bound statement per row.
-    const auto copy = [&mem](const char* table) {
-        sqlite3_stmt* from = mem.prepare(QStringLiteral("SELECT * FROM src.%1").arg(QLatin1String(table)));
+    mem.exec("PRAGMA recursive_triggers = ON");
+    const auto run = [&mem](const QStringList& batch, const QByteArray& ids) {
+        for (const QString& sql : batch) {
+            sqlite3_stmt* st = mem.prepare(sql);
+            if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_text(st, 1, ids.constData(), int(ids.size()), SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
+        }
+    };
+    const auto copy = [&](const char* table) {
+        const SaleSummaryBatch batch = sums == Keeping::PerBatch ? saleSummaryBatch(QString::fromLatin1(table))
+                                                              : SaleSummaryBatch();
+        sqlite3_stmt* from = mem.prepare(QStringLiteral("SELECT * FROM src.%1 ORDER BY id").arg(QLatin1String(table)));
         const int n = sqlite3_column_count(from);
         QStringList marks(n, QStringLiteral("?"));
         sqlite3_stmt* into = mem.prepare(
             QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(QLatin1String(table), marks.join(QLatin1Char(','))));
-        while (sqlite3_step(from) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i) sqlite3_bind_value(into, i + 1, sqlite3_column_value(from, i));
-            sqlite3_step(into);
-            sqlite3_reset(into);
+        bool more = sqlite3_step(from) == SQLITE_ROW;
+        while (more) {
+            // One page: the ids first (the pull has them in its page), then the rows.
+            QByteArray ids("[");
+            mem.exec("BEGIN");
+            // The page is read ahead, as it arrives whole, so that the batch's "before" runs before any
+            // row of it is written.
+            std::vector<std::vector<sqlite3_value*>> rows;
+            for (int k = 0; k < kPageRows && more; ++k) {
+                std::vector<sqlite3_value*> r(n);
+                for (int i = 0; i < n; ++i) r[i] = sqlite3_value_dup(sqlite3_column_value(from, i));
+                ids += (k ? ",\"" : "\"");
+                ids += reinterpret_cast<const char*>(sqlite3_column_text(from, 0));
+                ids += '"';
+                rows.push_back(std::move(r));
+                more = sqlite3_step(from) == SQLITE_ROW;
+            }
+            ids += ']';
+            run(batch.before, ids);
+            for (std::vector<sqlite3_value*>& r : rows) {
+                for (int i = 0; i < n; ++i) {
+                    sqlite3_bind_value(into, i + 1, r[i]);
+                    sqlite3_value_free(r[i]);
+                }
+                sqlite3_step(into);
+                sqlite3_reset(into);
+            }
+            run(batch.after, ids);
+            mem.exec("COMMIT");
         }
         sqlite3_finalize(from);
         sqlite3_finalize(into);
     };
     QElapsedTimer t;
     t.start();
-    mem.exec("BEGIN");
     copy("sales");
     copy("sale_items");
-    mem.exec("COMMIT");
     const double ms = t.nsecsElapsed() / 1e6;
-    if (triggers && sumsAgree) {
-        // Sums kept row by row may differ from the file's in the last bits; compare rounded to a cent.
-        const QString rounded = QStringLiteral(
-            "SELECT COUNT(*) FROM main.sale_day_totals m LEFT JOIN src.sale_day_totals f USING (company_id, day, warehouse) "
-            "WHERE f.sales IS NOT m.sales OR round(f.revenue, 2) IS NOT round(m.revenue, 2) "
-            "OR round(f.goods_cost, 2) IS NOT round(m.goods_cost, 2) OR round(f.chart_revenue, 2) IS NOT round(m.chart_revenue, 2) "
-            "OR f.odd_times IS NOT m.odd_times");
-        *sumsAgree = sumAll(mem, rounded, {}) == 0 &&
-                     sumAll(mem, QStringLiteral("SELECT (SELECT COUNT(*) FROM main.sale_day_totals) - (SELECT COUNT(*) FROM src.sale_day_totals)"), {}) == 0;
+    if (sums != Keeping::None && sumsAgree) {
+        // Sums kept row by row or page by page may differ from the file's in the last bits: compared
+        // rounded to a cent.
+        const auto differ = [&mem](const char* table, const char* key, const char* whole, const char* reals) {
+            QString cond;
+            for (const QString& c : QString::fromLatin1(whole).split(QStringLiteral(", ")))
+                cond += QStringLiteral(" OR f.%1 IS NOT m.%1").arg(c);
+            for (const QString& c : QString::fromLatin1(reals).split(QStringLiteral(", ")))
+                cond += QStringLiteral(" OR round(f.%1, 2) IS NOT round(m.%1, 2)").arg(c);
+            return sumAll(mem, QStringLiteral("SELECT COUNT(*) FROM main.%1 m LEFT JOIN src.%1 f USING (%2) WHERE 0%3")
+                                   .arg(QLatin1String(table), QLatin1String(key), cond), {}) +
+                   std::abs(sumAll(mem, QStringLiteral("SELECT (SELECT COUNT(*) FROM main.%1) - (SELECT COUNT(*) FROM src.%1)")
+                                            .arg(QLatin1String(table)), {}));
+        };
+        *sumsAgree = differ("sale_day_totals", "company_id, day, warehouse", "sales, odd_times",
+                            "revenue, goods_cost, chart_revenue") == 0 &&
+                     differ("sale_month_totals", "company, warehouse, month, till", "sales", "revenue") == 0 &&
+                     differ("sale_line_totals", "company, warehouse, month, till, name, type", "lines, qty",
+                            "revenue, cost") == 0 &&
+                     sumAll(mem, QStringLiteral("SELECT COUNT(*) FROM main.sale_summary_batch"), {}) == 0;
     }
     return ms;
 }
@@ -469,7 +526,9 @@ int main(int argc, char** argv) {
         DatePeriod period;
     } ranges[] = {{"month", {QDate(2026, 12, 1), kToday}}, {"year", {kToday.addDays(-364), kToday}}};
     bool allSame = true;
+    const bool pullOnly = argc > 2 && QByteArray(argv[2]) == "pull";
     for (const auto& range : ranges) {
+        if (pullOnly) break;
         std::vector<double> repoCold, repoWarm, handCold, handWarm, provCold, provWarm;
         std::map<QString, std::vector<double>> repoFigure, handFigure;
         Sums repoSums, handSums, provSums;
@@ -522,11 +581,14 @@ int main(int argc, char** argv) {
                     "answers %s, providers' %s\n",
                     range.name, rc, rw, pc, pw, hc, hw, pc / hc, pw / hw, ok ? "agree" : "DIFFER",
                     provOk ? "agree" : "DIFFER");
-        std::printf("ROW\tdashboard %s full refresh (providers, warm)\t%.1f ms\t%.1f ms\t%.2fx\t<= 1.2x, <= 100 ms\t%s\n",
-                    range.name, hw, pw, pw / hw, (pw / hw <= 1.2 && pw <= 100) ? "yes" : "no");
+        // The floor scans the lines; the screen reads kept sums: not the same work, so the goal is the time.
+        const double goal = QByteArray(range.name) == "year" ? 100 : 50;
+        std::printf("ROW\tdashboard %s full refresh (providers, warm; floor: hand-written SQL over the lines, not the "
+                    "same work)\t%.1f ms\t%.1f ms\t%.2fx\t<= %.0f ms\t%s\n",
+                    range.name, hw, pw, pw / hw, goal, pw <= goal ? "yes" : "no");
     }
     // The dashboard's operations card: the first page of the year's journal, against the same merge by hand.
-    {
+    if (!pullOnly) {
         const PeriodBounds year = periodBounds({kToday.addDays(-364), kToday});
         std::vector<double> repoCold, repoWarm, handCold, handWarm;
         JournalPage page;
@@ -567,21 +629,25 @@ int main(int argc, char** argv) {
         std::printf("ROW\tdashboard year journal, first page (warm)\t%.1f ms\t%.1f ms\t%.2fx\t<= 1.2x\t%s\n", hw, rw,
                     rw / hw, rw / hw <= 1.2 ? "yes" : "no");
     }
-    // What the per-day sums cost a pull: the year's sales and lines written into empty tables, with
-    // the triggers that keep the sums and without, median of 3.
+    // What the sale sums cost a pull: the year's sales and lines written into empty tables without any
+    // sums (the floor), through the per-row triggers, and page by page as the pull keeps them; median of 3.
     {
         bool agree = true;
-        std::vector<double> with, without;
+        std::vector<double> none, perRow, perBatch;
         for (int i = 0; i < 3; ++i) {
-            bool ok = false;
-            with.push_back(bulkInsertMs(path, true, &ok));
-            agree = agree && ok;
-            without.push_back(bulkInsertMs(path, false, nullptr));
+            bool rowOk = false, batchOk = false;
+            none.push_back(bulkInsertMs(path, Keeping::None, nullptr));
+            perRow.push_back(bulkInsertMs(path, Keeping::PerRow, &rowOk));
+            perBatch.push_back(bulkInsertMs(path, Keeping::PerBatch, &batchOk));
+            agree = agree && rowOk && batchOk;
         }
-        const double w = median(with), wo = median(without);
-        std::printf("pull of the year (every sale and line written into empty tables): %.0f ms without the per-day "
-                    "sums' triggers, %.0f ms with them: +%.0f ms (+%.0f %%); the sums the triggers kept %s the file's\n",
-                    wo, w, w - wo, (w - wo) / wo * 100, agree ? "equal" : "DIFFER FROM");
+        const double n = median(none), r = median(perRow), b = median(perBatch);
+        std::printf("pull of the year (every sale and line written into empty tables, pages of %d): %.0f ms without "
+                    "the sale sums, %.0f ms with them row by row (%.2fx), %.0f ms page by page (%.2fx); the sums kept "
+                    "%s the file's\n",
+                    kPageRows, n, r, r / n, b, b / n, agree ? "equal" : "DIFFER FROM");
+        std::printf("ROW\tpull of a year into empty tables (sale sums per page)\t%.0f ms\t%.0f ms\t%.2fx\t<= 1.2x\t%s\n",
+                    n, b, b / n, b / n <= 1.2 ? "yes" : "no");
         allSame = allSame && agree;
     }
     return allSame ? 0 : 1;

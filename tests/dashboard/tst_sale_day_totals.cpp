@@ -33,10 +33,11 @@ void sale(LocalDb& db, const QString& id, QVariant company, QVariant warehouse, 
             {id, company, warehouse, total, status, type, at});
 }
 
-void line(LocalDb& db, const QString& id, const QString& saleId, QVariant qty, QVariant cost) {
-    db.exec(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_name, quantity, selling_price, cost_price) "
-                           "VALUES (?, ?, 'Хлеб', ?, 10, ?)"),
-            {id, saleId, qty, cost});
+void line(LocalDb& db, const QString& id, const QString& saleId, QVariant qty, QVariant cost,
+          QVariant name = QStringLiteral("Хлеб"), QVariant type = QVariant()) {
+    db.exec(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_name, quantity, selling_price, cost_price, "
+                           "item_type) VALUES (?, ?, ?, ?, 10, ?, ?)"),
+            {id, saleId, name, qty, cost, type});
 }
 
 // Sales on either side of midnight, in two warehouses and none, of every status and type that
@@ -61,28 +62,46 @@ void fixture(LocalDb& db) {
     line(db, "l4", "s3", 1, 40);
     line(db, "l5", "s6", 1, 500);
     line(db, "l6", "s4", 2, 5);
+    line(db, "l7", "s1", 1, none, none, "service");
+    line(db, "l8", "s7", 3, 2.5, "Суп", "dish");
+    line(db, "l13", "s9", 1, 1, "Суп", "product");
 }
 
-const char* const kSums = "company_id, warehouse, day, sales, revenue, goods_cost, chart_revenue, odd_times";
-
-void sameSums(LocalDb& db) {
-    const Rows kept = db.rows(QStringLiteral("SELECT %1 FROM sale_day_totals ORDER BY company_id, day, warehouse")
-                                  .arg(QLatin1String(kSums)));
-    const Rows fresh = db.rows(recomputedSaleDayTotalsSql());
-    QCOMPARE(kept.size(), fresh.size());
+// A table of sums against the same sums computed afresh: whole numbers and keys exactly, money to
+// rounding.
+void sameRows(LocalDb& db, const QString& table, const char* columns, const char* order, const QString& afresh,
+              const QStringList& reals) {
+    const Rows kept = db.rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(QLatin1String(columns), table,
+                                                                                  QLatin1String(order)));
+    const Rows fresh = db.rows(afresh);
+    QVERIFY2(kept.size() == fresh.size(),
+             qPrintable(QStringLiteral("%1: %2 rows kept, %3 afresh").arg(table).arg(kept.size()).arg(fresh.size())));
     for (qsizetype i = 0; i < kept.size(); ++i) {
-        for (const QString& column : QString::fromLatin1(kSums).split(QStringLiteral(", "))) {
+        for (const QString& column : QString::fromLatin1(columns).split(QStringLiteral(", "))) {
             const QVariant a = kept[i].value(column), b = fresh[i].value(column);
-            const bool real = column == QLatin1String("revenue") || column.endsWith(QLatin1String("cost")) ||
-                              column == QLatin1String("chart_revenue");
-            if (real)
-                QVERIFY2(std::abs(a.toDouble() - b.toDouble()) < 1e-9,
-                         qPrintable(QStringLiteral("row %1 %2: kept %3, afresh %4").arg(i).arg(column, a.toString(), b.toString())));
+            const QString what = QStringLiteral("%1 row %2 %3: kept %4, afresh %5").arg(table).arg(i).arg(column, a.toString(), b.toString());
+            if (reals.contains(column))
+                QVERIFY2(std::abs(a.toDouble() - b.toDouble()) < 1e-9, qPrintable(what));
             else
-                QVERIFY2(a.toString() == b.toString(),
-                         qPrintable(QStringLiteral("row %1 %2: kept %3, afresh %4").arg(i).arg(column, a.toString(), b.toString())));
+                QVERIFY2(a.toString() == b.toString(), qPrintable(what));
         }
     }
+}
+
+// Every kept sum (per day, per month and per month's line) equals the sums computed afresh.
+void sameSums(LocalDb& db) {
+    sameRows(db, QStringLiteral("sale_day_totals"),
+             "company_id, warehouse, day, sales, revenue, goods_cost, chart_revenue, odd_times", "company_id, day, warehouse",
+             recomputedSaleDayTotalsSql(), {"revenue", "goods_cost", "chart_revenue"});
+    if (QTest::currentTestFailed()) return;
+    sameRows(db, QStringLiteral("sale_month_totals"), "company, warehouse, month, till, sales, revenue",
+             "company, warehouse, month, till", recomputedSaleMonthTotalsSql(), {"revenue"});
+    if (QTest::currentTestFailed()) return;
+    sameRows(db, QStringLiteral("sale_line_totals"), "company, warehouse, month, till, name, type, lines, qty, revenue, cost",
+             "company, warehouse, month, till, name, type", recomputedSaleLineTotalsSql(), {"revenue", "cost"});
+    if (QTest::currentTestFailed()) return;
+    // No batch is left open.
+    QCOMPARE(db.value("SELECT COUNT(*) FROM sale_summary_batch").toInt(), 0);
 }
 
 CacheTarget pullTarget(const QString& table) {
@@ -136,6 +155,8 @@ const QList<Writer>& writers() {
              db.exec("UPDATE sale_items SET sale_id = 's2' WHERE id = 'l4'");
              db.exec("UPDATE sale_items SET sale_id = 's1' WHERE id = 'l5'");
              db.exec("UPDATE sale_items SET product_name = 'Батон' WHERE id = 'l2'");
+             db.exec("UPDATE sale_items SET item_type = 'dish', selling_price = 12 WHERE id = 'l7'");
+             db.exec("UPDATE sale_items SET product_name = NULL WHERE id = 'l8'");
          }},
         {"lines and sales deleted, in either order",
          [](LocalDb& db) {
@@ -167,8 +188,22 @@ const QList<Writer>& writers() {
              run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), sales));
              const QJsonArray lines{
                  QJsonObject{{"id", "l4"}, {"sale_id", "s3"}, {"product_name", "Хлеб"}, {"quantity", 2}, {"cost_price", 41}},
-                 QJsonObject{{"id", "l12"}, {"sale_id", "s12"}, {"product_name", "Хлеб"}, {"quantity", 1}, {"cost_price", 7}}};
+                 QJsonObject{{"id", "l12"}, {"sale_id", "s12"}, {"product_name", "Хлеб"}, {"quantity", 1}, {"cost_price", 7}},
+                 QJsonObject{{"id", "l1"}, {"sale_id", "s2"}, {"product_name", "Батон"}, {"item_type", "service"},
+                             {"quantity", 2}, {"selling_price", 10}, {"cost_price", 30}}};
              run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sale_items")), lines));
+             // Pulled again as they are: the sums stay.
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), sales));
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sale_items")), lines));
+         }},
+        {"a pulled page naming a new sale twice",
+         [](LocalDb& db) {
+             const QJsonObject first{{"id", "s13"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 5},
+                                     {"status", "completed"}, {"created_at", "2026-03-06T07:00:00"}};
+             QJsonObject second = first;
+             second["total_amount"] = 9;
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), QJsonArray{first, second}));
+             QCOMPARE(db.value("SELECT total_amount FROM sales WHERE id = 's13'").toInt(), 9);
          }},
         {"a failed transaction leaves the sums",
          [](LocalDb& db) {

@@ -87,7 +87,8 @@ private slots:
     void declaredTablesHaveTheirColumnsAndAffinities() {
         const Rows tables =
             run(db().getAll("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                            "'sqlite_%' AND name != 'sale_day_totals' ORDER BY name"));  // kept by triggers
+                            "'sqlite_%' AND name NOT IN ('sale_day_totals', 'sale_month_totals', 'sale_line_totals', "
+                            "'sale_summary_batch') ORDER BY name"));  // the sale sums, kept by triggers
         QCOMPARE(tables.size(), 28);
         QCOMPARE(declaredTables().size(), 28);
         for (const DeclaredTable& t : declaredTables()) {

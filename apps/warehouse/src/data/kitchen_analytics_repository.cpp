@@ -12,13 +12,10 @@ namespace velkaro {
 
 namespace {
 
-// The lines of the warehouse's completed sales; the join runs from the sales by their warehouse index.
-const char* const kSoldLines =
-    "FROM sale_items si INNER JOIN sales s ON si.sale_id = s.id WHERE s.warehouse_id = ? AND s.status = 'completed'";
-
-QString sql(const char* head, const char* tail = "") {
-    return QString::fromLatin1(head) + QString::fromLatin1(tail);
-}
+// The warehouse's rows of the month summaries of the sales and their lines (data/sale_day_totals.h),
+// which hold every completed sale whatever its company or type: a year of a busy café is a few rows
+// per dish and month instead of every line.
+const char* const kWarehouse = "warehouse = 'w' || ?";
 
 // A column's text, or a null string for SQL NULL.
 QString text(sqlite3_stmt* row, int column) {
@@ -39,20 +36,17 @@ double sum(SqliteConnection& c, const QString& statement, const QVariantList& pa
 KitchenFigures KitchenAnalyticsRepository::read(SqliteConnection& c, const QString& warehouseId) {
     const QVariantList params{warehouseId};
     KitchenFigures f;
-    f.revenue = sum(c,
-                    QStringLiteral("SELECT SUM(total_amount) AS total FROM sales "
-                                   "WHERE warehouse_id = ? AND status = 'completed'"),
+    f.revenue = sum(c, QStringLiteral("SELECT TOTAL(revenue) FROM sale_month_totals WHERE ") + QLatin1String(kWarehouse),
                     params);
     // "!=" leaves out the expenses without a status as well as the rejected ones.
     const QString counted = QStringLiteral("FROM employee_expenses WHERE warehouse_id = ? AND status != 'rejected'");
     f.expenses = sum(c, QStringLiteral("SELECT SUM(amount) AS total ") + counted, params);
-    // Food cost and the top items in one pass over the sold lines, the costliest read: each name's
-    // quantity, revenue and cost ("!=" leaves out the lines without a type as well as the services).
+    // Food cost and the top items in one pass over the summarised lines: each name's quantity, revenue
+    // and cost, the cost of the lines typed other than a service only ('' is a line without a type).
     QList<KitchenTopItem> items;
-    c.each(sql("SELECT si.product_name, SUM(si.quantity) AS qty, SUM(si.selling_price * si.quantity) AS total, "
-               "SUM(CASE WHEN si.item_type != 'service' THEN si.cost_price * si.quantity END) AS cost ",
-               kSoldLines) +
-               QStringLiteral(" GROUP BY si.product_name"),
+    c.each(QStringLiteral("SELECT CASE name WHEN '' THEN NULL ELSE substr(name, 2) END, SUM(qty), TOTAL(revenue), "
+                          "TOTAL(CASE WHEN type NOT IN ('', '=service') THEN cost END) FROM sale_line_totals WHERE ") +
+               QLatin1String(kWarehouse) + QStringLiteral(" GROUP BY name"),
            params, [&](sqlite3_stmt* row) {
                items.append({text(row, 0), sqlite3_column_double(row, 1), sqlite3_column_double(row, 2)});
                f.foodCost += sqlite3_column_double(row, 3);

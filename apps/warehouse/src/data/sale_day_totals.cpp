@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace velkaro {
 
 namespace {
@@ -85,6 +87,22 @@ struct Trigger {
     QString sql;
 };
 
+// While a batch write keeps the sums of its new rows itself (see saleSummaryBatch), the flag table
+// holds a row and the insert triggers stand aside. Updates and deletes always go through the triggers:
+// a row pulled again unchanged costs nothing there.
+const QString kNoBatch = QStringLiteral("NOT EXISTS (SELECT 1 FROM sale_summary_batch)");
+
+Trigger trigger(const char* name, const char* event, const QString& when, const QString& body) {
+    const QString n = QString::fromLatin1(name);
+    const bool insert = QLatin1String(event).startsWith(QLatin1String("INSERT"));
+    QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(n, QLatin1String(event));
+    QString guard = when;
+    if (insert) guard = when.isEmpty() ? kNoBatch : QStringLiteral("(%1) AND %2").arg(when, kNoBatch);
+    if (!guard.isEmpty()) sql += QStringLiteral("WHEN %1 ").arg(guard);
+    sql += QStringLiteral("BEGIN %1 END").arg(body);
+    return Trigger{n, sql};
+}
+
 QList<Trigger> triggers() {
     const QString saleChanged = QStringLiteral(
         "OLD.id IS NOT NEW.id OR OLD.company_id IS NOT NEW.company_id OR OLD.warehouse_id IS NOT NEW.warehouse_id "
@@ -95,11 +113,7 @@ QList<Trigger> triggers() {
     const QString neu = QStringLiteral("NEW");
     const QString old = QStringLiteral("OLD");
     const auto make = [](const char* name, const char* event, const QString& when, const QString& body) {
-        const QString n = QString::fromLatin1(name);
-        QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(n, QLatin1String(event));
-        if (!when.isEmpty()) sql += QStringLiteral("WHEN %1 ").arg(when);
-        sql += QStringLiteral("BEGIN %1 END").arg(body);
-        return Trigger{n, sql};
+        return trigger(name, event, when, body);
     };
     return {make("sale_day_totals_sale_insert", "INSERT ON sales FOR EACH ROW", {}, addSale(neu)),
             make("sale_day_totals_sale_delete", "DELETE ON sales FOR EACH ROW", {}, removeSale(old)),
@@ -111,7 +125,175 @@ QList<Trigger> triggers() {
                  lineCost(old, "-") + QLatin1Char(' ') + lineCost(neu, "+"))};
 }
 
+// ---- the month summaries: completed sales of any type, and their lines ----
+
+// A sale `S` as these summaries key it: company ('' without one), warehouse as the per-day sums keep
+// it, month (the first seven characters of created_at, '' without one) and whether it is the till's.
+QString saleKeys(const QString& S) {
+    return QStringLiteral("COALESCE(%1.company_id, '') AS company, %2 AS warehouse, "
+                          "COALESCE(substr(%1.created_at, 1, 7), '') AS month, "
+                          "(%1.sale_type = 'pos' OR %1.sale_type IS NULL) AS till")
+        .arg(S, SaleParts(S).warehouse);
+}
+QString completed(const QString& S) {
+    return QStringLiteral("%1.status = 'completed'").arg(S);
+}
+// A text as a key: '' for NULL, '=' before any text, so that keys order as GROUP BY orders the texts.
+QString textKey(const QString& column) {
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN '' ELSE '=' || %1 END").arg(column);
+}
+
+const char* const kMonthKey = "company, warehouse, month, till";
+const char* const kLineKey = "company, warehouse, month, till, name, type";
+
+// Adds (sign "+") or takes away (sign "-") the rows of `from` (which names the sale `S` and, for
+// lines, the line `L`) grouped by their keys; a summary row left without sales or lines goes.
+QString monthDelta(const char* sign, const QString& S, const QString& from) {
+    return QStringLiteral("INSERT INTO sale_month_totals (%1, sales, revenue) SELECT %2, %3COUNT(*), "
+                          "%3TOTAL(%4.total_amount) %5 AND %6 GROUP BY 1, 2, 3, 4 ON CONFLICT (%1) DO UPDATE SET "
+                          "sales = sales + excluded.sales, revenue = revenue + excluded.revenue; "
+                          "DELETE FROM sale_month_totals WHERE sales <= 0;")
+        .arg(QLatin1String(kMonthKey), saleKeys(S), QLatin1String(sign), S, from, completed(S));
+}
+QString lineDelta(const char* sign, const QString& S, const QString& L, const QString& from) {
+    return QStringLiteral("INSERT INTO sale_line_totals (%1, lines, qty, revenue, cost) SELECT %2, %3, %4, "
+                          "%5COUNT(*), %5COALESCE(SUM(%6.quantity), 0), %5TOTAL(%6.selling_price * %6.quantity), "
+                          "%5TOTAL(%6.cost_price * %6.quantity) %7 AND %8 GROUP BY 1, 2, 3, 4, 5, 6 "
+                          "ON CONFLICT (%1) DO UPDATE SET lines = lines + excluded.lines, qty = qty + excluded.qty, "
+                          "revenue = revenue + excluded.revenue, cost = cost + excluded.cost; "
+                          "DELETE FROM sale_line_totals WHERE lines <= 0;")
+        .arg(QLatin1String(kLineKey), saleKeys(S), textKey(L + QStringLiteral(".product_name")),
+             textKey(L + QStringLiteral(".item_type")), QLatin1String(sign), L, from, completed(S));
+}
+
+QStringList summaryTableSql() {
+    return {QStringLiteral("CREATE TABLE sale_month_totals (company TEXT NOT NULL, warehouse TEXT NOT NULL, "
+                           "month TEXT NOT NULL, till INTEGER NOT NULL, sales INTEGER NOT NULL, revenue REAL NOT NULL, "
+                           "PRIMARY KEY (company, warehouse, month, till)) WITHOUT ROWID"),
+            // Emptied rows are found by this (nearly always empty) index, not by a scan.
+            QStringLiteral("CREATE INDEX sale_month_totals_empty ON sale_month_totals (sales) WHERE sales <= 0"),
+            QStringLiteral("CREATE TABLE sale_line_totals (company TEXT NOT NULL, warehouse TEXT NOT NULL, "
+                           "month TEXT NOT NULL, till INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL, "
+                           "lines INTEGER NOT NULL, qty NOT NULL, revenue REAL NOT NULL, cost REAL NOT NULL, "
+                           "PRIMARY KEY (company, warehouse, month, till, name, type)) WITHOUT ROWID"),
+            QStringLiteral("CREATE INDEX sale_line_totals_empty ON sale_line_totals (lines) WHERE lines <= 0"),
+            QStringLiteral("CREATE TABLE sale_summary_batch (open INTEGER NOT NULL)")};
+}
+
+QList<Trigger> summaryTriggers() {
+    const QString saleChanged = QStringLiteral(
+        "OLD.id IS NOT NEW.id OR OLD.company_id IS NOT NEW.company_id OR OLD.warehouse_id IS NOT NEW.warehouse_id "
+        "OR OLD.created_at IS NOT NEW.created_at OR OLD.status IS NOT NEW.status OR OLD.sale_type IS NOT NEW.sale_type");
+    const QString lineChanged = QStringLiteral(
+        "OLD.sale_id IS NOT NEW.sale_id OR OLD.product_name IS NOT NEW.product_name OR OLD.item_type IS NOT "
+        "NEW.item_type OR OLD.quantity IS NOT NEW.quantity OR OLD.selling_price IS NOT NEW.selling_price OR "
+        "OLD.cost_price IS NOT NEW.cost_price");
+    const QString neu = QStringLiteral("NEW"), old = QStringLiteral("OLD");
+    const auto sale = [](const char* sign, const QString& r) {
+        return monthDelta(sign, r, QStringLiteral("WHERE 1")) + QLatin1Char(' ') +
+               lineDelta(sign, r, QStringLiteral("L"),
+                         QStringLiteral("FROM sale_items L WHERE L.sale_id = %1.id").arg(r));
+    };
+    const auto line = [](const char* sign, const QString& r) {
+        return lineDelta(sign, QStringLiteral("S"), r, QStringLiteral("FROM sales S WHERE S.id = %1.sale_id").arg(r));
+    };
+    return {trigger("sale_summaries_sale_insert", "INSERT ON sales FOR EACH ROW", {}, sale("", neu)),
+            trigger("sale_summaries_sale_delete", "DELETE ON sales FOR EACH ROW", {}, sale("-", old)),
+            trigger("sale_summaries_sale_update", "UPDATE ON sales FOR EACH ROW", saleChanged,
+                    sale("-", old) + QLatin1Char(' ') + sale("", neu)),
+            // The amount alone moves only the sales' sums.
+            trigger("sale_summaries_sale_amount", "UPDATE OF total_amount ON sales FOR EACH ROW",
+                    QStringLiteral("OLD.total_amount IS NOT NEW.total_amount AND NOT (%1)").arg(saleChanged),
+                    monthDelta("-", old, QStringLiteral("WHERE 1")) + QLatin1Char(' ') +
+                        monthDelta("", neu, QStringLiteral("WHERE 1"))),
+            trigger("sale_summaries_line_insert", "INSERT ON sale_items FOR EACH ROW", {}, line("", neu)),
+            trigger("sale_summaries_line_delete", "DELETE ON sale_items FOR EACH ROW", {}, line("-", old)),
+            trigger("sale_summaries_line_update", "UPDATE ON sale_items FOR EACH ROW", lineChanged,
+                    line("-", old) + QLatin1Char(' ') + line("", neu))};
+}
+
+// The per-day sums of the sales (and their lines' cost) of `from`, added or taken away.
+QString dayDelta(const char* sign, const QString& from) {
+    const SaleParts p(QStringLiteral("s"));
+    return QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
+                          "chart_revenue, odd_times) SELECT s.company_id, %1, %2, %9COUNT(*), %9TOTAL(%3), %9TOTAL(%4), "
+                          "%9TOTAL(%5), %9TOTAL(%6) %7 AND %8 GROUP BY 1, 2, 3 ON CONFLICT (company_id, day, warehouse) "
+                          "DO UPDATE SET sales = sales + excluded.sales, revenue = revenue + excluded.revenue, "
+                          "goods_cost = goods_cost + excluded.goods_cost, chart_revenue = chart_revenue + "
+                          "excluded.chart_revenue, odd_times = odd_times + excluded.odd_times")
+        .arg(p.warehouse, p.day, p.revenue, p.cost, p.chart, p.odd, from, p.counted, QLatin1String(sign));
+}
+// The lines' cost of `from` on their sales' days, added or taken away.
+QString dayLineDelta(const char* sign, const QString& from) {
+    const SaleParts s(QStringLiteral("s"));
+    return QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
+                          "chart_revenue, odd_times) SELECT s.company_id, %1, %2, 0, 0, "
+                          "%5TOTAL(COALESCE(si.cost_price * si.quantity, 0)), 0, 0 %3 AND %4 GROUP BY 1, 2, 3 "
+                          "ON CONFLICT (company_id, day, warehouse) DO UPDATE SET "
+                          "goods_cost = goods_cost + excluded.goods_cost")
+        .arg(s.warehouse, s.day, from, s.counted, QLatin1String(sign));
+}
+
+// Splits a trigger body's statements for one-by-one execution.
+QStringList statementsOf(const QString& body) {
+    QStringList out;
+    for (const QString& part : body.split(QStringLiteral("; ")))
+        if (const QString t = part.trimmed(); !t.isEmpty()) out << (t.endsWith(QLatin1Char(';')) ? t.chopped(1) : t);
+    return out;
+}
+
 }  // namespace
+
+QStringList saleSummaryTables() {
+    return {QString::fromLatin1(kSaleDayTotals), QString::fromLatin1(kSaleMonthTotals),
+            QString::fromLatin1(kSaleLineTotals), QStringLiteral("sale_summary_batch")};
+}
+
+SaleSummaryBatch saleSummaryBatch(const QString& table) {
+    const bool sales = table == QLatin1String("sales");
+    if (!sales && table != QLatin1String("sale_items")) return {};
+    SaleSummaryBatch b;
+    // The page's ids not present yet: the rows the write will insert.
+    b.before << QStringLiteral("INSERT INTO sale_summary_batch (open) VALUES (1)")
+             << QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS batch_new (id TEXT PRIMARY KEY)")
+             << QStringLiteral("DELETE FROM temp.batch_new")
+             << QStringLiteral("INSERT INTO temp.batch_new SELECT value FROM json_each(?1) WHERE value NOT IN "
+                               "(SELECT id FROM main.%1)")
+                    .arg(table);
+    const QString fresh = QStringLiteral(" IN (SELECT id FROM temp.batch_new)");
+    if (sales) {
+        b.after << dayDelta("", QStringLiteral("FROM main.sales s WHERE s.id") + fresh);
+        b.after += statementsOf(monthDelta("", QStringLiteral("S"), QStringLiteral("FROM main.sales S WHERE S.id") + fresh));
+        b.after += statementsOf(lineDelta("", QStringLiteral("S"), QStringLiteral("L"),
+                                          QStringLiteral("FROM main.sales S JOIN main.sale_items L ON L.sale_id = S.id "
+                                                         "WHERE S.id") + fresh));
+    } else {
+        b.after << dayLineDelta("", QStringLiteral("FROM main.sale_items si JOIN main.sales s ON s.id = si.sale_id "
+                                                   "WHERE si.id") + fresh);
+        b.after += statementsOf(lineDelta("", QStringLiteral("S"), QStringLiteral("L"),
+                                          QStringLiteral("FROM main.sale_items L JOIN main.sales S ON S.id = L.sale_id "
+                                                         "WHERE L.id") + fresh));
+    }
+    b.after << QStringLiteral("DELETE FROM temp.batch_new") << QStringLiteral("DELETE FROM sale_summary_batch");
+    return b;
+}
+
+QString recomputedSaleMonthTotalsSql() {
+    const QString S = QStringLiteral("S");
+    return QStringLiteral("SELECT %1, COUNT(*) AS sales, TOTAL(S.total_amount) AS revenue FROM sales S WHERE %2 "
+                          "GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4")
+        .arg(saleKeys(S), completed(S));
+}
+
+QString recomputedSaleLineTotalsSql() {
+    const QString S = QStringLiteral("S");
+    return QStringLiteral("SELECT %1, %2, %3, COUNT(*) AS lines, COALESCE(SUM(L.quantity), 0) AS qty, "
+                          "TOTAL(L.selling_price * L.quantity) AS revenue, TOTAL(L.cost_price * L.quantity) AS cost "
+                          "FROM sales S JOIN sale_items L ON L.sale_id = S.id WHERE %4 "
+                          "GROUP BY 1, 2, 3, 4, 5, 6 ORDER BY 1, 2, 3, 4, 5, 6")
+        .arg(saleKeys(S), textKey(QStringLiteral("L.product_name")) + QStringLiteral(" AS name"),
+             textKey(QStringLiteral("L.item_type")) + QStringLiteral(" AS type"), completed(S));
+}
 
 QString saleDayWarehouseClause() {
     return QStringLiteral("warehouse = 'w' || ?");
@@ -127,28 +309,42 @@ QString recomputedSaleDayTotalsSql() {
 
 void applySaleDayTotals(SqliteConnection& connection) {
     connection.exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
-    QStringList names{QString::fromLatin1(kSaleDayTotals)};
-    QStringList expected{tableSql()};
-    for (const Trigger& t : triggers()) {
-        names << t.name;
-        expected << t.sql;
+    // Every object of the sums, by name, as this build makes it.
+    QList<Trigger> objects{{QString::fromLatin1(kSaleDayTotals), tableSql()}};
+    for (const QString& sql : summaryTableSql()) {
+        const QStringList words = sql.split(QLatin1Char(' '));
+        objects.append({words.at(2), sql});
     }
-    // Kept as they are when this build made them; otherwise made again and filled afresh, since
-    // writes made without these triggers are not in the sums.
+    objects += triggers();
+    objects += summaryTriggers();
+    // Kept as they are when this build made them and no batch was left open; otherwise made again and
+    // filled afresh, since writes made without these triggers are not in the sums.
     bool current = true;
-    for (qsizetype i = 0; i < names.size() && current; ++i) {
-        const std::optional<Row> row =
-            connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {names[i]});
-        current = row && row->value(QStringLiteral("sql")).toString() == expected[i];
+    for (qsizetype i = 0; i < objects.size() && current; ++i) {
+        const std::optional<Row> row = connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                                                             {objects[i].name});
+        current = row && row->value(QStringLiteral("sql")).toString() == objects[i].sql;
     }
+    if (current)
+        current = !connection.queryFirst(QStringLiteral("SELECT 1 AS open FROM sale_summary_batch"), {}).has_value();
     if (current) return;
-    for (qsizetype i = 1; i < names.size(); ++i)
-        connection.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(names[i]));
-    connection.exec(QStringLiteral("DROP TABLE IF EXISTS sale_day_totals"));
-    for (const QString& sql : expected) connection.exec(sql);
+    // The triggers of every build so far, then the tables (their indexes go with them).
+    const Rows old = connection.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
+                                                     "(name LIKE 'sale\\_day\\_totals\\_%' ESCAPE '\\' OR "
+                                                     "name LIKE 'sale\\_summaries\\_%' ESCAPE '\\')"),
+                                      {});
+    for (const Row& r : old)
+        connection.exec(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(r.value(QStringLiteral("name")).toString()));
+    for (const QString& table : saleSummaryTables()) connection.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    for (const Trigger& o : std::as_const(objects)) connection.exec(o.sql);
     connection.exec(QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, "
                                    "goods_cost, chart_revenue, odd_times) ") +
                     recomputedSaleDayTotalsSql());
+    connection.exec(QStringLiteral("INSERT INTO sale_month_totals (company, warehouse, month, till, sales, revenue) ") +
+                    recomputedSaleMonthTotalsSql());
+    connection.exec(QStringLiteral("INSERT INTO sale_line_totals (company, warehouse, month, till, name, type, lines, "
+                                   "qty, revenue, cost) ") +
+                    recomputedSaleLineTotalsSql());
 }
 
 }  // namespace velkaro

@@ -14,6 +14,7 @@
 // around a clock change, themselves.
 
 #include <QString>
+#include <QStringList>
 
 namespace velkaro {
 
@@ -31,6 +32,31 @@ inline constexpr const char* kSaleDayTotals = "sale_day_totals";
 // without one, which a warehouse's figures never include.
 QString saleDayWarehouseClause();
 
+// Beside them, kept the same way, month summaries that read over all sale types and companies:
+//   sale_month_totals  completed sales per company ('' without one), warehouse (as above), month (the
+//                      first seven characters of created_at, '' without one) and till (the till's or
+//                      not): sales, revenue (their total_amount, NULL as 0)
+//   sale_line_totals   the lines of completed sales per the same keys, name and type (product_name and
+//                      item_type: '' for NULL, else '=' and the text): lines, qty, revenue
+//                      (selling_price * quantity) and cost (cost_price * quantity), NULL as 0
+inline constexpr const char* kSaleMonthTotals = "sale_month_totals";
+inline constexpr const char* kSaleLineTotals = "sale_line_totals";
+
+// Every table of the sums (with the batch flag's).
+QStringList saleSummaryTables();
+
+// A write of many rows keeps the sums of the rows it inserts per batch instead of per row: `before`
+// (run before the rows are written, inside the same transaction) notes which of the ids are new and
+// stands the insert triggers aside; `after` adds the new rows' share at once and lets the triggers
+// work again. Rows that exist are updated through the per-row triggers as any write. Both bind ?1 to
+// a JSON array of the rows' ids, each once (a page naming an id twice must be written without them).
+// Empty for a table the sums do not read.
+struct SaleSummaryBatch {
+    QStringList before;
+    QStringList after;
+};
+SaleSummaryBatch saleSummaryBatch(const QString& table);
+
 // Creates the table and its triggers when missing or written by another build, and then fills the
 // table from the sales present. Also turns on recursive triggers for the connection, so that a row
 // that INSERT OR REPLACE deletes leaves the sums too. Run at open, inside the schema's transaction.
@@ -38,5 +64,8 @@ void applySaleDayTotals(SqliteConnection& connection);
 
 // The table's rows computed afresh from sales and sale_items, ordered by company_id, day, warehouse.
 QString recomputedSaleDayTotalsSql();
+// The month summaries computed afresh, ordered by their keys.
+QString recomputedSaleMonthTotalsSql();
+QString recomputedSaleLineTotalsSql();
 
 }  // namespace velkaro
