@@ -65,8 +65,9 @@ KitchenFigures KitchenAnalyticsRepository::read(SqliteConnection& c, const QStri
 
 QCoro::Task<KitchenFigures> KitchenAnalyticsRepository::load(QString warehouseId) {
     if (!m_db) throw std::runtime_error("no local database");
-    co_return co_await m_db->read<KitchenFigures>(
-        [warehouseId](SqliteConnection& c) { return read(c, warehouseId); });
+    // Named: GCC 12 destroys a temporary lambda in a co_await expression twice.
+    auto job = [warehouseId](SqliteConnection& c) { return read(c, warehouseId); };
+    co_return co_await m_db->read<KitchenFigures>(job);
 }
 
 }  // namespace velkaro
