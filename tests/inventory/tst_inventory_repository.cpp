@@ -160,10 +160,10 @@ private slots:
         const QList<Product> products = run(repo.getProducts(company(), w1()));
         QCOMPARE(products.size(), 3);
         QCOMPARE(products[0].name(), "Гречка");   // backend order: name descending
-        QCOMPARE(products[0].quantity(), 7);
+        QCOMPARE(products[0].quantity(), 7.0);
         QCOMPARE(products[1].name(), "Боорсок");
-        QCOMPARE(products[1].quantity(), 3);      // the pending local stock, not the backend's 8
-        QCOMPARE(products[2].quantity(), 5);
+        QCOMPARE(products[1].quantity(), 3.0);      // the pending local stock, not the backend's 8
+        QCOMPARE(products[2].quantity(), 5.0);
         QCOMPARE(run(repo.getProducts(company(), std::nullopt)).size(), 5);
         local.exec("DELETE FROM sync_outbox WHERE operation = 'insert'");
 

@@ -32,7 +32,7 @@ RecipeLine lineOf(const Row& row) {
     line.quantityRequired = row.value(QStringLiteral("quantity_required")).toDouble();
     line.ingredientName = row.value(QStringLiteral("ingredient_name")).toString();
     const QVariant unit = row.value(QStringLiteral("ingredient_unit"));
-    if (!unit.isNull() && unit.isValid()) line.ingredientUnit = unit.toString();
+    if (!unit.isNull() && unit.isValid() && !unit.toString().isEmpty()) line.ingredientUnit = unit.toString();
     line.ingredientCost = optionalReal(row.value(QStringLiteral("ingredient_cost")));
     return line;
 }

@@ -108,12 +108,14 @@ QVariantList KitchenRecipesScreenController::dishes() const {
 
 QVariantList KitchenRecipesScreenController::ingredients() const {
     QVariantList out;
-    for (const Product& p : m_ingredients)
+    for (const Product& p : m_ingredients) {
+        const QString unit = p.unit().isEmpty() ? QStringLiteral("шт") : p.unit();  // a row without one
         out << QVariantMap{{"id", p.id()},
                            {"name", p.name()},
-                           {"label", p.name() + QStringLiteral(" (") + p.unit() + QLatin1Char(')')},
-                           {"costText", ingredientCostText(p.costPrice(), p.unit(), m_symbol)},
-                           {"stockText", ingredientStockText(p.quantity(), p.unit())}};
+                           {"label", p.name() + QStringLiteral(" (") + unit + QLatin1Char(')')},
+                           {"costText", ingredientCostText(p.costPrice(), unit, m_symbol)},
+                           {"stockText", ingredientStockText(p.quantity(), unit)}};
+    }
     return out;
 }
 
