@@ -106,7 +106,7 @@ private slots:
         run(device.modifiers.deleteOption(tomato));
         device.flush();
 
-        QCOMPARE(pgText("SELECT concat_ws(' ', name, unit, quantity, cost_price, is_public, product_type) "
+        QCOMPARE(pgText("SELECT concat_ws(' ', name, unit, quantity, cost_price, is_public::text, product_type) "
                         "FROM products WHERE id = $1",
                         {beef}),
                  QStringLiteral("Говядина кг 2.5 600 false ingredient"));
@@ -119,7 +119,7 @@ private slots:
                         "ORDER BY sort_order) FROM product_modifier_groups WHERE product_id = $1",
                         {dish}),
                  QStringLiteral("Соус 0 2 0,Прожарка 1 1 1"));
-        QCOMPARE(pgText("SELECT string_agg(concat_ws(' ', name, price_delta, is_available, is_default), ',' "
+        QCOMPARE(pgText("SELECT string_agg(concat_ws(' ', name, price_delta, is_available::text, is_default::text), ',' "
                         "ORDER BY name) FROM product_modifiers WHERE group_id = $1",
                         {sauce}),
                  QStringLiteral("Сырный 50 false false"));
