@@ -29,6 +29,7 @@ struct DemoContent {
     bool services = true;    // the service catalogue
     bool trading = false;    // a month of sales, receipts, audits and expenses for the dashboard
     bool dishes = false;     // the café menu: dish categories and dishes, one of them on the stop list
+    bool recipes = false;    // with the dishes: ingredients with fractional stock, the pilaf's recipe and modifiers
 };
 
 // Writes the company's warehouses, categories, products and services. The photos are drawn into `photoDir`;
