@@ -279,19 +279,37 @@ Dialog {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                NumberField {
-                    id: minField
-                    objectName: "groupMin"
+                ColumnLayout {
                     Layout.fillWidth: true
-                    kind: NumberValidator.Quantity
-                    placeholderText: "Мин. выбора"
+                    spacing: 2
+                    Label {
+                        text: "Мин. выбора"
+                        font: AppTypography.labelMedium.font
+                        color: AppTheme.current.mutedText
+                    }
+                    NumberField {
+                        id: minField
+                        objectName: "groupMin"
+                        Layout.fillWidth: true
+                        kind: NumberValidator.Quantity
+                        placeholderText: "0"
+                    }
                 }
-                NumberField {
-                    id: maxField
-                    objectName: "groupMax"
+                ColumnLayout {
                     Layout.fillWidth: true
-                    kind: NumberValidator.Quantity
-                    placeholderText: "Макс. выбора"
+                    spacing: 2
+                    Label {
+                        text: "Макс. выбора"
+                        font: AppTypography.labelMedium.font
+                        color: AppTheme.current.mutedText
+                    }
+                    NumberField {
+                        id: maxField
+                        objectName: "groupMax"
+                        Layout.fillWidth: true
+                        kind: NumberValidator.Quantity
+                        placeholderText: "1"
+                    }
                 }
             }
             Label {
@@ -353,12 +371,18 @@ Dialog {
                 Layout.fillWidth: true
                 placeholderText: "Название (например: Сырный соус)"
             }
+            Label {
+                Layout.topMargin: 8
+                text: "Наценка (сом)"
+                font: AppTypography.labelMedium.font
+                color: AppTheme.current.mutedText
+            }
             NumberField {
                 id: surcharge
                 objectName: "optionSurcharge"
                 Layout.fillWidth: true
                 kind: NumberValidator.Money
-                placeholderText: "Наценка (сом)"
+                placeholderText: "0"
             }
             Label {
                 Layout.fillWidth: true

@@ -48,6 +48,12 @@ Dialog {
             Layout.fillWidth: true
             placeholderText: "Название (например: Помидоры)"
         }
+        Label {
+            Layout.topMargin: 8
+            text: "Себестоимость за ед."
+            font: AppTypography.labelMedium.font
+            color: AppTheme.current.mutedText
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
@@ -56,7 +62,7 @@ Dialog {
                 objectName: "ingredientCost"
                 Layout.fillWidth: true
                 kind: NumberValidator.Money
-                placeholderText: "Себестоимость за ед."
+                placeholderText: "0"
             }
             ComboBox {
                 id: unit
@@ -65,12 +71,18 @@ Dialog {
                 model: dialog.ctl.unitLabels
             }
         }
+        Label {
+            Layout.topMargin: 8
+            text: "Начальный запас (количество)"
+            font: AppTypography.labelMedium.font
+            color: AppTheme.current.mutedText
+        }
         NumberField {
             id: stock
             objectName: "ingredientStock"
             Layout.fillWidth: true
             kind: NumberValidator.Money
-            placeholderText: "Начальный запас (количество)"
+            placeholderText: "0"
         }
         Label {
             Layout.fillWidth: true
