@@ -11,6 +11,7 @@
 #include "screens/kitchen/kitchen_recipes_rules.h"
 #include "screens/kitchen/kitchen_recipes_screen_controller.h"
 #include "screens/kitchen/modifiers_dialog_controller.h"
+#include "screens/reports/operation_detail.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -245,6 +246,21 @@ private slots:
         QVERIFY(ctl->createIngredient("Соль", "", 0, ""));
         QVERIFY(settle(*ctl));
         QCOMPARE(value("SELECT quantity FROM products WHERE name = 'Соль'").toDouble(), 0.0);
+    }
+
+    // A sale's ingredient write-off shows the fraction it took and what that cost.
+    void writeOffDetailKeepsFractions() {
+        JournalEntry entry;
+        entry.id = QStringLiteral("wo");
+        entry.type = QStringLiteral("write_off");
+        const QVariantMap line{{"product_name", "Говядина"}, {"reason", "production_usage"}, {"quantity", 0.45},
+                               {"cost_price", 600.0}};
+        const QVariantMap detail{{"items", QVariantList{line}}, {"total_cost", 270.0}};
+        const PriceFormatter format = [](double v) { return QString::number(v); };
+        const std::optional<reports::DetailTable> table = reports::detailTable(entry, detail, format);
+        QVERIFY(table);
+        QCOMPARE(table->rows.first().at(2).text, QStringLiteral("0.45"));
+        QCOMPARE(table->rows.first().at(3).text, moneyText(format, 270.0));
     }
 
     // ---- modifiers ----
