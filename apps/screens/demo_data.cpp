@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <functional>
+#include <utility>
 
 namespace velkaro::screens {
 
@@ -88,6 +89,21 @@ const DemoDish kDishes[] = {
     {"dish-4", "cat-desserts", "Чак-чак с мёдом", 150, true, 0},
     {"dish-5", "cat-soups", "Борщ", 240, true, 0x9F1239},
 };
+
+struct DemoIngredient {
+    const char* id;
+    const char* name;
+    double cost;  // per unit
+    double stock;
+    const char* unit;
+};
+const DemoIngredient kIngredients[] = {
+    {"ing-1", "Говядина", 650, 12.35, "кг"},  {"ing-2", "Рис девзира", 180, 24.5, "кг"},
+    {"ing-3", "Морковь", 45, 8.75, "кг"},     {"ing-4", "Масло хлопковое", 210, 6.4, "л"},
+    {"ing-5", "Лепёшка", 25, 40, "шт"},
+};
+// The pilaf's technical card: ingredient and amount for one portion.
+const std::pair<const char*, double> kPilafRecipe[] = {{"ing-1", 0.15}, {"ing-2", 0.2}, {"ing-3", 0.12}, {"ing-4", 0.03}};
 
 struct DemoService {
     const char* id;
@@ -259,6 +275,36 @@ QCoro::Task<> seedDemoDatabase(PowerSyncDb& db, DemoContent content, QString pho
                             dishPhotos.contains(id) ? QVariant(dishPhotos.value(id)) : QVariant(), kCreated,
                             kCreated});
             }
+        }
+        if (content.dishes && content.recipes) {
+            for (const DemoIngredient& i : kIngredients)
+                tx.execute(QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, category_id, name, "
+                                          "cost_price, quantity, unit, is_public, product_type, created_at, updated_at) "
+                                          "VALUES (?, ?, ?, 'uncategorized', ?, ?, ?, ?, 0, 'ingredient', ?, ?)"),
+                           {QString::fromLatin1(i.id), company, QString::fromLatin1(kWarehouseId), QString::fromUtf8(i.name),
+                            i.cost, i.stock, QString::fromUtf8(i.unit), kCreated, kCreated});
+            int n = 0;
+            for (const auto& [ingredient, amount] : kPilafRecipe)
+                tx.execute(QStringLiteral("INSERT INTO recipes (id, dish_id, ingredient_id, quantity_required, created_at) "
+                                          "VALUES (?, 'dish-1', ?, ?, ?)"),
+                           {QStringLiteral("rec-%1").arg(++n), QString::fromLatin1(ingredient), amount, kCreated});
+            tx.execute(QStringLiteral("UPDATE products SET cost_price = (SELECT SUM(r.quantity_required * p.cost_price) "
+                                      "FROM recipes r JOIN products p ON p.id = r.ingredient_id WHERE r.dish_id = "
+                                      "'dish-1') WHERE id = 'dish-1'"));
+            tx.execute(QStringLiteral("INSERT INTO product_modifier_groups (id, product_id, name, min_selections, "
+                                      "max_selections, sort_order, created_at) VALUES "
+                                      "('mg-1', 'dish-1', 'Размер порции', 1, 1, 0, ?), "
+                                      "('mg-2', 'dish-1', 'Добавки', 0, 3, 1, ?), "
+                                      "('mg-3', 'dish-1', 'Соус', 0, 1, 2, ?)"),
+                       {kCreated, kCreated, kCreated});
+            tx.execute(QStringLiteral("INSERT INTO product_modifiers (id, group_id, name, price_delta, is_default, "
+                                      "is_available, sort_order, created_at) VALUES "
+                                      "('mo-1', 'mg-1', 'Стандарт', 0, 0, 1, 0, ?), "
+                                      "('mo-2', 'mg-1', 'Большая', 120, 0, 1, 1, ?), "
+                                      "('mo-3', 'mg-2', 'Перепелиное яйцо', 40, 0, 1, 0, ?), "
+                                      "('mo-4', 'mg-2', 'Казы', 150, 0, 0, 1, ?), "
+                                      "('mo-5', 'mg-2', 'Салат ачичук', 60, 0, NULL, 2, ?)"),
+                       {kCreated, kCreated, kCreated, kCreated, kCreated});
         }
         if (content.services)
             for (const DemoService& s : kServices) {

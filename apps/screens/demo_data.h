@@ -30,6 +30,7 @@ struct DemoContent {
     bool trading = false;    // a month of sales, receipts, audits and expenses for the dashboard
     bool dishes = false;     // the café menu: dish categories and dishes, one of them on the stop list
     bool tableOrders = false;  // open table orders of the café ("Стол №N"), sent minutes before now
+    bool recipes = false;    // with the dishes: ingredients with fractional stock, the pilaf's recipe and modifiers
 };
 
 // Writes the company's warehouses, categories, products and services. The photos are drawn into `photoDir`;

@@ -530,6 +530,59 @@ QCoro::Task<> dishEditNewCategory(Stage& stage) {
     Stage::set(editor, "newCategoryName", QStringLiteral("Салаты"));
 }
 
+// ---- recipes, ingredients and modifiers ----
+
+void cafeRecipes(DemoOptions& o) {
+    cafeMenu(o);
+    o.content.recipes = true;
+}
+
+QCoro::Task<QObject*> recipesLoaded(Stage& stage) {
+    QObject* ctl = stage.findClass("KitchenRecipesScreenController");
+    const std::function<bool()> ready = [ctl] {
+        return ctl->property("dishes").toList().size() > 0 && ctl->property("ingredientsStatus").toInt() == 1;
+    };
+    const QString what = QStringLiteral("the dishes and ingredients");
+    co_await Stage::waitFor(ready, what);
+    co_return ctl;
+}
+
+// Selects the dish and waits for its card; `dialog`: then opens it.
+std::function<QCoro::Task<>(Stage&)> recipeOf(QString dishId, QString dialog = {}) {
+    return [dishId, dialog](Stage& stage) -> QCoro::Task<> {
+        QObject* ctl = co_await recipesLoaded(stage);
+        const QVariantList dishes = ctl->property("dishes").toList();
+        for (int row = 0; row < dishes.size(); ++row)
+            if (dishes.at(row).toMap().value("id").toString() == dishId) Stage::call(ctl, "selectDish", {row});
+        const std::function<bool()> shown = [ctl] { return !ctl->property("recipeLoading").toBool(); };
+        const QString what = QStringLiteral("the recipe");
+        co_await Stage::waitFor(shown, what);
+        if (!dialog.isEmpty()) Stage::call(stage.find(dialog), "open");
+    };
+}
+
+// The ingredient store tab; `dialog`: then opens it.
+std::function<QCoro::Task<>(Stage&)> ingredientStore(QString dialog = {}) {
+    return [dialog](Stage& stage) -> QCoro::Task<> {
+        co_await stage.waitForObject("kitchenRecipesScreen");
+        QObject* ctl = stage.findClass("KitchenRecipesScreenController");
+        Stage::call(ctl, "selectTab", {1});
+        if (!dialog.isEmpty()) Stage::call(stage.find(dialog), "open");
+    };
+}
+
+QCoro::Task<> pilafModifiers(Stage& stage) {
+    QObject* ctl = co_await kitchenMenuLoaded(stage);
+    const QVariantList dishes = ctl->property("dishes").toList();
+    for (int row = 0; row < dishes.size(); ++row)
+        if (dishes.at(row).toMap().value("id").toString() == QLatin1String("dish-1"))
+            Stage::call(ctl, "showModifiersEditor", {row});
+    QObject* dialog = co_await stage.waitForObject("modifiersCtl");
+    const std::function<bool()> loaded = [dialog] { return dialog->property("groups").toList().size() > 0; };
+    const QString what = QStringLiteral("the modifier groups");
+    co_await Stage::waitFor(loaded, what);
+}
+
 // ---- write-offs ----
 
 QCoro::Task<QObject*> writeOffCatalogue(Stage& stage) {
@@ -2089,6 +2142,20 @@ const QList<Scene>& scenes() {
         {"kitchen-tables-add", "café tables, the add dialog", "/kitchen-tables", cafe,
          openDialog("kitchenTablesScreen", "addTableDialog"), {}},
         {"kitchen-tables-qr", "café tables, the QR picture of a table", "/kitchen-tables", cafe, tableQr, {}},
+        {"kitchen-recipes", "café recipes: the pilaf's technical card with its cost", "/kitchen-recipes",
+         cafeRecipes, recipeOf(QStringLiteral("dish-1")), {}},
+        {"kitchen-recipes-empty-card", "café recipes: a dish without a recipe", "/kitchen-recipes", cafeRecipes,
+         recipeOf(QStringLiteral("dish-5")), {}},
+        {"kitchen-recipes-empty", "café recipes without dishes or ingredients", "/kitchen-recipes", cafe, {}, {}},
+        {"kitchen-ingredients-empty", "café ingredient store, empty", "/kitchen-recipes", cafe, ingredientStore(), {}},
+        {"kitchen-ingredients", "café ingredient store with fractional stock", "/kitchen-recipes", cafeRecipes,
+         ingredientStore(), {}},
+        {"ingredient-add", "café ingredient store, the add dialog", "/kitchen-recipes", cafeRecipes,
+         ingredientStore(QStringLiteral("addIngredientDialog")), {}},
+        {"recipe-add-line", "café recipes, the add-ingredient dialog", "/kitchen-recipes", cafeRecipes,
+         recipeOf(QStringLiteral("dish-1"), QStringLiteral("addRecipeLineDialog")), {}},
+        {"kitchen-modifiers", "café menu, the pilaf's modifiers dialog", "/kitchen-menu", cafeRecipes, pilafModifiers,
+         {}},
         {"kitchen-promos-add", "café promotions, the create dialog", "/kitchen-promos", cafe,
          openDialog("kitchenPromosScreen", "addPromoDialog"), {}},
         {"map-picker",

@@ -262,10 +262,10 @@ private slots:
         auto inventoryStock = [this] {
             for (const Product& p : m_container->read(inventoryProvider).valueOr({}))
                 if (p.id() == "p1") return p.quantity();
-            return -1;
+            return -1.0;
         };
         vx::Subscription inventory = m_container->listen(inventoryProvider, [](const auto&) {});
-        QTRY_COMPARE(inventoryStock(), 2);
+        QTRY_COMPARE(inventoryStock(), 2.0);
         m_screen->scanOrSearch("4600000001");
         QTRY_COMPARE(m_screen->lineCount(), 1);  // before the catalogue is in, the scan asks the database
         m_screen->setComment("накладная 7");
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(m_screen->lineCount(), 0);
         QCOMPARE(m_screen->comment(), QString());
         QCOMPARE((&testing::snackBars())->message(), QStringLiteral("Приход успешно сохранен! (F2)"));
-        QTRY_COMPARE(inventoryStock(), 3);
+        QTRY_COMPARE(inventoryStock(), 3.0);
 
         // An empty invoice does nothing.
         QSignalSpy posted(m_screen.get(), &ArrivalScreenController::posted);

@@ -128,7 +128,7 @@ private slots:
         const auto v = checkQuickProduct(in, BarcodeCheck::unique).values;
 
         Product p = buildQuickProduct(v, in, "p1", "c1", "w1", std::nullopt, now);
-        QCOMPARE(p.quantity(), 0);  // the typed quantity goes to the receipt, not the stock
+        QCOMPARE(p.quantity(), 0.0);  // the typed quantity goes to the receipt, not the stock
         QCOMPARE(p.warehouseId(), QStringLiteral("w1"));
         QCOMPARE(p.categoryId(), QStringLiteral("uncategorized"));
         QCOMPARE(p.description(), std::optional<QString>("Свежее"));

@@ -160,10 +160,10 @@ private slots:
         const QList<Product> products = run(repo.getProducts(company(), w1()));
         QCOMPARE(products.size(), 3);
         QCOMPARE(products[0].name(), "Гречка");   // backend order: name descending
-        QCOMPARE(products[0].quantity(), 7);
+        QCOMPARE(products[0].quantity(), 7.0);
         QCOMPARE(products[1].name(), "Боорсок");
-        QCOMPARE(products[1].quantity(), 3);      // the pending local stock, not the backend's 8
-        QCOMPARE(products[2].quantity(), 5);
+        QCOMPARE(products[1].quantity(), 3.0);      // the pending local stock, not the backend's 8
+        QCOMPARE(products[2].quantity(), 5.0);
         QCOMPARE(run(repo.getProducts(company(), std::nullopt)).size(), 5);
         local.exec("DELETE FROM sync_outbox WHERE operation = 'insert'");
 
@@ -346,7 +346,7 @@ private slots:
         const auto quantityOf = [&cards](const QString& pid) {
             for (qsizetype i = 0; i < cards.list().size(); ++i)
                 if (cards.list().at(i).id() == pid) return cards.list().at(i).quantity();
-            return -1;
+            return -1.0;
         };
 
         sql("UPDATE products SET quantity = 77 WHERE id = $1", {id("p2")});
@@ -354,7 +354,7 @@ private slots:
         change.eventType = "UPDATE";
         change.record = QJsonObject{{"id", id("p2")}, {"company_id", company()}, {"warehouse_id", w1()}};
         deliver(change);
-        QTRY_COMPARE(quantityOf(id("p2")), 77);
+        QTRY_COMPARE(quantityOf(id("p2")), 77.0);
         QTest::qWait(200);
         sql("UPDATE products SET quantity = 8 WHERE id = $1", {id("p2")});
         QCOMPARE(resets.size(), 0);
@@ -376,7 +376,7 @@ private slots:
         // till that changed it wrote (its clock is not this one's).
         sql("UPDATE products SET quantity = 55, updated_at = '2000-01-01T00:00:00' WHERE id = $1", {id("p2")});
         joined();
-        QTRY_COMPARE(quantityOf(id("p2")), 55);
+        QTRY_COMPARE(quantityOf(id("p2")), 55.0);
     }
 
     // A category made offline is queued with its local row, listed while it waits, and pushed once.

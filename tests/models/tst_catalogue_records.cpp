@@ -147,6 +147,13 @@ private slots:
         if (maxStock.isValid()) QCOMPARE(*p.maxStock(), maxStock.toInt());
     }
 
+    // An ingredient's stock keeps its fraction from the local row and from the backend's numeric.
+    void fractionalStockReads() {
+        QCOMPARE(Product::fromJson(QVariantMap{{"id", "i"}, {"name", "Мука"}, {"quantity", 9.55}}).quantity(), 9.55);
+        QCOMPARE(Product::fromJson(backendRow(R"({"id":"i","name":"Мука","quantity":0.45})")).quantity(), 0.45);
+        QCOMPARE(Product::fromJson(QVariantMap{{"id", "p"}, {"name", "Чай"}, {"quantity", qint64(7)}}).quantity(), 7.0);
+    }
+
     void publicFlagRule_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<bool>("expected");
@@ -199,7 +206,7 @@ private slots:
         const Product back = Product::fromJson(json);  // the backend shape reads back whole
         QCOMPARE(back.sellingPrice(), 150.0);
         QCOMPARE(back.maxStock(), std::optional<int>(50));
-        QCOMPARE(back.quantity(), 12);
+        QCOMPARE(back.quantity(), 12.0);
         QCOMPARE(back.createdAt(), p.createdAt());
     }
 
@@ -214,7 +221,7 @@ private slots:
                                            .lastSoldAt = sold,
                                            .soldLast30Days = 7});
         QCOMPARE(moved.id(), QStringLiteral("p2"));
-        QCOMPARE(moved.quantity(), 0);
+        QCOMPARE(moved.quantity(), 0.0);
         QCOMPARE(moved.warehouseId(), QStringLiteral("w2"));
         QVERIFY(moved.isPublic());
         QCOMPARE(moved.lastSoldAt(), std::optional<QDateTime>(sold));
@@ -223,7 +230,7 @@ private slots:
         QCOMPARE(moved.name(), p.name());
 
         const Product kept = moved.copyWith({.quantity = 5});
-        QCOMPARE(kept.quantity(), 5);
+        QCOMPARE(kept.quantity(), 5.0);
         QCOMPARE(kept.lastSoldAt(), std::optional<QDateTime>(sold));  // omitted: not cleared
         QCOMPARE(kept.id(), QStringLiteral("p2"));
     }

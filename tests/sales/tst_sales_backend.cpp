@@ -156,19 +156,19 @@ private slots:
                         "SELECT concat_ws(' ', w.status, w.total_cost, w.items_count, w.employee_name, "
                         "coalesce(w.employee_id, '<null>')) FROM write_offs w WHERE w.company_id = $1",
                         {company()}),
-                 QStringLiteral("production_usage 40 1 Кассир <null>"));
+                 QStringLiteral("production_usage 20 1 Кассир <null>"));
         QCOMPARE(
             pgText(
                 *m_co.pg,
                 "SELECT concat_ws(' ', i.product_id, i.quantity, i.cost_price, i.reason) "
                 "FROM write_off_items i JOIN write_offs w ON w.id = i.write_off_id WHERE w.company_id = $1",
                 {company()}),
-            QString("%1 1 40 production_usage").arg(id("I1")));
+            QString("%1 0.5 40 production_usage").arg(id("I1")));
         QCOMPARE(pgColumn(*m_co.pg,
                           "SELECT concat_ws(' ', name, quantity, sold_last_30_days) FROM products "
                           "WHERE company_id = $1 ORDER BY name",
                           {company()}),
-                 (QStringList{"Плов 0 2", "Рис 10 2", "Чай 3 2"}));
+                 (QStringList{"Плов 0 2", "Рис 9.5 2", "Чай 3 2"}));
         QCOMPARE(
             pgText(*m_co.pg,
                    "SELECT concat_ws(' ', purchases_count, total_spent, debt) FROM clients WHERE id = $1",

@@ -66,6 +66,10 @@ class TestSalesRepository : public QObject, protected test::LocalQueue {
     int stock(const QString& id) {
         return row("SELECT quantity FROM products WHERE id = ?", {id}).value("quantity").toInt();
     }
+    // An ingredient's stock, fraction kept.
+    double amount(const QString& id) {
+        return row("SELECT quantity FROM products WHERE id = ?", {id}).value("quantity").toDouble();
+    }
     // Queue rows in order as "table:operation".
     QStringList queue() {
         QStringList out;
@@ -181,9 +185,9 @@ private slots:
         QCOMPARE(items[2].value("executor_name").toString(), QStringLiteral("Мастер"));
         QCOMPARE(items[2].value("created_at").toString(), m_now);
 
-        // Stock: P1 5 − 2; I1 10 − 0.5 = 9.5, written as 10; the dish counts its portions only.
+        // Stock: P1 5 − 2; I1 10 − 0.5 exactly; the dish counts its portions only.
         QCOMPARE(stock("P1"), 3);
-        QCOMPARE(stock("I1"), 10);
+        QCOMPARE(amount("I1"), 9.5);
         QCOMPARE(stock("D1"), 0);
         QCOMPARE(row("SELECT sold_last_30_days FROM products WHERE id = 'P1'").first().toInt(), 9);
         QCOMPARE(row("SELECT sold_last_30_days FROM products WHERE id = 'I1'").first().toInt(), 2);
@@ -193,7 +197,7 @@ private slots:
         QVERIFY(wo.value("employee_id").isNull());
         QCOMPARE(wo.value("employee_name").toString(), QStringLiteral("Кассир"));
         QCOMPARE(wo.value("status").toString(), QStringLiteral("production_usage"));
-        QCOMPARE(wo.value("total_cost").toDouble(), 40.0);
+        QCOMPARE(wo.value("total_cost").toDouble(), 20.0);
         QCOMPARE(wo.value("items_count").toInt(), 1);
         QCOMPARE(wo.value("company_id").toString(), QStringLiteral("co1"));
         QCOMPARE(wo.value("created_at").toString(), m_now);
@@ -201,7 +205,7 @@ private slots:
         QCOMPARE(woLine.value("write_off_id"), wo.value("id"));
         QCOMPARE(woLine.value("product_id").toString(), QStringLiteral("I1"));
         QCOMPARE(woLine.value("product_name").toString(), QStringLiteral("Рис"));
-        QCOMPARE(woLine.value("quantity").toInt(), 1);  // 0.5, written as 1
+        QCOMPARE(woLine.value("quantity").toDouble(), 0.5);
         QCOMPARE(woLine.value("cost_price").toDouble(), 40.0);
         QCOMPARE(woLine.value("reason").toString(), QStringLiteral("production_usage"));
         QCOMPARE(woLine.value("comment").toString(), "Списание сырья при продаже блюд (Чек: " + id + ")");
@@ -220,13 +224,13 @@ private slots:
         QCOMPARE(payloadOf(queued("write_offs").first()).size(), 9);
         QCOMPARE(payloadOf(queued("write_off_items").first()).size(), 9);
         // Stock and counters go as what this sale changed, never as figures: another till's sales count
-        // too. The ingredient's rounded stock did not change, so only its count moves.
+        // too; the ingredient by what the recipe used.
         const Rows products = queued("products");
         const auto move = [](const char* id, const QVariantMap& deltas, bool floor) {
             return QVariantMap{{"id", id}, {"deltas", deltas}, {"floor", floor}};
         };
         QCOMPARE(payloadOf(products[0]), move("P1", {{"quantity", -2}, {"sold_last_30_days", 2}}, true));
-        QCOMPARE(payloadOf(products[1]), move("I1", {{"sold_last_30_days", 2}}, true));
+        QCOMPARE(payloadOf(products[1]), move("I1", {{"quantity", -0.5}, {"sold_last_30_days", 2}}, true));
         QCOMPARE(payloadOf(products[2]), move("D1", {{"sold_last_30_days", 2}}, true));
         QCOMPARE(payloadOf(queued("clients").first()),
                  move("C1", {{"purchases_count", 1}, {"total_spent", 1260}, {"debt", 260}}, false));
@@ -391,7 +395,7 @@ private slots:
         QCOMPARE(wo.value("employee_id").toString(), QStringLiteral("e1"));
         QCOMPARE(wo.value("employee_name").toString(), QStringLiteral("Нурлан"));
         QCOMPARE(wo.value("items_count").toInt(), 2);
-        QCOMPARE(wo.value("total_cost").toDouble(), 80.0);
+        QCOMPARE(wo.value("total_cost").toDouble(), 40.0);
         QCOMPARE(count("SELECT COUNT(*) FROM write_off_items WHERE product_id = 'I1'"), 2);
         QCOMPARE(queue(),
                  (QStringList{"write_offs:upsert", "write_off_items:upsert", "write_off_items:upsert",
@@ -400,6 +404,8 @@ private slots:
         const Rows products = queued("products");
         QCOMPARE(payloadOf(products[0]).value("id").toString(), QStringLiteral("I1"));
         QCOMPARE(payloadOf(products[0]).value("deltas").toMap().value("sold_last_30_days").toInt(), 3);
+        QCOMPARE(payloadOf(products[0]).value("deltas").toMap().value("quantity").toDouble(), -1.0);
+        QCOMPARE(amount("I1"), 9.0);
         QCOMPARE(payloadOf(products[1]).value("id").toString(), QStringLiteral("D1"));
         QCOMPARE(payloadOf(products[2]).value("id").toString(), QStringLiteral("D2"));
     }
@@ -489,7 +495,8 @@ private slots:
         QCOMPARE(done.value("payment_method").toString(), QStringLiteral("card"));
         QCOMPARE(done.value("received_amount").toDouble(), 1200.0);
         QCOMPARE(stock("P1"), 3);
-        QCOMPARE(stock("I1"), 10);
+        QCOMPARE(amount("I1"), 9.5);
+        QCOMPARE(row("SELECT quantity FROM write_off_items").first().toDouble(), 0.5);
         QCOMPARE(row("SELECT employee_name FROM write_offs").first().toString(), QStringLiteral("Кассир"));
         QCOMPARE(row("SELECT comment FROM write_off_items").first().toString(),
                  "Списание сырья при продаже блюд (Чек: " + order + ")");
@@ -571,9 +578,43 @@ private slots:
         QCOMPARE(row("SELECT status FROM sales WHERE id = ?", {order}).first().toString(),
                  QStringLiteral("pending"));
         QCOMPARE(stock("P1"), 5);
-        QCOMPARE(stock("I1"), 10);
+        QCOMPARE(amount("I1"), 10.0);
         QCOMPARE(count("SELECT COUNT(*) FROM write_offs"), 0);
         QCOMPARE(queue().size(), before);
+    }
+
+    // A recipe takes exactly what it names, kept to 0.001 of the unit: no drift over many sales.
+    void fractionalIngredientStock() {
+        exec("UPDATE recipes SET quantity_required = 0.15 WHERE id = 'r1'");
+        NewSale three = fixtureSale();
+        three.items = {product("D1", 3, 300)};
+        three.clientId.reset();
+        run(m_repo->createSale(three));
+        QCOMPARE(amount("I1"), 9.55);
+        const Row line = row("SELECT quantity, cost_price FROM write_off_items");
+        QCOMPARE(line.value("quantity").toDouble(), 0.45);
+        QCOMPARE(line.value("cost_price").toDouble(), 40.0);
+        QCOMPARE(payloadOf(queued("write_off_items").first()).value("quantity").toDouble(), 0.45);
+        QCOMPARE(payloadOf(queued("products").first()).value("deltas").toMap().value("quantity").toDouble(), -0.45);
+
+        exec("UPDATE products SET quantity = 10 WHERE id = 'I1'");
+        NewSale one = three;
+        one.items = {product("D1", 1, 300)};
+        for (int i = 0; i < 20; ++i) run(m_repo->createSale(one));
+        QCOMPARE(amount("I1"), 7.0);
+
+        // The check compares the same thousandths: 0.1 left, 0.2 asked.
+        exec("UPDATE products SET quantity = 0.1 WHERE id = 'I1'");
+        exec("UPDATE recipes SET quantity_required = 0.2 WHERE id = 'r1'");
+        QCOMPARE(failure(m_repo->createSale(one)),
+                 QStringLiteral("Bad state: Недостаточно ингредиента «Рис» для приготовления «Плов»: "
+                                "доступно 0.1, требуется 0.2"));
+        // 0.1 × 3 is 0.30000000000000004 in binary: still exactly the 0.3 in stock.
+        exec("UPDATE products SET quantity = 0.3 WHERE id = 'I1'");
+        exec("UPDATE recipes SET quantity_required = 0.1 WHERE id = 'r1'");
+        three.items = {product("D1", 3, 300)};
+        run(m_repo->createSale(three));
+        QCOMPARE(amount("I1"), 0.0);
     }
 };
 

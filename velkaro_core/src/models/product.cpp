@@ -117,7 +117,7 @@ Product Product::fromFields(const ProductFields& f) {
     d.sellingPrice = f.real(either(F::selling_price, F::price)).value_or(0.0);
     d.costPrice = f.real(F::cost_price);
     d.b2cPrice = f.real(F::b2c_price);
-    d.quantity = f.integer(F::quantity).value_or(0);
+    d.quantity = f.real(F::quantity).value_or(0.0);
     d.minStock = f.integer(either(F::min_stock, F::min_quantity)).value_or(0);
     if (auto v = f.text(F::unit)) d.unit = std::move(*v);
     if (auto v = f.text(F::warehouse_id)) d.warehouseId = std::move(*v);

@@ -57,7 +57,7 @@ class Product {
     Q_PROPERTY(double sellingPrice READ sellingPrice CONSTANT)
     Q_PROPERTY(QVariant costPrice READ costPriceValue CONSTANT)
     Q_PROPERTY(QVariant b2cPrice READ b2cPriceValue CONSTANT)
-    Q_PROPERTY(int quantity READ quantity CONSTANT)
+    Q_PROPERTY(double quantity READ quantity CONSTANT)
     Q_PROPERTY(int minStock READ minStock CONSTANT)
     Q_PROPERTY(QString unit READ unit CONSTANT)
     Q_PROPERTY(QString warehouseId READ warehouseId CONSTANT)
@@ -86,7 +86,8 @@ public:
         double sellingPrice = 0.0;
         std::optional<double> costPrice;
         std::optional<double> b2cPrice;
-        int quantity = 0;
+        // Goods and portions are counted whole; an ingredient's stock may hold a fraction (0.45 кг).
+        double quantity = 0.0;
         int minStock = 0;
         QString unit = QStringLiteral("шт");
         QString warehouseId;
@@ -124,7 +125,7 @@ public:
     // Each given value replaces its field; an omitted one keeps it (so lastSoldAt cannot be cleared).
     struct Changes {
         std::optional<QString> id = std::nullopt;
-        std::optional<int> quantity = std::nullopt;
+        std::optional<double> quantity = std::nullopt;
         std::optional<QString> warehouseId = std::nullopt;
         std::optional<bool> isPublic = std::nullopt;
         std::optional<QDateTime> lastSoldAt = std::nullopt;
@@ -148,7 +149,7 @@ public:
     double sellingPrice() const { return d->sellingPrice; }
     const std::optional<double>& costPrice() const { return d->costPrice; }
     const std::optional<double>& b2cPrice() const { return d->b2cPrice; }
-    int quantity() const { return d->quantity; }
+    double quantity() const { return d->quantity; }
     int minStock() const { return d->minStock; }
     const QString& unit() const { return d->unit; }
     const QString& warehouseId() const { return d->warehouseId; }

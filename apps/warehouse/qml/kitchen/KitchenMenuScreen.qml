@@ -20,6 +20,7 @@ Rectangle {
         id: ctl
         objectName: "kitchenMenuCtl"
         onEditRequested: editor => sheet.openFor(editor)
+        onModifiersRequested: dishId => modifiers.openFor(dishId)
     }
 
     ListView {
@@ -211,5 +212,9 @@ Rectangle {
 
     DishEditorSheet {
         id: sheet
+    }
+
+    EditModifiersDialog {
+        id: modifiers
     }
 }

@@ -65,7 +65,16 @@ QList<PullStep> pullSteps() {
             own("employee_expenses", "Employee Expenses"),
             employees,
             own("products", "Products"),
-            companies};
+            companies,
+            // A dish sold on another till writes off its ingredients there too: recipes and modifiers
+            // come with the company's products (their own rows carry no company).
+            PullStep{QStringLiteral("recipes"),
+                     QStringLiteral("*, dish:products!recipes_dish_id_fkey!inner(company_id)"),
+                     QStringLiteral("dish.company_id"), QStringLiteral("Recipes")},
+            lines("product_modifier_groups", "products", "Modifier Groups"),
+            PullStep{QStringLiteral("product_modifiers"),
+                     QStringLiteral("*, product_modifier_groups!inner(products!inner(company_id))"),
+                     QStringLiteral("product_modifier_groups.products.company_id"), QStringLiteral("Modifiers")}};
 }
 
 // Employee columns that never sit in the local file: the sign-in login and personal documents.
@@ -169,6 +178,11 @@ QStringList DashboardRepository::pulledColumns(const QString& table) {
           "days_of_stock_left", "stock_zone", "last_sold_at", "image_url", "is_public", "b2c_description",
           "b2c_price", "created_at", "updated_at"}},
         {"companies", {"id", "name", "owner_name", "created_at", "updated_at"}},
+        {"recipes", {"id", "dish_id", "ingredient_id", "quantity_required", "created_at"}},
+        {"product_modifier_groups",
+         {"id", "product_id", "name", "type", "min_selections", "max_selections", "sort_order", "created_at"}},
+        {"product_modifiers",
+         {"id", "group_id", "name", "price_delta", "is_default", "is_available", "sort_order", "created_at"}},
     };
     return columns.value(table);
 }

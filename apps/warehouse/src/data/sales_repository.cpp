@@ -44,6 +44,9 @@ const QString kDish = QStringLiteral("dish");
 const QString kCashierName = QStringLiteral("Кассир");
 
 constexpr double kMaxStock = 999999999.0;
+// Ingredient amounts are kept in thousandths of their unit (grams of a кг), so many small portions
+// add up exactly instead of drifting.
+constexpr double kPerUnit = 1000.0;
 
 const QString kSaleColumns = QStringLiteral(
     "id, company_id, employee_id, warehouse_id, total_amount, discount_amount, payment_method, status, "
@@ -120,9 +123,14 @@ QVariant column(const Row& row, const char* name) {
     return row.value(QString::fromLatin1(name));
 }
 
-// Whole units, halves away from zero, within bounds.
-qint64 roundClamped(double value, double low, double high) {
-    return qint64(std::clamp(std::round(value), low, high));
+// An amount in whole thousandths of its unit, halves away from zero, within 0 and the largest stock.
+qint64 thousandths(double amount) {
+    return qint64(std::round(std::clamp(amount, 0.0, kMaxStock) * kPerUnit));
+}
+
+// One portion's amount times the portions, in thousandths: what a sale takes and what it checks.
+qint64 requiredThousandths(const QVariant& perPortion, int portions) {
+    return thousandths(perPortion.toDouble() * portions);
 }
 
 QString text(const Row& row, const char* name) {
@@ -140,7 +148,7 @@ struct Posting {
 struct WriteOffEntry {
     QString productId;
     QString productName;
-    qint64 quantity = 0;
+    double quantity = 0.0;  // in the ingredient's unit, to 0.001
     double costPrice = 0.0;
 };
 
@@ -151,7 +159,9 @@ public:
     void add(const QString& id, const QString& column, double amount) {
         if (!m_byId.contains(id)) m_order.append(id);
         QVariantMap& deltas = m_byId[id];
-        deltas.insert(column, deltas.value(column).toDouble() + amount);
+        // Summed in thousandths, so -0.15 three times queues -0.45, not -0.45000000000000007.
+        const double sum = deltas.value(column).toDouble() + amount;
+        deltas.insert(column, std::round(sum * kPerUnit) / kPerUnit);
     }
     // `after`: the settlement the moves belong to (a table order's completion).
     void enqueue(Transaction& tx, SyncOutbox* outbox, const QString& after = {}) const {
@@ -166,8 +176,11 @@ private:
 // The product type of each product line's row, as the stock check read it; a missing row is absent.
 using ProductTypes = QHash<QString, QString>;
 
-QString formatOneDecimal(double v) {
-    return QString::number(v, 'f', 1);
+// At least one decimal (10.0), more only where the amount has them (0.45).
+QString amountText(double v) {
+    QString t = QString::number(v, 'f', 3);
+    while (t.endsWith(QLatin1Char('0')) && !t.endsWith(QLatin1String(".0"))) t.chop(1);
+    return t;
 }
 
 // Runs before anything is written: every product line's stock, every dish's ingredients.
@@ -188,13 +201,13 @@ ProductTypes checkStock(Transaction& tx, const QList<SaleItemData>& items) {
                     throw SaleStateError(
                         QStringLiteral("В рецепте блюда «%1» не указано количество ингредиента «%2»")
                             .arg(name, text(r, "name")));
-                const double required = perPortion.toDouble() * item.quantity;
-                if (stock.toDouble() < required)
+                const qint64 required = requiredThousandths(perPortion, item.quantity);
+                if (thousandths(stock.toDouble()) < required)
                     throw SaleStateError(
                         QStringLiteral(
                             "Недостаточно ингредиента «%1» для приготовления «%2»: доступно %3, требуется %4")
-                            .arg(text(r, "name"), name, formatOneDecimal(stock.toDouble()),
-                                 formatOneDecimal(required)));
+                            .arg(text(r, "name"), name, amountText(stock.toDouble()),
+                                 amountText(double(required) / kPerUnit)));
             }
         } else {
             const qint64 stock = column(*product, "quantity").toLongLong();
@@ -219,17 +232,18 @@ void takeStock(Transaction& tx, const SaleItemData& item, const ProductTypes& ty
     if (type == kDish) {
         for (const Row& r : tx.getAll(kRecipe, {item.productId})) {
             const QString ingredientId = text(r, "ingredient_id");
-            const double required = column(r, "quantity_required").toDouble() * item.quantity;
-            const double before = column(r, "quantity").toDouble();
-            const qint64 newStock = roundClamped(before - required, 0, kMaxStock);
+            const qint64 required = requiredThousandths(column(r, "quantity_required"), item.quantity);
+            const qint64 before = thousandths(column(r, "quantity").toDouble());
+            const double newStock = double(std::max<qint64>(before - required, 0)) / kPerUnit;
+            const double amount = double(required) / kPerUnit;
             const std::optional<Row> after =
                 tx.getOptional(kTakeIngredient, {newStock, item.quantity, now, ingredientId});
             if (after) {
-                moves.add(ingredientId, QStringLiteral("quantity"), double(newStock) - before);
+                // What the recipe used, as for goods: the backend may hold more than this till saw.
+                moves.add(ingredientId, QStringLiteral("quantity"), -amount);
                 moves.add(ingredientId, QStringLiteral("sold_last_30_days"), double(item.quantity));
             }
-            writeOff.append({ingredientId, text(r, "name"), roundClamped(required, 1, kMaxStock),
-                             column(r, "cost_price").toDouble()});
+            writeOff.append({ingredientId, text(r, "name"), amount, column(r, "cost_price").toDouble()});
         }
         const std::optional<Row> dish = tx.getOptional(kCountDish, {item.quantity, now, item.productId});
         if (dish) moves.add(item.productId, QStringLiteral("sold_last_30_days"), double(item.quantity));
@@ -258,7 +272,7 @@ void writeOffIngredients(Transaction& tx, SyncOutbox* outbox, const Posting& p,
     if (entries.isEmpty()) return;
     const QString writeOffId = newUuid();
     double totalCost = 0.0;
-    for (const WriteOffEntry& e : entries) totalCost += double(e.quantity) * e.costPrice;
+    for (const WriteOffEntry& e : entries) totalCost += e.quantity * e.costPrice;
     const QString name = employeeName(tx, p.employeeId);
     const QVariantMap header{{"id", writeOffId},
                              {"company_id", p.companyId},

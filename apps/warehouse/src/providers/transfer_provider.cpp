@@ -128,7 +128,7 @@ void CurrentTransferNotifier::updateQuantity(const QString& productId, int quant
     QList<TransferItemDraft> items = state();
     for (TransferItemDraft& item : items) {
         if (item.product.id() != productId) continue;
-        item = item.copyWith(std::clamp(quantity, 1, std::max(1, item.product.quantity())));
+        item = item.copyWith(std::clamp(quantity, 1, std::max(1, int(item.product.quantity()))));
         setState(std::move(items));
         return;
     }

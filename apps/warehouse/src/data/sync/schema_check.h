@@ -8,7 +8,7 @@ namespace velkaro {
 class SupabaseClient;
 
 // The backend schema version this build needs (the backend's schema_version() function).
-inline constexpr int kRequiredSchemaVersion = 150;
+inline constexpr int kRequiredSchemaVersion = 195;
 
 // What the start-up check found out about the backend's schema.
 struct SchemaCheck {

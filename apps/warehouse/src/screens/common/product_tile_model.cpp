@@ -1,11 +1,12 @@
 #include "screens/common/product_tile_model.h"
 
+#include "common/number_input.h"
 #include "screens/common/picked_photos.h"
 
 namespace velkaro {
 
 QString stockBadgeText(const Product& product) {
-    return QString::number(product.quantity()) + QStringLiteral(" шт");
+    return numberFieldText(product.quantity()) + QStringLiteral(" шт");
 }
 
 bool isStockOk(const Product& product) {

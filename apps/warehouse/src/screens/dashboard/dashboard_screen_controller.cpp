@@ -2,6 +2,7 @@
 
 #include "app/error_hooks.h"
 #include "common/counted_noun.h"
+#include "common/number_input.h"
 #include "providers/dashboard_figures_provider.h"
 #include "providers/dashboard_provider.h"
 #include "screens/common/follow_part.h"
@@ -582,7 +583,7 @@ QVariantList DashboardScreenController::stockRows() const {
         const StockZone zone = p.stockZone();
         const std::optional<QDateTime> last = p.lastSoldAt();
         rows << QVariantMap{{QStringLiteral("name"), p.name()},
-                            {QStringLiteral("qtyText"), QString::number(p.quantity()) + QStringLiteral(" шт")},
+                            {QStringLiteral("qtyText"), numberFieldText(p.quantity()) + QStringLiteral(" шт")},
                             {QStringLiteral("color"), argb(zoneColor(zone))},
                             {QStringLiteral("zoneText"), zoneLabel(zone)},
                             {QStringLiteral("opened"), i == m_stockOpened},

@@ -1,5 +1,7 @@
 #include "screens/inventory/inventory_format.h"
 
+#include "common/number_input.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -50,7 +52,7 @@ bool isSellingFast(const Product& product) {
 }
 
 QString stockBadge(const Product& product) {
-    return QStringLiteral("%1 шт · %2").arg(product.quantity()).arg(zoneLabel(product.stockZone()));
+    return QStringLiteral("%1 шт · %2").arg(numberFieldText(product.quantity()), zoneLabel(product.stockZone()));
 }
 
 QString sortLabel(InventorySortField field) {

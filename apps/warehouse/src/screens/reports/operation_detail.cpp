@@ -141,7 +141,8 @@ std::optional<DetailTable> detailTable(const JournalEntry& e, const std::optiona
         t.head = {QStringLiteral("Товар"), QStringLiteral("Причина"), QStringLiteral("Кол"), QStringLiteral("Убыток")};
         for (const QVariantMap& i : items) {
             const QVariant reason = i.value(QStringLiteral("reason"));
-            const double loss = number(i.value(QStringLiteral("cost_price"))) * whole(i.value(QStringLiteral("quantity")));
+            // The amount as stored: a kitchen's write-off takes fractions of an ingredient (0.45 кг).
+            const double loss = number(i.value(QStringLiteral("cost_price"))) * number(i.value(QStringLiteral("quantity")));
             t.rows.append({{text(i.value(QStringLiteral("product_name")))},
                            {reasonLabel(isSet(reason) ? std::optional<QString>(reason.toString()) : std::nullopt),
                             LineTone::Amber},

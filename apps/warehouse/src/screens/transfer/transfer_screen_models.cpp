@@ -2,6 +2,7 @@
 
 #include "common/counted_noun.h"
 #include "common/money.h"
+#include "common/number_input.h"
 #include "data/transfer_repository.h"
 #include "screens/common/picked_photos.h"
 
@@ -79,7 +80,7 @@ QVariant TransferLineModel::data(const QModelIndex& index, int role) const {
         case NameRole: return line.product.name();
         case DetailRole:
             return unitPriceText(line.product, m_mode, m_symbol) + QStringLiteral(" · В наличии: ") +
-                   QString::number(line.product.quantity()) + QStringLiteral(" шт");
+                   numberFieldText(line.product.quantity()) + QStringLiteral(" шт");
         case QuantityRole: return line.quantity;
         default: return {};
     }
