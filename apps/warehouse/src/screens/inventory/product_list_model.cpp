@@ -31,22 +31,21 @@ bool sameCard(const Product& a, const Product& b) {
 // is merged into the view's pending changes one by one, while a reset only makes the visible cards again.
 constexpr qsizetype kMaxRanges = 64;
 
-// Pairs the rows both lists share, in one pass over each: the ids of the shorter list are hashed and the
-// longer one walked. Fails when a shared product moved against another (a different order).
+// Pairs the rows both lists share, in one pass over each: the longer list is walked against the shorter,
+// whose ids are hashed once a row is not the next one of the shorter (so the same rows need no hash).
+// Fails when a shared product moved against another (a different order) or on too many ranges.
 bool ProductListModel::diff(const FilteredInventory& from, const FilteredInventory& to, std::vector<Step>& steps) {
     const bool fromShorter = from.size() <= to.size();
     const FilteredInventory& shorter = fromShorter ? from : to;
     const FilteredInventory& longer = fromShorter ? to : from;
     QHash<QString, qsizetype> at;
-    at.reserve(shorter.size());
-    for (qsizetype i = 0; i < shorter.size(); ++i) at.insert(shorter.at(i).id(), i);
 
     qsizetype ranges = 0;
     qsizetype nextShort = 0;  // the first row of the shorter list not yet passed
-    qsizetype lastLong = 0;   // the first row of the longer list not yet paired
+    qsizetype nextLong = 0;   // the row of the longer list after the last paired
     const auto pair = [&](qsizetype s, qsizetype l) {
         const qsizetype shortOnly = s - nextShort;
-        const qsizetype longOnly = l - lastLong;
+        const qsizetype longOnly = l - nextLong;
         if (shortOnly == 0 && longOnly == 0 && !steps.empty()) {
             ++steps.back().kept;
         } else {
@@ -55,13 +54,17 @@ bool ProductListModel::diff(const FilteredInventory& from, const FilteredInvento
             steps.push_back(step);
         }
         nextShort = s + 1;
-        lastLong = l + 1;
+        nextLong = l + 1;
     };
     for (qsizetype l = 0; l < longer.size(); ++l) {
         const QString& id = longer.at(l).id();
         if (nextShort < shorter.size() && shorter.at(nextShort).id() == id) {
             pair(nextShort, l);
             continue;
+        }
+        if (at.isEmpty() && !shorter.isEmpty()) {
+            at.reserve(shorter.size());
+            for (qsizetype i = 0; i < shorter.size(); ++i) at.insert(shorter.at(i).id(), i);
         }
         const auto it = at.constFind(id);
         if (it == at.cend()) continue;  // only in the longer list
@@ -70,7 +73,7 @@ bool ProductListModel::diff(const FilteredInventory& from, const FilteredInvento
         if (ranges > kMaxRanges) return false;
     }
     const qsizetype shortOnly = shorter.size() - nextShort;
-    const qsizetype longOnly = longer.size() - lastLong;
+    const qsizetype longOnly = longer.size() - nextLong;
     if (shortOnly > 0 || longOnly > 0) {
         steps.push_back({fromShorter ? shortOnly : longOnly, fromShorter ? longOnly : shortOnly, 0});
         ranges += (shortOnly > 0) + (longOnly > 0);
