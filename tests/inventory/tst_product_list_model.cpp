@@ -37,7 +37,8 @@ FilteredInventory listOf(const std::shared_ptr<const ProductCatalogue>& from, co
 
 QString rowIds(const QAbstractItemModel& model) {
     QString out;
-    for (int i = 0; i < model.rowCount(); ++i) out += model.index(i, 0).data(ProductListModel::IdRole).toString();
+    for (int i = 0; i < model.rowCount(); ++i)
+        out += model.index(i, 0).data(ProductListModel::IdRole).toString();
     return out;
 }
 
@@ -45,15 +46,18 @@ QString rowIds(const QAbstractItemModel& model) {
 struct Told {
     QStringList log;
     explicit Told(ProductListModel& model) {
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model,
-                         [this](const QModelIndex&, int a, int b) { log << QStringLiteral("-%1:%2").arg(a).arg(b); });
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
-                         [this](const QModelIndex&, int a, int b) { log << QStringLiteral("+%1:%2").arg(a).arg(b); });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsRemoved, &model,
+            [this](const QModelIndex&, int a, int b) { log << QStringLiteral("-%1:%2").arg(a).arg(b); });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsInserted, &model,
+            [this](const QModelIndex&, int a, int b) { log << QStringLiteral("+%1:%2").arg(a).arg(b); });
         QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
                          [this](const QModelIndex& a, const QModelIndex& b) {
                              log << QStringLiteral("~%1:%2").arg(a.row()).arg(b.row());
                          });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { log << QStringLiteral("reset"); });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &model,
+                         [this] { log << QStringLiteral("reset"); });
     }
     QStringList take() { return std::exchange(log, {}); }
 };
@@ -69,19 +73,42 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("changedCards");  // products of the new list with another price
         QTest::addColumn<QStringList>("told");
-        QTest::newRow("narrowed") << "abcdefgh" << "bcfg" << "" << QStringList{"-0:0", "-2:3", "-4:4"};
-        QTest::newRow("widened") << "bcfg" << "abcdefgh" << "" << QStringList{"+0:0", "+3:4", "+7:7"};
-        QTest::newRow("search cleared") << "def" << "abcdefgh" << "" << QStringList{"+0:2", "+6:7"};
-        QTest::newRow("nothing found") << "abc" << "" << "" << QStringList{"-0:2"};
-        QTest::newRow("first found") << "" << "abc" << "" << QStringList{"+0:2"};
-        QTest::newRow("some gone, some come") << "abd" << "acde" << "" << QStringList{"-1:1", "+1:1", "+3:3"};
-        QTest::newRow("all replaced") << "ab" << "cd" << "" << QStringList{"-0:1", "+0:1"};
-        QTest::newRow("narrowed with a changed card")
-            << "abcd" << "bd" << "bd" << QStringList{"-0:0", "-1:1", "~0:1"};
-        QTest::newRow("same rows, one card changed") << "abc" << "abc" << "b" << QStringList{"~1:1"};
-        QTest::newRow("same list") << "abc" << "abc" << "" << QStringList{};
-        QTest::newRow("another order") << "abc" << "acb" << "" << QStringList{"reset"};
-        QTest::newRow("reversed and narrowed") << "abcdef" << "fa" << "" << QStringList{"reset"};
+        QTest::newRow("narrowed") << "abcdefgh"
+                                  << "bcfg"
+                                  << "" << QStringList{"-0:0", "-2:3", "-4:4"};
+        QTest::newRow("widened") << "bcfg"
+                                 << "abcdefgh"
+                                 << "" << QStringList{"+0:0", "+3:4", "+7:7"};
+        QTest::newRow("search cleared") << "def"
+                                        << "abcdefgh"
+                                        << "" << QStringList{"+0:2", "+6:7"};
+        QTest::newRow("nothing found") << "abc"
+                                       << ""
+                                       << "" << QStringList{"-0:2"};
+        QTest::newRow("first found") << ""
+                                     << "abc"
+                                     << "" << QStringList{"+0:2"};
+        QTest::newRow("some gone, some come") << "abd"
+                                              << "acde"
+                                              << "" << QStringList{"-1:1", "+1:1", "+3:3"};
+        QTest::newRow("all replaced") << "ab"
+                                      << "cd"
+                                      << "" << QStringList{"-0:1", "+0:1"};
+        QTest::newRow("narrowed with a changed card") << "abcd"
+                                                      << "bd"
+                                                      << "bd" << QStringList{"-0:0", "-1:1", "~0:1"};
+        QTest::newRow("same rows, one card changed") << "abc"
+                                                     << "abc"
+                                                     << "b" << QStringList{"~1:1"};
+        QTest::newRow("same list") << "abc"
+                                   << "abc"
+                                   << "" << QStringList{};
+        QTest::newRow("another order") << "abc"
+                                       << "acb"
+                                       << "" << QStringList{"reset"};
+        QTest::newRow("reversed and narrowed") << "abcdef"
+                                               << "fa"
+                                               << "" << QStringList{"reset"};
     }
     void changesAreToldAsRanges() {
         QFETCH(QString, before);

@@ -34,7 +34,8 @@ constexpr qsizetype kMaxRanges = 64;
 // Pairs the rows both lists share, in one pass over each: the longer list is walked against the shorter,
 // whose ids are hashed once a row is not the next one of the shorter (so the same rows need no hash).
 // Fails when a shared product moved against another (a different order) or on too many ranges.
-bool ProductListModel::diff(const FilteredInventory& from, const FilteredInventory& to, std::vector<Step>& steps) {
+bool ProductListModel::diff(const FilteredInventory& from, const FilteredInventory& to,
+                            std::vector<Step>& steps) {
     const bool fromShorter = from.size() <= to.size();
     const FilteredInventory& shorter = fromShorter ? from : to;
     const FilteredInventory& longer = fromShorter ? to : from;
@@ -67,7 +68,7 @@ bool ProductListModel::diff(const FilteredInventory& from, const FilteredInvento
             for (qsizetype i = 0; i < shorter.size(); ++i) at.insert(shorter.at(i).id(), i);
         }
         const auto it = at.constFind(id);
-        if (it == at.cend()) continue;  // only in the longer list
+        if (it == at.cend()) continue;      // only in the longer list
         if (*it < nextShort) return false;  // paired out of order
         pair(*it, l);
         if (ranges > kMaxRanges) return false;
@@ -118,7 +119,8 @@ void ProductListModel::applySteps(FilteredInventory list, const std::vector<Step
             endInsertRows();
         }
         for (qsizetype k = 0; k < step.kept; ++k)
-            if (!sameCard(m_list.at(m_splitAt + k), m_previous.at(m_previousAt + k))) changed.push_back(m_splitAt + k);
+            if (!sameCard(m_list.at(m_splitAt + k), m_previous.at(m_previousAt + k)))
+                changed.push_back(m_splitAt + k);
         m_splitAt += step.kept;
         m_previousAt += step.kept;
     }
