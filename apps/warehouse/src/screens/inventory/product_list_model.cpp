@@ -27,27 +27,68 @@ bool sameCard(const Product& a, const Product& b) {
 
 }  // namespace
 
+// Past this many ranged removals and insertions a reset costs a view less than the ranges: each range
+// is merged into the view's pending changes one by one, while a reset only makes the visible cards again.
+constexpr qsizetype kMaxRanges = 64;
+
+// Pairs the rows both lists share, in one pass over each: the longer list is walked against the shorter,
+// whose ids are hashed once a row is not the next one of the shorter (so the same rows need no hash).
+// Fails when a shared product moved against another (a different order) or on too many ranges.
+bool ProductListModel::diff(const FilteredInventory& from, const FilteredInventory& to,
+                            std::vector<Step>& steps) {
+    const bool fromShorter = from.size() <= to.size();
+    const FilteredInventory& shorter = fromShorter ? from : to;
+    const FilteredInventory& longer = fromShorter ? to : from;
+    QHash<QString, qsizetype> at;
+
+    qsizetype ranges = 0;
+    qsizetype nextShort = 0;  // the first row of the shorter list not yet passed
+    qsizetype nextLong = 0;   // the row of the longer list after the last paired
+    const auto pair = [&](qsizetype s, qsizetype l) {
+        const qsizetype shortOnly = s - nextShort;
+        const qsizetype longOnly = l - nextLong;
+        if (shortOnly == 0 && longOnly == 0 && !steps.empty()) {
+            ++steps.back().kept;
+        } else {
+            Step step{fromShorter ? shortOnly : longOnly, fromShorter ? longOnly : shortOnly, 1};
+            ranges += (step.removed > 0) + (step.inserted > 0);
+            steps.push_back(step);
+        }
+        nextShort = s + 1;
+        nextLong = l + 1;
+    };
+    for (qsizetype l = 0; l < longer.size(); ++l) {
+        const QString& id = longer.at(l).id();
+        if (nextShort < shorter.size() && shorter.at(nextShort).id() == id) {
+            pair(nextShort, l);
+            continue;
+        }
+        if (at.isEmpty() && !shorter.isEmpty()) {
+            at.reserve(shorter.size());
+            for (qsizetype i = 0; i < shorter.size(); ++i) at.insert(shorter.at(i).id(), i);
+        }
+        const auto it = at.constFind(id);
+        if (it == at.cend()) continue;      // only in the longer list
+        if (*it < nextShort) return false;  // paired out of order
+        pair(*it, l);
+        if (ranges > kMaxRanges) return false;
+    }
+    const qsizetype shortOnly = shorter.size() - nextShort;
+    const qsizetype longOnly = longer.size() - nextLong;
+    if (shortOnly > 0 || longOnly > 0) {
+        steps.push_back({fromShorter ? shortOnly : longOnly, fromShorter ? longOnly : shortOnly, 0});
+        ranges += (shortOnly > 0) + (longOnly > 0);
+    }
+    return ranges <= kMaxRanges;
+}
+
 void ProductListModel::setList(FilteredInventory list, QHash<QString, QString> categoryNames,
                                QString symbol) {
-    // The same products in the same order (a change of a few of them elsewhere): only the changed
-    // cards are told, so a view keeps its place and its other delegates.
-    if (list.size() == m_list.size() && list.size() > 0 && categoryNames == m_categoryNames &&
-        symbol == m_symbol) {
-        bool sameRows = true;
-        for (qsizetype i = 0; i < list.size() && sameRows; ++i) sameRows = list.at(i).id() == m_list.at(i).id();
-        if (sameRows) {
-            std::vector<qsizetype> changed;
-            for (qsizetype i = 0; i < list.size(); ++i)
-                if (!sameCard(list.at(i), m_list.at(i))) changed.push_back(i);
-            m_list = std::move(list);
-            for (size_t k = 0; k < changed.size();) {
-                size_t end = k;
-                while (end + 1 < changed.size() && changed[end + 1] == changed[end] + 1) ++end;
-                emit dataChanged(index(int(changed[k])), index(int(changed[end])));
-                k = end + 1;
-            }
-            return;
-        }
+    std::vector<Step> steps;
+    if ((list.size() > 0 || m_list.size() > 0) && categoryNames == m_categoryNames && symbol == m_symbol &&
+        diff(m_list, list, steps)) {
+        applySteps(std::move(list), steps);
+        return;
     }
     beginResetModel();
     m_list = std::move(list);
@@ -56,13 +97,57 @@ void ProductListModel::setList(FilteredInventory list, QHash<QString, QString> c
     endResetModel();
 }
 
+void ProductListModel::applySteps(FilteredInventory list, const std::vector<Step>& steps) {
+    // The rows of both lists while the ranges are told, so a view reading in between sees each step.
+    m_previous = std::move(m_list);
+    m_list = std::move(list);
+    m_splitAt = 0;
+    m_previousAt = 0;
+    m_rows = m_previous.size();
+    std::vector<qsizetype> changed;
+    for (const Step& step : steps) {
+        if (step.removed > 0) {
+            beginRemoveRows({}, int(m_splitAt), int(m_splitAt + step.removed - 1));
+            m_previousAt += step.removed;
+            m_rows -= step.removed;
+            endRemoveRows();
+        }
+        if (step.inserted > 0) {
+            beginInsertRows({}, int(m_splitAt), int(m_splitAt + step.inserted - 1));
+            m_splitAt += step.inserted;
+            m_rows += step.inserted;
+            endInsertRows();
+        }
+        for (qsizetype k = 0; k < step.kept; ++k)
+            if (!sameCard(m_list.at(m_splitAt + k), m_previous.at(m_previousAt + k)))
+                changed.push_back(m_splitAt + k);
+        m_splitAt += step.kept;
+        m_previousAt += step.kept;
+    }
+    m_splitAt = -1;
+    m_previous = {};
+    // The cards shared by both lists that show something else now.
+    for (size_t k = 0; k < changed.size();) {
+        size_t end = k;
+        while (end + 1 < changed.size() && changed[end + 1] == changed[end] + 1) ++end;
+        emit dataChanged(index(int(changed[k])), index(int(changed[end])));
+        k = end + 1;
+    }
+}
+
+const Product& ProductListModel::productAt(qsizetype row) const {
+    if (m_splitAt < 0 || row < m_splitAt) return m_list.at(row);
+    return m_previous.at(m_previousAt + row - m_splitAt);
+}
+
 int ProductListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_list.size());
+    if (parent.isValid()) return 0;
+    return int(m_splitAt < 0 ? m_list.size() : m_rows);
 }
 
 QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Product& p = m_list.at(index.row());
+    const Product& p = productAt(index.row());
     switch (role) {
         case Qt::DisplayRole:
         case NameRole:

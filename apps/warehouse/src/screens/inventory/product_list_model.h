@@ -1,15 +1,19 @@
 #pragma once
 
-// The product cards of the product screen: one row per product of the filtered list. A new list
-// replaces the rows in one reset, unless it holds the same products in the same order, when only
-// the changed cards are reported; card texts are made only for the rows a view asks for, so a search
-// costs the view nothing in proportion to the catalogue.
+// The product cards of the product screen: one row per product of the filtered list. A new list that
+// keeps the order of the products both lists share (a search narrowed or widened, products added or
+// gone) is told as ranged row removals and insertions plus the changed cards, so a view keeps its place
+// and the delegates of the cards it still shows; another order, new category names or currency, or a
+// change of very many ranges replaces the rows in one reset. Card texts are made only for the rows a
+// view asks for, so a search costs the view nothing in proportion to the catalogue.
 
 #include "providers/inventory_provider.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QString>
+
+#include <vector>
 
 namespace velkaro::inventory {
 
@@ -43,7 +47,24 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    // One step of turning the old rows into the new: `removed` old rows go, `inserted` new rows come,
+    // then `kept` rows are shared by both.
+    struct Step {
+        qsizetype removed = 0;
+        qsizetype inserted = 0;
+        qsizetype kept = 0;
+    };
+    static bool diff(const FilteredInventory& from, const FilteredInventory& to, std::vector<Step>& steps);
+    void applySteps(FilteredInventory list, const std::vector<Step>& steps);
+    const Product& productAt(qsizetype row) const;
+
     FilteredInventory m_list;
+    // While the steps are told: rows before m_splitAt are m_list's, the rest m_previous's from
+    // m_previousAt on, and m_rows is the count.
+    FilteredInventory m_previous;
+    qsizetype m_splitAt = -1;
+    qsizetype m_previousAt = 0;
+    qsizetype m_rows = 0;
     QHash<QString, QString> m_categoryNames;
     QString m_symbol;
 };
