@@ -43,14 +43,6 @@ Product dish(const QString& id, const QString& name, const QString& category = Q
     return Product(std::move(d));
 }
 
-Category category(const QString& id, const QString& name) {
-    Category::Data d;
-    d.id = id;
-    d.companyId = QStringLiteral("co");
-    d.name = name;
-    return Category(std::move(d));
-}
-
 QStringList names(const QList<Product>& products) {
     QStringList out;
     for (const Product& p : products) out << p.name();

@@ -32,7 +32,8 @@ struct Fetched {
 Fetched fetch(const QString& url) {
     QNetworkAccessManager nam;
     QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(url)));
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+    // A reply that never finished shows as status 0, which the callers check.
+    (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
     Fetched f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
               reply->rawHeader("Content-Type")};
     reply->deleteLater();

@@ -84,7 +84,8 @@ struct Till {
             .toDouble();
     }
     int pending() {
-        QTest::qWaitFor([this] { return !outbox->isFlushing(); }, 10000);
+        // A flush still running leaves rows pending, which the callers' counts show.
+        (void)QTest::qWaitFor([this] { return !outbox->isFlushing(); }, 10000);
         return testing::await(db->get(QStringLiteral("SELECT count(*) AS n FROM sync_outbox WHERE synced_at IS NULL")))
             .value(QStringLiteral("n"))
             .toInt();

@@ -642,7 +642,7 @@ public:
         slot.idClass = key.idClass;
         slot.idNumber = key.idNumber;
         const auto at = std::upper_bound(m_slots.begin(), m_slots.end() - 1, key,
-                                         [this](const Key& k, const Slot& s) { return before(k, view(s)); });
+                                         [](const Key& k, const Slot& s) { return before(k, view(s)); });
         std::rotate(at, m_slots.end() - 1, m_slots.end());
     }
 

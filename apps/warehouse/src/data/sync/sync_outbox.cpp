@@ -89,23 +89,13 @@ QString DocumentScope::current() {
     return t_document;
 }
 
-// One pending row, decoded and ready to push.
-struct SyncOutbox::Entry {
-    qint64 seq = 0;
-    QString key;
-    QString table;
-    QString operation;
-    QVariantMap row;
-    QString document;  // the document key; empty for a row queued outside any
-
-    // Rows go in one request only with the same table, operation and columns: in an array upsert a
-    // column missing from one row would be written as NULL. Moves of any table go together.
-    bool joins(const Entry& other) const {
-        if (operation == kMove || other.operation == kMove) return operation == other.operation;
-        return operation != QLatin1String("update") && operation != QLatin1String("delete") &&
-               table == other.table && operation == other.operation && row.keys() == other.row.keys();
-    }
-};
+// Rows go in one request only with the same table, operation and columns: in an array upsert a
+// column missing from one row would be written as NULL. Moves of any table go together.
+bool SyncOutbox::Entry::joins(const Entry& other) const {
+    if (operation == kMove || other.operation == kMove) return operation == other.operation;
+    return operation != QLatin1String("update") && operation != QLatin1String("delete") &&
+           table == other.table && operation == other.operation && row.keys() == other.row.keys();
+}
 
 const QString SyncOutbox::kMove = QStringLiteral("move");
 

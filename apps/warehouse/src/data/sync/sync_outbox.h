@@ -122,7 +122,17 @@ signals:
     void flushed();
 
 private:
-    struct Entry;
+    // One pending row, decoded and ready to push. Complete here: a QList of it is a default argument below.
+    struct Entry {
+        qint64 seq = 0;
+        QString key;
+        QString table;
+        QString operation;
+        QVariantMap row;
+        QString document;  // the document key; empty for a row queued outside any
+
+        bool joins(const Entry& other) const;
+    };
     enum class Stop { None, Company, Flush };
 
     PowerSyncDb& db();

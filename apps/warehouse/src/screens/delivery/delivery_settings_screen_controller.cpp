@@ -393,7 +393,9 @@ void DeliverySettingsScreenController::save() {
         {QStringLiteral("use_trivo_couriers"), true},
     };
     const bool writeWarehouse = m_editing || !m_address.trimmed().isEmpty();
-    const auto [lat, lon] = m_picked.value_or(std::pair{m_lat, m_lon});
+    // Named copies, not a structured binding: the lambda below captures them.
+    const auto picked = m_picked.value_or(std::pair{m_lat, m_lon});
+    const auto lat = picked.first, lon = picked.second;
     const QString warehouseId = m_warehouseId, address = m_address;
     std::shared_ptr<WarehouseRepository> warehouses;
     if (writeWarehouse) {
