@@ -219,7 +219,7 @@ private slots:
         QVERIFY(c.read(salesCountProvider).isLoading());
         QVERIFY(settle());
         QCOMPARE(c.read(salesCountProvider).value(), 2);
-        QCOMPARE(m_requests, 14);
+        QCOMPARE(m_requests, 17);  // one request per pulled table
 
         // Two refreshes in a row pull twice; the figure shows the count again, never its empty value.
         c.setState(dashboardRefreshProvider, 1);
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(c.read(salesCountProvider).isLoading());
         QVERIFY(settle());
         QTRY_COMPARE(pulls(), 3);
-        QCOMPARE(m_requests % 14, 0);
+        QCOMPARE(m_requests % 17, 0);
 
         // A write elsewhere invalidates the figure: counted again, no pull.
         local.exec("INSERT INTO sales (id, company_id, warehouse_id, status, created_at) VALUES "
@@ -255,7 +255,7 @@ private slots:
         QVERIFY(settle());
         QCOMPARE(c.read(salesCountProvider).value(), -1);
         QCOMPARE(c.read(dashboardSyncProvider).valueOr(true), false);
-        QCOMPARE(m_requests, 4 * 14);
+        QCOMPARE(m_requests, 4 * 17);
     }
 
     void warehouseName_data() {

@@ -193,6 +193,7 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor warning READ warning CONSTANT)
     Q_PROPERTY(QColor info READ info CONSTANT)
     Q_PROPERTY(QColor storefrontMarkStart READ storefrontMarkStart CONSTANT)
+    Q_PROPERTY(QColor storefrontAccent READ storefrontAccent CONSTANT)
     Q_PROPERTY(QColor orange READ orange CONSTANT)
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)
     Q_PROPERTY(QColor goodsAccent READ goodsAccent CONSTANT)
@@ -242,6 +243,7 @@ public:
     static QColor warning() { return QColor(0xF59E0B); }
     static QColor info() { return QColor(0x3B82F6); }
     static QColor storefrontMarkStart() { return QColor(0xF97316); }  // ends in error()
+    static QColor storefrontAccent() { return QColor(0x2ECC71); }  // the storefront catalogue's switches and tiles
     static QColor orange() { return QColor(0xF97316); }
     static QColor indigo() { return QColor(0x6366F1); }
     static QColor goodsAccent() { return QColor(0x00B894); }

@@ -17,7 +17,7 @@ Rectangle {
     readonly property bool narrow: width < AppTheme.mediumWidth
     readonly property real pad: narrow ? 12 : 24
     // The storefront's accent.
-    readonly property color accent: "#2ECC71"
+    readonly property color accent: AppTheme.storefrontAccent
 
     TrivoCatalogScreenController {
         id: ctl

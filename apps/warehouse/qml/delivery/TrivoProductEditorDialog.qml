@@ -15,7 +15,7 @@ Rectangle {
     color: AppTheme.background
 
     required property TrivoProductEditorController editor
-    property color accent: "#2ECC71"
+    property color accent: AppTheme.storefrontAccent
 
     signal closed()
 

@@ -145,7 +145,7 @@ Dialog {
                             ToolTip.visible: hovered
                             ToolTip.text: "Добавить опцию"
                             onClicked: optionDialog.openFor(group.modelData.id)
-                            contentItem: VXIcon { name: "add_box"; size: 22; color: AppTheme.primary }
+                            contentItem: VXIcon { name: "add_box"; size: 22; color: AppTheme.primaryText }
                         }
                         RoundButton {
                             objectName: "deleteGroupButton"

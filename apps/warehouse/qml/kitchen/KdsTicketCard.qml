@@ -19,7 +19,7 @@ Item {
 
     signal readyRequested()
 
-    readonly property color tint: late ? "#EF4444" : "#0EA5E9"
+    readonly property color tint: late ? AppTheme.error : AppTheme.secondary
 
     Rectangle {
         anchors.fill: parent
@@ -40,12 +40,12 @@ Item {
             implicitHeight: 56
             radius: 14
             color: Qt.tint(AppTheme.current.surface, Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.12))
-            // Square lower corners: the band meets the lines below.
+            // Square lower corners: the band meets the lines below (a card's band, not a sheet).
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: parent.radius
+                height: 14
                 color: parent.color
             }
             RowLayout {
@@ -140,14 +140,14 @@ Item {
             Layout.rightMargin: 12
             implicitHeight: noteRow.implicitHeight + 16
             radius: 8
-            color: Qt.rgba(0.961, 0.620, 0.043, 0.14)
-            border.color: Qt.rgba(0.961, 0.620, 0.043, 0.5)
+            color: Qt.rgba(AppTheme.warning.r, AppTheme.warning.g, AppTheme.warning.b, 0.14)
+            border.color: Qt.rgba(AppTheme.warning.r, AppTheme.warning.g, AppTheme.warning.b, 0.5)
             RowLayout {
                 id: noteRow
                 anchors.fill: parent
                 anchors.margins: 8
                 spacing: 6
-                VXIcon { name: "info"; size: 16; color: "#F59E0B"; Layout.alignment: Qt.AlignTop }
+                VXIcon { name: "info"; size: 16; color: AppTheme.warningText; Layout.alignment: Qt.AlignTop }
                 Label {
                     Layout.fillWidth: true
                     text: card.notes
@@ -169,16 +169,16 @@ Item {
             onClicked: card.readyRequested()
             background: Rectangle {
                 radius: 12
-                color: readyButton.down ? Qt.darker("#10B981", 1.15) : "#10B981"
+                color: readyButton.down ? AppTheme.successPressed : AppTheme.success
             }
             contentItem: RowLayout {
                 spacing: 8
                 Item { Layout.fillWidth: true }
-                VXIcon { name: "check"; size: 20; color: "white" }
+                VXIcon { name: "check"; size: 20; color: AppTheme.onAccent }
                 Label {
                     text: "Готово к выдаче"
                     font: AppTypography.labelLarge.font
-                    color: "white"
+                    color: AppTheme.onAccent
                 }
                 Item { Layout.fillWidth: true }
             }

@@ -297,7 +297,7 @@ Rectangle {
                                                 objectName: "recipeTotal"
                                                 text: ctl.totalText
                                                 font: AppTypography.labelLarge.font
-                                                color: AppTheme.primary
+                                                color: AppTheme.primaryText
                                             }
                                         }
                                     }
@@ -400,7 +400,7 @@ Rectangle {
                                     anchors.centerIn: parent
                                     text: ingredientRow.modelData.stockText
                                     font: AppTypography.labelLarge.font
-                                    color: AppTheme.primary
+                                    color: AppTheme.primaryText
                                 }
                             }
                         }

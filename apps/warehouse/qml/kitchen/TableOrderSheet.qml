@@ -279,7 +279,7 @@ VXBottomSheet {
                     onClicked: cancelDialog.ask(sheet.order.tableLabel)
                     background: Rectangle {
                         radius: 12
-                        color: cancelButton.down ? Qt.rgba(AppTheme.errorText.r, AppTheme.errorText.g, AppTheme.errorText.b, 0.12) : "transparent"
+                        color: cancelButton.down ? Qt.rgba(AppTheme.errorText.r, AppTheme.errorText.g, AppTheme.errorText.b, 0.12) : AppTheme.transparent
                         border.width: 1.5
                         border.color: AppTheme.errorText
                     }

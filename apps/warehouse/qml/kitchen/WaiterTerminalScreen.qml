@@ -15,8 +15,8 @@ Rectangle {
 
     readonly property bool wide: width >= AppTheme.wideWidth
     readonly property real pad: wide ? 24 : 16
-    readonly property color readyColor: "#10B981"
-    readonly property color cookingColor: "#0EA5E9"
+    readonly property color readyColor: AppTheme.success
+    readonly property color cookingColor: AppTheme.secondary
 
     WaiterTerminalScreenController {
         id: ctl

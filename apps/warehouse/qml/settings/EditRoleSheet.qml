@@ -263,7 +263,9 @@ VXBottomSheet {
         }
     }
 
-    SettingsConfirmDialog {
+    // Held by a property rather than declared in the sheet's content, where its height was measured
+    // together with the content's and looped.
+    readonly property SettingsConfirmDialog deleteDialog: SettingsConfirmDialog {
         id: confirmDelete
         title: "Удалить роль?"
         question: "Сотрудники с этой ролью потеряют доступ. Действие нельзя отменить."
