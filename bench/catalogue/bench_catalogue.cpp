@@ -16,6 +16,7 @@
 //   bench_catalogue [products]   (the online figures need VELKARO_TEST_BACKEND_*, as the tests set)
 
 #include "support/backend_env.h"
+#include "support/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/backend/supabase.h"
 #include "data/inventory_repository.h"
@@ -56,31 +57,6 @@
 using namespace velkaro;
 
 namespace {
-
-template <class T>
-T run(QCoro::Task<T>&& task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    auto body = [&]() -> QCoro::Task<> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto runner = body();
-    if (!result) loop.exec();
-    return std::move(*result);
-}
-
-void run(QCoro::Task<>&& task) {
-    QEventLoop loop;
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<> {
-        co_await task;
-        done = true;
-        loop.quit();
-    };
-    auto runner = body();
-    if (!done) loop.exec();
-}
 
 // Runs the event loop until `done` holds or the time is up; false when it never held.
 // Sleeps in the event loop between checks, so the process spends no CPU of its own while it waits.
@@ -170,7 +146,7 @@ void foldCase(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 void fillLocal(PowerSyncDb& db, const QString& warehouse, int count) {
-    run(db.writeTransaction([count, warehouse](Transaction& tx) {
+    runTask(db.writeTransaction([count, warehouse](Transaction& tx) {
         for (int i = 0; i < count; ++i) {
             tx.execute(
                 QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, "
@@ -228,7 +204,7 @@ Online runOnline(int count) {
                              {"organization_id", company},
                              {"name", QStringLiteral("Склад замера")},
                              {"created_at", "2025-01-10T09:00:00.000000"}});
-        run(w.execute());
+        runTask(w.execute());
         for (int from = 0; from < count; from += 5000) {
             QJsonArray rows;
             for (int i = from; i < std::min(count, from + 5000); ++i)
@@ -246,13 +222,13 @@ Online runOnline(int count) {
                                         {"updated_at", "2025-01-10T09:00:00.000000"}});
             PostgrestQuery insert = client.from(QStringLiteral("products"));
             insert.upsert(rows);
-            run(insert.execute());
+            runTask(insert.execute());
         }
     }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("velkaro.db"));
-    std::unique_ptr<PowerSyncDb> db = run(openPowerSync(path));
+    std::unique_ptr<PowerSyncDb> db = runTask(openPowerSync(path));
     SupabaseSync noBackend(nullptr);
     SyncOutbox queue(db.get(), &noBackend);  // required by the repository; a read queues nothing
     sqlite3* raw = nullptr;
@@ -266,7 +242,7 @@ Online runOnline(int count) {
         PostgrestQuery q = client.from(QStringLiteral("products"));
         q.select().eq(QStringLiteral("company_id"), company).eq(QStringLiteral("warehouse_id"), warehouse);
         KeyPager pages(q);
-        while (run(pages.next())) {
+        while (runTask(pages.next())) {
         }
         return t.nsecsElapsed() / 1e6;
     };
@@ -337,7 +313,7 @@ Online runOnline(int count) {
         PostgrestQuery update = client.from(QStringLiteral("products"));
         update.update(QJsonObject{{"quantity", 9999}, {"updated_at", "2025-02-01T10:00:00.000000"}})
             .eq(QStringLiteral("id"), id);
-        run(update.execute());
+        runTask(update.execute());
         changedRows = 0;
         reset = false;
         const int before = deliveries;
@@ -371,7 +347,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("velkaro.db"));
-    auto db = run(openPowerSync(path));
+    auto db = runTask(openPowerSync(path));
     fillLocal(*db, QStringLiteral("w1"), count);
     sqlite3* raw = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -389,9 +365,9 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
         t.start();
-        QList<Product> products = run(repository.getProducts(QStringLiteral("company"), QStringLiteral("w1")));
+        QList<Product> products = runTask(repository.getProducts(QStringLiteral("company"), QStringLiteral("w1")));
         const double read = t.nsecsElapsed() / 1e6;
-        catalogue = run(buildCatalogue(std::move(products)));
+        catalogue = runTask(buildCatalogue(std::move(products)));
         const double keyed = t.nsecsElapsed() / 1e6;
         order = sortedOrder(*catalogue, InventorySortField::name, true);
         loads.push_back(t.nsecsElapsed() / 1e6);
@@ -484,7 +460,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
-            storefront.setCatalogue(run(buildCatalogue(run(repository.warehouseProducts(QStringLiteral("w1"))))));
+            storefront.setCatalogue(runTask(buildCatalogue(runTask(repository.warehouseProducts(QStringLiteral("w1"))))));
             storeLoads.push_back(t.nsecsElapsed() / 1e6);
             double f = 0;
             rawRead(raw, storeSql, {"w1"}, &f);

@@ -5,6 +5,7 @@
 // scripts/bench.
 //   bench_keystroke [products]   (uses $DISPLAY, else the offscreen platform with the software renderer)
 
+#include "support/run_task.h"
 #include "support/screen_window.h"
 #include "support/test_snack_bars.h"
 
@@ -39,31 +40,6 @@ using namespace velkaro;
 
 namespace {
 
-template <class T>
-T run(QCoro::Task<T>&& task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    auto body = [&]() -> QCoro::Task<> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto runner = body();
-    if (!result) loop.exec();
-    return std::move(*result);
-}
-
-void run(QCoro::Task<>&& task) {
-    QEventLoop loop;
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<> {
-        co_await task;
-        done = true;
-        loop.quit();
-    };
-    auto runner = body();
-    if (!done) loop.exec();
-}
-
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
@@ -79,7 +55,7 @@ const char* const kNames[] = {
     "Масло подсолнечное", "Сахар",        "Средство для посуды", "Порошок",     "Хлеб"};
 
 void fill(PowerSyncDb& db, int count) {
-    run(db.writeTransaction([count](Transaction& tx) {
+    runTask(db.writeTransaction([count](Transaction& tx) {
         for (int i = 0; i < count; ++i)
             tx.execute(
                 QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, category_id, name, sku, barcode, "
@@ -112,7 +88,7 @@ int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     QTemporaryDir dir;
-    std::unique_ptr<PowerSyncDb> db = run(openPowerSync(dir.filePath(QStringLiteral("velkaro.db"))));
+    std::unique_ptr<PowerSyncDb> db = runTask(openPowerSync(dir.filePath(QStringLiteral("velkaro.db"))));
     fill(*db, count);
     SupabaseSync noBackend(nullptr);
     SyncOutbox queue(db.get(), &noBackend);  // required by the repository; a read queues nothing
