@@ -4,7 +4,7 @@
 source backend/scripts/cluster.sh
 
 velkaro_backend_test_setup() {
-  local bin=build/dev/bin/velkaro-backend
+  local bin=${VELKARO_BUILD_DIR:-build/dev}/bin/velkaro-backend
   if [[ ! -x $bin ]]; then
     echo "test.d/backend: $bin not built; backend tests will skip" >&2
     return 0
