@@ -5,7 +5,15 @@
 set(VELKARO_QML_CACHE_BATCH 16 CACHE STRING
   "Compiled QML files per translation unit (0 or 1: one unit per file)")
 
+# Compiling the QML functions to C++ is most of the QML cache's build time. A build that is only tested
+# (the dev presets, CI) can keep the byte code alone, which the engine runs as it is; the release build
+# compiles them to C++.
+option(VELKARO_QML_BYTECODE_ONLY "Compile QML to byte code only, without C++ for its functions" OFF)
+
 function(velkaro_batch_qml_cache target)
+  if(VELKARO_QML_BYTECODE_ONLY)
+    set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+  endif()
   if(VELKARO_QML_CACHE_BATCH LESS_EQUAL 1)
     return()
   endif()
