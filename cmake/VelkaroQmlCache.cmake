@@ -5,9 +5,9 @@
 set(VELKARO_QML_CACHE_BATCH 16 CACHE STRING
   "Compiled QML files per translation unit (0 or 1: one unit per file)")
 
-# Compiling the QML functions to C++ is most of the QML cache's build time. A build that is only tested
-# (the dev presets, CI) can keep the byte code alone, which the engine runs as it is; the release build
-# compiles them to C++.
+# Compiling the QML functions to C++ costs a clean build about 150 CPU-s more than byte code alone
+# (qmlcachegen's type analysis and the compiles). CI's build (dev-clang) keeps the byte code, which the
+# engine runs as it is; dev keeps the C++ the release build ships, so its tests run that.
 option(VELKARO_QML_BYTECODE_ONLY "Compile QML to byte code only, without C++ for its functions" OFF)
 
 function(velkaro_batch_qml_cache target)
