@@ -70,8 +70,9 @@ private slots:
         m_engine.reset();
     }
 
-    // "Погасить" opens the dialog emptied of the last amount; "Внести" hands the typed amount to the
-    // profile, whose failed repayment leaves the dialog open with its message; "Отмена" closes it.
+    // "Погасить" opens the dialog emptied of the last amount; a text the profile cannot read is marked
+    // at the field; "Внести" hands the typed amount to the profile, whose failed repayment leaves the
+    // dialog open with its message; "Отмена" closes it.
     void repaymentFromTheDebtCard() {
         testing::snackBars().hide();
         ClientProfileController profile(&m_root->container(), owing(100));
@@ -89,12 +90,22 @@ private slots:
         QTRY_VERIFY(payDialog()->property("opened").toBool());
         QCOMPARE(field->property("text").toString(), QString());
 
-        field->forceActiveFocus();
-        for (char c : QByteArrayLiteral("12,5")) QTest::keyClick(window, c);
-        QCOMPARE(field->property("text").toString(), QStringLiteral("12,5"));
-        QSignalSpy paid(&profile, &ClientProfileController::paid);
+        // The profile reads no thousands groups, so the field marks "1 000" and "Внести" starts nothing.
         QQuickItem* pay = findItem(scene, "payButton");
         QVERIFY(pay);
+        field->forceActiveFocus();
+        for (char c : QByteArrayLiteral("1 000")) QTest::keyClick(window, c);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("1 000"));
+        QVERIFY(!field->property("error").toString().isEmpty());
+        tapMiddle(window, pay);
+        QVERIFY(!profile.paying());
+        field->setProperty("text", QString());
+        field->forceActiveFocus();
+
+        for (char c : QByteArrayLiteral("12,5")) QTest::keyClick(window, c);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("12,5"));
+        QCOMPARE(field->property("error").toString(), QString());
+        QSignalSpy paid(&profile, &ClientProfileController::paid);
         tapMiddle(window, pay);
         QVERIFY(profile.paying());
         QVERIFY(!pay->isEnabled());  // a second press starts nothing

@@ -129,6 +129,10 @@ private slots:
         QTest::newRow("rounded-top sheet of a view's own")
             << QString::fromLatin1("\\bheight:\\s*parent\\.radius\\b") << QStringList{QStringLiteral("*.qml")}
             << QString();
+        // A dialog is VXDialog, which holds the theme, the centring over the window, the width rule
+        // and the modality once; a view's own Dialog repeats them.
+        QTest::newRow("dialog of a view's own")
+            << QString::fromLatin1("^\\s*Dialog\\s*\\{") << QStringList{QStringLiteral("*.qml")} << QString();
         QTest::newRow("breakpoint typed as a number in C++")
             << QString::fromLatin1("(<|<=|>|>=)\\s*(600|900)\\b") << kCode << QStringLiteral("/src");
     }
@@ -184,29 +188,18 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }
 
-    // The root view sets the Material theme for everything inside it; a view repeats it only on a
-    // popup, which takes its attachment from the window instead.
+    // The root view sets the Material theme for everything inside it. A popup takes its attachment
+    // from the window instead, so the kit's popups (VXDialog, VXBottomSheet) carry the block for
+    // every view: a view setting it itself, on its root or on a popup inside, is a second copy.
     void noThemeBlockOnAView() {
-        static const QRegularExpression root(QStringLiteral("^([A-Z][\\w.]*)\\s*\\{"));
+        static const QRegularExpression theme(QStringLiteral("^\\s*Material\\.theme\\s*:"));
         static const QRegularExpression block(QStringLiteral(
-            "^    Material\\.(theme|accent|primary|background|foreground):\\s*AppTheme\\.(dark|primary|background|"
+            "^    Material\\.(accent|primary|background|foreground):\\s*AppTheme\\.(dark|primary|background|"
             "foreground)\\b"));
-        const QStringList popups{QStringLiteral("Popup"), QStringLiteral("Dialog"), QStringLiteral("Drawer"),
-                                 QStringLiteral("Menu")};
-        QString file;
-        QString type;  // the file's root object type, once read
         const QList<Finding> findings =
-            find({QStringLiteral("*.qml")}, QStringLiteral("/qml"), [&](const QString& path, const QString& line) {
-                if (path != file) {
-                    file = path;
-                    type.clear();
-                }
-                if (type.isEmpty()) {
-                    if (const auto m = root.match(line); m.hasMatch()) type = m.captured(1);
-                    return false;
-                }
-                return !path.endsWith(QLatin1String("/Main.qml")) && !popups.contains(type) &&
-                       block.match(line).hasMatch();
+            find({QStringLiteral("*.qml")}, QStringLiteral("/qml"), [](const QString& path, const QString& line) {
+                return !path.endsWith(QLatin1String("/Main.qml")) &&
+                       (theme.match(line).hasMatch() || block.match(line).hasMatch());
             });
         QVERIFY2(findings.isEmpty(), qPrintable(describe(findings)));
     }

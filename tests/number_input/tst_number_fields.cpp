@@ -57,9 +57,10 @@ Outcome editSheet(const char* property, const QString& text, bool selling) {
     return {p.costPrice() ? QVariant(*p.costPrice()) : QVariant(), {}};
 }
 
-Outcome fieldOf(NumberValidator::Kind kind, QString text) {
+Outcome fieldOf(NumberValidator::Kind kind, QString text, bool groups = true) {
     NumberValidator validator;
     validator.setKind(kind);
+    validator.setGroups(groups);
     int pos = 0;
     const bool acceptable = validator.validate(text, pos) == QValidator::Acceptable;
     const QString error = validator.errorFor(text);
@@ -74,6 +75,8 @@ const QHash<QString, std::function<Outcome(const QString&)>>& paths() {
     static const QHash<QString, std::function<Outcome(const QString&)>> all{
         {"money field", [](const QString& t) { return fieldOf(NumberValidator::Money, t); }},
         {"quantity field", [](const QString& t) { return fieldOf(NumberValidator::Quantity, t); }},
+        // The repayment's reader takes no thousands groups, so its field refuses them too.
+        {"ungrouped money field", [](const QString& t) { return fieldOf(NumberValidator::Money, t, false); }},
         {"quick selling",
          [](const QString& t) {
              return quick([&](auto& in) { in.sellingPrice = t; }, [](auto& v) { return QVariant(v.sellingPrice); });
@@ -132,6 +135,16 @@ private slots:
         add("money field", "7.", 7.0, {});
         add("money field", "1 250,75", 1250.75, {});
         add("quantity field", "99999999999", none, QStringLiteral("Слишком большое число"));
+        add("money field", "1,2,3", none, money);
+        add("ungrouped money field", "12,5", 12.5, {});
+        add("ungrouped money field", "12.5", 12.5, {});
+        add("ungrouped money field", " 12,5 ", 12.5, {});  // blanks around the number are no group
+        add("ungrouped money field", "1 000", none, money);
+        add("ungrouped money field", "1\u00A0000", none, money);
+        add("ungrouped money field", "1,2,3", none, money);
+        add("ungrouped money field", "abc", none, money);
+        add("ungrouped money field", "-5", none, negative);
+        add("ungrouped money field", "", none, {});
 
         // Quick creation: a refused price is named; an empty cost is none, quantity 1, minimum 0.
         add("quick selling", "12,5", 12.5, {});

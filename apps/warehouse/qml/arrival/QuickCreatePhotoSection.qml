@@ -17,15 +17,14 @@ ColumnLayout {
 
     spacing: 8
 
-    RowLayout {
+    PhotoSourceChooser {
         visible: section.form !== null && !section.hasPhoto
         enabled: !section.saving
         Layout.fillWidth: true
-        Layout.preferredHeight: 100
-        spacing: 12
-        PhotoSourceButton { objectName: "galleryButton"; iconName: "gallery"; label: "Галерея"; onClicked: section.pickRequested() }
-        PhotoSourceButton { objectName: "cameraButton"; visible: section.form !== null && section.form.cameraAvailable
-                            iconName: "camera"; label: "Камера"; onClicked: section.form.chooseCamera() }
+        cameraFirst: false
+        cameraAvailable: section.form !== null && section.form.cameraAvailable
+        onGalleryChosen: section.pickRequested()
+        onCameraChosen: section.form.chooseCamera()
     }
     ColumnLayout {
         visible: section.hasPhoto

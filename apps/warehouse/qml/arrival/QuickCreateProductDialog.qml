@@ -14,16 +14,16 @@ import Velkaro.App
 // QuickCreateProductController it is opened with; finished(form) reports the form when it closes,
 // with its result when a product was stored. Modal over the whole window: the shell's navigation
 // lies under its scrim and takes no taps, keys or wheel; Esc cancels like "Отмена".
-Popup {
+VXDialog {
     id: dlg
     objectName: "quickCreateDialog"
-    parent: Overlay.overlay
-    x: 0
-    y: 0
+    // The whole window: the form sizes and places itself inside.
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     padding: 0
-    modal: true
+    topPadding: 0
+    header: null
+    footer: null
     dim: false  // the form draws its own scrim
     focus: true
     closePolicy: saving || cropLoader.active ? Popup.NoAutoClose : Popup.CloseOnEscape
@@ -74,10 +74,6 @@ Popup {
         }
         function onCategoryCreated() { categoryRow.reset() }
     }
-
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
 
     // A section's heading: further from the section above on a wide window.
     component SectionLabel: VXSectionHeader {

@@ -35,15 +35,11 @@ Rectangle {
         ctl: auditCtl
     }
 
-    Dialog {
+    VXDialog {
         id: exitDialog
         objectName: "exitDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(440, (parent ? parent.width : root.width) - 32)
+        maxWidth: 440
         title: "Выйти из ревизии?"
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
 
         contentItem: ColumnLayout {
             spacing: 16
@@ -93,15 +89,11 @@ Rectangle {
         }
     }
 
-    Dialog {
+    VXDialog {
         id: completeDialog
         objectName: "completeDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(440, (parent ? parent.width : root.width) - 32)
+        maxWidth: 440
         title: "Завершить ревизию?"
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
 
         property int checked
         property int total

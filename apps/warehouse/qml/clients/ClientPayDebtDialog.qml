@@ -6,8 +6,9 @@ import Velkaro.DesignSystem
 import Velkaro.App
 
 // "Погасить долг": the current debt and the amount paid in, in KGS. "Внесенная сумма" reads a
-// comma or a point; the controller refuses anything that is no positive amount.
-Dialog {
+// comma or a point and marks any other text at the field; the controller refuses anything that is
+// no positive amount.
+VXDialog {
     id: dialog
     objectName: "payDebtDialog"
 
@@ -19,14 +20,9 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 360, 400)
-    modal: true
+    maxWidth: 400
     title: "Погасить долг"
     closePolicy: Popup.CloseOnEscape
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     ColumnLayout {
         anchors.left: parent.left
@@ -39,13 +35,13 @@ Dialog {
             color: AppTheme.current.onSurface
         }
         Label { text: "Внесенная сумма"; font: AppTypography.labelMedium.font; color: AppTheme.current.mutedText }
-        TextField {
+        NumberField {
             id: amountField
             objectName: "payAmountField"
             Layout.fillWidth: true
             leftPadding: kgs.implicitWidth + 16
-            inputMethodHints: Qt.ImhFormattedNumbersOnly
-            validator: RegularExpressionValidator { regularExpression: /^\d*([.,]\d*)?$/ }
+            // The profile reads the amount without thousands groups.
+            groups: false
             Label {
                 id: kgs
                 x: 8

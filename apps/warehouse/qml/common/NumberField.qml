@@ -11,6 +11,8 @@ TextField {
     id: field
 
     property alias kind: checker.kind
+    // Off where the reader of the text takes no thousands groups: a blank inside is then refused.
+    property alias groups: checker.groups
     // The reason the text is refused; empty while it is empty or reads as a number.
     readonly property string error: checker.errorFor(text)
 

@@ -10,20 +10,15 @@ import Velkaro.App
 // "Добавить курьера": phone number (after the fixed "+996 "), name and transport. The controller
 // checks the number, sends the invitation and closes the dialog when the backend has answered; an
 // error stays in the dialog with what was typed.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "inviteCourierDialog"
 
     required property CourierManagementScreenController ctl
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 440, 440)
-    modal: true
+    maxWidth: 440
     closePolicy: Popup.CloseOnEscape
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.success
-    Material.primary: AppTheme.success
+    accent: AppTheme.success
 
     onAboutToShow: {
         phone.clear()

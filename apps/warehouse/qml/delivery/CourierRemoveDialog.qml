@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Velkaro.DesignSystem
 
 // "Убрать курьера?": asks before the courier leaves the store; only "Убрать" goes on.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "removeCourierDialog"
 
@@ -19,13 +19,8 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 400, 400)
-    modal: true
+    maxWidth: 400
     title: "Убрать курьера?"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     Label {
         objectName: "removeQuestion"

@@ -152,17 +152,12 @@ Rectangle {
         }
     }
 
-    Dialog {
+    VXDialog {
         id: deleteDialog
         objectName: "deleteZoneDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 360, 400)
-        modal: true
+        maxWidth: 400
         title: "Удалить зону?"
         closePolicy: Popup.CloseOnEscape
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
 
         Label {
             width: parent.width

@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // The time picker of the storefront's hours: hours and minutes on two wheels, opened at a time.
-Dialog {
+VXDialog {
     id: dialog
+    maxWidth: 0
     objectName: "storefrontTimeDialog"
 
     signal picked(int hour, int minute)
@@ -18,11 +19,6 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
     standardButtons: Dialog.Cancel | Dialog.Ok
     onAccepted: dialog.picked(hours.currentIndex, minutes.currentIndex)
 

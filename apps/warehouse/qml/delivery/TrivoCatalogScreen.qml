@@ -82,7 +82,6 @@ Rectangle {
                 Menu {
                     id: menu
                     y: menuButton.height
-                    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
                     MenuItem {
                         objectName: "enableAllItem"
                         text: "Включить все"

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Velkaro.DesignSystem
 
 // A storefront catalogue question: only the confirming button goes on; anything else cancels.
-Dialog {
+VXDialog {
     id: dialog
 
     property string question
@@ -17,12 +17,7 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 420, 420)
-    modal: true
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
+    maxWidth: 420
 
     Label {
         objectName: "confirmQuestion"

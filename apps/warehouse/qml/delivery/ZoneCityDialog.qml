@@ -8,21 +8,16 @@ import Velkaro.DesignSystem
 import Velkaro.App
 
 // Cities of the country as chips; each ticked city becomes a zone of its own, in ticking order.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "cityZoneDialog"
 
     required property DeliveryZonesScreenController ctl
     property var ticked: []
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 400, 448)
+    maxWidth: 448
     height: Math.min(parent ? parent.height - 32 : 600, implicitHeight)
-    modal: true
     closePolicy: Popup.CloseOnEscape
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     readonly property bool valid: fee.error === "" && freeFrom.error === "" && minOrder.error === ""
                                   && minutes.error === ""

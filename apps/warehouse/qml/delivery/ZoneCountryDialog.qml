@@ -7,20 +7,15 @@ import Velkaro.App
 
 // The whole country as one zone: fee, minimum order and time, prefilled; an empty field takes its
 // prefilled value, other text is refused at the field.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "countryZoneDialog"
 
     required property DeliveryZonesScreenController ctl
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 360, 420)
-    modal: true
+    maxWidth: 420
     title: "Вся Кыргызская Республика"
     closePolicy: Popup.CloseOnEscape
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     readonly property bool valid: fee.error === "" && minOrder.error === "" && minutes.error === ""
 

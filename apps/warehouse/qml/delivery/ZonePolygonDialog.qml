@@ -8,7 +8,7 @@ import Velkaro.App
 // The boundary editor: the map with the marketplace's served areas in red and the drawn boundary
 // (blue while every point lies in them, orange otherwise), and the zone's form. A tap on the map
 // adds a point, a tap on a numbered point removes it. Below 600 px the map goes above the form.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "polygonZoneDialog"
 
@@ -16,15 +16,11 @@ Dialog {
     required property string tileTemplate
     property ZonePolygonEditorController editor: null
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 16 : 850, 850)
+    maxWidth: 850
+    sideMargin: 8
     height: Math.min(parent ? parent.height - 16 : 650, 650)
     padding: 0
-    modal: true
     closePolicy: Popup.CloseOnEscape
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     readonly property bool stacked: width < AppTheme.mediumWidth
     readonly property bool valid: fee.error === "" && freeFrom.error === "" && minOrder.error === ""

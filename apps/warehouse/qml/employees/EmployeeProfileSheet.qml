@@ -437,17 +437,12 @@ VXBottomSheet {
     }
 
     // The add-expense dialog.
-    Dialog {
+    VXDialog {
         id: addDialog
         objectName: "addExpenseDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 360, 420)
-        modal: true
+        maxWidth: 420
         title: "Добавить расход"
         closePolicy: Popup.CloseOnEscape
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
         onOpened: amountField.forceActiveFocus()
 
         ColumnLayout {
@@ -499,7 +494,7 @@ VXBottomSheet {
     }
 
     // The removal confirmation of one expense; closing it any other way answers no.
-    Dialog {
+    VXDialog {
         id: removeDialog
         objectName: "removeExpenseDialog"
         property string expenseId
@@ -509,14 +504,9 @@ VXBottomSheet {
             row = swiped
             open()
         }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 360, 420)
-        modal: true
+        maxWidth: 420
         title: "Удалить расход?"
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
         // Any way of closing other than "Удалить" answers no: the row springs back.
         onClosed: {
             if (row) row.swipe.close()
@@ -550,17 +540,12 @@ VXBottomSheet {
     }
 
     // The deletion confirmation of the employee.
-    Dialog {
+    VXDialog {
         id: deleteDialog
         objectName: "deleteEmployeeDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 360, 440)
-        modal: true
+        maxWidth: 440
         title: "Удалить профиль?"
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
 
         Label {
             width: parent.width

@@ -226,51 +226,22 @@ VXBottomSheet {
         }
     }
 
-    Popup {
+    VXBottomSheet {
         id: chooser
-        parent: Overlay.overlay
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
-        Material.foreground: AppTheme.foreground
-        modal: true
-        width: Math.min(parent ? parent.width : 400, 480)
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? parent.height - height : 0
-        padding: 20
-        background: Rectangle {
-            color: AppTheme.current.sheetBackground
-            radius: AppTheme.current.sheetTopRadius
-        }
-        contentItem: ColumnLayout {
-            spacing: 12
-            Label {
-                text: "Выберите источник"
-                font: AppTypography.headlineSmall.font
-                color: AppTheme.current.onSurface
-            }
-            RowLayout {
-                spacing: 12
-                Layout.fillWidth: true
-                VXButton {
-                    Layout.fillWidth: true
-                    text: "Камера"
-                    variant: VXButtonVariant.Outlined
-                    action: () => { chooser.close(); sheet.editor.chooseCamera() }
-                }
-                VXButton {
-                    Layout.fillWidth: true
-                    text: "Галерея"
-                    variant: VXButtonVariant.Outlined
-                    action: () => { chooser.close(); gallery.open() }
-                }
-            }
-            Button {
-                visible: sheet.editor !== null && sheet.editor.hasPhoto
-                text: "Удалить фото"
-                flat: true
-                Material.foreground: AppTheme.errorText
-                onClicked: { sheet.editor.removePhoto(); chooser.close() }
-            }
+        objectName: "photoChooser"
+        maxWidth: 480
+        contentTop: 20
+        fitHeight: choice.implicitHeight + 40
+        draggable: false
+        PhotoSourceChooser {
+            id: choice
+            x: 20
+            width: parent.width - 40
+            heading: "Выберите источник"
+            canRemove: sheet.editor !== null && sheet.editor.hasPhoto
+            onCameraChosen: { chooser.close(); sheet.editor.chooseCamera() }
+            onGalleryChosen: { chooser.close(); gallery.open() }
+            onRemoveChosen: { sheet.editor.removePhoto(); chooser.close() }
         }
     }
 
@@ -281,15 +252,9 @@ VXBottomSheet {
         onAccepted: if (sheet.editor) sheet.editor.galleryPicked(selectedFile)
     }
 
-    Dialog {
+    VXDialog {
         id: confirmDelete
-        parent: Overlay.overlay
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
-        Material.foreground: AppTheme.foreground
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(parent ? parent.width - 32 : 400, 420)
+        maxWidth: 420
         title: "Удалить товар?"
         Label {
             width: parent.width

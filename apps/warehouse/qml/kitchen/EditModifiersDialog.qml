@@ -9,21 +9,16 @@ import Velkaro.App
 
 // "Модификаторы блюда": the dish's groups of choices with their options. Every change is written at
 // once; "Готово" only closes. Everything shown comes from ModifiersDialogController.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "editModifiersDialog"
 
     property string dishId: ""
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 24 : 680, 680)
+    maxWidth: 680
+    sideMargin: 12
     height: parent ? parent.height * 0.85 : 600
-    modal: true
     padding: 16
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
 
     function openFor(id) {
         dishId = id
@@ -248,16 +243,11 @@ Dialog {
         }
     }
 
-    Dialog {
+    VXDialog {
         id: groupDialog
         objectName: "newGroupDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 420, 420)
-        modal: true
+        maxWidth: 420
         title: "Новая группа модификаторов"
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
 
         onAboutToShow: {
             groupName.clear()
@@ -339,7 +329,7 @@ Dialog {
         }
     }
 
-    Dialog {
+    VXDialog {
         id: optionDialog
         objectName: "newOptionDialog"
         property string groupId: ""
@@ -347,13 +337,8 @@ Dialog {
             groupId = id
             open()
         }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 420, 420)
-        modal: true
+        maxWidth: 420
         title: "Добавить опцию"
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
 
         onAboutToShow: {
             optionName.clear()
@@ -411,7 +396,7 @@ Dialog {
         }
     }
 
-    Dialog {
+    VXDialog {
         id: deleteDialog
         objectName: "deleteGroupDialog"
         property string groupId: ""
@@ -419,13 +404,8 @@ Dialog {
             groupId = id
             open()
         }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 400, 400)
-        modal: true
+        maxWidth: 400
         title: "Удалить группу?"
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
 
         Label {
             width: deleteDialog.availableWidth

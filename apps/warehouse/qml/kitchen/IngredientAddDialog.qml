@@ -7,20 +7,14 @@ import Velkaro.App
 
 // "Добавить сырьевой товар": name, cost per unit with the unit, and the initial stock (a fraction of
 // the unit is kept: 2,5 кг). A cost or stock that is not a number is refused at its field.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "addIngredientDialog"
 
     required property KitchenRecipesScreenController ctl
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 440, 440)
-    modal: true
+    maxWidth: 440
     title: "Добавить сырьевой товар"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
 
     readonly property bool ready: cost.error.length === 0 && stock.error.length === 0
 

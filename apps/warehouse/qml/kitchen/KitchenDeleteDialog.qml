@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // Asks before a table or an offer leaves the list; only the red "Удалить" goes on.
-Dialog {
+VXDialog {
     id: dialog
 
     property int position: -1
@@ -18,12 +18,7 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 400, 400)
-    modal: true
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
+    maxWidth: 400
 
     ColumnLayout {
         anchors.left: parent.left

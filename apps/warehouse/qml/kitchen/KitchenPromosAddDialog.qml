@@ -9,20 +9,14 @@ import Velkaro.App
 
 // "Создать промокод": title, code word, discount with its kind (per cent or tenge) and conditions.
 // "Создать" waits for a title, a code word and a discount that reads as a whole number.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "addPromoDialog"
 
     required property KitchenPromosScreenController ctl
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 440, 440)
-    modal: true
+    maxWidth: 440
     title: "Создать промокод"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
 
     readonly property bool ready: title.text.length > 0 && code.text.length > 0 && discount.text.length > 0
                                   && discount.error.length === 0

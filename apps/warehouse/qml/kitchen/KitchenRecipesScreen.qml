@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velkaro.DesignSystem
 import Velkaro.App
@@ -20,6 +21,24 @@ Rectangle {
     KitchenRecipesScreenController {
         id: ctl
         objectName: "kitchenRecipesCtl"
+    }
+
+    // A tab whose label wraps onto a second line on a narrow window instead of being cut; the
+    // colours are the style's own.
+    component WrappingTab: TabButton {
+        id: tab
+        font.capitalization: Font.MixedCase
+        contentItem: Label {
+            text: tab.text
+            font: tab.font
+            color: !tab.enabled ? tab.Material.hintTextColor
+                                : tab.down || tab.checked ? tab.Material.accentColor : tab.Material.foreground
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
     }
 
     ColumnLayout {
@@ -54,15 +73,13 @@ Rectangle {
             Layout.fillWidth: true
             currentIndex: ctl.tab
             onCurrentIndexChanged: ctl.selectTab(currentIndex)
-            TabButton {
+            WrappingTab {
                 objectName: "recipesTab"
                 text: "Рецепты блюд"
-                font.capitalization: Font.MixedCase
             }
-            TabButton {
+            WrappingTab {
                 objectName: "ingredientsTab"
                 text: "Склад сырья / Ингредиенты"
-                font.capitalization: Font.MixedCase
             }
         }
 

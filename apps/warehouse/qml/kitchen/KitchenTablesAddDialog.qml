@@ -9,20 +9,14 @@ import Velkaro.App
 
 // "Добавить новый стол": name, seats (4 unless changed) and zone. "Добавить" waits for a name and for
 // seats that read as a whole number; an empty seats field gives 4.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "addTableDialog"
 
     required property KitchenTablesScreenController ctl
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 420, 420)
-    modal: true
+    maxWidth: 420
     title: "Добавить новый стол"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
 
     readonly property bool ready: name.text.length > 0 && seats.error.length === 0
 

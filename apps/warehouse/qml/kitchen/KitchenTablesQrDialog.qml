@@ -7,7 +7,7 @@ import Velkaro.App
 
 // "Статический QR-код: <стол>": the table's QR picture over the logo, its name and zone, on a white
 // panel as it would be printed. "Печать" closes and reports the picture as sent to the printer.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "qrDialog"
 
@@ -21,13 +21,8 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 380, 380)
-    modal: true
+    maxWidth: 380
     title: "Статический QR-код: " + tableName
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     ColumnLayout {
         anchors.left: parent.left

@@ -9,20 +9,14 @@ import Velkaro.App
 
 // "Добавить ингредиент в рецепт": the ingredient and its amount for one portion. The amount must be
 // a number above 0 (a comma or a point); the dialog says so under the field otherwise.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "addRecipeLineDialog"
 
     required property KitchenRecipesScreenController ctl
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 440, 440)
-    modal: true
+    maxWidth: 440
     title: "Добавить ингредиент в рецепт"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
 
     // Shown once something was typed or "Добавить" was pressed.
     property bool touched: false

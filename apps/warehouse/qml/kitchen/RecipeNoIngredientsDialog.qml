@@ -4,17 +4,12 @@ import QtQuick.Controls.Material
 import Velkaro.DesignSystem
 
 // Asked for a recipe line while the store holds no ingredient yet.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "noIngredientsDialog"
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 420, 420)
-    modal: true
+    maxWidth: 420
     title: "Сначала создайте сырье"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     Label {
         width: dialog.availableWidth

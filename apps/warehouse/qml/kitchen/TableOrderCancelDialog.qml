@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Velkaro.DesignSystem
 
 // Asks before a table's order is cancelled; only the red "Да, отменить" goes on.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "cancelOrderDialog"
 
@@ -17,13 +17,8 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 400, 400)
-    modal: true
+    maxWidth: 400
     title: "Отмена заказа"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     Label {
         width: parent.width

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Velkaro.DesignSystem
 
 // A payment that could not be made: the store's text as it gave it; the order stays as it was.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "paymentErrorDialog"
 
@@ -15,13 +15,8 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 420, 420)
-    modal: true
+    maxWidth: 420
     title: "Ошибка проведения"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
 
     Label {
         objectName: "paymentErrorText"

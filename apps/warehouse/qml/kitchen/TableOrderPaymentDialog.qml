@@ -7,7 +7,7 @@ import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // Payment of a table's order: the amount and the way of payment, "Наличные" first on every opening.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "paymentDialog"
 
@@ -23,12 +23,7 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 420, 420)
-    modal: true
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
+    maxWidth: 420
 
     ColumnLayout {
         width: parent.width

@@ -8,21 +8,15 @@ import Velkaro.DesignSystem
 import Velkaro.App
 
 // "Скидка на весь чек": a percentage or a sum; opens with "%" and an empty field every time.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "discountDialog"
 
     required property SalesCartPaneController ctl
     property int type: 0  // 0 "%", 1 "Сумма"
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 360, 360)
-    modal: true
+    maxWidth: 360
     title: "Скидка на весь чек"
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
     onAboutToShow: {
         type = 0
         value.clear()

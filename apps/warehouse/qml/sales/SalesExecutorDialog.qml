@@ -9,24 +9,18 @@ import Velkaro.App
 
 // "Кто выполнил услугу?": no one, or one of the employees read when the service was tapped. Every
 // way of closing it adds the service; a dismissal adds it without an executor.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "executorDialog"
 
     required property SalesScreenController ctl
     property int chosen: -1
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 400, 400)
+    maxWidth: 400
     height: Math.min(parent ? parent.height - 64 : 520, list.contentHeight + 170)
-    modal: true
     title: "Кто выполнил услугу?"
     padding: 0
     topPadding: 8
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onAboutToShow: chosen = -1

@@ -6,8 +6,9 @@ import Velkaro.DesignSystem
 import Velkaro.App
 
 // The QR code of a payment method for the client to scan. Changes nothing.
-Dialog {
+VXDialog {
     id: dialog
+    maxWidth: 0
     objectName: "qrDialog"
 
     property string methodName
@@ -19,13 +20,7 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     title: "Оплата через " + methodName
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
 
     ColumnLayout {
         spacing: 16

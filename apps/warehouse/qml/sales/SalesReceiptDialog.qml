@@ -10,8 +10,9 @@ import Velkaro.App
 // The receipt of the sale just posted, drawn as it comes out on paper, with "Закрыть", "В галерею"
 // and "Печать". The card is white on every look: it is the paper. Closing and printing also ask the
 // cart sheet of a narrow window to close (dismissed); a tap outside only closes the dialog.
-Dialog {
+VXDialog {
     id: dialog
+    maxWidth: 0
     objectName: "receiptDialog"
 
     property ReceiptDialogController ctl: null
@@ -26,14 +27,8 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     padding: 16
     height: Math.min(implicitHeight, parent ? parent.height - 32 : implicitHeight)
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
 
     header: RowLayout {
         spacing: 8

@@ -7,7 +7,7 @@ import Velkaro.App
 
 // Completes a request with an optional final price and notes. A price that is not a number keeps the
 // dialog open with the reason.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "completeRequestDialog"
 
@@ -22,13 +22,7 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    anchors.centerIn: parent
-    modal: true
-    width: Math.min(parent ? parent.width - 32 : 400, 440)
+    maxWidth: 440
     title: "Завершить заявку"
 
     ColumnLayout {

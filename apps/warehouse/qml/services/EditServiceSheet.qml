@@ -190,43 +190,23 @@ VXBottomSheet {
         }
     }
 
-    Popup {
+    VXBottomSheet {
         id: chooser
         objectName: "photoChooser"
-        parent: Overlay.overlay
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.primary
-        Material.foreground: AppTheme.foreground
-        modal: true
-        width: Math.min(parent ? parent.width : 400, 480)
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? parent.height - height : 0
-        padding: 8
-        background: Rectangle {
-            color: AppTheme.current.sheetBackground
-            radius: AppTheme.current.sheetTopRadius
-        }
-        contentItem: ColumnLayout {
-            spacing: 0
-            ItemDelegate {
-                Layout.fillWidth: true
-                text: "Сделать фото (Камера)"
-                icon.width: 0
-                onClicked: { chooser.close(); sheet.editor.chooseCamera() }
-            }
-            ItemDelegate {
-                Layout.fillWidth: true
-                text: "Выбрать из Галереи"
-                onClicked: { chooser.close(); gallery.open() }
-            }
-            ItemDelegate {
-                objectName: "removePhotoChoice"
-                Layout.fillWidth: true
-                visible: sheet.editor !== null && sheet.editor.hasPhoto
-                text: "Удалить фото"
-                Material.foreground: AppTheme.errorText
-                onClicked: { sheet.editor.removePhoto(); chooser.close() }
-            }
+        maxWidth: 480
+        contentTop: 20
+        fitHeight: choice.implicitHeight + 40
+        draggable: false
+        PhotoSourceChooser {
+            id: choice
+            x: 20
+            width: parent.width - 40
+            cameraLabel: "Сделать фото (Камера)"
+            galleryLabel: "Выбрать из Галереи"
+            canRemove: sheet.editor !== null && sheet.editor.hasPhoto
+            onCameraChosen: { chooser.close(); sheet.editor.chooseCamera() }
+            onGalleryChosen: { chooser.close(); gallery.open() }
+            onRemoveChosen: { sheet.editor.removePhoto(); chooser.close() }
         }
     }
 

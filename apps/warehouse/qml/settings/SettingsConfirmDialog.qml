@@ -5,7 +5,7 @@ import Velkaro.DesignSystem
 
 // The question before a deletion in the settings sheets: a red confirming action; `confirmed` fires
 // only for a yes (a dismissed dialog is a no).
-Dialog {
+VXDialog {
     id: confirm
 
     property string question
@@ -14,13 +14,8 @@ Dialog {
 
     signal confirmed()
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    width: Math.min(parent ? parent.width - 48 : 360, 380)
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.current.dialogBackground
+    maxWidth: 380
+    sideMargin: 24
 
     Label {
         width: parent.width

@@ -9,20 +9,16 @@ import Velkaro.App
 
 // "Выберите валюту": one row per currency with the national bank's rate, the chosen one marked,
 // and the time of the rates. A choice or a tap outside closes it.
-Popup {
+VXDialog {
     id: dialog
     objectName: "settingsCurrencyDialog"
     required property SettingsScreenController ctl
 
-    parent: Overlay.overlay
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.foreground: AppTheme.foreground
-    modal: true
-    anchors.centerIn: parent
-    width: Math.min(320 + 48, (parent ? parent.width : 368) - 32)
+    maxWidth: 320 + 48
     height: Math.min(implicitHeight, (parent ? parent.height : 800) - 48)
     padding: 24
+    topPadding: 24
+    header: null
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {

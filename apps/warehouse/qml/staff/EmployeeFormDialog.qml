@@ -8,12 +8,11 @@ import Velkaro.DesignSystem
 import Velkaro.App
 
 // The employee form over the staff dialog; its state and rules live in the EmployeeFormController.
-Popup {
+VXDialog {
     id: sheet
     objectName: "employeeFormDialog"
 
     property EmployeeFormController form: null
-    readonly property color accent: AppTheme.primary
 
     function openFor(controller) {
         if (!controller) return
@@ -22,17 +21,13 @@ Popup {
         if (form.isNew) nameField.forceActiveFocus()
     }
 
-    parent: Overlay.overlay
-    modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    width: Math.min(parent ? parent.width - 24 : 460, 460)
+    maxWidth: 460
+    sideMargin: 12
     height: Math.min(parent ? parent.height - 24 : 700, content.implicitHeight + 40)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
     padding: 0
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: sheet.accent
-    Material.foreground: AppTheme.current.onSurface
+    topPadding: 0
+    header: null
     onClosed: {
         if (form) form.dismiss()
         form = null

@@ -9,12 +9,11 @@ import Velkaro.App
 
 // The staff dialog: employees and roles of the company. Open it with show(), which does nothing for a
 // session without the "employees" permission. Only its close button closes it.
-Popup {
+VXDialog {
     id: dialog
     objectName: "employeeManagementDialog"
 
     readonly property StaffDialogController controller: ctl
-    readonly property color accent: AppTheme.primary
 
     function show() {
         if (!ctl.canOpen) return
@@ -26,17 +25,12 @@ Popup {
         id: ctl
     }
 
-    parent: Overlay.overlay
-    modal: true
     closePolicy: Popup.NoAutoClose
     width: Math.max(360, Math.min(600, (parent ? parent.width : 600) * 0.85))
     height: Math.max(400, Math.min(700, (parent ? parent.height : 700) * 0.8))
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
     padding: 20
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: dialog.accent
-    Material.foreground: AppTheme.current.onSurface
+    topPadding: 20
+    header: null
 
     background: Rectangle {
         color: AppTheme.current.dialogBackground

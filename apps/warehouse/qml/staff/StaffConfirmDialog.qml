@@ -5,20 +5,15 @@ import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // A yes/no question with a red "Удалить"; `confirmed` fires only for a yes.
-Dialog {
+VXDialog {
     id: confirm
 
     property string question
 
     signal confirmed()
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    width: Math.min(parent ? parent.width - 48 : 360, 360)
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.background: AppTheme.current.dialogBackground
+    maxWidth: 360
+    sideMargin: 24
 
     Label {
         width: parent.width

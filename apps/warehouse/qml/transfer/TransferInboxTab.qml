@@ -28,15 +28,11 @@ Item {
         emptyHint: "Когда другой склад отправит товары,\nони появятся здесь"
     }
 
-    Dialog {
+    VXDialog {
         id: acceptDialog
         objectName: "acceptDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(400, (parent ? parent.width : tab.width) - 32)
+        maxWidth: 400
         title: "Приёмка перемещения"
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
         onClosed: inboxCtl.dismissDialog()
 
         contentItem: acceptBody
@@ -166,15 +162,11 @@ Item {
         }
     }
 
-    Dialog {
+    VXDialog {
         id: rejectDialog
         objectName: "rejectDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(400, (parent ? parent.width : tab.width) - 32)
+        maxWidth: 400
         title: "Отклонить перемещение?"
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
         onClosed: inboxCtl.dismissDialog()
 
         contentItem: rejectBody

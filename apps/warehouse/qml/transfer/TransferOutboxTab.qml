@@ -24,15 +24,11 @@ Item {
         emptyHint: "Отправленные перемещения\nпоявятся здесь"
     }
 
-    Dialog {
+    VXDialog {
         id: cancelDialog
         objectName: "cancelDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(400, (parent ? parent.width : tab.width) - 32)
+        maxWidth: 400
         title: "Отменить перемещение?"
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
         onClosed: outboxCtl.dismissDialog()
         contentItem: Label {
             text: "Товары будут возвращены на текущий склад."

@@ -7,21 +7,16 @@ import Velkaro.App
 
 // The update dialog: a newer release, its download with progress, and the start of its installer.
 // Back, Escape and a tap outside close it only while the update is not forced and not downloading.
-Dialog {
+VXDialog {
     id: dialog
     objectName: "updateDialog"
 
     readonly property UpdateDialogController controller: updateCtl
 
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 380, 380)
-    modal: true
+    maxWidth: 380
     focus: true
     closePolicy: updateCtl.dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
     padding: 24
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
 
     UpdateDialogController {
         id: updateCtl

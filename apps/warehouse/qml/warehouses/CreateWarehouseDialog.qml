@@ -9,7 +9,7 @@ import Velkaro.App
 
 // "Новый склад": name, group, address, floor, the GPS line and the map picker. The form object
 // holds the fields and rules; wide windows put the map beside the fields, narrow ones under them.
-Dialog {
+VXDialog {
     id: root
 
     required property CreateWarehouseForm form
@@ -19,14 +19,6 @@ Dialog {
 
     signal createRequested()
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.current.dialogBackground
-    Material.foreground: AppTheme.foreground
-
-    modal: true
-    anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: wide ? Math.min(900, windowWidth - 80) : Math.min(500, windowWidth - 32)
     // At most 90 % of the window; the body scrolls when it needs more.

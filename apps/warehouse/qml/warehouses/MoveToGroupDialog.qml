@@ -7,8 +7,9 @@ import QtQuick.Layouts
 import Velkaro.DesignSystem
 
 // The choice of a group for one warehouse, preselected on its current group.
-Dialog {
+VXDialog {
     id: root
+    maxWidth: 0
 
     property string warehouseName
     property string currentGroupId
@@ -19,14 +20,6 @@ Dialog {
     signal confirmed(string groupId)
     signal cancelled()
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.current.dialogBackground
-    Material.foreground: AppTheme.foreground
-
-    modal: true
-    anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 20
     background: Rectangle { color: AppTheme.current.dialogBackground; radius: 20 }

@@ -6,8 +6,9 @@ import Velkaro.DesignSystem
 
 // One name field with a title: creating a group, renaming a warehouse or a group. What the name
 // does is the screen controller's business.
-Dialog {
+VXDialog {
     id: root
+    maxWidth: 0
 
     property string iconName: "folder"
     property string heading
@@ -20,14 +21,6 @@ Dialog {
     signal confirmed(string text)
     signal cancelled()
 
-    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-    Material.accent: AppTheme.primary
-    Material.primary: AppTheme.primary
-    Material.background: AppTheme.current.dialogBackground
-    Material.foreground: AppTheme.foreground
-
-    modal: true
-    anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 20
     background: Rectangle { color: AppTheme.current.dialogBackground; radius: 20 }

@@ -108,14 +108,10 @@ Rectangle {
         }
     }
 
-    Dialog {
+    VXDialog {
         id: confirm
         objectName: "confirmDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(420, (parent ? parent.width : root.width) - 32)
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        maxWidth: 420
         property string message
         property bool answered: false
 

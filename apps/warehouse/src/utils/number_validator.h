@@ -14,6 +14,9 @@ class NumberValidator : public QValidator {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY kindChanged)
+    // Blanks may group thousands ("1 250"); a field whose reader takes no groups turns this off and
+    // refuses any blank inside the number.
+    Q_PROPERTY(bool groups READ groups WRITE setGroups NOTIFY groupsChanged)
 public:
     enum Kind { Money, Quantity };
     Q_ENUM(Kind)
@@ -22,6 +25,8 @@ public:
 
     Kind kind() const { return m_kind; }
     void setKind(Kind kind);
+    bool groups() const { return m_groups; }
+    void setGroups(bool groups);
 
     State validate(QString& input, int& pos) const override;
     // The Russian message to show at the field; empty while the text is empty or reads.
@@ -29,11 +34,14 @@ public:
 
 signals:
     void kindChanged();
+    void groupsChanged();
 
 private:
     NumberKind numberKind() const { return m_kind == Quantity ? NumberKind::quantity : NumberKind::money; }
+    NumberReading read(const QString& text) const;
 
     Kind m_kind = Money;
+    bool m_groups = true;
 };
 
 }  // namespace velkaro

@@ -25,7 +25,8 @@ AbstractButton {
             color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
             VXIcon { anchors.centerIn: parent; name: source.iconName; size: 22; color: AppTheme.primaryText }
         }
-        Label { anchors.horizontalCenter: parent.horizontalCenter; text: source.label
+        Label { width: parent.width; leftPadding: 6; rightPadding: 6; text: source.label
+                horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap
                 font: AppTypography.labelMedium.font; color: AppTheme.current.onSurface }
     }
 }
