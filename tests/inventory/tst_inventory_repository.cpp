@@ -225,6 +225,48 @@ private slots:
         QCOMPARE(local.value("SELECT count(DISTINCT id) FROM products").toInt(), 2500);
     }
 
+    void failedPageWriteEndsWithThePageInFlightAndFallsBack() {
+        const QString company = id("mid");
+        const QString warehouse = id("midw");
+        sql("INSERT INTO companies (id, title) VALUES ($1, 'Средний')", {company});
+        sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
+            "SELECT $1 || '-' || n, $1, $2, 'Товар ' || lpad(n::text, 4, '0'), n, n % 7 "
+            "FROM generate_series(1, 2500) AS n",
+            {company, warehouse});
+        SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        direct.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-mid"))));
+        SupabaseClient counted{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        counted.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-mid"))));
+        int requests = 0, inFlight = 0;
+        counted.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            ++requests;
+            ++inFlight;
+            HttpResponse response = co_await direct.send(std::move(request));
+            --inFlight;
+            co_return response;
+        });
+        LocalDb local;
+        local.addProduct(id("own"), company, warehouse, "Свой", 100, 60, 4);
+        // The first page cannot be written: the load ends on the local rows, and the next page, asked for
+        // while the first was written, has come back before it does.
+        local.exec("CREATE TRIGGER refuse BEFORE INSERT ON products WHEN NEW.name LIKE 'Товар%' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        InventoryRepository repo(&counted, local.get(), local.queue());
+        const QList<Product> products = run(repo.getProducts(company, warehouse));
+        QCOMPARE(inFlight, 0);
+        QCOMPARE(requests, 2);
+        QCOMPARE(products.size(), 1);
+        QCOMPARE(products.first().name(), "Свой");
+        QCOMPARE(local.value("SELECT count(*) FROM products").toInt(), 1);  // nothing of the page
+
+        // Written again once it can be: every page, and the local product the backend lacks is gone.
+        local.exec("DROP TRIGGER refuse");
+        requests = 0;
+        QCOMPARE(run(repo.getProducts(company, warehouse)).size(), 2500);
+        QCOMPARE(requests, 3);
+        QCOMPARE(local.value("SELECT count(DISTINCT id) FROM products").toInt(), 2500);
+    }
+
     void updateAndDeleteReachBothSides() {
         LocalDb local;
         SupabaseSync sync(m_client.get());

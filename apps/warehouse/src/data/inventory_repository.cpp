@@ -309,11 +309,29 @@ QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages)
     QList<Product> products;
     PendingProducts pending;
     const QueueMark asked = co_await markQueue(db());
-    while (std::optional<QJsonArray> page = co_await pages.next()) {
+    std::optional<QJsonArray> page = co_await pages.next();
+    while (page) {
+        // The next page is on its way while this one is written (database worker) and converted (pool):
+        // the load then takes about as long as the backend's pages alone.
+        QCoro::Task<std::optional<QJsonArray>> nextPage = pages.next();
         QFuture<QList<Product>> converted = convertOffUiThread(*page);
-        pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge, asked);
-        page.reset();
-        products.append(co_await converted);
+        std::exception_ptr failure;
+        try {
+            pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge, asked);
+            page.reset();
+            products.append(co_await converted);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The request in flight reads the pager: it ends before this frame does, its answer unused.
+            try {
+                co_await nextPage;
+            } catch (...) {
+            }
+            std::rethrow_exception(failure);
+        }
+        page = co_await nextPage;
     }
     applyPending(products, pending);
     co_return products;
