@@ -197,8 +197,10 @@ std::optional<Prepared> prepareRow(const CacheTarget& target, const QList<Local>
             params.append(row.value(column).toBool() ? 1 : 0);
             continue;
         }
-        if (!row.contains(column) && target.missing == CacheTarget::Missing::KeepLocal) continue;
-        QVariant value = localCellValue(target.table, column, row.value(column));
+        const auto cell = row.constFind(column);  // one look-up per column: a page has thousands of rows
+        if (cell == row.constEnd() && target.missing == CacheTarget::Missing::KeepLocal) continue;
+        QVariant value =
+            localCellValue(target.table, column, cell == row.constEnd() ? QJsonValue(QJsonValue::Undefined) : *cell);
         if (target.localTimes && isTimeColumn(column) && value.typeId() == QMetaType::QString)
             value = localTimeText(value.toString());
         present.append(column);
