@@ -60,6 +60,18 @@ class TestInventoryRepository : public QObject {
              type});
     }
 
+    // A company with 2500 products in one warehouse: more than two pages of the backend's row cap.
+    void addLargeCatalogue(const QString& company, const QString& warehouse) {
+        sql("INSERT INTO companies (id, title) VALUES ($1, 'Большой')", {company});
+        sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
+            "SELECT $1 || '-' || n, $1, $2, 'Товар ' || lpad(n::text, 4, '0'), n, n % 7 "
+            "FROM generate_series(1, 2500) AS n",
+            {company, warehouse});
+    }
+    void signIn(SupabaseClient& client, const QString& company, const QString& employee) {
+        client.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, employee)));
+    }
+
 private slots:
     void initTestCase() {
         VELKARO_REQUIRE_BACKEND();
@@ -193,16 +205,12 @@ private slots:
     void readsPageThePastRowCap() {
         const QString company = id("big");
         const QString warehouse = id("bigw");
-        sql("INSERT INTO companies (id, title) VALUES ($1, 'Большой')", {company});
-        sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
-            "SELECT $1 || '-' || n, $1, $2, 'Товар ' || lpad(n::text, 4, '0'), n, n % 7 "
-            "FROM generate_series(1, 2500) AS n",
-            {company, warehouse});
+        addLargeCatalogue(company, warehouse);
         // The hosted backend answers at most 1000 rows per request; this transport does the same.
         SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        direct.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-big"))));
+        signIn(direct, company, id("e-big"));
         SupabaseClient capped{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        capped.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-big"))));
+        signIn(capped, company, id("e-big"));
         int requests = 0;
         capped.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             ++requests;
@@ -228,15 +236,11 @@ private slots:
     void failedPageWriteEndsWithThePageInFlightAndFallsBack() {
         const QString company = id("mid");
         const QString warehouse = id("midw");
-        sql("INSERT INTO companies (id, title) VALUES ($1, 'Средний')", {company});
-        sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
-            "SELECT $1 || '-' || n, $1, $2, 'Товар ' || lpad(n::text, 4, '0'), n, n % 7 "
-            "FROM generate_series(1, 2500) AS n",
-            {company, warehouse});
+        addLargeCatalogue(company, warehouse);
         SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        direct.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-mid"))));
+        signIn(direct, company, id("e-mid"));
         SupabaseClient counted{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        counted.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-mid"))));
+        signIn(counted, company, id("e-mid"));
         int requests = 0, inFlight = 0;
         counted.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             ++requests;
