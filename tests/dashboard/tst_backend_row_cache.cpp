@@ -56,6 +56,33 @@ private slots:
         QVERIFY(local.value("SELECT notes FROM sales WHERE id = 's2'").isNull());
     }
 
+    // A page that brings rows as the device has them rewrites none of them; a changed value, or a local
+    // unit the backend row lacks, is still written or kept as before.
+    void unchangedRowsAreNotRewritten() {
+        LocalDb local;
+        local.exec("CREATE TABLE rewrites (id TEXT)");
+        local.exec("CREATE TRIGGER count_rewrites AFTER UPDATE ON products BEGIN "
+                   "INSERT INTO rewrites VALUES (NEW.id); END");
+        CacheTarget products = target("products", {"id", "name", "quantity", "unit"}, CacheTarget::Missing::KeepLocal);
+        products.localTimes = false;
+        const QJsonArray page{QJsonObject{{"id", "p1"}, {"name", "Айран"}, {"quantity", 5}, {"unit", QJsonValue()}},
+                              QJsonObject{{"id", "p2"}, {"name", "Боорсок"}, {"quantity", 8}}};
+        run(cacheBackendRows(*local.get(), products, page));
+        local.exec("UPDATE products SET unit = 'л' WHERE id = 'p1'");
+        local.exec("DELETE FROM rewrites");
+
+        QCOMPARE(run(cacheBackendRows(*local.get(), products, page)).written, 2);
+        QCOMPARE(local.value("SELECT count(*) FROM rewrites").toInt(), 0);
+
+        QJsonArray changed = page;
+        changed[1] = QJsonObject{{"id", "p2"}, {"name", "Боорсок"}, {"quantity", 7}};
+        run(cacheBackendRows(*local.get(), products, changed));
+        QCOMPARE(local.rows("SELECT id FROM rewrites").size(), 1);
+        QCOMPARE(local.value("SELECT id FROM rewrites").toString(), "p2");
+        QCOMPARE(local.value("SELECT quantity FROM products WHERE id = 'p2'").toInt(), 7);
+        QCOMPARE(local.value("SELECT unit FROM products WHERE id = 'p1'").toString(), "л");
+    }
+
     // A row queued before the backend was asked, or after, and pushed before its answer is written:
     // the answer predates the row's local change, which must stay. Without a mark only the rows still
     // queued at the write are kept, as a copy asked for without one does.

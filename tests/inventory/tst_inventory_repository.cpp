@@ -60,6 +60,18 @@ class TestInventoryRepository : public QObject {
              type});
     }
 
+    // A company with 2500 products in one warehouse: more than two pages of the backend's row cap.
+    void addLargeCatalogue(const QString& company, const QString& warehouse) {
+        sql("INSERT INTO companies (id, title) VALUES ($1, 'Большой')", {company});
+        sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
+            "SELECT $1 || '-' || n, $1, $2, 'Товар ' || lpad(n::text, 4, '0'), n, n % 7 "
+            "FROM generate_series(1, 2500) AS n",
+            {company, warehouse});
+    }
+    void signIn(SupabaseClient& client, const QString& company, const QString& employee) {
+        client.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, employee)));
+    }
+
 private slots:
     void initTestCase() {
         VELKARO_REQUIRE_BACKEND();
@@ -193,16 +205,12 @@ private slots:
     void readsPageThePastRowCap() {
         const QString company = id("big");
         const QString warehouse = id("bigw");
-        sql("INSERT INTO companies (id, title) VALUES ($1, 'Большой')", {company});
-        sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
-            "SELECT $1 || '-' || n, $1, $2, 'Товар ' || lpad(n::text, 4, '0'), n, n % 7 "
-            "FROM generate_series(1, 2500) AS n",
-            {company, warehouse});
+        addLargeCatalogue(company, warehouse);
         // The hosted backend answers at most 1000 rows per request; this transport does the same.
         SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        direct.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-big"))));
+        signIn(direct, company, id("e-big"));
         SupabaseClient capped{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        capped.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, id("e-big"))));
+        signIn(capped, company, id("e-big"));
         int requests = 0;
         capped.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             ++requests;
@@ -221,6 +229,44 @@ private slots:
         QCOMPARE(products.size(), 2500);
         QCOMPARE(products.first().name(), "Товар 2500");
         QCOMPARE(products.last().name(), "Товар 0001");
+        QCOMPARE(requests, 3);
+        QCOMPARE(local.value("SELECT count(DISTINCT id) FROM products").toInt(), 2500);
+    }
+
+    void failedPageWriteEndsWithThePageInFlightAndFallsBack() {
+        const QString company = id("mid");
+        const QString warehouse = id("midw");
+        addLargeCatalogue(company, warehouse);
+        SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        signIn(direct, company, id("e-mid"));
+        SupabaseClient counted{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        signIn(counted, company, id("e-mid"));
+        int requests = 0, inFlight = 0;
+        counted.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            ++requests;
+            ++inFlight;
+            HttpResponse response = co_await direct.send(std::move(request));
+            --inFlight;
+            co_return response;
+        });
+        LocalDb local;
+        local.addProduct(id("own"), company, warehouse, "Свой", 100, 60, 4);
+        // The first page cannot be written: the load ends on the local rows, and the next page, asked for
+        // while the first was written, has come back before it does.
+        local.exec("CREATE TRIGGER refuse BEFORE INSERT ON products WHEN NEW.name LIKE 'Товар%' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        InventoryRepository repo(&counted, local.get(), local.queue());
+        const QList<Product> products = run(repo.getProducts(company, warehouse));
+        QCOMPARE(inFlight, 0);
+        QCOMPARE(requests, 2);
+        QCOMPARE(products.size(), 1);
+        QCOMPARE(products.first().name(), "Свой");
+        QCOMPARE(local.value("SELECT count(*) FROM products").toInt(), 1);  // nothing of the page
+
+        // Written again once it can be: every page, and the local product the backend lacks is gone.
+        local.exec("DROP TRIGGER refuse");
+        requests = 0;
+        QCOMPARE(run(repo.getProducts(company, warehouse)).size(), 2500);
         QCOMPARE(requests, 3);
         QCOMPARE(local.value("SELECT count(DISTINCT id) FROM products").toInt(), 2500);
     }

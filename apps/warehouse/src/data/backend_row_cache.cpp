@@ -51,22 +51,28 @@ QString cacheStatement(const CacheTarget& target, const QStringList& present) {
                                .arg(keep ? QStringLiteral("OR IGNORE ") : QString(), target.table,
                                     present.join(QStringLiteral(", ")), sqlMarks(present.size()));
     if (keep) return insert;
-    QStringList sets;
+    QStringList sets, changed;
     for (const QString& column : present) {
         if (column == kId) continue;
+        QString value;
         switch (localRule(target.table, column)) {
             case Local::InsertOnly:
                 continue;
             case Local::KeepWhenNone:
-                sets.append(column + QStringLiteral(" = COALESCE(excluded.") + column + QStringLiteral(", ") +
-                            target.table + QLatin1Char('.') + column + QLatin1Char(')'));
-                continue;
+                value = QStringLiteral("COALESCE(excluded.") + column + QStringLiteral(", ") + target.table +
+                        QLatin1Char('.') + column + QLatin1Char(')');
+                break;
             default:
-                sets.append(column + QStringLiteral(" = excluded.") + column);
+                value = QStringLiteral("excluded.") + column;
         }
+        sets.append(column + QStringLiteral(" = ") + value);
+        changed.append(target.table + QLatin1Char('.') + column + QStringLiteral(" IS NOT ") + value);
     }
     if (sets.isEmpty()) return insert + QStringLiteral(" ON CONFLICT(id) DO NOTHING");
-    return insert + QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+    // A row the backend sends as the device already has it is not rewritten: a reload of a large list
+    // then costs a lookup per row, not a rewrite of the row and of every index over it.
+    return insert + QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") + sets.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE ") + changed.join(QStringLiteral(" OR "));
 }
 
 bool isTimeColumn(const QString& column) {
@@ -191,8 +197,10 @@ std::optional<Prepared> prepareRow(const CacheTarget& target, const QList<Local>
             params.append(row.value(column).toBool() ? 1 : 0);
             continue;
         }
-        if (!row.contains(column) && target.missing == CacheTarget::Missing::KeepLocal) continue;
-        QVariant value = localCellValue(target.table, column, row.value(column));
+        const auto cell = row.constFind(column);  // one look-up per column: a page has thousands of rows
+        if (cell == row.constEnd() && target.missing == CacheTarget::Missing::KeepLocal) continue;
+        QVariant value =
+            localCellValue(target.table, column, cell == row.constEnd() ? QJsonValue(QJsonValue::Undefined) : *cell);
         if (target.localTimes && isTimeColumn(column) && value.typeId() == QMetaType::QString)
             value = localTimeText(value.toString());
         present.append(column);

@@ -220,6 +220,13 @@ QFuture<QList<Product>> convertOffUiThread(QJsonArray rows) {
     return QtConcurrent::run([rows = std::move(rows)] { return productsFrom(rows); });
 }
 
+QFuture<QList<Product>> sortOffUiThread(QList<Product> products) {
+    return QtConcurrent::run([products = std::move(products)]() mutable {
+        sortAsBackend(products);
+        return products;
+    });
+}
+
 // The list shows what the cache holds: a product whose change waits in the outbox as it is locally,
 // and not at all when it was deleted here.
 void applyPending(QList<Product>& products, const PendingProducts& pending) {
@@ -309,11 +316,29 @@ QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages)
     QList<Product> products;
     PendingProducts pending;
     const QueueMark asked = co_await markQueue(db());
-    while (std::optional<QJsonArray> page = co_await pages.next()) {
+    std::optional<QJsonArray> page = co_await pages.next();
+    while (page) {
+        // The next page is on its way while this one is written (database worker) and converted (pool):
+        // the load then takes about as long as the backend's pages alone.
+        QCoro::Task<std::optional<QJsonArray>> nextPage = pages.next();
         QFuture<QList<Product>> converted = convertOffUiThread(*page);
-        pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge, asked);
-        page.reset();
-        products.append(co_await converted);
+        std::exception_ptr failure;
+        try {
+            pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge, asked);
+            page.reset();
+            products.append(co_await converted);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The request in flight reads the pager: it ends before this frame does, its answer unused.
+            try {
+                co_await nextPage;
+            } catch (...) {
+            }
+            std::rethrow_exception(failure);
+        }
+        page = co_await nextPage;
     }
     applyPending(products, pending);
     co_return products;
@@ -400,10 +425,11 @@ QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts
         query.select().eq(QStringLiteral("company_id"), companyId);
         if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
         load.products = co_await cacheAndConvert(KeyPager(query));
-        sortAsBackend(load.products);
         // The whole list came: a local row it lacks was deleted elsewhere (unless made here and queued).
         QJsonArray found;
         for (const Product& p : load.products) found.append(p.id());
+        // Sorted on a pool thread while the database worker drops the rows gone.
+        QFuture<QList<Product>> sorted = sortOffUiThread(std::move(load.products));
         const std::function<void(Transaction&)> dropGone = [companyId, warehouseId, found, asked](Transaction& tx) {
             QString sql = QStringLiteral("SELECT id FROM products WHERE company_id = ? AND id NOT IN "
                                          "(SELECT value FROM json_each(?))");
@@ -427,6 +453,7 @@ QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts
                 return std::pair{std::move(pending), readSummary(c, companyId, warehouseId)};
             };
         auto [pending, summary] = co_await db().read(finish);
+        load.products = co_await sorted;
         applyPending(load.products, pending);
         if (addPendingCreated(load.products, pending, companyId, warehouseId)) sortAsBackend(load.products);
         load.summary = summary;
