@@ -49,23 +49,23 @@ VXCard {
             }
             // Most products have no photo: the photo's items are made only for those that do.
             Loader {
+                id: webPhoto
                 anchors.fill: parent
                 active: root.webPhoto
-                sourceComponent: CachedImageWidget {
-                    imageUrl: String(root.photoSource)
-                    cornerRadius: 12
-                }
+                sourceComponent: CachedImageWidget { cornerRadius: 12 }
+                onLoaded: (webPhoto.item as CachedImageWidget).imageUrl = Qt.binding(() => String(root.photoSource))
             }
             Loader {
+                id: filePhoto
                 anchors.fill: parent
                 active: !root.webPhoto && String(root.photoSource).length > 0
                 sourceComponent: Image {
-                    source: root.photoSource
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     sourceSize.width: 104
                     sourceSize.height: 104
                 }
+                onLoaded: (filePhoto.item as Image).source = Qt.binding(() => root.photoSource)
             }
         }
 
