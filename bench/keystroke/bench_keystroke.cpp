@@ -1,8 +1,8 @@
 // A keystroke on the product screen as the user sees it: the screen's own view (its grid, cards and
 // header) in a window over a local database of 50 000 products; each prefix of a search typed, then the
 // search cleared, and each timed from the keystroke to the next frame drawn: the filter, the card model,
-// the delegates made again and the frame rendered. Prints the median and the worst, and a ROW for
-// scripts/bench.
+// the new cards given to the delegates (made only for rows that come into sight) and the frame rendered.
+// Prints the median and the worst, and a ROW for scripts/bench.
 //   bench_keystroke [products]   (uses $DISPLAY, else the offscreen platform with the software renderer)
 
 #include "support/run_task.h"
