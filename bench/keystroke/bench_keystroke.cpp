@@ -1,8 +1,8 @@
 // A keystroke on the product screen as the user sees it: the screen's own view (its grid, cards and
 // header) in a window over a local database of 50 000 products; each prefix of a search typed, then the
 // search cleared, and each timed from the keystroke to the next frame drawn: the filter, the card model,
-// the delegates made again and the frame rendered. Prints the median and the worst, and a ROW for
-// scripts/bench.
+// the new cards given to the delegates (made only for rows that come into sight) and the frame rendered.
+// Prints the median and the worst, and a ROW for scripts/bench.
 //   bench_keystroke [products]   (uses $DISPLAY, else the offscreen platform with the software renderer)
 
 #include "support/run_task.h"
@@ -123,6 +123,16 @@ int main(int argc, char** argv) {
     // A keystroke: the text as the field hands it over, then the next frame drawn. The part until the
     // screen has its new list (filter, card model) is kept apart from the rest (delegates, drawing).
     std::vector<double> modelParts;
+    // The cards kept over a search show the new products: the first card names the first product.
+    bool stale = false;
+    const auto checkFirstCard = [&] {
+        QAbstractItemModel* cards = screen->products();
+        if (cards->rowCount() == 0) return;
+        QQuickItem* first = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+        QQuickItem* name = first ? test::findItem(first, QStringLiteral("productName")) : nullptr;
+        if (!name || name->property("text").toString() != cards->index(0, 0).data().toString()) stale = true;
+    };
     const auto keystroke = [&](const QString& text) {
         swapped = false;
         QElapsedTimer t;
@@ -131,7 +141,9 @@ int main(int argc, char** argv) {
         modelParts.push_back(t.nsecsElapsed() / 1e6);
         window->update();
         if (!waitFor([&] { return swapped; }, 5000)) return -1.0;
-        return t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
+        checkFirstCard();
+        return ms;
     };
     const QString typed = QStringLiteral("Вода минеральная 12");
     std::vector<double> keys, clears;
@@ -143,6 +155,10 @@ int main(int argc, char** argv) {
                          grid->property("count").toInt(), count);
             return 1;
         }
+    }
+    if (stale) {
+        std::fprintf(stderr, "bench_keystroke: a card showed another product than its row\n");
+        return 1;
     }
     if (std::any_of(keys.begin(), keys.end(), [](double v) { return v < 0; }) ||
         std::any_of(clears.begin(), clears.end(), [](double v) { return v < 0; })) {

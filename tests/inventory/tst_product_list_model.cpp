@@ -1,5 +1,6 @@
 // The product cards' model tells a view only what changed between two lists: ranged removals and
-// insertions when the shared products keep their order, a reset otherwise, and nothing for the same list.
+// insertions when the shared products keep their order and few rows differ, the rows in place (those at
+// the end removed or inserted, the others changed) otherwise, and nothing for the same list.
 
 #include "providers/inventory_provider.h"
 #include "screens/inventory/product_list_model.h"
@@ -105,10 +106,10 @@ private slots:
                                    << "" << QStringList{};
         QTest::newRow("another order") << "abc"
                                        << "acb"
-                                       << "" << QStringList{"reset"};
+                                       << "" << QStringList{"~1:2"};
         QTest::newRow("reversed and narrowed") << "abcdef"
                                                << "fa"
-                                               << "" << QStringList{"reset"};
+                                               << "" << QStringList{"-2:5", "~0:1"};
     }
     void changesAreToldAsRanges() {
         QFETCH(QString, before);
@@ -130,17 +131,19 @@ private slots:
         for (int i = 0; i < model.rowCount(); ++i)
             QCOMPARE(model.index(i, 0).data(ProductListModel::PriceTextRole).toString(),
                      changedCards.contains(after.at(i)) ? "сом 200" : "сом 100");
-        // A card the view held stays on its product while it is still listed, so the view keeps its place.
-        if (told != QStringList{"reset"}) {
-            for (int i = 0; i < held.size(); ++i) {
-                const qsizetype at = after.indexOf(before.at(i));
-                QCOMPARE(held.at(i).isValid() ? held.at(i).row() : -1, int(at));
-            }
+        // Told as ranges, a card the view held stays on its product while it is still listed, so the view
+        // keeps its place; told in place, it stays on its row.
+        const bool inPlace = QString(QTest::currentDataTag()).startsWith(QLatin1String("another order")) ||
+                             QString(QTest::currentDataTag()).startsWith(QLatin1String("reversed"));
+        for (int i = 0; i < held.size(); ++i) {
+            const qsizetype at = inPlace ? (i < after.size() ? i : -1) : after.indexOf(before.at(i));
+            QCOMPARE(held.at(i).isValid() ? held.at(i).row() : -1, int(at));
         }
     }
 
-    // Very many ranges cost a view more than one reset; new category names or currency change every card.
-    void resetsWhereRangesDoNotServe() {
+    // A search typed or cleared removes or inserts many rows: told in place, a view keeps the delegates
+    // it has and gives them the new cards. New category names or currency change every card.
+    void manyRowsAreToldInPlace() {
         QList<Product> products;
         for (int i = 0; i < 1000; ++i) {
             Product::Data d;
@@ -149,30 +152,39 @@ private slots:
             products << Product(std::move(d));
         }
         const auto all = std::make_shared<const ProductCatalogue>(products);
-        std::vector<qsizetype> everyRow(1000), everyOther, firstHalf;
+        std::vector<qsizetype> everyRow(1000), everyOther, firstHalf, tail;
         for (qsizetype i = 0; i < 1000; ++i) {
             everyRow[size_t(i)] = i;
             if (i % 2 == 0) everyOther.push_back(i);
             if (i < 500) firstHalf.push_back(i);
+            if (i >= 990) tail.push_back(i);
         }
         ProductListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setList(FilteredInventory(all, everyRow), {}, "сом");
         Told spy(model);
+        const auto idAt = [&model](int row) { return model.index(row, 0).data(ProductListModel::IdRole).toString(); };
 
         model.setList(FilteredInventory(all, everyOther), {}, "сом");
-        QCOMPARE(spy.take(), QStringList{"reset"});
+        QCOMPARE(spy.take(), (QStringList{"-500:999", "~1:499"}));
         QCOMPARE(model.rowCount(), 500);
-        QCOMPARE(model.index(1, 0).data(ProductListModel::IdRole).toString(), "p2");
+        QCOMPARE(idAt(1), "p2");
+        QCOMPARE(idAt(499), "p998");
+
+        model.setList(FilteredInventory(all, tail), {}, "сом");  // the rows changed are not in one run
+        QCOMPARE(spy.take(), (QStringList{"-10:499", "~0:9"}));
+        QCOMPARE(idAt(0), "p990");
 
         model.setList(FilteredInventory(all, everyRow), {}, "сом");
-        QCOMPARE(spy.take(), QStringList{"reset"});
-        model.setList(FilteredInventory(all, firstHalf), {}, "сом");  // one range
+        QCOMPARE(spy.take(), (QStringList{"~0:9", "+10:999"}));
+        QCOMPARE(idAt(0), "p0");
+        QCOMPARE(idAt(999), "p999");
+        model.setList(FilteredInventory(all, firstHalf), {}, "сом");  // the first rows stay as they are
         QCOMPARE(spy.take(), QStringList{"-500:999"});
 
         model.setList(FilteredInventory(all, firstHalf), {{"c1", "Напитки"}}, "сом");
         model.setList(FilteredInventory(all, firstHalf), {{"c1", "Напитки"}}, "₽");
-        QCOMPARE(spy.take(), (QStringList{"reset", "reset"}));
+        QCOMPARE(spy.take(), (QStringList{"~0:499", "~0:499"}));
         QCOMPARE(model.index(0, 0).data(ProductListModel::PriceTextRole).toString(), "₽ 0");
     }
 };

@@ -47,20 +47,25 @@ VXCard {
                 name: "box"
                 color: root.zoneColor
             }
-            CachedImageWidget {
+            // Most products have no photo: the photo's items are made only for those that do.
+            Loader {
+                id: webPhoto
                 anchors.fill: parent
-                visible: root.webPhoto
-                imageUrl: root.webPhoto ? String(root.photoSource) : ""
-                cornerRadius: 12
+                active: root.webPhoto
+                sourceComponent: CachedImageWidget { cornerRadius: 12 }
+                onLoaded: (webPhoto.item as CachedImageWidget).imageUrl = Qt.binding(() => String(root.photoSource))
             }
-            Image {
+            Loader {
+                id: filePhoto
                 anchors.fill: parent
-                visible: !root.webPhoto && String(root.photoSource).length > 0
-                source: root.webPhoto ? "" : root.photoSource
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize.width: 104
-                sourceSize.height: 104
+                active: !root.webPhoto && String(root.photoSource).length > 0
+                sourceComponent: Image {
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    sourceSize.width: 104
+                    sourceSize.height: 104
+                }
+                onLoaded: (filePhoto.item as Image).source = Qt.binding(() => root.photoSource)
             }
         }
 
@@ -68,7 +73,8 @@ VXCard {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             spacing: 4
-            Label {
+            Text {
+                textFormat: Text.PlainText
                 objectName: "productName"
                 text: root.name
                 font: AppTypography.bodyLarge.font
@@ -86,7 +92,8 @@ VXCard {
                     size: 14
                     color: root.muted
                 }
-                Label {
+                Text {
+                    textFormat: Text.PlainText
                     visible: root.barcode.length > 0
                     text: root.barcode
                     font: AppTypography.labelSmall.font
@@ -100,8 +107,9 @@ VXCard {
                     Layout.maximumWidth: 160
                     radius: 6
                     color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10)
-                    Label {
+                    Text {
                         id: categoryLabel
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, 148)
                         text: root.categoryName
@@ -121,15 +129,17 @@ VXCard {
                     implicitHeight: badge.implicitHeight + 6
                     radius: 8
                     color: Qt.rgba(root.zoneColor.r, root.zoneColor.g, root.zoneColor.b, 0.14)
-                    Label {
+                    Text {
                         id: badge
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: root.badgeText
                         font: AppTypography.labelSmall.font
                         color: root.zoneColor
                     }
                 }
-                Label {
+                Text {
+                    textFormat: Text.PlainText
                     text: root.marginText
                     font: AppTypography.labelSmall.font
                     color: root.marginGood ? AppTheme.successText : root.muted
@@ -139,7 +149,8 @@ VXCard {
                     size: 14
                     color: root.sellingFast ? AppTheme.warningText : root.muted
                 }
-                Label {
+                Text {
+                    textFormat: Text.PlainText
                     text: root.soldText
                     font: AppTypography.labelSmall.font
                     color: root.muted
@@ -153,7 +164,8 @@ VXCard {
             // The prices never give way; the name and the badges do.
             Layout.minimumWidth: implicitWidth
             spacing: 2
-            Label {
+            Text {
+                textFormat: Text.PlainText
                 text: root.priceText
                 font.family: AppTypography.bodyLarge.font.family
                 font.pixelSize: 16
@@ -161,7 +173,8 @@ VXCard {
                 color: AppTheme.current.onSurface
                 Layout.alignment: Qt.AlignRight
             }
-            Label {
+            Text {
+                textFormat: Text.PlainText
                 visible: root.costText.length > 0
                 text: root.costText
                 font: AppTypography.labelSmall.font

@@ -27,13 +27,14 @@ bool sameCard(const Product& a, const Product& b) {
 
 }  // namespace
 
-// Past this many ranged removals and insertions a reset costs a view less than the ranges: each range
-// is merged into the view's pending changes one by one, while a reset only makes the visible cards again.
-constexpr qsizetype kMaxRanges = 64;
+// Past this many rows removed and inserted (a search typed or cleared, not a product added or gone) the
+// new list is told in place instead: a view makes a new delegate for every row inserted or moved into
+// sight, while a row told as changed keeps its delegate and only takes the new card's texts.
+constexpr qsizetype kMaxToldRows = 8;
 
 // Pairs the rows both lists share, in one pass over each: the longer list is walked against the shorter,
 // whose ids are hashed once a row is not the next one of the shorter (so the same rows need no hash).
-// Fails when a shared product moved against another (a different order) or on too many ranges.
+// Fails when a shared product moved against another (a different order) or on too many rows told.
 bool ProductListModel::diff(const FilteredInventory& from, const FilteredInventory& to,
                             std::vector<Step>& steps) {
     const bool fromShorter = from.size() <= to.size();
@@ -41,7 +42,7 @@ bool ProductListModel::diff(const FilteredInventory& from, const FilteredInvento
     const FilteredInventory& longer = fromShorter ? to : from;
     QHash<QString, qsizetype> at;
 
-    qsizetype ranges = 0;
+    qsizetype told = 0;  // rows removed and inserted
     qsizetype nextShort = 0;  // the first row of the shorter list not yet passed
     qsizetype nextLong = 0;   // the row of the longer list after the last paired
     const auto pair = [&](qsizetype s, qsizetype l) {
@@ -51,7 +52,7 @@ bool ProductListModel::diff(const FilteredInventory& from, const FilteredInvento
             ++steps.back().kept;
         } else {
             Step step{fromShorter ? shortOnly : longOnly, fromShorter ? longOnly : shortOnly, 1};
-            ranges += (step.removed > 0) + (step.inserted > 0);
+            told += step.removed + step.inserted;
             steps.push_back(step);
         }
         nextShort = s + 1;
@@ -71,15 +72,15 @@ bool ProductListModel::diff(const FilteredInventory& from, const FilteredInvento
         if (it == at.cend()) continue;      // only in the longer list
         if (*it < nextShort) return false;  // paired out of order
         pair(*it, l);
-        if (ranges > kMaxRanges) return false;
+        if (told > kMaxToldRows) return false;
     }
     const qsizetype shortOnly = shorter.size() - nextShort;
     const qsizetype longOnly = longer.size() - nextLong;
     if (shortOnly > 0 || longOnly > 0) {
         steps.push_back({fromShorter ? shortOnly : longOnly, fromShorter ? longOnly : shortOnly, 0});
-        ranges += (shortOnly > 0) + (longOnly > 0);
+        told += shortOnly + longOnly;
     }
-    return ranges <= kMaxRanges;
+    return told <= kMaxToldRows;
 }
 
 void ProductListModel::setList(FilteredInventory list, QHash<QString, QString> categoryNames,
@@ -90,11 +91,65 @@ void ProductListModel::setList(FilteredInventory list, QHash<QString, QString> c
         applySteps(std::move(list), steps);
         return;
     }
-    beginResetModel();
+    replaceInPlace(std::move(list), std::move(categoryNames), std::move(symbol));
+}
+
+void ProductListModel::replaceInPlace(FilteredInventory list, QHash<QString, QString> categoryNames,
+                                      QString symbol) {
+    const bool everyCard = categoryNames != m_categoryNames || symbol != m_symbol;
+    // A row reads its old card until its change is told, as while steps are told.
+    const qsizetype common = std::min(m_list.size(), list.size());
+    const qsizetype before = m_list.size();
+    const qsizetype after = list.size();
+    m_previous = std::move(m_list);
     m_list = std::move(list);
-    m_categoryNames = std::move(categoryNames);
-    m_symbol = std::move(symbol);
-    endResetModel();
+    m_previousAt = 0;
+    m_rows = before;
+    const auto takeCards = [&] {
+        m_categoryNames = std::move(categoryNames);
+        m_symbol = std::move(symbol);
+    };
+    if (after < before) {
+        m_splitAt = 0;  // every row the old one while the rows at the end go
+        beginRemoveRows({}, int(common), int(before - 1));
+        m_rows = common;
+        endRemoveRows();
+        m_splitAt = -1;
+        takeCards();
+        tellChanged(common, everyCard);
+    } else {
+        m_splitAt = common;  // the rows both have are the new ones before the rows at the end come
+        m_previousAt = common;
+        takeCards();
+        tellChanged(common, everyCard);
+        if (after > before) {
+            beginInsertRows({}, int(common), int(after - 1));
+            m_splitAt = -1;
+            endInsertRows();
+        }
+        m_splitAt = -1;
+    }
+    m_previous = {};
+}
+
+// Tells the first `common` rows that now show another card than m_previous's, as runs; past a few runs
+// one change spans them all.
+void ProductListModel::tellChanged(qsizetype common, bool everyCard) {
+    if (common == 0) return;
+    if (everyCard) {
+        emit dataChanged(index(0), index(int(common - 1)));
+        return;
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype row = 0; row < common; ++row) {
+        if (sameCard(m_previous.at(row), m_list.at(row))) continue;
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (runs.size() > 64) runs = {{runs.front().first, runs.back().second}};
+    for (const auto& [first, last] : runs) emit dataChanged(index(int(first)), index(int(last)));
 }
 
 void ProductListModel::applySteps(FilteredInventory list, const std::vector<Step>& steps) {

@@ -1,11 +1,13 @@
 #pragma once
 
 // The product cards of the product screen: one row per product of the filtered list. A new list that
-// keeps the order of the products both lists share (a search narrowed or widened, products added or
-// gone) is told as ranged row removals and insertions plus the changed cards, so a view keeps its place
-// and the delegates of the cards it still shows; another order, new category names or currency, or a
-// change of very many ranges replaces the rows in one reset. Card texts are made only for the rows a
-// view asks for, so a search costs the view nothing in proportion to the catalogue.
+// keeps the order of the products both lists share and differs by a few rows (products added or gone)
+// is told as ranged row removals and insertions plus the changed cards, so a view keeps its place and
+// the delegates of the cards it still shows. Any other new list (a search typed or cleared, another
+// order, new category names or currency) is told in place: the rows at the end removed or inserted and
+// the rows that show another card now told as changed, so a view keeps the delegates it has and gives
+// them the new cards instead of making new ones. Card texts are made only for the rows a view asks for,
+// so a search costs the view nothing in proportion to the catalogue.
 
 #include "providers/inventory_provider.h"
 
@@ -56,6 +58,8 @@ private:
     };
     static bool diff(const FilteredInventory& from, const FilteredInventory& to, std::vector<Step>& steps);
     void applySteps(FilteredInventory list, const std::vector<Step>& steps);
+    void replaceInPlace(FilteredInventory list, QHash<QString, QString> categoryNames, QString symbol);
+    void tellChanged(qsizetype common, bool everyCard);
     const Product& productAt(qsizetype row) const;
 
     FilteredInventory m_list;
