@@ -4,6 +4,7 @@
 // and the session, late geocoder answers that must not win, a refused location, and the save button
 // that waits for the marketplace's served areas. Every test works in a company of its own.
 
+#include "qt_position_source.h"
 #include "screens/delivery/delivery_settings_screen_controller.h"
 #include "shop_fixture.h"
 #include "support/settle.h"
@@ -251,7 +252,8 @@ private slots:
         shop().open();
         auto ctl = screen();
         FakePosition position;
-        ctl->setPositionSource(&position);
+        location::QtPositionSource source(&position, false);
+        ctl->setPositionSource(&source);
         QSignalSpy camera(ctl.get(), &DeliverySettingsScreenController::moveCamera);
 
         ctl->detectLocation();

@@ -1,3 +1,4 @@
+#include "qt_position_source.h"
 #include "services/geocoding.h"
 #include "widgets/map_location_picker.h"
 #include "widgets/map_location_picker_map.h"
@@ -364,7 +365,8 @@ private slots:
         server.answer = [](const Request&) { return std::pair<int, QByteArray>{200, reverseBody("Дом, 5")}; };
         auto p = picker(server);
         FakePosition source;
-        p->setPositionSource(&source);
+        location::QtPositionSource adapted(&source, false);
+        p->setPositionSource(&adapted);
         QSignalSpy errors(p.get(), &MapLocationPicker::locationError);
         QSignalSpy reports(p.get(), &MapLocationPicker::locationSelected);
         QSignalSpy camera(p.get(), &MapLocationPicker::moveCamera);
