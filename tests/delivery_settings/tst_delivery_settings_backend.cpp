@@ -250,9 +250,9 @@ private slots:
     void deviceLocation() {
         shop().create(QStringLiteral("ул. Ахунбаева, 5"), "42.84", "74.58");
         shop().open();
-        auto ctl = screen();
         FakePosition position;
-        location::QtPositionSource source(&position, false);
+        location::QtPositionSource source(&position, false);  // outlives the screen, which uses it to the end
+        auto ctl = screen();
         ctl->setPositionSource(&source);
         QSignalSpy camera(ctl.get(), &DeliverySettingsScreenController::moveCamera);
 

@@ -363,9 +363,9 @@ private slots:
     void myLocation() {
         MapServer server;
         server.answer = [](const Request&) { return std::pair<int, QByteArray>{200, reverseBody("Дом, 5")}; };
-        auto p = picker(server);
         FakePosition source;
-        location::QtPositionSource adapted(&source, false);
+        location::QtPositionSource adapted(&source, false);  // outlives the picker, which uses it to the end
+        auto p = picker(server);
         p->setPositionSource(&adapted);
         QSignalSpy errors(p.get(), &MapLocationPicker::locationError);
         QSignalSpy reports(p.get(), &MapLocationPicker::locationSelected);

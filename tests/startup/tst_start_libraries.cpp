@@ -24,10 +24,10 @@ using namespace velkaro;
 namespace {
 
 // The Qt libraries only later screens need: Bluetooth printers, positioning, printing and its
-// widgets, realtime's websocket, SVG images.
+// widgets, realtime's websocket.
 const QStringList kLaterLibraries = {QStringLiteral("Bluetooth"), QStringLiteral("Positioning"),
                                      QStringLiteral("PrintSupport"), QStringLiteral("Widgets"),
-                                     QStringLiteral("WebSockets"), QStringLiteral("Svg")};
+                                     QStringLiteral("WebSockets")};
 
 // The Qt libraries a process has mapped, by their short names ("Core", "Bluetooth").
 QStringList qtLibraries(qint64 pid) {
