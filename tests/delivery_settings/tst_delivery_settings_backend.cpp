@@ -4,6 +4,7 @@
 // and the session, late geocoder answers that must not win, a refused location, and the save button
 // that waits for the marketplace's served areas. Every test works in a company of its own.
 
+#include "qt_position_source.h"
 #include "screens/delivery/delivery_settings_screen_controller.h"
 #include "shop_fixture.h"
 #include "support/settle.h"
@@ -249,9 +250,10 @@ private slots:
     void deviceLocation() {
         shop().create(QStringLiteral("ул. Ахунбаева, 5"), "42.84", "74.58");
         shop().open();
-        auto ctl = screen();
         FakePosition position;
-        ctl->setPositionSource(&position);
+        location::QtPositionSource source(&position, false);  // outlives the screen, which uses it to the end
+        auto ctl = screen();
+        ctl->setPositionSource(&source);
         QSignalSpy camera(ctl.get(), &DeliverySettingsScreenController::moveCamera);
 
         ctl->detectLocation();

@@ -1,3 +1,4 @@
+#include "qt_position_source.h"
 #include "services/geocoding.h"
 #include "widgets/map_location_picker.h"
 #include "widgets/map_location_picker_map.h"
@@ -362,9 +363,10 @@ private slots:
     void myLocation() {
         MapServer server;
         server.answer = [](const Request&) { return std::pair<int, QByteArray>{200, reverseBody("Дом, 5")}; };
-        auto p = picker(server);
         FakePosition source;
-        p->setPositionSource(&source);
+        location::QtPositionSource adapted(&source, false);  // outlives the picker, which uses it to the end
+        auto p = picker(server);
+        p->setPositionSource(&adapted);
         QSignalSpy errors(p.get(), &MapLocationPicker::locationError);
         QSignalSpy reports(p.get(), &MapLocationPicker::locationSelected);
         QSignalSpy camera(p.get(), &MapLocationPicker::moveCamera);

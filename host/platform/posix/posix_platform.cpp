@@ -9,7 +9,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -138,8 +137,8 @@ bool TopLevelWindow::event(QEvent* event) {
 }
 
 PosixPlatform::PosixPlatform(int& argc, char** argv) {
-    // A widget application, so the system print dialog can open for a receipt.
-    if (!QGuiApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
+    // Not a widget application: the system print dialog is a program of its own (data/print-dialog).
+    if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, argv);
     // The host ends its loop itself when its window is destroyed.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

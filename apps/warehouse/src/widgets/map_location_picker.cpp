@@ -33,10 +33,7 @@ MapLocationPicker::MapLocationPicker(QObject* parent) : QObject(parent) {
 }
 
 MapLocationPicker::~MapLocationPicker() {
-    // Replies still on their way die with the network manager and report nothing.
-    disconnect(m_positionUpdated);
-    disconnect(m_positionError);
-    if (m_ownsPosition) delete m_position.data();
+    // Replies still on their way die with the network manager and report nothing; so does a position.
 }
 
 void MapLocationPicker::componentComplete() {
@@ -187,69 +184,42 @@ void MapLocationPicker::sendLookup() {
     });
 }
 
-void MapLocationPicker::setPositionSource(QGeoPositionInfoSource* source) {
-    if (m_ownsPosition) delete m_position.data();
-    m_position = source;
-    m_ownsPosition = false;
-}
-
 void MapLocationPicker::goToMyLocation() {
     if (m_locating) return;
     setFlag(m_locating, true);
-    if (!m_position) {
-        m_position = QGeoPositionInfoSource::createDefaultSource(nullptr);
-        m_ownsPosition = m_position != nullptr;
-    }
-    if (!m_position) {
+    location::PositionEvents events;
+    events.found = [this](double latitude, double longitude) {
+        setPoint(latitude, longitude);
+        emit moveCamera(latitude, longitude, pickZoom);
+        reverseGeocode();
+        finishLocating();
+    };
+    events.failed = [this](location::PositionError error, const QString& source) {
+        QString text;
+        switch (error) {
+            case location::PositionError::Access:
+                text = QStringLiteral("Геолокация запрещена в настройках устройства");
+                break;
+            case location::PositionError::Closed:
+                text = QStringLiteral("GPS выключен. Включите геолокацию.");
+                break;
+            case location::PositionError::Timeout:
+                text = QStringLiteral("Не удалось получить GPS: ") + QStringLiteral("время ожидания истекло");
+                break;
+            default: {
+                QString detail = source;
+                if (detail.isEmpty()) detail = QStringLiteral("ошибка источника (%1)").arg(int(error));
+                text = QStringLiteral("Не удалось получить GPS: ") + detail.left(60);
+            }
+        }
+        showLocationError(text);
+        finishLocating();
+    };
+    if (!m_position.request(positionTimeLimitMs, std::move(events))) {
         // No location service at all on this device: the same as one switched off.
         showLocationError(QStringLiteral("GPS выключен. Включите геолокацию."));
         finishLocating();
-        return;
     }
-    m_position->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-    m_position->setUpdateInterval(0);
-    disconnect(m_positionUpdated);
-    disconnect(m_positionError);
-    m_positionUpdated = connect(m_position, &QGeoPositionInfoSource::positionUpdated, this,
-                                [this](const QGeoPositionInfo& info) {
-                                    if (!m_locating) return;
-                                    disconnect(m_positionUpdated);
-                                    disconnect(m_positionError);
-                                    const QGeoCoordinate c = info.coordinate();
-                                    setPoint(c.latitude(), c.longitude());
-                                    emit moveCamera(c.latitude(), c.longitude(), pickZoom);
-                                    reverseGeocode();
-                                    finishLocating();
-                                });
-    m_positionError =
-        connect(m_position, &QGeoPositionInfoSource::errorOccurred, this,
-                [this](QGeoPositionInfoSource::Error error) {
-                    if (!m_locating) return;
-                    disconnect(m_positionUpdated);
-                    disconnect(m_positionError);
-                    QString text;
-                    switch (error) {
-                        case QGeoPositionInfoSource::AccessError:
-                            text = QStringLiteral("Геолокация запрещена в настройках устройства");
-                            break;
-                        case QGeoPositionInfoSource::ClosedError:
-                            text = QStringLiteral("GPS выключен. Включите геолокацию.");
-                            break;
-                        case QGeoPositionInfoSource::UpdateTimeoutError:
-                            text = QStringLiteral("Не удалось получить GPS: ") +
-                                   QStringLiteral("время ожидания истекло");
-                            break;
-                        default: {
-                            QString detail = m_position ? m_position->objectName() : QString();
-                            if (detail.isEmpty())
-                                detail = QStringLiteral("ошибка источника (%1)").arg(int(error));
-                            text = QStringLiteral("Не удалось получить GPS: ") + detail.left(60);
-                        }
-                    }
-                    showLocationError(text);
-                    finishLocating();
-                });
-    m_position->requestUpdate(positionTimeLimitMs);
 }
 
 void MapLocationPicker::finishLocating() {

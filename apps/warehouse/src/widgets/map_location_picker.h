@@ -1,11 +1,10 @@
 #pragma once
 
 #include "models/record_json.h"
+#include "services/device_position.h"
 #include "services/geocoding.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QGeoPositionInfo>
-#include <QGeoPositionInfoSource>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -84,7 +83,7 @@ public:
     Q_INVOKABLE void goToMyLocation();
 
     // Tests and platforms give their own position source; the default is the system's.
-    void setPositionSource(QGeoPositionInfoSource* source);
+    void setPositionSource(location::PositionSource* source) { m_position.use(source); }
 
 signals:
     void configChanged();
@@ -123,9 +122,7 @@ private:
     quint64 m_lookupSerial = 0, m_searchSerial = 0;
     QString m_pendingQuery;
     QNetworkAccessManager m_network;
-    QPointer<QGeoPositionInfoSource> m_position;
-    bool m_ownsPosition = false;
-    QMetaObject::Connection m_positionUpdated, m_positionError;
+    DevicePosition m_position;
 };
 
 }  // namespace velkaro

@@ -1,5 +1,7 @@
 #include "data/realtime/realtime_client.h"
 
+#include "app/program_module.h"
+
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUrlQuery>
@@ -257,19 +259,22 @@ RealtimeClient::RealtimeClient(QUrl realtimeUrl, QString apiKey, TokenProvider a
 
 RealtimeClient::~RealtimeClient() {
     m_wanted = false;
-    if (!m_socket) return;
-    m_socket->disconnect(this);
-    m_socket->abort();
+    m_socket.reset();  // it reports nothing while going
 }
 
-QWebSocket& RealtimeClient::socket() {
+realtime::WebSocket* RealtimeClient::socket() {
     if (!m_socket) {
-        m_socket = std::make_unique<QWebSocket>();
-        connect(m_socket.get(), &QWebSocket::connected, this, &RealtimeClient::onConnected);
-        connect(m_socket.get(), &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
-        connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
+        const auto entry = programModuleEntry<realtime::WebSocketEntry>(
+            m_webSocketModule.isEmpty() ? programModulePath(QStringLiteral("websocket")) : m_webSocketModule,
+            realtime::kWebSocketEntry);
+        if (!entry) return nullptr;
+        realtime::WebSocketEvents events;
+        events.connected = [this] { onConnected(); };
+        events.disconnected = [this] { onDisconnected(); };
+        events.textReceived = [this](const QString& text) { onText(text); };
+        m_socket.reset(entry(&events));
     }
-    return *m_socket;
+    return m_socket.get();
 }
 
 RealtimeChannel* RealtimeClient::channel(const QString& name) {
@@ -300,21 +305,21 @@ void RealtimeClient::connectSocket() {
     query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(QUrl::toPercentEncoding(m_apiKey)));
     query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("2.0.0"));
     url.setQuery(query);
-    socket().open(url);
+    if (realtime::WebSocket* s = socket()) s->open(url);
 }
 
 void RealtimeClient::disconnectSocket() {
     m_wanted = false;
     m_reconnect.stop();
     m_heartbeat.stop();
-    if (!socketIdle()) m_socket->close();
+    if (!socketIdle()) m_socket->close(QString());
 }
 
 bool RealtimeClient::push(const QJsonValue& joinRef, const QString& ref, const QString& topic,
                           const QString& event, const QJsonObject& payload) {
     if (!isConnected()) return false;
     const QJsonArray frame{joinRef, ref, topic, event, payload};
-    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    m_socket->sendText(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
     return true;
 }
 
@@ -353,7 +358,7 @@ void RealtimeClient::sendHeartbeat() {
         // The previous heartbeat was never answered: the connection is dead; start over.
         qCDebug(lcRealtimeSocket) << "heartbeat timeout";
         m_pendingHeartbeat.clear();
-        m_socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("heartbeat timeout"));
+        m_socket->close(QStringLiteral("heartbeat timeout"));
         return;
     }
     m_pendingHeartbeat = nextRef();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/realtime/websocket_module.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -8,7 +10,6 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 
 #include <memory>
 
@@ -129,6 +130,8 @@ public:
     QList<RealtimeChannel*> channels() const;
 
     bool isConnected() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+    // The websocket module's file; empty, data/websocket beside the program.
+    void setWebSocketModule(QString path) { m_webSocketModule = std::move(path); }
     void connectSocket();
     void disconnectSocket();
 
@@ -159,9 +162,10 @@ private:
     QUrl m_url;
     QString m_apiKey;
     TokenProvider m_accessToken;
-    // Made at the first connection: a socket sets up TLS when made, which start-up need not wait for.
-    std::unique_ptr<QWebSocket> m_socket;
-    QWebSocket& socket();
+    // Made at the first connection, from the websocket module: start-up loads neither it nor TLS.
+    std::unique_ptr<realtime::WebSocket> m_socket;
+    QString m_webSocketModule;
+    realtime::WebSocket* socket();
     bool socketIdle() const { return !m_socket || m_socket->state() == QAbstractSocket::UnconnectedState; }
     QTimer m_heartbeat;
     QTimer m_reconnect;

@@ -144,11 +144,11 @@ QCoro::Task<SaveResult> saveSettings(SupabaseClient* client, std::shared_ptr<War
     co_return result;
 }
 
-QString positionErrorText(QGeoPositionInfoSource::Error error) {
+QString positionErrorText(location::PositionError error) {
     switch (error) {
-        case QGeoPositionInfoSource::ClosedError:
+        case location::PositionError::Closed:
             return QStringLiteral("служба геолокации выключена");
-        case QGeoPositionInfoSource::UpdateTimeoutError:
+        case location::PositionError::Timeout:
             return QStringLiteral("не удалось определить положение вовремя");
         default:
             return QStringLiteral("источник геолокации недоступен");
@@ -159,11 +159,7 @@ QString positionErrorText(QGeoPositionInfoSource::Error error) {
 
 DeliverySettingsScreenController::DeliverySettingsScreenController(QObject* parent) : ScreenController(parent) {}
 
-DeliverySettingsScreenController::~DeliverySettingsScreenController() {
-    disconnect(m_positionUpdated);
-    disconnect(m_positionError);
-    if (m_ownsPosition) delete m_position.data();
-}
+DeliverySettingsScreenController::~DeliverySettingsScreenController() = default;
 
 void DeliverySettingsScreenController::attached(vx::ProviderContainer* container) {
     const AppConfig config = container->read(appConfigProvider);
@@ -318,45 +314,20 @@ void DeliverySettingsScreenController::mapMoved() {
     m_mapMoved = true;
 }
 
-void DeliverySettingsScreenController::setPositionSource(QGeoPositionInfoSource* source) {
-    if (m_ownsPosition) delete m_position.data();
-    m_position = source;
-    m_ownsPosition = false;
-}
-
 void DeliverySettingsScreenController::detectLocation() {
     if (m_locating || !m_container) return;
     setFlag(m_locating, true);
-    if (!m_position) {
-        m_position = QGeoPositionInfoSource::createDefaultSource(nullptr);
-        m_ownsPosition = m_position != nullptr;
-    }
-    if (!m_position) {
+    location::PositionEvents events;
+    events.found = [this](double latitude, double longitude) { positionFound(latitude, longitude); };
+    events.failed = [this](location::PositionError error, const QString&) {
+        // Refused by the system: the user has to allow it there.
+        if (error == location::PositionError::Access)
+            locationFailed(QStringLiteral("Доступ к геолокации запрещён"));
+        else
+            locationFailed(QStringLiteral("Ошибка: ") + positionErrorText(error));
+    };
+    if (!m_position.request(kPositionTimeLimitMs, std::move(events)))
         locationFailed(QStringLiteral("Ошибка: служба геолокации недоступна"));
-        return;
-    }
-    disconnect(m_positionUpdated);
-    disconnect(m_positionError);
-    m_positionUpdated = connect(m_position, &QGeoPositionInfoSource::positionUpdated, this,
-                                [this](const QGeoPositionInfo& info) {
-                                    if (!m_locating) return;
-                                    disconnect(m_positionUpdated);
-                                    disconnect(m_positionError);
-                                    positionFound(info.coordinate().latitude(), info.coordinate().longitude());
-                                });
-    m_positionError = connect(m_position, &QGeoPositionInfoSource::errorOccurred, this,
-                              [this](QGeoPositionInfoSource::Error error) {
-                                  if (!m_locating) return;
-                                  disconnect(m_positionUpdated);
-                                  disconnect(m_positionError);
-                                  // Refused by the system: the user has to allow it there.
-                                  if (error == QGeoPositionInfoSource::AccessError)
-                                      locationFailed(QStringLiteral("Доступ к геолокации запрещён"));
-                                  else
-                                      locationFailed(QStringLiteral("Ошибка: ") + positionErrorText(error));
-                              });
-    m_position->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-    m_position->requestUpdate(kPositionTimeLimitMs);
 }
 
 void DeliverySettingsScreenController::positionFound(double latitude, double longitude) {

@@ -10,9 +10,9 @@
 // and the camera's move after the load leaves alone a map the user has already moved.
 
 #include "app/screen_controller.h"
+#include "services/device_position.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QGeoPositionInfoSource>
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -95,7 +95,7 @@ public:
     Q_INVOKABLE void save();
 
     // Tests and platforms give their own position source; the default is the system's.
-    void setPositionSource(QGeoPositionInfoSource* source);
+    void setPositionSource(location::PositionSource* source) { m_position.use(source); }
     // Tests point the lookups at a stand-in; the default is the configured service.
     void setGeocodingBaseUrl(const QUrl& url) { m_geoBase = url; }
 
@@ -145,9 +145,7 @@ private:
     quint64 m_lookupSerial = 0;
     quint64 m_addressEdits = 0;
     std::shared_ptr<QNetworkAccessManager> m_network = std::make_shared<QNetworkAccessManager>();
-    QPointer<QGeoPositionInfoSource> m_position;
-    bool m_ownsPosition = false;
-    QMetaObject::Connection m_positionUpdated, m_positionError;
+    DevicePosition m_position;
 };
 
 }  // namespace velkaro::delivery

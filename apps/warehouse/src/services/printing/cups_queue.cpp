@@ -5,6 +5,8 @@
 
 #include <cups/cups.h>
 
+#include <cstdlib>
+
 Q_LOGGING_CATEGORY(lcCups, "velkaro.printing.cups")
 
 namespace velkaro::printing {
@@ -22,10 +24,12 @@ struct CupsLibrary {
     decltype(&::cupsWriteRequestData) writeRequestData = nullptr;
     decltype(&::cupsFinishDocument) finishDocument = nullptr;
     decltype(&::cupsCancelJob2) cancelJob = nullptr;
+    decltype(&::cupsGetDests2) getDests = nullptr;
+    decltype(&::cupsGetOption) getOption = nullptr;
 
     bool loaded() const {
         return lastErrorString && getNamedDest && freeDests && createJob && startDocument && writeRequestData &&
-               finishDocument && cancelJob;
+               finishDocument && cancelJob && getDests && getOption;
     }
 };
 
@@ -50,6 +54,8 @@ const CupsLibrary& cups() {
         resolve(library, found.writeRequestData, "cupsWriteRequestData");
         resolve(library, found.finishDocument, "cupsFinishDocument");
         resolve(library, found.cancelJob, "cupsCancelJob2");
+        resolve(library, found.getDests, "cupsGetDests2");
+        resolve(library, found.getOption, "cupsGetOption");
         if (!found.loaded()) qCWarning(lcCups) << "the print server's client library lacks a function it needs";
         return found;
     }();
@@ -65,6 +71,27 @@ QString lastError() {
 }
 
 }  // namespace
+
+QList<CupsQueue> cupsQueues() {
+    QList<CupsQueue> queues;
+    const CupsLibrary& api = cups();
+    if (!api.loaded()) return queues;
+    cups_dest_t* dests = nullptr;
+    const int count = api.getDests(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < count; ++i) {
+        const cups_dest_t& dest = dests[i];
+        CupsQueue queue;
+        queue.name = QString::fromLocal8Bit(dest.name);
+        if (dest.instance) queue.name += u'/' + QString::fromLocal8Bit(dest.instance);
+        queue.isDefault = dest.is_default != 0;
+        const char* state = api.getOption("printer-state", dest.num_options, dest.options);
+        const int value = state ? std::atoi(state) : 0;
+        queue.isAvailable = value == IPP_PSTATE_IDLE || value == IPP_PSTATE_PROCESSING;
+        queues.append(queue);
+    }
+    if (dests) api.freeDests(count, dests);
+    return queues;
+}
 
 bool cupsQueueExists(const QString& queue) {
     if (queue.isEmpty() || !cups().loaded()) return false;

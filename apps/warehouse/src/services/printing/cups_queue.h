@@ -3,6 +3,7 @@
 // Jobs on the print server (CUPS). Every call here blocks on the server: run them off the UI thread.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace velkaro::printing {
@@ -12,6 +13,16 @@ struct CupsJobResult {
     int jobId = 0;
     QString error;  // why the server refused, when it did
 };
+
+// A queue as the server lists it: "name" or "name/instance".
+struct CupsQueue {
+    QString name;
+    bool isDefault = false;
+    bool isAvailable = false;  // idle or printing; stopped, or no state given, is not
+};
+
+// The server's queues; empty when it cannot be reached.
+QList<CupsQueue> cupsQueues();
 
 // Whether the server has a queue of this name.
 bool cupsQueueExists(const QString& queue);

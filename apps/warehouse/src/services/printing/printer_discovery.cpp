@@ -1,11 +1,16 @@
 #include "services/printing/printer_discovery.h"
 
-#include <QBluetoothDeviceDiscoveryAgent>
-#include <QBluetoothDeviceInfo>
+#include "app/program_module.h"
+#include "services/printing/bluetooth_module.h"
 
 namespace velkaro {
 
-BluetoothPrinterDiscovery::BluetoothPrinterDiscovery(QObject* parent) : PrinterDiscovery(parent) {}
+QString bluetoothModulePath() {
+    return programModulePath(QStringLiteral("bluetooth"));
+}
+
+BluetoothPrinterDiscovery::BluetoothPrinterDiscovery(QObject* parent, QString module)
+    : PrinterDiscovery(parent), m_module(module.isEmpty() ? bluetoothModulePath() : std::move(module)) {}
 
 BluetoothPrinterDiscovery::~BluetoothPrinterDiscovery() {
     stop();
@@ -13,26 +18,26 @@ BluetoothPrinterDiscovery::~BluetoothPrinterDiscovery() {
 
 void BluetoothPrinterDiscovery::start() {
     stop();
-    m_agent = new QBluetoothDeviceDiscoveryAgent(this);
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-            [this](const QBluetoothDeviceInfo& info) {
-                emit deviceFound({info.name(), info.address().isNull()
-                                                   ? std::nullopt
-                                                   : std::optional<QString>(info.address().toString())});
-            });
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, this, &PrinterDiscovery::finished);
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::canceled, this, &PrinterDiscovery::finished);
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
-            [this](QBluetoothDeviceDiscoveryAgent::Error) { emit failed(m_agent->errorString()); });
-    m_agent->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
+    const auto entry = programModuleEntry<bluetooth::DiscoveryEntry>(m_module, bluetooth::kDiscoveryEntry);
+    if (!entry) {
+        // Reported as a search would, after start() has returned.
+        QMetaObject::invokeMethod(
+            this, [this] { emit failed(QStringLiteral("Bluetooth недоступен на этом компьютере")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    bluetooth::DiscoveryEvents events;
+    events.found = [this](const QString& name, const QString& address) {
+        emit deviceFound({name, address.isEmpty() ? std::nullopt : std::optional<QString>(address)});
+    };
+    events.finished = [this] { emit finished(); };
+    events.failed = [this](const QString& error) { emit failed(error); };
+    m_search.reset(entry(&events));
+    m_search->start();
 }
 
 void BluetoothPrinterDiscovery::stop() {
-    if (!m_agent) return;
-    m_agent->disconnect(this);
-    m_agent->stop();
-    m_agent->deleteLater();
-    m_agent = nullptr;
+    m_search.reset();  // stops with no further report
 }
 
 }  // namespace velkaro

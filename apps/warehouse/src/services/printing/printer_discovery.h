@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
-class QBluetoothDeviceDiscoveryAgent;
+namespace velkaro::bluetooth {
+class Discovery;
+}
 
 namespace velkaro {
 
@@ -35,17 +37,23 @@ signals:
     void failed(const QString& error);
 };
 
-// Classic Bluetooth devices in range (printers speak the serial port profile).
+// Classic Bluetooth devices in range (printers speak the serial port profile), searched by the
+// Bluetooth module (data/bluetooth), which the first search loads.
 class BluetoothPrinterDiscovery : public PrinterDiscovery {
     Q_OBJECT
 public:
-    explicit BluetoothPrinterDiscovery(QObject* parent = nullptr);
+    // `module`: the module's file; empty, data/bluetooth beside the program.
+    explicit BluetoothPrinterDiscovery(QObject* parent = nullptr, QString module = {});
     ~BluetoothPrinterDiscovery() override;
     void start() override;
     void stop() override;
 
 private:
-    QBluetoothDeviceDiscoveryAgent* m_agent = nullptr;
+    QString m_module;
+    std::unique_ptr<bluetooth::Discovery> m_search;
 };
+
+// data/bluetooth beside the program.
+QString bluetoothModulePath();
 
 }  // namespace velkaro

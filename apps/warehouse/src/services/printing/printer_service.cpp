@@ -6,19 +6,18 @@
 
 #include <qcorofuture.h>
 #include <qcorosignal.h>
-#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -197,24 +196,42 @@ QByteArray withExactWidth(QByteArray pdf, double width) {
     return pdf;
 }
 
-QCoro::Task<std::optional<QString>> widgetPrintDialog(QString jobName, QPageSize page) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        fail(QStringLiteral("no system print dialog in this program"));
-    QPrinter printer;
-    printer.setDocName(jobName);
-    printer.setPageSize(page);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPrintDialog dialog(&printer);
-    dialog.setWindowTitle(jobName);
-    if (dialog.exec() != QDialog::Accepted) co_return std::nullopt;
-    co_return printer.printerName();
+// The system print dialog is a program of its own beside the application (data/print-dialog): it
+// needs a widget application, and the application is not one, so that a start does not load the
+// widget and printing libraries.
+QString printDialogProgram() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/print-dialog"));
+}
+
+QStringList printDialogArguments(const QString& jobName, const QPageSize& page) {
+    const QSizeF size = page.size(QPageSize::Point);
+    return {jobName, QString::number(size.width(), 'f', 3), QString::number(size.height(), 'f', 3)};
+}
+
+// What the dialog program's end means: the chosen queue, none when cancelled (exit 1); throws on anything else.
+std::optional<QString> printDialogOutcome(QProcess& process) {
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 1) return std::nullopt;
+    const QString queue = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || queue.isEmpty())
+        fail(QStringLiteral("the print dialog failed: ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    return queue;
+}
+
+QCoro::Task<std::optional<QString>> systemPrintDialog(QString jobName, QPageSize page) {
+    const QString program = printDialogProgram();
+    if (!QFileInfo(program).isExecutable()) fail(QStringLiteral("no system print dialog in this program"));
+    QProcess process;
+    process.start(program, printDialogArguments(jobName, page), QIODevice::ReadOnly);
+    if (!process.waitForStarted(10000)) fail(process.errorString());
+    // The user may take as long as they like over the dialog.
+    if (process.state() != QProcess::NotRunning) co_await qCoro(&process, &QProcess::finished);
+    co_return printDialogOutcome(process);
 }
 
 QList<SystemPrinter> printServerPrinters() {
     QList<SystemPrinter> printers;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        printers.append({info.printerName(), info.printerName(), info.isDefault(),
-                         info.state() != QPrinter::Error});
+    for (const printing::CupsQueue& queue : printing::cupsQueues())
+        printers.append({queue.name, queue.name, queue.isDefault, queue.isAvailable});
     return printers;
 }
 
@@ -272,7 +289,7 @@ PrinterService::PrinterService() : PrinterService(Options{}) {}
 
 PrinterService::PrinterService(Options options) : m_options(std::move(options)) {
     if (!m_options.systemPrinters) m_options.systemPrinters = printServerPrinters;
-    if (!m_options.printDialog) m_options.printDialog = widgetPrintDialog;
+    if (!m_options.printDialog) m_options.printDialog = systemPrintDialog;
 }
 
 QCoro::Task<QByteArray> PrinterService::_generateReceiptPdf(ReceiptData data, ReceiptConfig config) {

@@ -1,13 +1,12 @@
 #include "services/printing/thermal_printer_service.h"
 
+#include "app/program_module.h"
+#include "services/printing/bluetooth_module.h"
 #include "services/printing/cups_queue.h"
 #include "services/printing/thermal_receipt.h"
 
 #include <qcorofuture.h>
 #include <qcorosignal.h>
-#include <QBluetoothAddress>
-#include <QBluetoothSocket>
-#include <QBluetoothUuid>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QTcpSocket>
@@ -93,44 +92,57 @@ private:
     QString m_queue;
 };
 
+// The Bluetooth socket's reports as signals, so a coroutine can wait for the next one.
+class BluetoothSignals : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+
+// Over a socket of the Bluetooth module (data/bluetooth), which the first such connection loads.
 class BluetoothConnection : public ThermalConnection {
 public:
-    explicit BluetoothConnection(std::chrono::milliseconds sendTimeout)
-        : m_timeout(sendTimeout), m_socket(QBluetoothServiceInfo::RfcommProtocol) {}
+    explicit BluetoothConnection(std::chrono::milliseconds sendTimeout) : m_timeout(sendTimeout) {
+        const auto entry = programModuleEntry<bluetooth::SocketEntry>(bluetoothModulePath(), bluetooth::kSocketEntry);
+        if (!entry) fail(QStringLiteral("Bluetooth недоступен на этом компьютере"));
+        bluetooth::SocketEvents events;
+        events.stateChanged = [this] { emit m_signals.changed(); };
+        events.bytesWritten = [this] { emit m_signals.changed(); };
+        m_socket.reset(entry(&events));
+    }
 
     QCoro::Task<> open(QString address, std::chrono::milliseconds timeout) {
-        const QBluetoothAddress target(address);
-        if (target.isNull()) fail(QStringLiteral("not a Bluetooth address: ") + address);
-        m_socket.connectToService(target, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+        if (!m_socket->connectToSerialPort(address)) fail(QStringLiteral("not a Bluetooth address: ") + address);
         const QDeadlineTimer deadline(timeout);
-        while (m_socket.state() != QBluetoothSocket::SocketState::ConnectedState) {
-            if (m_socket.state() == QBluetoothSocket::SocketState::UnconnectedState) fail(m_socket.errorString());
+        while (m_socket->state() != bluetooth::SocketState::Connected) {
+            if (m_socket->state() == bluetooth::SocketState::Unconnected) fail(m_socket->errorString());
             if (deadline.hasExpired()) {
-                m_socket.abort();
+                m_socket->abort();
                 fail(QStringLiteral("no answer from ") + address);
             }
-            co_await qCoro(&m_socket, &QBluetoothSocket::stateChanged, remaining(deadline));
+            co_await qCoro(&m_signals, &BluetoothSignals::changed, remaining(deadline));
         }
     }
 
     QCoro::Task<> send(QByteArray bytes) override {
-        if (m_socket.write(bytes) != bytes.size()) fail(m_socket.errorString());
+        if (m_socket->write(bytes) != bytes.size()) fail(m_socket->errorString());
         const QDeadlineTimer deadline(m_timeout);
-        while (m_socket.bytesToWrite() > 0) {
-            if (m_socket.state() != QBluetoothSocket::SocketState::ConnectedState) fail(m_socket.errorString());
+        while (m_socket->bytesToWrite() > 0) {
+            if (m_socket->state() != bluetooth::SocketState::Connected) fail(m_socket->errorString());
             if (deadline.hasExpired()) fail(QStringLiteral("sending timed out"));
-            co_await qCoro(static_cast<QIODevice*>(&m_socket), &QIODevice::bytesWritten, remaining(deadline));
+            co_await qCoro(&m_signals, &BluetoothSignals::changed, remaining(deadline));
         }
     }
 
     QCoro::Task<> close() override {
-        m_socket.disconnectFromService();
+        m_socket->disconnectFromService();
         co_return;
     }
 
 private:
     std::chrono::milliseconds m_timeout;
-    QBluetoothSocket m_socket;
+    BluetoothSignals m_signals;
+    std::unique_ptr<bluetooth::Socket> m_socket;
 };
 
 }  // namespace
@@ -227,3 +239,5 @@ std::unique_ptr<PrinterDiscovery> ThermalPrinterService::discoverPrinters() cons
 }
 
 }  // namespace velkaro
+
+#include "thermal_printer_service.moc"
