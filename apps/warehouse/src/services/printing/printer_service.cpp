@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -218,8 +219,14 @@ std::optional<QString> printDialogOutcome(QProcess& process) {
 }
 
 QCoro::Task<std::optional<QString>> systemPrintDialog(QString jobName, QPageSize page) {
+    // The dialog's window does not block the program's: a second print asked for while one is open
+    // would open a second dialog and could print the receipt twice, so it is taken as cancelled.
+    static bool open = false;
+    if (open) co_return std::nullopt;
     const QString program = printDialogProgram();
     if (!QFileInfo(program).isExecutable()) fail(QStringLiteral("no system print dialog in this program"));
+    open = true;
+    const auto close = qScopeGuard([] { open = false; });
     QProcess process;
     process.start(program, printDialogArguments(jobName, page), QIODevice::ReadOnly);
     if (!process.waitForStarted(10000)) fail(process.errorString());
