@@ -22,7 +22,7 @@ using namespace velkaro::barcode;
 
 namespace {
 
-Product product(const QString& id, const QString& name, std::optional<QString> barcode, int quantity) {
+Product product(const QString& id, const QString& name, std::optional<QString> barcode, double quantity) {
     return Product({.id = id, .name = name, .barcode = std::move(barcode), .quantity = quantity});
 }
 
