@@ -715,12 +715,14 @@ PeriodParts periodParts(SqliteConnection& c, std::initializer_list<const char*> 
     return parts;
 }
 
-// The rows of a month summary of the period's whole months: "<select> FROM <table> WHERE company …".
+// The rows of a month summary of the period's whole months: "<select> FROM <table> WHERE company …";
+// without a warehouse, those kept for all warehouses together when the table has them.
 Statement monthRows(const QString& select, const char* table, const QString& companyId, const PeriodParts& parts,
                     const DashboardRepository::WarehouseScope& warehouseId) {
     Statement st(select + QStringLiteral(" FROM %1 WHERE company = ?").arg(QLatin1String(table)), companyId,
                  PeriodBounds{parts.fromMonth, parts.toMonth}, QStringLiteral("month"));
     st.dayWarehouse(warehouseId);
+    if (!warehouseId && std::strcmp(table, kSaleProductTotals) != 0) st.sql += QStringLiteral(" AND warehouse = '*'");
     return st;
 }
 

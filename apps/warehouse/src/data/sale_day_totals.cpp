@@ -251,6 +251,9 @@ struct PeriodSummary {
     std::function<QStringList(const QString& S, const QString& L)> sums;
     std::function<QString(const QString& S, const QString& L)> counted;
     std::function<QString()> latest;  // over sales S2 and lines L2 of the row's key, row named by table
+    // Also kept over all warehouses, under '*', so that the whole company's figures read a third of
+    // the rows.
+    bool allWarehouses = false;
 };
 
 // Till lines by name, kind and executor: lines, quantity, revenue and cost with how many of each were
@@ -272,11 +275,13 @@ PeriodSummary nameSummary() {
                            QStringLiteral("COALESCE(SUM(%1.quantity * COALESCE(%1.cost_price, 0)), 0)").arg(L)};
     };
     p.counted = [](const QString& S, const QString&) { return periodSale(S, true); };
+    p.allWarehouses = true;
     p.latest = [] {
         const QString R = QString::fromLatin1(kSaleNameTotals);
         return QStringLiteral("SELECT MAX(S2.created_at) FROM sales S2 JOIN sale_items L2 ON L2.sale_id = S2.id "
                               "WHERE S2.company_id = %1.company AND S2.created_at >= %1.month AND S2.created_at < "
-                              "%1.month || char(1114111) AND %2 = %1.month AND %3 = %1.warehouse AND %4 AND "
+                              "%1.month || char(1114111) AND %2 = %1.month AND (%1.warehouse = '*' OR %3 = "
+                              "%1.warehouse) AND %4 AND "
                               "%5 = %1.name AND %6 = %1.kind AND %7 = %1.executor")
             .arg(R, periodMonth(QStringLiteral("S2")), SaleParts(QStringLiteral("S2")).warehouse,
                  periodSale(QStringLiteral("S2"), true), textKey(QStringLiteral("L2.product_name")),
@@ -332,12 +337,13 @@ PeriodSummary clientSummary() {
     p.counted = [](const QString& S, const QString&) {
         return QStringLiteral("(%1 AND %2.client_id IS NOT NULL)").arg(periodSale(S, true), S);
     };
+    p.allWarehouses = true;
     p.latest = [] {
         const QString R = QString::fromLatin1(kSaleClientTotals);
         return QStringLiteral("SELECT MAX(S2.created_at) FROM sales S2 WHERE S2.client_id = %1.client AND "
                               "S2.created_at >= %1.month AND S2.created_at < %1.month || char(1114111) AND "
-                              "S2.company_id = %1.company AND %2 = %1.month AND %3 = %1.warehouse AND "
-                              "%4 IS %1.client_name AND %5")
+                              "S2.company_id = %1.company AND %2 = %1.month AND (%1.warehouse = '*' OR %3 = "
+                              "%1.warehouse) AND %4 IS %1.client_name AND %5")
             .arg(R, periodMonth(QStringLiteral("S2")), SaleParts(QStringLiteral("S2")).warehouse,
                  textKey(QStringLiteral("S2.client_name")), periodSale(QStringLiteral("S2"), true));
     };
@@ -372,9 +378,11 @@ QStringList periodSummaryTableSql() {
 // Adds (sign "") or takes away (sign "-") the rows of `from` (naming S and L) grouped by their keys.
 // A row left without lines goes; a row whose latest time was that of a sale taken away (`time`) has
 // it found again among the sales left.
-QString periodDelta(const PeriodSummary& p, const char* sign, const QString& S, const QString& L, const QString& from,
-                    const QString& time = {}) {
+QString periodDeltaOf(const PeriodSummary& p, bool all, const char* sign, const QString& S, const QString& L,
+                      const QString& from, const QString& time) {
     const QString key = p.keyColumns.join(QStringLiteral(", "));
+    QStringList keys = p.keys(S, L);
+    if (all) keys[p.keyColumns.indexOf(QStringLiteral("warehouse"))] = QStringLiteral("'*'");
     const bool add = QLatin1String(sign).isEmpty();
     QStringList sums;
     for (const QString& s : p.sums(S, L)) sums << QLatin1String(sign) + s;
@@ -385,13 +393,19 @@ QString periodDelta(const PeriodSummary& p, const char* sign, const QString& S, 
     for (qsizetype i = 1; i <= p.keyColumns.size(); ++i) groups << QString::number(i);
     QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, last) SELECT %4, %5, MAX(%6.created_at) %7 AND %8 "
                                  "GROUP BY %9 ON CONFLICT (%2) DO UPDATE SET %10;")
-                      .arg(p.table, key, p.sumColumns.join(QStringLiteral(", ")), p.keys(S, L).join(QStringLiteral(", ")),
+                      .arg(p.table, key, p.sumColumns.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
                            sums.join(QStringLiteral(", ")), S, from, p.counted(S, L), groups.join(QStringLiteral(", ")),
                            set.join(QStringLiteral(", ")));
     if (add) return sql;
     sql += QStringLiteral(" DELETE FROM %1 WHERE %2 <= 0;").arg(p.table, p.sumColumns.first());
     sql += QStringLiteral(" UPDATE %1 SET last = (%2) WHERE (%3) IN (SELECT %4 %5 AND %6) AND last = %7;")
-               .arg(p.table, p.latest(), key, p.keys(S, L).join(QStringLiteral(", ")), from, p.counted(S, L), time);
+               .arg(p.table, p.latest(), key, keys.join(QStringLiteral(", ")), from, p.counted(S, L), time);
+    return sql;
+}
+QString periodDelta(const PeriodSummary& p, const char* sign, const QString& S, const QString& L, const QString& from,
+                    const QString& time = {}) {
+    QString sql = periodDeltaOf(p, false, sign, S, L, from, time);
+    if (p.allWarehouses) sql += QLatin1Char(' ') + periodDeltaOf(p, true, sign, S, L, from, time);
     return sql;
 }
 

@@ -42,8 +42,8 @@ QString saleDayWarehouseClause();
 inline constexpr const char* kSaleMonthTotals = "sale_month_totals";
 inline constexpr const char* kSaleLineTotals = "sale_line_totals";
 
-// And, for the dashboard's lists, per company, month and warehouse (as above) of completed sales with
-// a text time; month is the time's first seven characters when its first ten are not below that
+// And, for the dashboard's lists, per company, month and warehouse (as above; names and clients also
+// under '*' for all warehouses together) of completed sales with a text time; month is the time's first seven characters when its first ten are not below that
 // month's first day, else '' (such a company's periods are read from the lines):
 //   sale_name_totals     till lines by name (as sale_line_totals keys it), kind ('g' for goods, typed
 //                        "product" or not, else '=' and the type) and executor ('' but for a service:
