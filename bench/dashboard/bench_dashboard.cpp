@@ -483,6 +483,11 @@ double bulkInsertMs(const QString& path, Keeping sums, bool* sumsAgree) {
                      differ("sale_month_totals", "company, warehouse, month, till", "sales", "revenue") == 0 &&
                      differ("sale_line_totals", "company, warehouse, month, till, name, type", "lines, qty",
                             "revenue, cost") == 0 &&
+                     differ("sale_name_totals", "company, month, warehouse, name, kind, executor",
+                            "lines, qty_n, revenue_n, last", "qty, revenue, cost") == 0 &&
+                     differ("sale_product_totals", "company, product, month, warehouse", "lines, qty_n, last", "qty") == 0 &&
+                     differ("sale_client_totals", "company, month, warehouse, client, client_name", "sales, spent_n, last",
+                            "spent") == 0 &&
                      sumAll(mem, QStringLiteral("SELECT COUNT(*) FROM main.sale_summary_batch"), {}) == 0;
     }
     return ms;

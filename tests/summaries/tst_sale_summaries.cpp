@@ -1,9 +1,10 @@
 // The figures served from the kept sale sums equal the same figures read line by line: the
-// dashboard's key figures, operations summary and chart over a table of ranges (today, a closed month,
-// a range across a month's edge, a year), and the kitchen analytics of each warehouse, on the trading
-// generator's data and again after late rows (a pull of another till's offline sales in a closed
-// month, a sale of that month cancelled by the pull, a line pulled into an old sale, a sale written
-// late on the till).
+// dashboard's key figures, operations summary, chart, top products, goods and services, stock alerts
+// and top clients over a table of ranges (today, a closed month, a range across a month's edge, a
+// year), and the kitchen analytics of each warehouse, on the trading generator's data and again after
+// late rows (a pull of another till's offline sales in a closed month, sales of that month cancelled
+// by the pull, among them its latest, a line pulled into an old sale, a sale written late on the till,
+// a line deleted and one changed on the till).
 
 #include "dashboard_demo_data.h"
 #include "data/backend_row_cache.h"
@@ -11,10 +12,12 @@
 #include "data/kitchen_analytics_repository.h"
 #include "data/power_sync_db.h"
 #include "data/sale_day_totals.h"
+#include "models/record_json.h"
 #include "support/run_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -57,7 +60,11 @@ void writeLateRows(PowerSyncDb& db) {
     QJsonArray sales, lines;
     for (int i = 0; i < 3; ++i) {
         const QString id = QStringLiteral("late-%1").arg(i);
-        sales.append(pulledSale(id, i ? "w2" : "w1", 100 + i, "completed", QStringLiteral("2026-11-0%1T18:30:00").arg(3 + i)));
+        QJsonObject sale = pulledSale(id, i ? "w2" : "w1", 100 + i, "completed", QStringLiteral("2026-11-0%1T18:30:00").arg(3 + i));
+        // A client of the generator's, and one new.
+        if (i < 2) sale.insert("client_id", i ? "c-late" : "c1");
+        if (i < 2) sale.insert("client_name", i ? "Поздний клиент" : "Бакыт Асанов");
+        sales.append(sale);
         lines.append(pulledLine(id + "-a", id, "Товар 1", 2, 30, 12, "product"));
         lines.append(pulledLine(id + "-b", id, "Стрижка", 1, 40 + i, 0, "service"));
     }
@@ -66,6 +73,11 @@ void writeLateRows(PowerSyncDb& db) {
                                "AND created_at >= '2026-11-10' AND created_at < '2026-11-11' ORDER BY id LIMIT 1"));
     sales.append(pulledSale(old.value("id").toString(), old.value("warehouse_id").toString(),
                             old.value("total_amount").toDouble(), "cancelled", old.value("created_at").toString()));
+    // The month's latest sale, which holds the latest time of its products, names and client, cancelled too.
+    const Row latest = runTask(db.get("SELECT id, warehouse_id, total_amount, created_at FROM sales WHERE status = 'completed' "
+                                  "AND created_at >= '2026-11-01' AND created_at < '2026-12-01' ORDER BY created_at DESC LIMIT 1"));
+    sales.append(pulledSale(latest.value("id").toString(), latest.value("warehouse_id").toString(),
+                            latest.value("total_amount").toDouble(), "cancelled", latest.value("created_at").toString()));
     const Row other = runTask(db.get("SELECT id FROM sales WHERE status = 'completed' AND created_at >= '2026-11-20' "
                                  "AND created_at < '2026-11-21' ORDER BY id LIMIT 1"));
     lines.append(pulledLine("late-line", other.value("id").toString(), "Товар 2", 5, 11, 4, "product"));
@@ -76,6 +88,14 @@ void writeLateRows(PowerSyncDb& db) {
                    "VALUES ('late-till', 'co-1', 'w1', 77.5, 'completed', NULL, '2026-10-31T23:59:59.500')"));
     runTask(db.execute("INSERT INTO sale_items (id, sale_id, product_name, quantity, selling_price, cost_price) "
                    "VALUES ('late-till-a', 'late-till', NULL, 1, 77.5, 20)"));
+    // The lines of November's latest sale still completed: one deleted, one changed.
+    const Row next = runTask(db.get("SELECT s.id FROM sales s WHERE s.status = 'completed' AND s.created_at >= '2026-11-01' "
+                                "AND s.created_at < '2026-12-01' AND (SELECT COUNT(*) FROM sale_items WHERE sale_id = s.id) > 1 "
+                                "ORDER BY s.created_at DESC LIMIT 1"));
+    runTask(db.execute("DELETE FROM sale_items WHERE id = (SELECT MIN(id) FROM sale_items WHERE sale_id = ?)",
+                       {next.value("id")}));
+    runTask(db.execute("UPDATE sale_items SET quantity = quantity + 4, product_name = 'Товар 3' "
+                       "WHERE id = (SELECT MAX(id) FROM sale_items WHERE sale_id = ?)", {next.value("id")}));
 }
 
 double one(PowerSyncDb& db, const QString& sql, const QVariantList& params) {
@@ -103,6 +123,101 @@ KitchenFigures kitchenLineByLine(PowerSyncDb& db, const QString& warehouse) {
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.quantity > b.quantity; });
     f.topItems = all.mid(0, KitchenAnalyticsRepository::kListLimit);
     return f;
+}
+
+// The rows of a statement keyed by its first `keys` columns joined.
+QHash<QString, Row> keyed(PowerSyncDb& db, const QString& sql, const QVariantList& params, const QStringList& keys) {
+    QHash<QString, Row> out;
+    for (const Row& r : runTask(db.getAll(sql, params))) {
+        QStringList k;
+        for (const QString& key : keys) k << r.value(key).toString();
+        out.insert(k.join(QLatin1Char('|')), r);
+    }
+    return out;
+}
+
+QDateTime timeOf(const QVariant& text) {
+    return json::parseDateTime(text.toString());
+}
+
+// Top products, goods and services, stock alerts and top clients of the period (all of each list)
+// against the same groups read from the lines; `where` picks the period's sales as `s`.
+void listsEqualLineByLine(PowerSyncDb& db, DashboardRepository& repo, const PeriodBounds& b,
+                          const std::optional<QString>& warehouse, const QString& where, const QVariantList& p) {
+    const QString lines = QStringLiteral("FROM sale_items si JOIN sales s ON si.sale_id = s.id WHERE ") + where;
+    const QString sums = QStringLiteral("SUM(si.quantity) AS qty, TOTAL(si.quantity * si.selling_price) AS total, "
+                                        "TOTAL(si.quantity * COALESCE(si.cost_price, 0)) AS cost, MAX(s.created_at) AS last ");
+    const QList<TopProduct> top = runTask(repo.getTopProducts(kCompany, b, 1 << 20, warehouse));
+    const QHash<QString, Row> names = keyed(db, "SELECT si.product_name AS name, " + sums + lines +
+                                                    " AND si.product_name IS NOT NULL GROUP BY si.product_name", p, {"name"});
+    QCOMPARE(top.size(), names.size());
+    for (qsizetype i = 0; i < top.size(); ++i) {
+        const Row r = names.value(top[i].productName);
+        QVERIFY2(!r.isEmpty(), qPrintable(top[i].productName));
+        QCOMPARE(top[i].totalQty, r.value("qty").toInt());
+        QVERIFY(near(top[i].revenue, r.value("total").toDouble()));
+        QVERIFY(near(top[i].profit, r.value("total").toDouble() - r.value("cost").toDouble()));
+        QCOMPARE(top[i].lastSold, timeOf(r.value("last")));
+        if (i > 0) QVERIFY(top[i - 1].totalQty >= top[i].totalQty);
+    }
+
+    const GoodsServicesBreakdown g = runTask(repo.getGoodsServicesBreakdown(kCompany, b, warehouse));
+    const QString goodsWhere = QStringLiteral(" AND (si.item_type IS NULL OR si.item_type = 'product')");
+    QVERIFY(near(g.goodsTotal, one(db, "SELECT TOTAL(si.quantity * si.selling_price) " + lines + goodsWhere, p)));
+    QVERIFY(near(g.goodsProfit, one(db, "SELECT TOTAL(si.quantity * si.selling_price) - TOTAL(si.quantity * "
+                                        "COALESCE(si.cost_price, 0)) " + lines + goodsWhere, p)));
+    QVERIFY(near(g.servicesTotal, one(db, "SELECT TOTAL(si.quantity * si.selling_price) " + lines +
+                                              " AND si.item_type = 'service'", p)));
+    const QHash<QString, Row> goods = keyed(db, "SELECT si.product_name AS name, " + sums + lines + goodsWhere +
+                                                    " AND si.product_name IS NOT NULL GROUP BY si.product_name", p, {"name"});
+    QCOMPARE(g.goodsList.size(), goods.size());
+    for (const QVariantMap& m : g.goodsList) {
+        const Row r = goods.value(m.value("product_name").toString());
+        QCOMPARE(m.value("qty").toInt(), r.value("qty").toInt());
+        QVERIFY(near(m.value("total").toDouble(), r.value("total").toDouble()));
+        QVERIFY(near(m.value("total_cost").toDouble(), r.value("cost").toDouble()));
+        QCOMPARE(m.value("last_sold_at").toString(), r.value("last").toString());
+    }
+    const QHash<QString, Row> services = keyed(db, "SELECT si.product_name AS name, si.executor_name AS executor, " + sums +
+                                                       lines + " AND si.item_type = 'service' AND si.product_name IS NOT NULL "
+                                                               "GROUP BY si.product_name, si.executor_name",
+                                               p, {"name", "executor"});
+    QCOMPARE(g.servicesList.size(), services.size());
+    for (const QVariantMap& m : g.servicesList) {
+        const Row r = services.value(m.value("product_name").toString() + '|' + m.value("executor_name").toString());
+        QCOMPARE(m.value("qty").toInt(), r.value("qty").toInt());
+        QVERIFY(near(m.value("total").toDouble(), r.value("total").toDouble()));
+        QCOMPARE(m.value("last_sold_at").toString(), r.value("last").toString());
+    }
+
+    // Stock alerts count every completed sale, whatever its type.
+    QString anySale = where;
+    anySale.replace(QStringLiteral(" AND (s.sale_type = 'pos' OR s.sale_type IS NULL)"), QString());
+    const QHash<QString, Row> sold = keyed(db, "SELECT si.product_id AS id, " + sums +
+                                                   "FROM sale_items si JOIN sales s ON si.sale_id = s.id WHERE " + anySale +
+                                                   " AND si.product_id IS NOT NULL GROUP BY si.product_id", p, {"id"});
+    const QList<Product> alerts = runTask(repo.getStockAlertProducts(kCompany, b, warehouse));
+    QVERIFY(!alerts.isEmpty());
+    for (const Product& a : alerts) {
+        const Row r = sold.value(a.id());
+        QCOMPARE(a.soldLast30Days(), r.value("qty").toInt());
+        if (r.isEmpty()) continue;
+        QCOMPARE(a.lastSoldAt().value_or(QDateTime()), timeOf(r.value("last")));
+    }
+
+    const QList<TopClient> clients = runTask(repo.getTopClients(kCompany, b, 1 << 20, warehouse));
+    const Rows byClient = runTask(db.getAll("SELECT s.client_name AS name, COUNT(*) AS n, TOTAL(s.total_amount) AS spent, "
+                                            "MAX(s.created_at) AS last FROM sales s WHERE " + where +
+                                            " AND s.client_id IS NOT NULL GROUP BY s.client_id, s.client_name "
+                                            "ORDER BY spent DESC", p));
+    QCOMPARE(clients.size(), byClient.size());
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        QCOMPARE(clients[i].clientName, byClient[i].value("name").toString());
+        QCOMPARE(clients[i].purchasesCount, byClient[i].value("n").toInt());
+        QVERIFY(near(clients[i].totalSpent, byClient[i].value("spent").toDouble()));
+        // A time that cannot be read is shown as now.
+        if (const QDateTime last = timeOf(byClient[i].value("last")); last.isValid()) QCOMPARE(clients[i].lastPurchaseAt, last);
+    }
 }
 
 }  // namespace
@@ -134,7 +249,7 @@ private slots:
     void figuresEqualLineByLine_data() {
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
-        QTest::addColumn<bool>("late");
+        QTest::addColumn<int>("late");  // 0: none, 1: late rows, 2: late rows and a time in an odd form
         const struct {
             const char* name;
             QDate from, to;
@@ -143,21 +258,30 @@ private slots:
                       {"across a month's edge", {2026, 10, 20}, {2026, 11, 10}},
                       {"a year", kToday.addDays(-364), kToday}};
         for (const auto& r : ranges) {
-            QTest::newRow(r.name) << r.from << r.to << false;
+            QTest::newRow(r.name) << r.from << r.to << 0;
             QTest::newRow(qPrintable(QStringLiteral("%1, after late rows").arg(QLatin1String(r.name)))) << r.from << r.to
-                                                                                                       << true;
+                                                                                                       << 1;
         }
+        // "2026-11-00…" falls before November's first day: in October's range, under no month.
+        QTest::newRow("a year, after a time in an odd form") << kToday.addDays(-364) << kToday << 2;
     }
 
     void figuresEqualLineByLine() {
         QFETCH(QDate, from);
         QFETCH(QDate, to);
-        QFETCH(bool, late);
+        QFETCH(int, late);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("copy.db"));
         QVERIFY(QFile::copy(m_generated, path));
         std::unique_ptr<PowerSyncDb> db = runTask(PowerSyncDb::open(path));
         if (late) writeLateRows(*db);
+        if (late == 2) {
+            runTask(db->execute("INSERT INTO sales (id, company_id, warehouse_id, client_id, client_name, total_amount, "
+                                "status, created_at) VALUES ('odd', 'co-1', 'w2', 'c1', 'Бакыт Асанов', 90, 'completed', "
+                                "'2026-11-00T10:00:00')"));
+            runTask(db->execute("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, "
+                                "cost_price, item_type) VALUES ('odd-a', 'odd', 'w2-p1', 'Товар 1', 3, 30, 10, 'product')"));
+        }
         QCOMPARE(one(*db, "SELECT COUNT(*) FROM sale_summary_batch", {}), 0.0);
 
         DashboardRepository repo(nullptr, db.get());
@@ -181,8 +305,12 @@ private slots:
             double chart = 0;
             for (const ChartPoint& point : runTask(repo.getRevenueChartData(kCompany, {from, to}, warehouse, QDateTime(kToday, QTime(23, 0)))))
                 chart += point.value;
-            QVERIFY2(near(chart, one(*db, "SELECT TOTAL(total_amount) FROM sales s WHERE total_amount > 0 AND " + where, p)),
+            // The chart leaves out a sale whose time cannot be read.
+            QVERIFY2(near(chart, one(*db, "SELECT TOTAL(total_amount) FROM sales s WHERE total_amount > 0 AND s.id != 'odd' "
+                                          "AND " + where, p)),
                      qPrintable(what));
+            listsEqualLineByLine(*db, repo, b, warehouse, where, p);
+            if (QTest::currentTestFailed()) QFAIL(qPrintable(what));
         }
         KitchenAnalyticsRepository kitchen(db.get());
         for (const QString& warehouse : {QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w9")}) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <qcorofuture.h>
@@ -347,6 +349,18 @@ struct ColumnSum {
         }
         any = true;
     }
+    // Another group's sum, as if its values were added here.
+    void add(const ColumnSum& other) {
+        if (!other.any) return;
+        if (other.real) {
+            real = true;
+            value += other.value;
+        } else {
+            whole += other.whole;
+            value += double(other.whole);
+        }
+        any = true;
+    }
     QVariant variant() const {
         if (!any) return {};
         return real ? QVariant(value) : QVariant(whole);
@@ -663,6 +677,55 @@ struct SoldSums {
     TextMax last;
 };
 
+// A period as the month summaries serve it: its whole months [fromMonth, toMonth) ("yyyy-MM", empty
+// when it has none) from the summaries, the days before and after them (edges) from the sales. A
+// company with a sale time in an odd form in any of `tables` is read wholly from the sales.
+struct PeriodParts {
+    QString fromMonth, toMonth;
+    QList<PeriodBounds> edges;
+
+    bool hasMonths() const { return !fromMonth.isEmpty(); }
+};
+
+PeriodParts periodParts(SqliteConnection& c, std::initializer_list<const char*> tables, const QString& companyId,
+                        const PeriodBounds& bounds) {
+    PeriodParts parts;
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QDate start = QDate::fromString(bounds.start, format), end = QDate::fromString(bounds.end, format);
+    bool odd = false;
+    if (start.isValid() && end.isValid() && start.toString(format) == bounds.start && end.toString(format) == bounds.end) {
+        const QDate first = start.day() == 1 ? start : QDate(start.year(), start.month(), 1).addMonths(1);
+        const QDate last(end.year(), end.month(), 1);
+        if (first < last) {
+            for (const char* table : tables)
+                odd = odd || c.queryFirst(QStringLiteral("SELECT 1 AS odd FROM %1 WHERE company = ? AND month = '' LIMIT 1")
+                                              .arg(QLatin1String(table)),
+                                          {companyId})
+                                 .has_value();
+            if (!odd) {
+                parts.fromMonth = first.toString(QStringLiteral("yyyy-MM"));
+                parts.toMonth = last.toString(QStringLiteral("yyyy-MM"));
+                if (start < first) parts.edges.append({bounds.start, first.toString(format)});
+                if (last < end) parts.edges.append({last.toString(format), bounds.end});
+                return parts;
+            }
+        }
+    }
+    parts.edges.append(bounds);
+    return parts;
+}
+
+// The rows of a month summary of the period's whole months: "<select> FROM <table> WHERE company …";
+// without a warehouse, those kept for all warehouses together when the table has them.
+Statement monthRows(const QString& select, const char* table, const QString& companyId, const PeriodParts& parts,
+                    const DashboardRepository::WarehouseScope& warehouseId) {
+    Statement st(select + QStringLiteral(" FROM %1 WHERE company = ?").arg(QLatin1String(table)), companyId,
+                 PeriodBounds{parts.fromMonth, parts.toMonth}, QStringLiteral("month"));
+    st.dayWarehouse(warehouseId);
+    if (!warehouseId && std::strcmp(table, kSaleProductTotals) != 0) st.sql += QStringLiteral(" AND warehouse = '*'");
+    return st;
+}
+
 // The lines of the period's completed sales, the products already multiplied out by SQLite: name,
 // quantity, revenue, cost (NULL as 0), executor, item type, sale time, product id, and whether the
 // sale is the till's.
@@ -684,15 +747,26 @@ struct PeriodLines {
     std::vector<LineGroups<NameSums>::Group> byName;
     GoodsServicesBreakdown goodsServices;
     bool unnamedGoods = false;
-    // Every completed line by product id.
+    // Every completed line of the edges by product id (the whole months are in sale_product_totals).
     LineGroups<SoldSums> byProduct;
+    PeriodParts parts;
 };
 
-PeriodLines readPeriodLines(SqliteConnection& c, const Statement& st) {
+PeriodLines readPeriodLines(SqliteConnection& c, const QString& companyId, const PeriodBounds& bounds,
+                            const DashboardRepository::WarehouseScope& warehouseId) {
     LineGroups<NameSums> byName;
     LineGroups<ProductSums> services;
     LineGroups<SoldSums> byProduct;
-    c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+    PeriodParts parts = periodParts(c, {kSaleNameTotals, kSaleProductTotals}, companyId, bounds);
+    // A summary row is read as a line of its sums: the sums of its values as SQLite gives them (NULL
+    // when none was), its kind as the item type, its latest time as the sale's, till, no product.
+    const Statement months = monthRows(
+        QStringLiteral("SELECT CASE name WHEN '' THEN NULL ELSE substr(name, 2) END, CASE WHEN qty_n > 0 THEN qty END, "
+                       "CASE WHEN revenue_n > 0 THEN revenue END, CASE WHEN qty_n > 0 THEN cost END, "
+                       "CASE executor WHEN '' THEN NULL ELSE substr(executor, 2) END, "
+                       "CASE kind WHEN 'g' THEN NULL ELSE substr(kind, 2) END, last, NULL, 1"),
+        kSaleNameTotals, companyId, parts, warehouseId);
+    const auto add = [&](sqlite3_stmt* row) {
         const SoldLine line(row);
         if (line.productId) {
             SoldSums& s = byProduct.at(line.productId);
@@ -708,7 +782,12 @@ PeriodLines readPeriodLines(SqliteConnection& c, const Statement& st) {
         }
         named.addOther(line);
         if (*line.type == "service") services.at(line.name, textCell(row, 4)).add(line);
-    });
+    };
+    for (const PeriodBounds& edge : std::as_const(parts.edges)) {
+        const Statement st = soldLines(companyId, edge, warehouseId);
+        c.each(st.sql, st.params, add);
+    }
+    if (parts.hasMonths()) c.each(months.sql, months.params, add);
     PeriodLines out;
     out.byName = std::move(byName).ordered();
     // Goods by name, in GROUP BY's order as the names are.
@@ -755,6 +834,7 @@ PeriodLines readPeriodLines(SqliteConnection& c, const Statement& st) {
                                           {QStringLiteral("last_sold_at"), g.sums.last.variant()}});
     }
     out.byProduct = std::move(byProduct);
+    out.parts = std::move(parts);
     return out;
 }
 
@@ -801,18 +881,19 @@ struct DashboardMemo {
         return k;
     }
 
-    std::shared_ptr<const PeriodLines> linesOf(SqliteConnection& c, const Statement& st) {
-        return of(lines, 1, c, keyOf({&st}), [&] { return readPeriodLines(c, st); });
+    std::shared_ptr<const PeriodLines> linesOf(SqliteConnection& c, const QString& companyId, const PeriodBounds& bounds,
+                                               const DashboardRepository::WarehouseScope& warehouseId) {
+        const Statement st = soldLines(companyId, bounds, warehouseId);
+        return of(lines, 1, c, keyOf({&st}), [&] { return readPeriodLines(c, companyId, bounds, warehouseId); });
     }
 };
 
 QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString companyId, PeriodBounds bounds, int limit,
                                                                    WarehouseScope warehouseId) {
     // Grouped by the name written on the line, largest quantity first.
-    const Statement st = soldLines(companyId, bounds, warehouseId);
     return guardedRead<QList<TopProduct>>(
-        m_db, "getTopProducts", {}, [st, limit, memo = m_memo](SqliteConnection& c) {
-            const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, st);
+        m_db, "getTopProducts", {}, [=, memo = m_memo](SqliteConnection& c) {
+            const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, companyId, bounds, warehouseId);
             QList<TopProduct> out;
             for (const auto& g : lines->byName) {
                 if (out.size() >= limit) break;
@@ -836,17 +917,35 @@ QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString compa
 
 QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString companyId, PeriodBounds bounds, int limit,
                                                                  WarehouseScope warehouseId) {
-    Statement st(QStringLiteral("SELECT s.client_id, s.client_name, COUNT(s.id) AS purchases_count, "
-                                "SUM(s.total_amount) AS total_spent, MAX(s.created_at) AS last_purchase_at "
-                                "FROM sales s WHERE s.company_id = ? AND s.client_id IS NOT NULL AND ") +
-                     kCompletedTillSale,
-                 companyId, bounds, QStringLiteral("s.created_at"));
-    st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
-    st.tail(QStringLiteral("GROUP BY s.client_id, s.client_name ORDER BY total_spent DESC LIMIT ?"));
-    st.params.append(limit);
-    return guardedRead<QList<TopClient>>(m_db, "getTopClients", {}, [st](SqliteConnection& c) {
+    return guardedRead<QList<TopClient>>(m_db, "getTopClients", {}, [=](SqliteConnection& c) {
+        // The whole months from their summary, the edges from the sales, added up per client and name.
+        const PeriodParts parts = periodParts(c, {kSaleClientTotals}, companyId, bounds);
+        QStringList selects;
+        QVariantList params;
+        for (const PeriodBounds& edge : parts.edges) {
+            Statement e(QStringLiteral("SELECT s.client_id AS client_id, s.client_name AS client_name, COUNT(s.id) AS n, "
+                                       "SUM(s.total_amount) AS spent, MAX(s.created_at) AS last FROM sales s "
+                                       "WHERE s.company_id = ? AND s.client_id IS NOT NULL AND ") + kCompletedTillSale,
+                        companyId, edge, QStringLiteral("s.created_at"));
+            e.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("GROUP BY s.client_id, s.client_name"));
+            selects << e.sql;
+            params += e.params;
+        }
+        if (parts.hasMonths()) {
+            const Statement m = monthRows(
+                QStringLiteral("SELECT client AS client_id, CASE client_name WHEN '' THEN NULL ELSE substr(client_name, 2) "
+                               "END AS client_name, sales AS n, CASE WHEN spent_n > 0 THEN spent END AS spent, last"),
+                kSaleClientTotals, companyId, parts, warehouseId);
+            selects << m.sql;
+            params += m.params;
+        }
+        const QString sql = QStringLiteral("SELECT client_id, client_name, SUM(n) AS purchases_count, SUM(spent) AS "
+                                           "total_spent, MAX(last) AS last_purchase_at FROM (%1) GROUP BY client_id, "
+                                           "client_name ORDER BY total_spent DESC LIMIT ?")
+                                .arg(selects.join(QStringLiteral(" UNION ALL ")));
+        params.append(limit);
         QList<TopClient> out;
-        c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+        c.each(sql, params, [&](sqlite3_stmt* row) {
             TopClient t;
             t.clientName = columnNull(row, 1) ? QStringLiteral("Неизвестно") : columnText(row, 1);
             t.purchasesCount = int(columnWhole(row, 2));
@@ -992,10 +1091,9 @@ QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QStri
 QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdown(QString companyId,
                                                                                    PeriodBounds bounds,
                                                                                    WarehouseScope warehouseId) {
-    const Statement st = soldLines(companyId, bounds, warehouseId);
     return guardedRead<GoodsServicesBreakdown>(
-        m_db, "getGoodsServicesBreakdown", {}, [st, memo = m_memo](SqliteConnection& c) {
-            const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, st);
+        m_db, "getGoodsServicesBreakdown", {}, [=, memo = m_memo](SqliteConnection& c) {
+            const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, companyId, bounds, warehouseId);
             if (lines->unnamedGoods)
                 qCDebug(lcDashboard) << "DashboardRepository getGoodsServicesBreakdown: skipped the lines without a name";
             return lines->goodsServices;
@@ -1149,19 +1247,43 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
         productParams.append(*warehouseId);
     }
     // Every completed sale counts here, whatever its type.
-    const Statement sold = soldLines(companyId, bounds, warehouseId);
     return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=, memo = m_memo](SqliteConnection& c) {
         const QList<Product> products = readProducts(c, productsSql, productParams);
-        const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, sold);
-        QList<Product> out;
+        const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, companyId, bounds, warehouseId);
+        QList<Product> alerts;
+        QJsonArray ids;
         for (const Product& p : products) {
             if (p.stockZone() == StockZone::normal) continue;
+            alerts.append(p);
+            ids.append(p.id());
+        }
+        // The whole months' sums of the alerts' products, added to the edges' own.
+        QHash<QString, SoldSums> months;
+        if (lines->parts.hasMonths() && !alerts.isEmpty()) {
+            Statement st = monthRows(QStringLiteral("SELECT product, CASE WHEN qty_n > 0 THEN qty END, last"),
+                                     kSaleProductTotals, companyId, lines->parts, warehouseId);
+            st.sql += QStringLiteral(" AND product IN (SELECT value FROM json_each(?))");
+            st.params.append(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+            c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+                SoldSums& sums = months[columnText(row, 0)];
+                sums.units.add(Number::of(row, 1));
+                sums.last.add(textCell(row, 2));
+            });
+        }
+        QList<Product> out;
+        for (const Product& p : std::as_const(alerts)) {
             const QByteArray id = p.id().toUtf8();
-            const SoldSums* it = lines->byProduct.find(std::string_view(id.constData(), size_t(id.size())));
+            SoldSums sums;
+            if (const SoldSums* it = lines->byProduct.find(std::string_view(id.constData(), size_t(id.size()))))
+                sums = *it;
+            if (const auto it = months.constFind(p.id()); it != months.cend()) {
+                sums.units.add(it->units);
+                if (it->last.any()) sums.last.add(it->last.view());
+            }
             Product::Changes changes;
-            changes.soldLast30Days = it ? int(it->units.asWhole()) : 0;
-            if (it && it->last.any()) {
-                const QDateTime last = json::parseDateTime(it->last.text());
+            changes.soldLast30Days = int(sums.units.asWhole());
+            if (sums.last.any()) {
+                const QDateTime last = json::parseDateTime(sums.last.text());
                 if (last.isValid()) changes.lastSoldAt = last;
             }
             out.append(p.copyWith(changes));

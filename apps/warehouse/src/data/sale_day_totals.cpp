@@ -212,6 +212,248 @@ QList<Trigger> summaryTriggers() {
                     line("-", old) + QLatin1Char(' ') + line("", neu))};
 }
 
+// ---- the period summaries of the dashboard's lists: per month, lines by name and by product, sales by client ----
+
+// A sale's month as these summaries key it: the first seven characters of a text time whose first ten
+// are not below that month's first day, so that a month's row holds exactly the times a period of
+// whole months takes in when it compares created_at with its days; any other text time is kept under
+// '' (a reader of such a company goes to the lines). A time that is not text is in no period.
+QString periodMonth(const QString& S) {
+    return QStringLiteral("(CASE WHEN substr(%1.created_at, 1, 10) >= substr(%1.created_at, 1, 7) || '-01' "
+                          "THEN substr(%1.created_at, 1, 7) ELSE '' END)")
+        .arg(S);
+}
+QString periodSale(const QString& S, bool till) {
+    QString sql = QStringLiteral("(%1.company_id IS NOT NULL AND typeof(%1.created_at) = 'text' AND "
+                                 "%1.status = 'completed'")
+                      .arg(S);
+    if (till) sql += QStringLiteral(" AND (%1.sale_type = 'pos' OR %1.sale_type IS NULL)").arg(S);
+    return sql + QLatin1Char(')');
+}
+// Goods (typed so or not) as 'g', any other type as '=' and the type; the executor only for a service.
+QString lineKind(const QString& L) {
+    return QStringLiteral("(CASE WHEN %1.item_type IS NULL OR %1.item_type = 'product' THEN 'g' ELSE '=' || "
+                          "%1.item_type END)")
+        .arg(L);
+}
+QString lineExecutor(const QString& L) {
+    return QStringLiteral("(CASE WHEN %1.item_type = 'service' THEN %2 ELSE '' END)")
+        .arg(L, textKey(L + QStringLiteral(".executor_name")));
+}
+
+// One summary: its key and sums as computed over `S` (a sale) and `L` (its line), the sales counted,
+// and how to find the latest time of a key again when the sale that held it goes (`R` is the row).
+struct PeriodSummary {
+    QString table;
+    QStringList keyColumns;
+    std::function<QStringList(const QString& S, const QString& L)> keys;
+    QStringList sumColumns;
+    std::function<QStringList(const QString& S, const QString& L)> sums;
+    std::function<QString(const QString& S, const QString& L)> counted;
+    std::function<QString()> latest;  // over sales S2 and lines L2 of the row's key, row named by table
+    // Also kept over all warehouses, under '*', so that the whole company's figures read a third of
+    // the rows.
+    bool allWarehouses = false;
+};
+
+// Till lines by name, kind and executor: lines, quantity, revenue and cost with how many of each were
+// not NULL (a sum of none is NULL, as the lines give it), and the latest sale time.
+PeriodSummary nameSummary() {
+    PeriodSummary p;
+    p.table = QString::fromLatin1(kSaleNameTotals);
+    p.keyColumns = {"company", "month", "warehouse", "name", "kind", "executor"};
+    p.keys = [](const QString& S, const QString& L) {
+        return QStringList{S + QStringLiteral(".company_id"), periodMonth(S), SaleParts(S).warehouse,
+                           textKey(L + QStringLiteral(".product_name")), lineKind(L), lineExecutor(L)};
+    };
+    p.sumColumns = {"lines", "qty_n", "qty", "revenue_n", "revenue", "cost"};
+    p.sums = [](const QString&, const QString& L) {
+        return QStringList{QStringLiteral("COUNT(*)"), QStringLiteral("COUNT(%1.quantity)").arg(L),
+                           QStringLiteral("COALESCE(SUM(%1.quantity), 0)").arg(L),
+                           QStringLiteral("COUNT(%1.quantity * %1.selling_price)").arg(L),
+                           QStringLiteral("COALESCE(SUM(%1.quantity * %1.selling_price), 0)").arg(L),
+                           QStringLiteral("COALESCE(SUM(%1.quantity * COALESCE(%1.cost_price, 0)), 0)").arg(L)};
+    };
+    p.counted = [](const QString& S, const QString&) { return periodSale(S, true); };
+    p.allWarehouses = true;
+    p.latest = [] {
+        const QString R = QString::fromLatin1(kSaleNameTotals);
+        return QStringLiteral("SELECT MAX(S2.created_at) FROM sales S2 JOIN sale_items L2 ON L2.sale_id = S2.id "
+                              "WHERE S2.company_id = %1.company AND S2.created_at >= %1.month AND S2.created_at < "
+                              "%1.month || char(1114111) AND %2 = %1.month AND (%1.warehouse = '*' OR %3 = "
+                              "%1.warehouse) AND %4 AND "
+                              "%5 = %1.name AND %6 = %1.kind AND %7 = %1.executor")
+            .arg(R, periodMonth(QStringLiteral("S2")), SaleParts(QStringLiteral("S2")).warehouse,
+                 periodSale(QStringLiteral("S2"), true), textKey(QStringLiteral("L2.product_name")),
+                 lineKind(QStringLiteral("L2")), lineExecutor(QStringLiteral("L2")));
+    };
+    return p;
+}
+
+// Lines with a product of every completed sale by product id (as text): lines, units with how many
+// were not NULL, and the latest sale time.
+PeriodSummary productSummary() {
+    PeriodSummary p;
+    p.table = QString::fromLatin1(kSaleProductTotals);
+    p.keyColumns = {"company", "product", "month", "warehouse"};
+    p.keys = [](const QString& S, const QString& L) {
+        return QStringList{S + QStringLiteral(".company_id"), QStringLiteral("CAST(%1.product_id AS TEXT)").arg(L),
+                           periodMonth(S), SaleParts(S).warehouse};
+    };
+    p.sumColumns = {"lines", "qty_n", "qty"};
+    p.sums = [](const QString&, const QString& L) {
+        return QStringList{QStringLiteral("COUNT(*)"), QStringLiteral("COUNT(%1.quantity)").arg(L),
+                           QStringLiteral("COALESCE(SUM(%1.quantity), 0)").arg(L)};
+    };
+    p.counted = [](const QString& S, const QString& L) {
+        return QStringLiteral("(%1 AND %2.product_id IS NOT NULL)").arg(periodSale(S, false), L);
+    };
+    p.latest = [] {
+        const QString R = QString::fromLatin1(kSaleProductTotals);
+        return QStringLiteral("SELECT MAX(S2.created_at) FROM sale_items L2 JOIN sales S2 ON S2.id = L2.sale_id "
+                              "WHERE L2.product_id = %1.product AND CAST(L2.product_id AS TEXT) = %1.product AND "
+                              "S2.company_id = %1.company AND %2 = %1.month AND %3 = %1.warehouse AND %4")
+            .arg(R, periodMonth(QStringLiteral("S2")), SaleParts(QStringLiteral("S2")).warehouse,
+                 periodSale(QStringLiteral("S2"), false));
+    };
+    return p;
+}
+
+// Till sales with a client by client and name: sales, their total with how many were not NULL, and the
+// latest time. The client is kept as it is stored (the column has no type), the name as a text key.
+PeriodSummary clientSummary() {
+    PeriodSummary p;
+    p.table = QString::fromLatin1(kSaleClientTotals);
+    p.keyColumns = {"company", "month", "warehouse", "client", "client_name"};
+    p.keys = [](const QString& S, const QString&) {
+        return QStringList{S + QStringLiteral(".company_id"), periodMonth(S), SaleParts(S).warehouse,
+                           S + QStringLiteral(".client_id"), textKey(S + QStringLiteral(".client_name"))};
+    };
+    p.sumColumns = {"sales", "spent_n", "spent"};
+    p.sums = [](const QString& S, const QString&) {
+        return QStringList{QStringLiteral("COUNT(*)"), QStringLiteral("COUNT(%1.total_amount)").arg(S),
+                           QStringLiteral("COALESCE(SUM(%1.total_amount), 0)").arg(S)};
+    };
+    p.counted = [](const QString& S, const QString&) {
+        return QStringLiteral("(%1 AND %2.client_id IS NOT NULL)").arg(periodSale(S, true), S);
+    };
+    p.allWarehouses = true;
+    p.latest = [] {
+        const QString R = QString::fromLatin1(kSaleClientTotals);
+        return QStringLiteral("SELECT MAX(S2.created_at) FROM sales S2 WHERE S2.client_id = %1.client AND "
+                              "S2.created_at >= %1.month AND S2.created_at < %1.month || char(1114111) AND "
+                              "S2.company_id = %1.company AND %2 = %1.month AND (%1.warehouse = '*' OR %3 = "
+                              "%1.warehouse) AND %4 IS %1.client_name AND %5")
+            .arg(R, periodMonth(QStringLiteral("S2")), SaleParts(QStringLiteral("S2")).warehouse,
+                 textKey(QStringLiteral("S2.client_name")), periodSale(QStringLiteral("S2"), true));
+    };
+    return p;
+}
+
+QList<PeriodSummary> periodSummaries() {
+    return {nameSummary(), productSummary(), clientSummary()};
+}
+
+QStringList periodSummaryTableSql() {
+    QStringList out;
+    for (const PeriodSummary& p : periodSummaries()) {
+        QStringList columns;
+        for (const QString& k : p.keyColumns)
+            // The client keeps its stored type; every other key is text.
+            columns << (k == QLatin1String("client") ? k + QStringLiteral(" NOT NULL") : k + QStringLiteral(" TEXT NOT NULL"));
+        for (const QString& s : p.sumColumns)
+            columns << s + (s.endsWith(QLatin1String("_n")) || s == QLatin1String("lines") || s == QLatin1String("sales")
+                                ? QStringLiteral(" INTEGER NOT NULL")
+                                : QStringLiteral(" NOT NULL"));
+        columns << QStringLiteral("last TEXT NOT NULL");
+        out << QStringLiteral("CREATE TABLE %1 (%2, PRIMARY KEY (%3)) WITHOUT ROWID")
+                   .arg(p.table, columns.join(QStringLiteral(", ")), p.keyColumns.join(QStringLiteral(", ")));
+        out << QStringLiteral("CREATE INDEX %1_empty ON %1 (%2) WHERE %2 <= 0").arg(p.table, p.sumColumns.first());
+        // A company's times in an odd form, looked for at every read.
+        out << QStringLiteral("CREATE INDEX %1_odd ON %1 (company) WHERE month = ''").arg(p.table);
+    }
+    return out;
+}
+
+// Adds (sign "") or takes away (sign "-") the rows of `from` (naming S and L) grouped by their keys.
+// A row left without lines goes; a row whose latest time was that of a sale taken away (`time`) has
+// it found again among the sales left.
+QString periodDeltaOf(const PeriodSummary& p, bool all, const char* sign, const QString& S, const QString& L,
+                      const QString& from, const QString& time) {
+    const QString key = p.keyColumns.join(QStringLiteral(", "));
+    QStringList keys = p.keys(S, L);
+    if (all) keys[p.keyColumns.indexOf(QStringLiteral("warehouse"))] = QStringLiteral("'*'");
+    const bool add = QLatin1String(sign).isEmpty();
+    QStringList sums;
+    for (const QString& s : p.sums(S, L)) sums << QLatin1String(sign) + s;
+    QStringList set;
+    for (const QString& c : p.sumColumns) set << QStringLiteral("%1 = %1 + excluded.%1").arg(c);
+    if (add) set << QStringLiteral("last = MAX(last, excluded.last)");
+    QStringList groups;
+    for (qsizetype i = 1; i <= p.keyColumns.size(); ++i) groups << QString::number(i);
+    QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, last) SELECT %4, %5, MAX(%6.created_at) %7 AND %8 "
+                                 "GROUP BY %9 ON CONFLICT (%2) DO UPDATE SET %10;")
+                      .arg(p.table, key, p.sumColumns.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
+                           sums.join(QStringLiteral(", ")), S, from, p.counted(S, L), groups.join(QStringLiteral(", ")),
+                           set.join(QStringLiteral(", ")));
+    if (add) return sql;
+    sql += QStringLiteral(" DELETE FROM %1 WHERE %2 <= 0;").arg(p.table, p.sumColumns.first());
+    sql += QStringLiteral(" UPDATE %1 SET last = (%2) WHERE (%3) IN (SELECT %4 %5 AND %6) AND last = %7;")
+               .arg(p.table, p.latest(), key, keys.join(QStringLiteral(", ")), from, p.counted(S, L), time);
+    return sql;
+}
+QString periodDelta(const PeriodSummary& p, const char* sign, const QString& S, const QString& L, const QString& from,
+                    const QString& time = {}) {
+    QString sql = periodDeltaOf(p, false, sign, S, L, from, time);
+    if (p.allWarehouses) sql += QLatin1Char(' ') + periodDeltaOf(p, true, sign, S, L, from, time);
+    return sql;
+}
+
+QList<Trigger> periodTriggers() {
+    const QString saleChanged = QStringLiteral(
+        "OLD.id IS NOT NEW.id OR OLD.company_id IS NOT NEW.company_id OR OLD.warehouse_id IS NOT NEW.warehouse_id "
+        "OR OLD.created_at IS NOT NEW.created_at OR OLD.status IS NOT NEW.status OR OLD.sale_type IS NOT NEW.sale_type");
+    const QString clientChanged = saleChanged + QStringLiteral(
+        " OR OLD.client_id IS NOT NEW.client_id OR OLD.client_name IS NOT NEW.client_name "
+        "OR OLD.total_amount IS NOT NEW.total_amount");
+    const QString lineChanged = QStringLiteral(
+        "OLD.sale_id IS NOT NEW.sale_id OR OLD.product_id IS NOT NEW.product_id OR OLD.product_name IS NOT "
+        "NEW.product_name OR OLD.item_type IS NOT NEW.item_type OR OLD.executor_name IS NOT NEW.executor_name OR "
+        "OLD.quantity IS NOT NEW.quantity OR OLD.selling_price IS NOT NEW.selling_price OR "
+        "OLD.cost_price IS NOT NEW.cost_price");
+    const PeriodSummary names = nameSummary(), products = productSummary(), clients = clientSummary();
+    const QString L = QStringLiteral("L"), S = QStringLiteral("S");
+    // A sale's lines, with the sale as NEW or OLD.
+    const auto sale = [&](const char* sign, const QString& r) {
+        const QString from = QStringLiteral("FROM sale_items L WHERE L.sale_id = %1.id").arg(r);
+        const QString time = r + QStringLiteral(".created_at");
+        return periodDelta(names, sign, r, L, from, time) + QLatin1Char(' ') +
+               periodDelta(products, sign, r, L, from, time);
+    };
+    // A line, with its sale looked up.
+    const auto line = [&](const char* sign, const QString& r) {
+        const QString from = QStringLiteral("FROM sales S WHERE S.id = %1.sale_id").arg(r);
+        const QString time = QStringLiteral("(SELECT created_at FROM sales WHERE id = %1.sale_id)").arg(r);
+        return periodDelta(names, sign, S, r, from, time) + QLatin1Char(' ') +
+               periodDelta(products, sign, S, r, from, time);
+    };
+    const auto client = [&](const char* sign, const QString& r) {
+        return periodDelta(clients, sign, r, L, QStringLiteral("WHERE 1"), r + QStringLiteral(".created_at"));
+    };
+    return {trigger("sale_summaries_items_sale_insert", "INSERT ON sales FOR EACH ROW", {}, sale("", QStringLiteral("NEW"))),
+            trigger("sale_summaries_items_sale_delete", "DELETE ON sales FOR EACH ROW", {}, sale("-", QStringLiteral("OLD"))),
+            trigger("sale_summaries_items_sale_update", "UPDATE ON sales FOR EACH ROW", saleChanged,
+                    sale("-", QStringLiteral("OLD")) + QLatin1Char(' ') + sale("", QStringLiteral("NEW"))),
+            trigger("sale_summaries_items_line_insert", "INSERT ON sale_items FOR EACH ROW", {}, line("", QStringLiteral("NEW"))),
+            trigger("sale_summaries_items_line_delete", "DELETE ON sale_items FOR EACH ROW", {}, line("-", QStringLiteral("OLD"))),
+            trigger("sale_summaries_items_line_update", "UPDATE ON sale_items FOR EACH ROW", lineChanged,
+                    line("-", QStringLiteral("OLD")) + QLatin1Char(' ') + line("", QStringLiteral("NEW"))),
+            trigger("sale_summaries_clients_insert", "INSERT ON sales FOR EACH ROW", {}, client("", QStringLiteral("NEW"))),
+            trigger("sale_summaries_clients_delete", "DELETE ON sales FOR EACH ROW", {}, client("-", QStringLiteral("OLD"))),
+            trigger("sale_summaries_clients_update", "UPDATE ON sales FOR EACH ROW", clientChanged,
+                    client("-", QStringLiteral("OLD")) + QLatin1Char(' ') + client("", QStringLiteral("NEW")))};
+}
+
 // The per-day sums of the sales (and their lines' cost) of `from`, added or taken away.
 QString dayDelta(const char* sign, const QString& from) {
     const SaleParts p(QStringLiteral("s"));
@@ -245,8 +487,10 @@ QStringList statementsOf(const QString& body) {
 }  // namespace
 
 QStringList saleSummaryTables() {
-    return {QString::fromLatin1(kSaleDayTotals), QString::fromLatin1(kSaleMonthTotals),
-            QString::fromLatin1(kSaleLineTotals), QStringLiteral("sale_summary_batch")};
+    return {QString::fromLatin1(kSaleDayTotals),    QString::fromLatin1(kSaleMonthTotals),
+            QString::fromLatin1(kSaleLineTotals),   QString::fromLatin1(kSaleNameTotals),
+            QString::fromLatin1(kSaleProductTotals), QString::fromLatin1(kSaleClientTotals),
+            QStringLiteral("sale_summary_batch")};
 }
 
 SaleSummaryBatch saleSummaryBatch(const QString& table) {
@@ -267,12 +511,22 @@ SaleSummaryBatch saleSummaryBatch(const QString& table) {
         b.after += statementsOf(lineDelta("", QStringLiteral("S"), QStringLiteral("L"),
                                           QStringLiteral("FROM main.sales S JOIN main.sale_items L ON L.sale_id = S.id "
                                                          "WHERE S.id") + fresh));
+        for (const PeriodSummary& p : {nameSummary(), productSummary()})
+            b.after += statementsOf(periodDelta(p, "", QStringLiteral("S"), QStringLiteral("L"),
+                                                QStringLiteral("FROM main.sales S JOIN main.sale_items L ON "
+                                                               "L.sale_id = S.id WHERE S.id") + fresh));
+        b.after += statementsOf(periodDelta(clientSummary(), "", QStringLiteral("S"), QStringLiteral("L"),
+                                            QStringLiteral("FROM main.sales S WHERE S.id") + fresh));
     } else {
         b.after << dayLineDelta("", QStringLiteral("FROM main.sale_items si JOIN main.sales s ON s.id = si.sale_id "
                                                    "WHERE si.id") + fresh);
         b.after += statementsOf(lineDelta("", QStringLiteral("S"), QStringLiteral("L"),
                                           QStringLiteral("FROM main.sale_items L JOIN main.sales S ON S.id = L.sale_id "
                                                          "WHERE L.id") + fresh));
+        for (const PeriodSummary& p : {nameSummary(), productSummary()})
+            b.after += statementsOf(periodDelta(p, "", QStringLiteral("S"), QStringLiteral("L"),
+                                                QStringLiteral("FROM main.sale_items L JOIN main.sales S ON "
+                                                               "S.id = L.sale_id WHERE L.id") + fresh));
     }
     b.after << QStringLiteral("DELETE FROM temp.batch_new") << QStringLiteral("DELETE FROM sale_summary_batch");
     return b;
@@ -311,12 +565,13 @@ void applySaleDayTotals(SqliteConnection& connection) {
     connection.exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
     // Every object of the sums, by name, as this build makes it.
     QList<Trigger> objects{{QString::fromLatin1(kSaleDayTotals), tableSql()}};
-    for (const QString& sql : summaryTableSql()) {
+    for (const QString& sql : summaryTableSql() + periodSummaryTableSql()) {
         const QStringList words = sql.split(QLatin1Char(' '));
         objects.append({words.at(2), sql});
     }
     objects += triggers();
     objects += summaryTriggers();
+    objects += periodTriggers();
     // Kept as they are when this build made them and no batch was left open; otherwise made again and
     // filled afresh, since writes made without these triggers are not in the sums.
     bool current = true;
@@ -345,6 +600,11 @@ void applySaleDayTotals(SqliteConnection& connection) {
     connection.exec(QStringLiteral("INSERT INTO sale_line_totals (company, warehouse, month, till, name, type, lines, "
                                    "qty, revenue, cost) ") +
                     recomputedSaleLineTotalsSql());
+    for (const PeriodSummary& p : {nameSummary(), productSummary()})
+        connection.exec(periodDelta(p, "", QStringLiteral("S"), QStringLiteral("L"),
+                                    QStringLiteral("FROM sales S JOIN sale_items L ON L.sale_id = S.id WHERE 1")));
+    connection.exec(periodDelta(clientSummary(), "", QStringLiteral("S"), QStringLiteral("L"),
+                                QStringLiteral("FROM sales S WHERE 1")));
 }
 
 }  // namespace velkaro

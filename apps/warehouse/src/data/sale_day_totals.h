@@ -42,6 +42,22 @@ QString saleDayWarehouseClause();
 inline constexpr const char* kSaleMonthTotals = "sale_month_totals";
 inline constexpr const char* kSaleLineTotals = "sale_line_totals";
 
+// And, for the dashboard's lists, per company, month and warehouse (as above; names and clients also
+// under '*' for all warehouses together) of completed sales with a text time; month is the time's first seven characters when its first ten are not below that
+// month's first day, else '' (such a company's periods are read from the lines):
+//   sale_name_totals     till lines by name (as sale_line_totals keys it), kind ('g' for goods, typed
+//                        "product" or not, else '=' and the type) and executor ('' but for a service:
+//                        then as a name is keyed): lines, qty, revenue (selling_price * quantity),
+//                        cost (COALESCE(cost_price, 0) * quantity), each sum with its count of values
+//                        (qty_n, revenue_n; cost with qty_n), and last, the latest sale time
+//   sale_product_totals  lines with a product of any completed sale by product (the id as text):
+//                        lines, qty with qty_n, last
+//   sale_client_totals   till sales with a client by client (as stored) and client_name (as a name is
+//                        keyed): sales, spent (total_amount) with spent_n, last
+inline constexpr const char* kSaleNameTotals = "sale_name_totals";
+inline constexpr const char* kSaleProductTotals = "sale_product_totals";
+inline constexpr const char* kSaleClientTotals = "sale_client_totals";
+
 // Every table of the sums (with the batch flag's).
 QStringList saleSummaryTables();
 
