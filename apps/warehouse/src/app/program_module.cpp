@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QMutex>
 
 Q_LOGGING_CATEGORY(lcProgramModule, "velkaro.module")
 
@@ -17,6 +18,8 @@ QString programModulePath(const QString& name) {
 void* programModuleEntry(const QString& path, const char* entry) {
     // A module that failed to load is not tried again at every use.
     static QHash<QString, QLibrary*> modules;
+    static QMutex guard;  // the camera's presence may be asked from a worker
+    const QMutexLocker lock(&guard);
     auto it = modules.find(path);
     if (it == modules.end()) {
         auto* library = new QLibrary(path);

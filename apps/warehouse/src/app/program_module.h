@@ -12,7 +12,7 @@ namespace velkaro {
 QString programModulePath(const QString& name);
 
 // The entry `entry` of the module at `path`, loading it the first time; null, with a warning, when
-// the module or its entry is missing. On the UI thread only.
+// the module or its entry is missing. From any thread.
 void* programModuleEntry(const QString& path, const char* entry);
 
 template <class Entry>

@@ -1,35 +1,14 @@
 #include "screens/scanner/qt_camera_barcode_facility.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcCameraModule, "velkaro.camera.module")
+#include "app/program_module.h"
 
 namespace velkaro::scanner {
 
 namespace {
 
-// Loaded once and kept for the rest of the run: sessions made by it may outlive any one page.
-QLibrary* cameraModule() {
-    static QLibrary* const module = [] {
-        auto* library = new QLibrary(QtCameraBarcodeFacility::modulePath());
-        if (library->load()) return library;
-        qCWarning(lcCameraModule) << "the camera module could not be loaded:" << library->errorString();
-        delete library;
-        return static_cast<QLibrary*>(nullptr);
-    }();
-    return module;
-}
-
 template <class Entry>
 Entry moduleEntry(const char* name) {
-    QLibrary* module = cameraModule();
-    if (!module) return nullptr;
-    auto found = reinterpret_cast<Entry>(module->resolve(name));
-    if (!found) qCWarning(lcCameraModule) << "the camera module has no entry" << name;
-    return found;
+    return programModuleEntry<Entry>(QtCameraBarcodeFacility::modulePath(), name);
 }
 
 CameraSessionEntry cameraEntry() {
@@ -52,7 +31,7 @@ bool QtCameraBarcodeFacility::cameraPresent() {
 }
 
 QString QtCameraBarcodeFacility::modulePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/camera"));
+    return programModulePath(QStringLiteral("camera"));
 }
 
 bool QtCameraBarcodeFacility::ensureSession() {

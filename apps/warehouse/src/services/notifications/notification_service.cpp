@@ -1,11 +1,8 @@
 #include "services/notifications/notification_service.h"
 
+#include "app/program_module.h"
 #include "common/error_text.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QHash>
-#include <QLibrary>
 #include <QLoggingCategory>
 
 #include <exception>
@@ -22,19 +19,7 @@ void logLine(const QString& line) {
 
 // Loaded once per module file and kept for the rest of the run: players made by it live as long.
 sound::SoundPlayerEntry soundEntry(const QString& path) {
-    static QHash<QString, sound::SoundPlayerEntry> entries;
-    if (auto it = entries.constFind(path); it != entries.constEnd()) return *it;
-    sound::SoundPlayerEntry found = nullptr;
-    auto* library = new QLibrary(path);
-    if (library->load()) {
-        found = reinterpret_cast<sound::SoundPlayerEntry>(library->resolve(sound::kSoundPlayerEntry));
-        if (!found) qCWarning(lcNotifications) << "the sound module has no entry" << sound::kSoundPlayerEntry;
-    } else {
-        qCWarning(lcNotifications) << "the sound module could not be loaded:" << library->errorString();
-        delete library;
-    }
-    entries.insert(path, found);
-    return found;
+    return programModuleEntry<sound::SoundPlayerEntry>(path, sound::kSoundPlayerEntry);
 }
 
 }  // namespace
@@ -45,7 +30,7 @@ NotificationService::NotificationService(QString soundModule, QObject* parent)
 NotificationService::~NotificationService() = default;
 
 QString NotificationService::defaultSoundModule() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/sound"));
+    return programModulePath(QStringLiteral("sound"));
 }
 
 QCoro::Task<> NotificationService::initialize() {
