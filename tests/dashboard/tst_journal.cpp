@@ -275,6 +275,44 @@ private slots:
             QCOMPARE(run(repo.getRecentOperationsPage(kCompany, march(5), kAll, limit)).entries, all.mid(0, limit));
     }
 
+    void pageCountsSalesFromTheSums() {
+        // The page's count takes the completed till sales from the per-day sums and reads the others
+        // one by one; its head reads the newest sales by their text. Both agree with the whole list
+        // for every kind of sale the sums cannot stand for, and for times that tie within a second.
+        LocalDb local;
+        for (int i = 0; i < 40; ++i)
+            local.exec("INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, sale_type, created_at) "
+                       "VALUES (?, 'co-1', ?, 10, 'completed', ?, ?)",
+                       {QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), i % 2 ? "w1" : "w2",
+                        i % 3 ? QVariant("pos") : QVariant(), QStringLiteral("2026-03-05T%1:00:00").arg(i % 24, 2, 10, QLatin1Char('0'))});
+        local.exec("INSERT INTO sales (id, company_id, warehouse_id, total_amount, discount_amount, received_amount, "
+                   "status, sale_type, created_at) VALUES "
+                   // The same key, in the other order by text than by id.
+                   "('f1', 'co-1', 'w1', 5, 0, NULL, 'completed', 'pos', '2026-03-05T23:30:00.5'), "
+                   "('f2', 'co-1', 'w1', 5, 0, NULL, 'completed', 'pos', '2026-03-05T23:30:00.5001'), "
+                   "('o-pending', 'co-1', 'w1', 5, 0, NULL, 'pending', 'pos', '2026-03-05T23:40:00'), "
+                   "('o-nostatus', 'co-1', 'w2', 5, 0, NULL, NULL, NULL, '2026-03-05T22:40:00'), "
+                   "('o-cancelled-odd', 'co-1', 'w1', 5, 0, NULL, 'cancelled', 'pos', '2026-03-05 23:50'), "
+                   "('o-offset', 'co-1', 'w1', 5, 0, NULL, 'completed', 'pos', '2026-03-05T23:55:00+01:00'), "
+                   "('o-baddate', 'co-1', 'w1', 5, 0, NULL, 'completed', 'pos', '2026-03-05T25:00:00'), "
+                   "('o-textamount', 'co-1', 'w1', 'много', 0, NULL, 'completed', 'pos', '2026-03-05T23:59:00'), "
+                   "('o-textreceived', 'co-1', 'w2', 5, 0, 'нет', 'completed', NULL, '2026-03-05T23:58:00'), "
+                   "('o-delivery', 'co-1', 'w1', 5, 0, NULL, 'completed', 'delivery', '2026-03-05T23:57:00'), "
+                   "('o-before', 'co-1', 'w1', 5, 0, NULL, 'pending', 'pos', '2026-03-04T23:57:00')");
+        local.exec("INSERT INTO arrivals (id, company_id, warehouse_id, total_amount, created_at) VALUES "
+                   "('a-same', 'co-1', 'w1', 1, '2026-03-05T23:30:00.5')");
+        DashboardRepository repo(nullptr, local.get());
+        for (const std::optional<QString>& warehouse : {kAll, kW1}) {
+            const QList<JournalEntry> all = run(repo.getRecentOperations(kCompany, march(5), warehouse));
+            QVERIFY(find(all, "o-pending") && find(all, "o-offset") && !find(all, "o-textamount"));
+            for (int limit : {0, 1, 2, 3, 4, 8, 60}) {
+                const JournalPage page = run(repo.getRecentOperationsPage(kCompany, march(5), warehouse, limit));
+                QCOMPARE(page.total, int(all.size()));
+                QCOMPARE(ids(page.entries), ids(all.mid(0, limit)));
+            }
+        }
+    }
+
     void saleDetail() {
         const std::optional<QVariantMap> d = run(m_repo->getSaleDetail("s-owner"));
         QVERIFY(d);

@@ -1,7 +1,7 @@
 // The figures served from the kept sale sums equal the same figures read line by line: the
 // dashboard's key figures, operations summary, chart, top products, goods and services, stock alerts
 // and top clients over a table of ranges (today, a closed month, a range across a month's edge, a
-// year), and the kitchen analytics of each warehouse, on the trading generator's data and again after
+// month to today, a range from a month's fifth day to today, a year), and the kitchen analytics of each warehouse, on the trading generator's data and again after
 // late rows (a pull of another till's offline sales in a closed month, sales of that month cancelled
 // by the pull, among them its latest, a line pulled into an old sale, a sale written late on the till,
 // a line deleted and one changed on the till).
@@ -68,6 +68,8 @@ void writeLateRows(PowerSyncDb& db) {
         lines.append(pulledLine(id + "-a", id, "Товар 1", 2, 30, 12, "product"));
         lines.append(pulledLine(id + "-b", id, "Стрижка", 1, 40 + i, 0, "service"));
     }
+    // A name sold only on the third, before a period that starts on the fifth.
+    lines.append(pulledLine("late-0-c", "late-0", "Только третьего", 1, 9, 3, "product"));
     // A sale the generator wrote, now cancelled by another till, and a line pulled into another old sale.
     const Row old = runTask(db.get("SELECT id, warehouse_id, total_amount, created_at FROM sales WHERE status = 'completed' "
                                "AND created_at >= '2026-11-10' AND created_at < '2026-11-11' ORDER BY id LIMIT 1"));
@@ -249,13 +251,16 @@ private slots:
     void figuresEqualLineByLine_data() {
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
-        QTest::addColumn<int>("late");  // 0: none, 1: late rows, 2: late rows and a time in an odd form
+        // 0: none, 1: late rows, 2: late rows and a time in an odd form, 3: late rows and a sale dated after today
+        QTest::addColumn<int>("late");
         const struct {
             const char* name;
             QDate from, to;
         } ranges[] = {{"today", kToday, kToday},
                       {"a closed month", {2026, 11, 1}, {2026, 11, 30}},
                       {"across a month's edge", {2026, 10, 20}, {2026, 11, 10}},
+                      {"this month to today", {2026, 12, 1}, kToday},
+                      {"from a month's fifth day to today", {2026, 11, 5}, kToday},
                       {"a year", kToday.addDays(-364), kToday}};
         for (const auto& r : ranges) {
             QTest::newRow(r.name) << r.from << r.to << 0;
@@ -264,6 +269,9 @@ private slots:
         }
         // "2026-11-00…" falls before November's first day: in October's range, under no month.
         QTest::newRow("a year, after a time in an odd form") << kToday.addDays(-364) << kToday << 2;
+        // Today's month is then read from the lines: its summary holds the later sale.
+        QTest::newRow("this month to today, after a sale dated after today") << QDate(2026, 12, 1) << kToday << 3;
+        QTest::newRow("from the fifth to today, after a sale dated after today") << QDate(2026, 11, 5) << kToday << 3;
     }
 
     void figuresEqualLineByLine() {
@@ -281,6 +289,13 @@ private slots:
                                 "'2026-11-00T10:00:00')"));
             runTask(db->execute("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, "
                                 "cost_price, item_type) VALUES ('odd-a', 'odd', 'w2-p1', 'Товар 1', 3, 30, 10, 'product')"));
+        }
+        if (late == 3) {
+            runTask(db->execute("INSERT INTO sales (id, company_id, warehouse_id, client_id, client_name, total_amount, "
+                                "status, created_at) VALUES ('after', 'co-1', 'w2', 'c1', 'Бакыт Асанов', 60, 'completed', "
+                                "'2026-12-20T10:00:00')"));
+            runTask(db->execute("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, "
+                                "cost_price, item_type) VALUES ('after-a', 'after', 'w2-p1', 'Товар 1', 2, 30, 10, 'product')"));
         }
         QCOMPARE(one(*db, "SELECT COUNT(*) FROM sale_summary_batch", {}), 0.0);
 

@@ -2,6 +2,7 @@
 
 #include "data/dashboard_repository.h"
 
+#include "data/sale_day_totals.h"
 #include "models/record_json.h"
 
 #include <sqlite3.h>
@@ -757,25 +758,71 @@ QCoro::Task<JournalPage> DashboardRepository::getRecentOperationsPage(QString co
                                                                       WarehouseScope warehouseId, int limit) {
     const QList<Source> sources = journalSources(companyId, bounds, warehouseId);
     // The period's operations merged by their time key, of which only the first `limit` are built.
+    // Every kind but the sales (small tables) streams its rows by once: counted, the first `limit`
+    // kept; nothing is materialised or sorted whole.
     QStringList parts;
     QVariantList params;
+    Source sales;
     for (const Source& s : sources) {
+        if (s.type == QLatin1String("sale")) {
+            sales = s;
+            continue;
+        }
         parts << s.keys();
         params += s.params;
     }
-    // One streaming pass counts the period's operations and keeps the first `limit`: nothing is
-    // materialised or sorted whole (a window count over the year's union was the slow part).
-    const QString all = parts.join(QStringLiteral(" UNION ALL "));
+    const QString others = parts.join(QStringLiteral(" UNION ALL "));
+    // The sales, a year of which is too many to read for a page: the completed till sales counted
+    // from the per-day sums; the sales these cannot stand for (not completed, a time in another form,
+    // an amount that is no number) read one by one from their own index, those the journal skips
+    // taken away from the sums; the newest of the rest from the period's index, down to the second
+    // of the `limit`-th (the journal orders within a second by more than the text).
+    const QString odd = saleJournalOddClause(QStringLiteral("s"));
+    QString daySql = QStringLiteral("SELECT COALESCE(SUM(sales), 0) AS n FROM sale_day_totals WHERE company_id = ? "
+                                    "AND day >= ? AND day < ?");
+    QVariantList dayParams = QVariantList{companyId} + bounds.params();
+    if (warehouseId) {
+        daySql += QStringLiteral(" AND ") + saleDayWarehouseClause();
+        dayParams << *warehouseId;
+    }
+    const QString oddCompleted =
+        QStringLiteral("SELECT COUNT(*) AS n FROM sales s %1 AND s.status = 'completed' AND %2").arg(sales.where, odd);
+    const QString oddKeys = sales.keys() + QStringLiteral(" AND ") + odd;
+    const QString plainWhere = sales.where + QStringLiteral(" AND NOT ") + odd;
+    const QString nth = QStringLiteral("SELECT substr(s.created_at, 1, 19) AS second FROM sales s %1 "
+                                       "ORDER BY s.created_at DESC LIMIT 1 OFFSET ?")
+                            .arg(plainWhere);
+    const QString newest = sales.keys() + QStringLiteral(" AND NOT ") + odd;
     const int n = std::max(limit, 0);
     return guardedJournalRead<JournalPage>(m_db, [=](SqliteConnection& c) {
         ensureJournalTime(c);
         JournalPage page;
         JournalHead head(n > 20000 ? 0 : n);
-        c.each(all, params, [&](sqlite3_stmt* st) {
+        const auto offer = [&](sqlite3_stmt* st) {
             if (sqlite3_column_type(st, 3) == SQLITE_NULL) return;  // a time that cannot be read
             ++page.total;
             head.offer(st);
-        });
+        };
+        c.each(others, params, offer);
+        const auto count = [&c](const QString& sql, const QVariantList& p) {
+            const std::optional<Row> row = c.queryFirst(sql, p);
+            return row ? int(row->value(QStringLiteral("n")).toLongLong()) : 0;
+        };
+        page.total += count(daySql, dayParams) - count(oddCompleted, sales.params);
+        c.each(oddKeys, sales.params, offer);
+        // The plain sales are counted above: only offered here.
+        const auto offerOnly = [&head](sqlite3_stmt* st) {
+            if (sqlite3_column_type(st, 3) != SQLITE_NULL) head.offer(st);
+        };
+        if (n > 0 && n <= 20000) {
+            const std::optional<Row> second = c.queryFirst(nth, sales.params + QVariantList{n - 1});
+            if (second) {
+                c.each(newest + QStringLiteral(" AND s.created_at >= ?"),
+                       sales.params + QVariantList{second->value(QStringLiteral("second"))}, offerOnly);
+            } else {
+                c.each(newest, sales.params, offerOnly);
+            }
+        }
         if (n == 0 || page.total == 0) return page;
         if (n > 20000) {
             // More ids than a statement binds: read the whole period.

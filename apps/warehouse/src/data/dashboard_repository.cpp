@@ -301,15 +301,18 @@ QDateTime timeOrNow(const QString& text) {
     return t.isValid() ? t : QDateTime::currentDateTime();
 }
 
-// A number cell as read once: its type and its value in that type.
+// A number cell as read once: its type, its value in that type and how many values it sums (a
+// line's cell one unless NULL; a summary's sum its count of values).
 struct Number {
     int type = SQLITE_NULL;
     qint64 whole = 0;
     double real = 0;
+    qint64 count = 0;
 
     static Number of(sqlite3_stmt* st, int i) {
         Number n;
         n.type = sqlite3_column_type(st, i);
+        n.count = n.type != SQLITE_NULL ? 1 : 0;
         if (n.type == SQLITE_INTEGER)
             n.whole = sqlite3_column_int64(st, i);
         else if (n.type != SQLITE_NULL)
@@ -327,31 +330,33 @@ TextCell textCell(sqlite3_stmt* st, int i) {
 }
 
 // SUM() of one column over a group as SQLite gives it: NULL without a value, whole while every value
-// is whole, else real.
+// is whole, else real. Values taken away (sign -1) leave the sum of the rest; a real value taken away
+// leaves the sum real.
 struct ColumnSum {
-    bool any = false;
+    qint64 n = 0;  // the values summed
     bool real = false;
     qint64 whole = 0;
     double value = 0;
 
-    void add(const Number& n) {
-        switch (n.type) {
+    bool any() const { return n > 0; }
+    void add(const Number& v, int sign = 1) {
+        switch (v.type) {
             case SQLITE_NULL:
                 return;
             case SQLITE_INTEGER:
-                whole += n.whole;
-                value += double(n.whole);
+                whole += sign * v.whole;
+                value += sign * double(v.whole);
                 break;
             default:
                 real = true;
-                value += n.real;
+                value += sign * v.real;
                 break;
         }
-        any = true;
+        n += sign * v.count;
     }
     // Another group's sum, as if its values were added here.
     void add(const ColumnSum& other) {
-        if (!other.any) return;
+        if (other.n == 0 && !other.real && other.whole == 0) return;
         if (other.real) {
             real = true;
             value += other.value;
@@ -359,14 +364,14 @@ struct ColumnSum {
             whole += other.whole;
             value += double(other.whole);
         }
-        any = true;
+        n += other.n;
     }
     QVariant variant() const {
-        if (!any) return {};
+        if (!any()) return {};
         return real ? QVariant(value) : QVariant(whole);
     }
-    double asReal() const { return any ? (real ? value : double(whole)) : 0.0; }
-    qint64 asWhole() const { return any ? (real ? qint64(value) : whole) : 0; }
+    double asReal() const { return any() ? (real ? value : double(whole)) : 0.0; }
+    qint64 asWhole() const { return any() ? (real ? qint64(value) : whole) : 0; }
 };
 // MAX() of a text column: the greatest in byte order, NULL without a value. Held in place up to the
 // length of a time with its zone, so the compare on every line reads no other memory.
@@ -576,7 +581,7 @@ void largestFirst(std::vector<G>& groups, Value value) {
     keys.reserve(groups.size());
     for (qsizetype i = 0; i < qsizetype(groups.size()); ++i) {
         const ColumnSum& sum = value(groups[i]);
-        keys.emplace_back(sum.any ? std::optional<double>(sum.asReal()) : std::nullopt, i);
+        keys.emplace_back(sum.any() ? std::optional<double>(sum.asReal()) : std::nullopt, i);
     }
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
         if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
@@ -622,9 +627,11 @@ namespace {
 struct SoldLine {
     TextCell name, type, time, productId;
     Number qty, revenue, cost;
+    qint64 lines = 1;
     bool till = false;
+    int sign = 1;  // -1: a line taken away
 
-    explicit SoldLine(sqlite3_stmt* row)
+    SoldLine(sqlite3_stmt* row, int sign)
         : name(textCell(row, 0)),
           type(textCell(row, 5)),
           time(textCell(row, 6)),
@@ -632,17 +639,31 @@ struct SoldLine {
           qty(Number::of(row, 1)),
           revenue(Number::of(row, 2)),
           cost(Number::of(row, 3)),
-          till(sqlite3_column_int(row, 8) != 0) {}
+          till(sqlite3_column_int(row, 8) != 0),
+          sign(sign) {}
+    // A summary row, read as the line of its sums, with its counts in columns 9 to 11: lines, values
+    // of the quantity (and so of the cost) and of the revenue.
+    static SoldLine summary(sqlite3_stmt* row) {
+        SoldLine line(row, 1);
+        line.lines = sqlite3_column_int64(row, 9);
+        line.qty.count = line.cost.count = sqlite3_column_int64(row, 10);
+        line.revenue.count = sqlite3_column_int64(row, 11);
+        return line;
+    }
 };
 
+// A line taken away is one before the period in a month whose summary is read whole: every line of
+// the period is later, so the latest time of what is left is the summary's (see PeriodParts).
 struct ProductSums {
     ColumnSum qty, revenue, cost;
     TextMax last;
+    qint64 lines = 0;
     void add(const SoldLine& line) {
-        qty.add(line.qty);
-        revenue.add(line.revenue);
-        cost.add(line.cost);
-        last.add(line.time);
+        qty.add(line.qty, line.sign);
+        revenue.add(line.revenue, line.sign);
+        cost.add(line.cost, line.sign);
+        lines += line.sign * line.lines;
+        if (line.sign > 0) last.add(line.time);
     }
 };
 
@@ -651,11 +672,10 @@ struct ProductSums {
 // are added apart, starting from the goods' sums, so both still add up line by line as read.
 struct NameSums {
     ProductSums goods;
-    bool hasGoods = false;
 
+    bool hasGoods() const { return goods.lines > 0; }
     void addGoods(const SoldLine& line) {
         goods.add(line);
-        hasGoods = true;
         if (m_apart) m_all.add(line);
     }
     void addOther(const SoldLine& line) {
@@ -675,17 +695,50 @@ private:
 struct SoldSums {
     ColumnSum units;
     TextMax last;
+    qint64 lines = 0;
+    void add(const SoldLine& line) {
+        units.add(line.qty, line.sign);
+        lines += line.sign * line.lines;
+        if (line.sign > 0) last.add(line.time);
+    }
 };
 
-// A period as the month summaries serve it: its whole months [fromMonth, toMonth) ("yyyy-MM", empty
-// when it has none) from the summaries, the days before and after them (edges) from the sales. A
-// company with a sale time in an odd form in any of `tables` is read wholly from the sales.
+// A period as the month summaries serve it: the months [fromMonth, toMonth) ("yyyy-MM", empty when it
+// has none) from the summaries, the days before and after them (edges) from the sales, and the days
+// of its first month before the period (outside) taken away again from the sales.
+//
+// A month is read from its summary when the period holds all of it, or all of it but for a head
+// before the period's start that has fewer sales than the rest (the head's lines are taken away:
+// they all lie before the period's lines, so each group's latest time stays exact), or all of it
+// but for a tail after the period's end that holds no sale at all (a period ending today: no sale
+// lies after now). Any other part month is read from the sales. A company with a sale time in an
+// odd form in any of the tables is read wholly from the sales.
 struct PeriodParts {
     QString fromMonth, toMonth;
     QList<PeriodBounds> edges;
+    QList<PeriodBounds> outside;
 
     bool hasMonths() const { return !fromMonth.isEmpty(); }
 };
+
+// Whether the company has any sale, of any kind, in [from, to).
+bool anySale(SqliteConnection& c, const QString& companyId, const QString& from, const QString& to) {
+    return c.queryFirst(QStringLiteral("SELECT 1 AS any FROM sales WHERE company_id = ? AND created_at >= ? AND "
+                                       "created_at < ? LIMIT 1"),
+                        {companyId, from, to})
+        .has_value();
+}
+
+// Whether the company's till sales of [from, split) are fewer than those of [split, to), from the
+// per-day sums: which side of a month costs less to read line by line.
+bool fewerBefore(SqliteConnection& c, const QString& companyId, const QString& from, const QString& split,
+                 const QString& to) {
+    const std::optional<Row> row = c.queryFirst(
+        QStringLiteral("SELECT TOTAL(CASE WHEN day < ?2 THEN sales END) AS head, TOTAL(CASE WHEN day >= ?2 THEN sales "
+                       "END) AS rest FROM sale_day_totals WHERE company_id = ?1 AND day >= ?3 AND day < ?4"),
+        {companyId, split, from, to});
+    return row && row->value(QStringLiteral("head")).toDouble() < row->value(QStringLiteral("rest")).toDouble();
+}
 
 PeriodParts periodParts(SqliteConnection& c, std::initializer_list<const char*> tables, const QString& companyId,
                         const PeriodBounds& bounds) {
@@ -693,9 +746,21 @@ PeriodParts periodParts(SqliteConnection& c, std::initializer_list<const char*> 
     const QString format = QStringLiteral("yyyy-MM-dd");
     const QDate start = QDate::fromString(bounds.start, format), end = QDate::fromString(bounds.end, format);
     bool odd = false;
-    if (start.isValid() && end.isValid() && start.toString(format) == bounds.start && end.toString(format) == bounds.end) {
-        const QDate first = start.day() == 1 ? start : QDate(start.year(), start.month(), 1).addMonths(1);
-        const QDate last(end.year(), end.month(), 1);
+    if (start.isValid() && end.isValid() && start < end && start.toString(format) == bounds.start &&
+        end.toString(format) == bounds.end) {
+        const auto text = [&format](QDate d) { return d.toString(format); };
+        const QDate firstMonth(start.year(), start.month(), 1);
+        const QDate lastDay = end.addDays(-1);
+        const QDate lastMonth(lastDay.year(), lastDay.month(), 1), afterLast = lastMonth.addMonths(1);
+        // The months [first, last) read from the summaries.
+        QDate first = start.day() == 1 ? start : firstMonth.addMonths(1);
+        const QDate last = end == afterLast || !anySale(c, companyId, bounds.end, text(afterLast)) ? afterLast : lastMonth;
+        QList<PeriodBounds> outside;
+        if (start.day() != 1 && firstMonth.addMonths(1) <= last &&
+            fewerBefore(c, companyId, text(firstMonth), bounds.start, text(firstMonth.addMonths(1)))) {
+            first = firstMonth;
+            outside.append({text(firstMonth), bounds.start});
+        }
         if (first < last) {
             for (const char* table : tables)
                 odd = odd || c.queryFirst(QStringLiteral("SELECT 1 AS odd FROM %1 WHERE company = ? AND month = '' LIMIT 1")
@@ -705,8 +770,9 @@ PeriodParts periodParts(SqliteConnection& c, std::initializer_list<const char*> 
             if (!odd) {
                 parts.fromMonth = first.toString(QStringLiteral("yyyy-MM"));
                 parts.toMonth = last.toString(QStringLiteral("yyyy-MM"));
-                if (start < first) parts.edges.append({bounds.start, first.toString(format)});
-                if (last < end) parts.edges.append({last.toString(format), bounds.end});
+                parts.outside = outside;
+                if (start < first) parts.edges.append({bounds.start, text(first)});
+                if (last < end) parts.edges.append({text(last), bounds.end});
                 return parts;
             }
         }
@@ -764,15 +830,10 @@ PeriodLines readPeriodLines(SqliteConnection& c, const QString& companyId, const
         QStringLiteral("SELECT CASE name WHEN '' THEN NULL ELSE substr(name, 2) END, CASE WHEN qty_n > 0 THEN qty END, "
                        "CASE WHEN revenue_n > 0 THEN revenue END, CASE WHEN qty_n > 0 THEN cost END, "
                        "CASE executor WHEN '' THEN NULL ELSE substr(executor, 2) END, "
-                       "CASE kind WHEN 'g' THEN NULL ELSE substr(kind, 2) END, last, NULL, 1"),
+                       "CASE kind WHEN 'g' THEN NULL ELSE substr(kind, 2) END, last, NULL, 1, lines, qty_n, revenue_n"),
         kSaleNameTotals, companyId, parts, warehouseId);
-    const auto add = [&](sqlite3_stmt* row) {
-        const SoldLine line(row);
-        if (line.productId) {
-            SoldSums& s = byProduct.at(line.productId);
-            s.units.add(line.qty);
-            s.last.add(line.time);
-        }
+    const auto add = [&](const SoldLine& line, sqlite3_stmt* row) {
+        if (line.productId) byProduct.at(line.productId).add(line);
         // Every sale counts in the stock alerts, the till's only in the rest.
         if (!line.till) return;
         NameSums& named = byName.at(line.name);
@@ -785,15 +846,22 @@ PeriodLines readPeriodLines(SqliteConnection& c, const QString& companyId, const
     };
     for (const PeriodBounds& edge : std::as_const(parts.edges)) {
         const Statement st = soldLines(companyId, edge, warehouseId);
-        c.each(st.sql, st.params, add);
+        c.each(st.sql, st.params, [&](sqlite3_stmt* row) { add(SoldLine(row, 1), row); });
     }
-    if (parts.hasMonths()) c.each(months.sql, months.params, add);
+    for (const PeriodBounds& before : std::as_const(parts.outside)) {
+        const Statement st = soldLines(companyId, before, warehouseId);
+        c.each(st.sql, st.params, [&](sqlite3_stmt* row) { add(SoldLine(row, -1), row); });
+    }
+    if (parts.hasMonths())
+        c.each(months.sql, months.params, [&](sqlite3_stmt* row) { add(SoldLine::summary(row), row); });
     PeriodLines out;
     out.byName = std::move(byName).ordered();
+    // A group whose every line was taken away is not one of the period's.
+    std::erase_if(out.byName, [](const auto& g) { return g.sums.all().lines <= 0; });
     // Goods by name, in GROUP BY's order as the names are.
     std::vector<LineGroups<ProductSums>::Group> goodsRows;
     for (const auto& g : out.byName)
-        if (g.sums.hasGoods) goodsRows.push_back({g.first, g.second, g.sums.goods});
+        if (g.sums.hasGoods()) goodsRows.push_back({g.first, g.second, g.sums.goods});
     largestFirst(out.byName, [](const auto& g) -> const ColumnSum& { return g.sums.all().qty; });
 
     // Goods (marked so or unmarked) by name and services by name and executor, largest total first.
@@ -820,6 +888,7 @@ PeriodLines readPeriodLines(SqliteConnection& c, const QString& companyId, const
     }
     b.goodsProfit = b.goodsTotal - goodsCost;
     auto serviceRows = std::move(services).ordered();
+    std::erase_if(serviceRows, [](const auto& g) { return g.sums.lines <= 0; });
     largestFirst(serviceRows, total);
     for (const auto& g : serviceRows) {
         b.servicesTotal += g.sums.revenue.asReal();
@@ -918,30 +987,37 @@ QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString compa
 QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString companyId, PeriodBounds bounds, int limit,
                                                                  WarehouseScope warehouseId) {
     return guardedRead<QList<TopClient>>(m_db, "getTopClients", {}, [=](SqliteConnection& c) {
-        // The whole months from their summary, the edges from the sales, added up per client and name.
+        // The months from their summary, the edges from the sales, added up per client and name, and the
+        // sales before the period in its first month taken away (see PeriodParts).
         const PeriodParts parts = periodParts(c, {kSaleClientTotals}, companyId, bounds);
         QStringList selects;
         QVariantList params;
-        for (const PeriodBounds& edge : parts.edges) {
-            Statement e(QStringLiteral("SELECT s.client_id AS client_id, s.client_name AS client_name, COUNT(s.id) AS n, "
-                                       "SUM(s.total_amount) AS spent, MAX(s.created_at) AS last FROM sales s "
-                                       "WHERE s.company_id = ? AND s.client_id IS NOT NULL AND ") + kCompletedTillSale,
-                        companyId, edge, QStringLiteral("s.created_at"));
+        const auto sales = [&](const PeriodBounds& range, bool away) {
+            Statement e(QStringLiteral("SELECT s.client_id AS client_id, s.client_name AS client_name, %1COUNT(s.id) AS n, "
+                                       "%1SUM(s.total_amount) AS spent, %1COUNT(s.total_amount) AS spent_n, %2 AS last "
+                                       "FROM sales s WHERE s.company_id = ? AND s.client_id IS NOT NULL AND ")
+                                .arg(away ? QStringLiteral("-") : QString(),
+                                     away ? QStringLiteral("NULL") : QStringLiteral("MAX(s.created_at)")) +
+                            kCompletedTillSale,
+                        companyId, range, QStringLiteral("s.created_at"));
             e.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("GROUP BY s.client_id, s.client_name"));
             selects << e.sql;
             params += e.params;
-        }
+        };
+        for (const PeriodBounds& edge : parts.edges) sales(edge, false);
+        for (const PeriodBounds& before : parts.outside) sales(before, true);
         if (parts.hasMonths()) {
             const Statement m = monthRows(
                 QStringLiteral("SELECT client AS client_id, CASE client_name WHEN '' THEN NULL ELSE substr(client_name, 2) "
-                               "END AS client_name, sales AS n, CASE WHEN spent_n > 0 THEN spent END AS spent, last"),
+                               "END AS client_name, sales AS n, CASE WHEN spent_n > 0 THEN spent END AS spent, spent_n, last"),
                 kSaleClientTotals, companyId, parts, warehouseId);
             selects << m.sql;
             params += m.params;
         }
-        const QString sql = QStringLiteral("SELECT client_id, client_name, SUM(n) AS purchases_count, SUM(spent) AS "
-                                           "total_spent, MAX(last) AS last_purchase_at FROM (%1) GROUP BY client_id, "
-                                           "client_name ORDER BY total_spent DESC LIMIT ?")
+        const QString sql = QStringLiteral("SELECT client_id, client_name, SUM(n) AS purchases_count, CASE WHEN "
+                                           "SUM(spent_n) > 0 THEN SUM(spent) END AS total_spent, MAX(last) AS "
+                                           "last_purchase_at FROM (%1) GROUP BY client_id, client_name HAVING SUM(n) > 0 "
+                                           "ORDER BY total_spent DESC LIMIT ?")
                                 .arg(selects.join(QStringLiteral(" UNION ALL ")));
         params.append(limit);
         QList<TopClient> out;
@@ -1260,14 +1336,17 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
         // The whole months' sums of the alerts' products, added to the edges' own.
         QHash<QString, SoldSums> months;
         if (lines->parts.hasMonths() && !alerts.isEmpty()) {
-            Statement st = monthRows(QStringLiteral("SELECT product, CASE WHEN qty_n > 0 THEN qty END, last"),
+            Statement st = monthRows(QStringLiteral("SELECT product, CASE WHEN qty_n > 0 THEN qty END, last, lines, qty_n"),
                                      kSaleProductTotals, companyId, lines->parts, warehouseId);
             st.sql += QStringLiteral(" AND product IN (SELECT value FROM json_each(?))");
             st.params.append(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
             c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
                 SoldSums& sums = months[columnText(row, 0)];
-                sums.units.add(Number::of(row, 1));
+                Number units = Number::of(row, 1);
+                units.count = sqlite3_column_int64(row, 4);
+                sums.units.add(units);
                 sums.last.add(textCell(row, 2));
+                sums.lines += sqlite3_column_int64(row, 3);
             });
         }
         QList<Product> out;
@@ -1279,7 +1358,10 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
             if (const auto it = months.constFind(p.id()); it != months.cend()) {
                 sums.units.add(it->units);
                 if (it->last.any()) sums.last.add(it->last.view());
+                sums.lines += it->lines;
             }
+            // Every line of the product taken away: none sold in the period.
+            if (sums.lines <= 0) sums = SoldSums();
             Product::Changes changes;
             changes.soldLast30Days = int(sums.units.asWhole());
             if (sums.last.any()) {

@@ -10,6 +10,18 @@ namespace velkaro {
 
 namespace {
 
+// Whether the time text `t` is in the local form "yyyy-MM-ddTHH:mm:ss[.digits]" of a real date and
+// time: the parser reads it as that local date (unless the clock skips that hour, which the chart
+// checks itself), and the journal orders it by its text.
+QString localFormTime(const QString& t) {
+    return QStringLiteral("(%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]*' "
+                          "AND (length(%1) = 19 OR (substr(%1, 20, 1) = '.' AND length(%1) > 20 "
+                          "AND substr(%1, 21) NOT GLOB '*[^0-9]*')) "
+                          "AND substr(%1, 12, 2) <= '23' AND substr(%1, 1, 4) <> '0000' "
+                          "AND date(substr(%1, 1, 10)) IS substr(%1, 1, 10))")
+        .arg(t);
+}
+
 // The parts of one sale row `r` (NEW, OLD or a table alias) as the table counts it.
 struct SaleParts {
     QString counted, warehouse, day, revenue, cost, chart, odd;
@@ -26,16 +38,7 @@ struct SaleParts {
         cost = QStringLiteral("(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM sale_items si "
                               "WHERE si.sale_id = %1.id)")
                    .arg(r);
-        // The local form "yyyy-MM-ddTHH:mm:ss[.digits]" of a real date and time: the parser reads it
-        // as that local date (unless the clock skips that hour, which the chart checks itself).
-        const QString t = r + QStringLiteral(".created_at");
-        const QString plain =
-            QStringLiteral("(%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]*' "
-                           "AND (length(%1) = 19 OR (substr(%1, 20, 1) = '.' AND length(%1) > 20 "
-                           "AND substr(%1, 21) NOT GLOB '*[^0-9]*')) "
-                           "AND substr(%1, 12, 2) <= '23' AND substr(%1, 1, 4) <> '0000' "
-                           "AND date(substr(%1, 1, 10)) IS substr(%1, 1, 10))")
-                .arg(t);
+        const QString plain = localFormTime(r + QStringLiteral(".created_at"));
         chart = QStringLiteral("(CASE WHEN %1.total_amount > 0 AND %2 THEN %1.total_amount ELSE 0 END)").arg(r, plain);
         odd = QStringLiteral("(CASE WHEN %1.total_amount > 0 AND NOT %2 THEN 1 ELSE 0 END)").arg(r, plain);
     }
@@ -549,6 +552,23 @@ QString recomputedSaleLineTotalsSql() {
              textKey(QStringLiteral("L.item_type")) + QStringLiteral(" AS type"), completed(S));
 }
 
+// ---- the sales the journal's count cannot take from the per-day sums ----
+
+QString saleJournalOddClause(const QString& alias) {
+    const QString r = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    const auto number = [&r](const char* column) {
+        return QStringLiteral("typeof(%1%2) IN ('integer', 'real', 'null')").arg(r, QLatin1String(column));
+    };
+    return QStringLiteral("NOT (%1status IS 'completed' AND typeof(%1created_at) = 'text' AND %2 AND %3 AND %4 AND %5)")
+        .arg(r, number("total_amount"), number("discount_amount"), number("received_amount"),
+             localFormTime(r + QStringLiteral("created_at")));
+}
+
+QString journalOddIndexSql() {
+    return QStringLiteral("CREATE INDEX %1 ON sales (company_id, created_at) WHERE %2")
+        .arg(QLatin1String(kSaleJournalOddIndex), saleJournalOddClause({}));
+}
+
 QString saleDayWarehouseClause() {
     return QStringLiteral("warehouse = 'w' || ?");
 }
@@ -572,6 +592,7 @@ void applySaleDayTotals(SqliteConnection& connection) {
     objects += triggers();
     objects += summaryTriggers();
     objects += periodTriggers();
+    objects.append({QString::fromLatin1(kSaleJournalOddIndex), journalOddIndexSql()});
     // Kept as they are when this build made them and no batch was left open; otherwise made again and
     // filled afresh, since writes made without these triggers are not in the sums.
     bool current = true;
@@ -591,6 +612,7 @@ void applySaleDayTotals(SqliteConnection& connection) {
     for (const Row& r : old)
         connection.exec(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(r.value(QStringLiteral("name")).toString()));
     for (const QString& table : saleSummaryTables()) connection.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    connection.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(kSaleJournalOddIndex)));
     for (const Trigger& o : std::as_const(objects)) connection.exec(o.sql);
     connection.exec(QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, "
                                    "goods_cost, chart_revenue, odd_times) ") +

@@ -58,6 +58,15 @@ inline constexpr const char* kSaleNameTotals = "sale_name_totals";
 inline constexpr const char* kSaleProductTotals = "sale_product_totals";
 inline constexpr const char* kSaleClientTotals = "sale_client_totals";
 
+// The sales whose journal entry the per-day sums cannot stand for, by company and time: those not
+// completed, and the completed ones with a time not in the local form or an amount that is not a
+// number (the journal may skip them). A completed till sale outside it is counted by the sums and
+// listed by the journal alike. The clause names the columns of `alias` (none: unqualified), in the
+// index's own words, so that a statement naming it is served by the index.
+inline constexpr const char* kSaleJournalOddIndex = "idx_sales_journal_odd";
+QString saleJournalOddClause(const QString& alias);
+QString journalOddIndexSql();
+
 // Every table of the sums (with the batch flag's).
 QStringList saleSummaryTables();
 
