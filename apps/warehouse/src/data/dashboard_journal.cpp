@@ -817,8 +817,11 @@ QCoro::Task<JournalPage> DashboardRepository::getRecentOperationsPage(QString co
         if (n > 0 && n <= 20000) {
             const std::optional<Row> second = c.queryFirst(nth, sales.params + QVariantList{n - 1});
             if (second) {
-                c.each(newest + QStringLiteral(" AND s.created_at >= ?"),
-                       sales.params + QVariantList{second->value(QStringLiteral("second"))}, offerOnly);
+                // From that second on: the period's start moved up (never below it), so that the
+                // index's range is the short one.
+                QVariantList from = sales.params;
+                from[1] = second->value(QStringLiteral("second"));
+                c.each(newest, from, offerOnly);
             } else {
                 c.each(newest, sales.params, offerOnly);
             }
