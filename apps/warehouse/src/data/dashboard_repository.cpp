@@ -787,6 +787,17 @@ Statement monthRows(const QString& select, const char* table, const QString& com
                     const DashboardRepository::WarehouseScope& warehouseId) {
     Statement st(select + QStringLiteral(" FROM %1 WHERE company = ?").arg(QLatin1String(table)), companyId,
                  PeriodBounds{parts.fromMonth, parts.toMonth}, QStringLiteral("month"));
+    // The months named one by one rather than as a range: each month's key then leads straight to
+    // the warehouse's rows (or all warehouses'), not past every warehouse's.
+    QStringList marks;
+    st.params = {companyId};
+    const QDate to = QDate::fromString(parts.toMonth + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    for (QDate m = QDate::fromString(parts.fromMonth + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+         m.isValid() && m < to; m = m.addMonths(1)) {
+        marks << QStringLiteral("?");
+        st.params << m.toString(QStringLiteral("yyyy-MM"));
+    }
+    st.sql = st.head + QStringLiteral(" AND month IN (%1)").arg(marks.join(QLatin1Char(',')));
     st.dayWarehouse(warehouseId);
     if (!warehouseId && std::strcmp(table, kSaleProductTotals) != 0) st.sql += QStringLiteral(" AND warehouse = '*'");
     return st;
