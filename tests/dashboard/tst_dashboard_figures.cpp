@@ -403,6 +403,33 @@ private slots:
         QCOMPARE(q(repo.getSaleAmounts(kCompany, march(5), kAll)), expected);
     }
 
+    void topClientsByClientAndName() {
+        // Grouped by client and name as stored, largest total first, a client without any amount last;
+        // over one day (read from the sales), over the whole month (from its summary) and from the
+        // fifth to the month's end (its summary less the days before the fifth, whose only client goes).
+        LocalDb local;
+        sale(local, "k1", "w1", 100, "completed", "pos", "c1", "Асель", "2026-03-05T09:00:00");
+        sale(local, "k2", "w1", 50, "completed", {}, "c1", "Асель", "2026-03-05T10:00:00");
+        sale(local, "k3", "w2", 130, "completed", "pos", "c1", {}, "2026-03-05T11:00:00");
+        sale(local, "k5", "w1", 120, "completed", "pos", "c0", "Асель", "2026-03-05T12:00:00");
+        local.exec("INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, client_id, client_name, "
+                   "created_at) VALUES ('k4', 'co-1', 'w1', NULL, 'completed', 'c2', 'Бек', '2026-03-05T13:00:00')");
+        sale(local, "k6", "w1", 500, "completed", "pos", "c9", "Ранний", "2026-03-02T09:00:00");
+        sale(local, "k7", "w1", 900, "cancelled", "pos", "c0", "Асель", "2026-03-05T14:00:00");
+        DashboardRepository repo(nullptr, local.get());
+        const auto shown = [&](const PeriodBounds& b) {
+            QStringList out;
+            for (const TopClient& c : q(repo.getTopClients(kCompany, b, 10, kAll)))
+                out << QStringLiteral("%1 %2 %3 %4").arg(c.clientName).arg(c.purchasesCount).arg(c.totalSpent)
+                           .arg(c.lastPurchaseAt.time().hour());
+            return out;
+        };
+        const QStringList day{"Асель 2 150 10", "Неизвестно 1 130 11", "Асель 1 120 12", "Бек 1 0 13"};
+        QCOMPARE(shown(march(5)), day);
+        QCOMPARE(shown(periodBounds({QDate(2026, 3, 5), QDate(2026, 3, 31)})), day);
+        QCOMPARE(shown(periodBounds({QDate(2026, 3, 1), QDate(2026, 3, 31)})), QStringList{"Ранний 1 500 9"} + day);
+    }
+
     void nameWithGoodsAndServices() {
         // A name sold both as goods and as a service: the top list adds every line, the goods list only
         // the goods, whichever kind comes first.

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <exception>
 #include <stdexcept>
@@ -995,14 +996,100 @@ QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString compa
         });
 }
 
+namespace {
+
+// The top clients' rows (client_id, client_name, sales, spent, its count of values, latest time)
+// added up per client and name as GROUP BY client_id, client_name would: a client id compares by
+// its type, then as a number or by its bytes; a name NULL first, then by its bytes.
+class ClientGroups {
+public:
+    struct Group {
+        int idClass = 0;  // 1 number, 2 text, 3 bytes
+        double idNumber = 0;
+        QByteArray idBytes;
+        std::optional<QByteArray> name;
+        qint64 sales = 0;
+        ColumnSum spent;
+        TextMax last;
+    };
+
+    void add(sqlite3_stmt* row) {
+        int idClass = 0;
+        double idNumber = 0;
+        switch (sqlite3_column_type(row, 0)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                // 1 and 1.0 are one group, as SQLite compares them.
+                idClass = 1;
+                idNumber = sqlite3_column_double(row, 0);
+                break;
+            case SQLITE_TEXT:
+                idClass = 2;
+                break;
+            default:
+                idClass = 3;
+                break;
+        }
+        const TextCell id = idClass == 1 ? TextCell() : TextCell(std::string_view(
+            static_cast<const char*>(sqlite3_column_blob(row, 0)), size_t(sqlite3_column_bytes(row, 0))));
+        const TextCell name = textCell(row, 1);
+        // The key's bytes: the id's class, its length and bytes (a number's value), then the name's.
+        m_key.assign(1, char('0' + idClass));
+        const std::string_view idKey =
+            id ? *id : std::string_view(reinterpret_cast<const char*>(&idNumber), sizeof idNumber);
+        const quint32 idSize = quint32(idKey.size());
+        m_key.append(reinterpret_cast<const char*>(&idSize), sizeof idSize);
+        m_key.append(idKey);
+        m_key.push_back(name ? 'T' : 'N');
+        if (name) m_key.append(*name);
+        auto [it, added] = m_index.try_emplace(m_key, m_groups.size());
+        if (added) {
+            Group g;
+            g.idClass = idClass;
+            g.idNumber = idNumber;
+            if (id) g.idBytes = QByteArray(id->data(), qsizetype(id->size()));
+            if (name) g.name = QByteArray(name->data(), qsizetype(name->size()));
+            m_groups.push_back(std::move(g));
+        }
+        Group& g = m_groups[it->second];
+        g.sales += sqlite3_column_int64(row, 2);
+        Number spent = Number::of(row, 3);
+        spent.count = sqlite3_column_int64(row, 4);
+        g.spent.add(spent);
+        g.last.add(textCell(row, 5));
+    }
+
+    // The groups left with a sale, largest total first, in GROUP BY's order among equals.
+    std::vector<Group> largestFirst() && {
+        std::erase_if(m_groups, [](const Group& g) { return g.sales <= 0; });
+        const auto bytes = [](const QByteArray& a, const QByteArray& b) { return QByteArrayView(a).compare(b); };
+        std::sort(m_groups.begin(), m_groups.end(), [&](const Group& a, const Group& b) {
+            if (a.idClass != b.idClass) return a.idClass < b.idClass;
+            if (a.idClass == 1 && a.idNumber != b.idNumber) return a.idNumber < b.idNumber;
+            if (a.idClass != 1)
+                if (const int c = bytes(a.idBytes, b.idBytes)) return c < 0;
+            if (!a.name || !b.name) return !a.name && b.name;
+            return bytes(*a.name, *b.name) < 0;
+        });
+        velkaro::largestFirst(m_groups, [](const Group& g) -> const ColumnSum& { return g.spent; });
+        return std::move(m_groups);
+    }
+
+private:
+    std::string m_key;
+    std::unordered_map<std::string, size_t> m_index;
+    std::vector<Group> m_groups;
+};
+
+}  // namespace
+
 QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString companyId, PeriodBounds bounds, int limit,
                                                                  WarehouseScope warehouseId) {
     return guardedRead<QList<TopClient>>(m_db, "getTopClients", {}, [=](SqliteConnection& c) {
         // The months from their summary, the edges from the sales, added up per client and name, and the
         // sales before the period in its first month taken away (see PeriodParts).
         const PeriodParts parts = periodParts(c, {kSaleClientTotals}, companyId, bounds);
-        QStringList selects;
-        QVariantList params;
+        QList<Statement> selects;
         const auto sales = [&](const PeriodBounds& range, bool away) {
             Statement e(QStringLiteral("SELECT s.client_id AS client_id, s.client_name AS client_name, %1COUNT(s.id) AS n, "
                                        "%1SUM(s.total_amount) AS spent, %1COUNT(s.total_amount) AS spent_n, %2 AS last "
@@ -1012,8 +1099,7 @@ QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString company
                             kCompletedTillSale,
                         companyId, range, QStringLiteral("s.created_at"));
             e.warehouse(warehouseId, QStringLiteral("s.warehouse_id")).tail(QStringLiteral("GROUP BY s.client_id, s.client_name"));
-            selects << e.sql;
-            params += e.params;
+            selects << e;
         };
         for (const PeriodBounds& edge : parts.edges) sales(edge, false);
         for (const PeriodBounds& before : parts.outside) sales(before, true);
@@ -1022,24 +1108,23 @@ QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString company
                 QStringLiteral("SELECT client AS client_id, CASE client_name WHEN '' THEN NULL ELSE substr(client_name, 2) "
                                "END AS client_name, sales AS n, CASE WHEN spent_n > 0 THEN spent END AS spent, spent_n, last"),
                 kSaleClientTotals, companyId, parts, warehouseId);
-            selects << m.sql;
-            params += m.params;
+            selects << m;
         }
-        const QString sql = QStringLiteral("SELECT client_id, client_name, SUM(n) AS purchases_count, CASE WHEN "
-                                           "SUM(spent_n) > 0 THEN SUM(spent) END AS total_spent, MAX(last) AS "
-                                           "last_purchase_at FROM (%1) GROUP BY client_id, client_name HAVING SUM(n) > 0 "
-                                           "ORDER BY total_spent DESC LIMIT ?")
-                                .arg(selects.join(QStringLiteral(" UNION ALL ")));
-        params.append(limit);
+        // Added up here rather than by GROUP BY over the union: a year's summary rows are many, and
+        // SQLite sorts them all to group them.
+        ClientGroups groups;
+        for (const Statement& st : std::as_const(selects))
+            c.each(st.sql, st.params, [&](sqlite3_stmt* row) { groups.add(row); });
         QList<TopClient> out;
-        c.each(sql, params, [&](sqlite3_stmt* row) {
+        for (const ClientGroups::Group& g : std::move(groups).largestFirst()) {
+            if (out.size() >= limit) break;
             TopClient t;
-            t.clientName = columnNull(row, 1) ? QStringLiteral("Неизвестно") : columnText(row, 1);
-            t.purchasesCount = int(columnWhole(row, 2));
-            t.totalSpent = columnReal(row, 3);
-            t.lastPurchaseAt = timeOrNow(columnText(row, 4));
+            t.clientName = g.name ? QString::fromUtf8(*g.name) : QStringLiteral("Неизвестно");
+            t.purchasesCount = int(g.sales);
+            t.totalSpent = g.spent.asReal();
+            t.lastPurchaseAt = timeOrNow(g.last.text());
             out.append(std::move(t));
-        });
+        }
         return out;
     });
 }
