@@ -473,12 +473,20 @@ public:
             if (!a || !b) return !a && b;
             return QByteArrayView(*a).compare(QByteArrayView(*b)) < 0;
         };
-        std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        // Their places sorted, not the groups themselves: a group is large to move.
+        std::vector<size_t> order(groups.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            const Group& a = groups[x];
+            const Group& b = groups[y];
             if (less(a.first, b.first)) return true;
             if (less(b.first, a.first)) return false;
             return less(a.second, b.second);
         });
-        return groups;
+        std::vector<Group> sorted;
+        sorted.reserve(groups.size());
+        for (size_t i : order) sorted.push_back(std::move(groups[i]));
+        return sorted;
     }
 
 private:
