@@ -3,7 +3,8 @@
 // search cleared, and each timed from the keystroke to the next frame drawn: the filter, the card model,
 // the new cards given to the delegates (made only for rows that come into sight) and the frame rendered.
 // Prints the median and the worst, and a ROW for scripts/bench.
-//   bench_keystroke [products]   (uses $DISPLAY, else the offscreen platform with the software renderer)
+//   bench_keystroke [products] [rounds]   (uses $DISPLAY, else the offscreen platform with the software
+//   renderer; more rounds than the usual 3 give a profiler more keystrokes to sample)
 
 #include "support/run_task.h"
 #include "support/screen_window.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 50000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QStandardPaths::setTestModeEnabled(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
     };
     const QString typed = QStringLiteral("Вода минеральная 12");
     std::vector<double> keys, clears;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (qsizetype n = 1; n <= typed.size(); ++n) keys.push_back(keystroke(typed.left(n)));
         clears.push_back(keystroke(QString()));
         if (grid->property("count").toInt() != count) {
