@@ -174,10 +174,14 @@ int main(int argc, char** argv) {
                 "worst clearing %.1f ms; of it the filter and the card model: median %.1f ms, worst %.1f ms\n",
                 count, qPrintable(QGuiApplication::platformName()), medianMs(keys), worstKey, worstClear,
                 medianMs(modelParts), *std::max_element(modelParts.begin(), modelParts.end()));
+    // Each keystroke as the whole/the filter and card model part, in the order typed.
     std::printf("per keystroke (ms):");
-    for (double v : keys) std::printf(" %.1f", v);
-    std::printf("; clearing:");
-    for (double v : clears) std::printf(" %.1f", v);
+    const qsizetype perRound = typed.size() + 1;
+    for (size_t k = 0; k < modelParts.size(); ++k) {
+        const bool clear = (qsizetype(k) + 1) % perRound == 0;
+        const double whole = clear ? clears[k / size_t(perRound)] : keys[k - k / size_t(perRound)];
+        std::printf("%s %.1f/%.1f", clear ? " clearing" : "", whole, modelParts[k]);
+    }
     std::printf("\n");
     std::printf("ROW\tworst keystroke through the view, products screen, clearing too (bench/keystroke)\t—\t"
                 "median %.1f ms, worst %.1f ms\t—\t≤ 16 ms\t%s\n",
