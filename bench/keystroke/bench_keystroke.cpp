@@ -3,7 +3,8 @@
 // search cleared, and each timed from the keystroke to the next frame drawn: the filter, the card model,
 // the new cards given to the delegates (made only for rows that come into sight) and the frame rendered.
 // Prints the median and the worst, and a ROW for scripts/bench.
-//   bench_keystroke [products]   (uses $DISPLAY, else the offscreen platform with the software renderer)
+//   bench_keystroke [products] [rounds]   (uses $DISPLAY, else the offscreen platform with the software
+//   renderer; more rounds than the usual 3 give a profiler more keystrokes to sample)
 
 #include "support/run_task.h"
 #include "support/screen_window.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 50000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QStandardPaths::setTestModeEnabled(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
     };
     const QString typed = QStringLiteral("Вода минеральная 12");
     std::vector<double> keys, clears;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (qsizetype n = 1; n <= typed.size(); ++n) keys.push_back(keystroke(typed.left(n)));
         clears.push_back(keystroke(QString()));
         if (grid->property("count").toInt() != count) {
@@ -172,10 +174,14 @@ int main(int argc, char** argv) {
                 "worst clearing %.1f ms; of it the filter and the card model: median %.1f ms, worst %.1f ms\n",
                 count, qPrintable(QGuiApplication::platformName()), medianMs(keys), worstKey, worstClear,
                 medianMs(modelParts), *std::max_element(modelParts.begin(), modelParts.end()));
+    // Each keystroke as the whole/the filter and card model part, in the order typed.
     std::printf("per keystroke (ms):");
-    for (double v : keys) std::printf(" %.1f", v);
-    std::printf("; clearing:");
-    for (double v : clears) std::printf(" %.1f", v);
+    const qsizetype perRound = typed.size() + 1;
+    for (size_t k = 0; k < modelParts.size(); ++k) {
+        const bool clear = (qsizetype(k) + 1) % perRound == 0;
+        const double whole = clear ? clears[k / size_t(perRound)] : keys[k - k / size_t(perRound)];
+        std::printf("%s %.1f/%.1f", clear ? " clearing" : "", whole, modelParts[k]);
+    }
     std::printf("\n");
     std::printf("ROW\tworst keystroke through the view, products screen, clearing too (bench/keystroke)\t—\t"
                 "median %.1f ms, worst %.1f ms\t—\t≤ 16 ms\t%s\n",

@@ -40,6 +40,13 @@ QStringList chipLabels(const QVariantList& chips) {
     return out;
 }
 
+QStringList rowIds(QAbstractItemModel* model) {
+    QStringList out;
+    for (int i = 0; i < model->rowCount(); ++i)
+        out << model->index(i, 0).data(ProductListModel::IdRole).toString();
+    return out;
+}
+
 QStringList rowNames(QAbstractItemModel* model) {
     QStringList out;
     for (int i = 0; i < model->rowCount(); ++i)
@@ -226,6 +233,70 @@ private slots:
         m_screen->selectCategory(kAllCategories);
         QVERIFY(!m_screen->showCategoryBar());
         QCOMPARE(m_screen->model().rowCount(), 1);
+    }
+
+    // Searches typed, narrowed, widened and cleared, with the category and the sort changed between
+    // keystrokes and a product arriving: after each step the cards are exactly the products whose name,
+    // SKU or barcode holds the query in any case (ё and е kept apart), in the display order.
+    // Steps: "?text" types a query, "#id" picks a category, "^n" taps sort chip n, "+" adds a product.
+    void searchesAsTyped_data() {
+        QTest::addColumn<QStringList>("steps");  // "step => ids of the cards, in order"
+        const QString all = "cola tea toy water tree cake honey still";
+        QTest::newRow("typed and cleared")
+            << QStringList{"?В => water tree cake still", "?ВО => water still", "?вОд => water still",
+                           "?вода  => water still", "?вода м => water", "? => " + all};
+        QTest::newRow("ё and е apart") << QStringList{"?ё => toy honey", "?е => water tree cake honey still",
+                                                      "?Ё => toy honey", "?ЁЛ => toy",
+                                                      "?Е => water tree cake honey still"};
+        QTest::newRow("digits, barcodes and SKUs")
+            << QStringList{"?12 => toy cake honey", "?487 => water honey", "?48701 => honey",
+                           "?4870 => water honey", "?dr- => water still", "?DR-2 => still",
+                           "?2 => toy cake honey still"};
+        QTest::newRow("Latin and beyond")
+            << QStringList{"?coca => cola", "?CC-0 => cola", "?a-c => cola", "?0.5 => cola",
+                           "?İzmir => tea", "?izmir => ", "?zmir => tea", "?Ç => tea", "?xyz => ", "?xyzw => ",
+                           "? => " + all};
+        QTest::newRow("category changed between keystrokes")
+            << QStringList{"#c2 => tea toy tree honey", "?е => tree honey", "?ел => tree", "#Все => tree",
+                           "#c1 => ", "? => cola water cake still", "?в => water cake still", "#c2 => tree",
+                           "#Все => water tree cake still"};
+        QTest::newRow("sorted between keystrokes")
+            << QStringList{"?в => water tree cake still", "^1 => still water cake tree", "?во => still water",
+                           "^1 => water still", "? => tree honey toy cake tea cola water still"};
+        QTest::newRow("a product arrives between keystrokes")
+            << QStringList{"?в => water tree cake still", "+ => water new tree cake still",
+                           "?во => water new still", "?вода н => new"};
+    }
+    void searchesAsTyped() {
+        QFETCH(QStringList, steps);
+        addCategories();
+        // id, name, price, barcode, category, SKU
+        m_local->addProduct("water", "co", "w1", "Вода Минеральная", 40, {}, 10, "4870001", "c1", "DR-1");
+        m_local->addProduct("still", "co", "w1", "вода питьевая 5л", 30, {}, 10, {}, "c1", "DR-2");
+        m_local->addProduct("toy", "co", "w1", "Ёлочная игрушка", 500, {}, 10, "2000012", "c2", "NY-12");
+        m_local->addProduct("tree", "co", "w1", "Елка искусственная", 2500, {}, 10, {}, "c2", "NY-7");
+        m_local->addProduct("honey", "co", "w1", "Мёд гречишный", 700, {}, 10, "4870120", "c2", "HN-1");
+        m_local->addProduct("cake", "co", "w1", "Медовик", 450, {}, 10, "4600001", "c1", "CK-12");
+        m_local->addProduct("cola", "co", "w1", "COCA-COLA 0.5", 60, {}, 10, "5449000000996", "c1", "cc-05");
+        m_local->addProduct("tea", "co", "w1", "İzmir çay", 300, {}, 10, {}, "c2");  // İ lowers to two units
+        makeScreen();
+        QAbstractItemModelTester tester(m_screen->products(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const QString& step : steps) {
+            const QString action = step.section(" => ", 0, 0);
+            const QStringList expected = step.section(" => ", 1).split(u' ', Qt::SkipEmptyParts);
+            if (action.startsWith(u'?')) {
+                m_screen->setSearchQuery(action.mid(1));
+            } else if (action.startsWith(u'#')) {
+                m_screen->selectCategory(action.mid(1));
+            } else if (action.startsWith(u'^')) {
+                m_screen->tapSort(action.mid(1).toInt());
+            } else {
+                m_local->addProduct("new", "co", "w1", "Вода новая", 10, {}, 10, {}, "c1");
+                m_container->invalidate(inventoryProvider);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(rowIds(m_screen->products()), expected, 3000);
+        }
     }
 
     void failuresShowErrors() {

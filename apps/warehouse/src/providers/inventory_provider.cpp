@@ -483,6 +483,24 @@ bool lowerCommonLetters(QString& text) {
     return true;
 }
 
+// Whether a product's lowered text contains the (non-empty) lowered query: the query's first character
+// found by Qt's vectorised scan, the rest compared where it is. For texts as short as a product's this
+// beats the general search, which hashes the query and rolls a hash along the text.
+bool containsText(QStringView text, QStringView query) {
+    const qsizetype n = query.size();
+    const qsizetype last = text.size() - n;  // the last place a match may start
+    if (last < 0) return false;
+    const QChar first = query.front();
+    const QStringView rest = query.sliced(1);
+    for (qsizetype from = 0; from <= last;) {
+        const qsizetype at = text.indexOf(first, from);
+        if (at < 0 || at > last) return false;
+        if (text.sliced(at + 1, n - 1) == rest) return true;
+        from = at + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 ProductCatalogue::Key ProductCatalogue::keyOf(const Product& p) {
@@ -518,7 +536,7 @@ bool ProductCatalogue::matches(qsizetype i, const QString& lowerQuery) const {
     if (lowerQuery.isEmpty()) return true;
     const QString& text = m_search[size_t(i)].text;
     // A query holding a line feed could otherwise match across two fields.
-    if (!lowerQuery.contains(QLatin1Char('\n'))) return text.contains(lowerQuery);
+    if (!lowerQuery.contains(QLatin1Char('\n'))) return containsText(text, lowerQuery);
     const Product& p = m_products.at(i);
     return p.name().toLower().contains(lowerQuery) || (p.sku() && p.sku()->toLower().contains(lowerQuery)) ||
            (p.barcode() && p.barcode()->toLower().contains(lowerQuery));
@@ -527,7 +545,8 @@ bool ProductCatalogue::matches(qsizetype i, const QString& lowerQuery) const {
 bool ProductCatalogue::nameOrSkuMatches(qsizetype i, const QString& lowerQuery) const {
     const Key& key = m_search[size_t(i)];
     const QStringView text(key.text);
-    if (!lowerQuery.contains(QLatin1Char('\n'))) return text.first(key.barcodeAt).contains(lowerQuery);
+    if (!lowerQuery.contains(QLatin1Char('\n')))
+        return lowerQuery.isEmpty() || containsText(text.first(key.barcodeAt), lowerQuery);
     const Product& p = m_products.at(i);
     return p.name().toLower().contains(lowerQuery) || (p.sku() && p.sku()->toLower().contains(lowerQuery));
 }
@@ -535,7 +554,7 @@ bool ProductCatalogue::nameOrSkuMatches(qsizetype i, const QString& lowerQuery) 
 bool ProductCatalogue::barcodeMatches(qsizetype i, const QString& lowerQuery) const {
     if (!m_products.at(i).barcode()) return false;
     const Key& key = m_search[size_t(i)];
-    return QStringView(key.text).sliced(key.barcodeAt).contains(lowerQuery);
+    return lowerQuery.isEmpty() || containsText(QStringView(key.text).sliced(key.barcodeAt), lowerQuery);
 }
 
 QCoro::Task<std::shared_ptr<const ProductCatalogue>> buildCatalogue(QList<Product> products) {
@@ -623,12 +642,17 @@ QList<Product> FilteredInventory::toList() const {
 
 FilteredInventory filterInventory(std::shared_ptr<const ProductCatalogue> catalogue,
                                   const std::vector<qsizetype>& order, const QString& query,
-                                  const QString& category) {
+                                  const QString& category, const std::vector<qsizetype>* within) {
     const QString lower = query.toLower();
     const bool anyCategory = category == kAllCategories;
     std::vector<qsizetype> rows;
     if (lower.isEmpty() && anyCategory) {
         rows = order;
+    } else if (within) {
+        // Already in the category and in order.
+        rows.reserve(within->size());
+        for (qsizetype i : *within)
+            if (catalogue->matches(i, lower)) rows.push_back(i);
     } else {
         rows.reserve(order.size());
         for (qsizetype i : order) {
@@ -715,6 +739,21 @@ const vx::Provider<std::shared_ptr<const std::vector<qsizetype>>> sortedInventor
         return std::shared_ptr<const std::vector<qsizetype>>(std::move(order));
     }};
 
+namespace {
+
+// The list last filtered, so that a keystroke extending the query checks only the rows it matched.
+// Weak: it keeps neither the catalogue nor the rows alive.
+struct LastFilter {
+    std::weak_ptr<const ProductCatalogue> catalogue;
+    std::weak_ptr<const std::vector<qsizetype>> order;
+    QString category;
+    QString lowerQuery;
+    std::weak_ptr<const std::vector<qsizetype>> rows;
+};
+LastFilter g_lastFilter;
+
+}  // namespace
+
 const vx::Provider<FilteredInventoryState> filteredInventoryProvider{
     "filteredInventoryProvider", [](vx::Ref& ref) -> FilteredInventoryState {
         const ProductListState list = ref.watch(inventoryProvider);
@@ -723,9 +762,17 @@ const vx::Provider<FilteredInventoryState> filteredInventoryProvider{
         if (list.hasError()) return FilteredInventoryState::error(list.errorMessage());
         const auto catalogue = ref.watch(inventoryCatalogueProvider);
         const auto order = ref.watch(sortedInventoryProvider);
-        return FilteredInventoryState::data(filterInventory(catalogue, *order,
-                                                            ref.watch(inventorySearchQueryProvider),
-                                                            ref.watch(inventorySelectedCategoryProvider)));
+        const QString query = ref.watch(inventorySearchQueryProvider);
+        const QString category = ref.watch(inventorySelectedCategoryProvider);
+        const QString lower = query.toLower();
+        // Any text holding the new query holds the old one it contains: no other row can match now.
+        const auto previous = g_lastFilter.rows.lock();
+        const bool narrows = previous && lower.contains(g_lastFilter.lowerQuery) && g_lastFilter.category == category &&
+                             g_lastFilter.catalogue.lock() == catalogue && g_lastFilter.order.lock() == order;
+        FilteredInventory filtered =
+            filterInventory(catalogue, *order, query, category, narrows ? previous.get() : nullptr);
+        g_lastFilter = LastFilter{catalogue, order, category, lower, filtered.rows()};
+        return FilteredInventoryState::data(std::move(filtered));
     }};
 
 // ---- category ids by kind ----

@@ -7,7 +7,8 @@
 // changed, and the local products table, loading again only when a write there changed what it shows.
 //
 // Filtering is cheap per keystroke: the list is lower-cased once per load and sorted once per sort
-// change; a new search only walks the sorted index and hands the screen row numbers, not copies.
+// change; a new search only walks the sorted index (a narrowing one only the previous matches) and
+// hands the screen row numbers, not copies.
 
 #include "app/task_runner.h"
 #include "data/inventory_repository.h"
@@ -207,22 +208,28 @@ class FilteredInventory {
 public:
     FilteredInventory() = default;
     FilteredInventory(std::shared_ptr<const ProductCatalogue> catalogue, std::vector<qsizetype> rows)
-        : m_catalogue(std::move(catalogue)), m_rows(std::move(rows)) {}
-    qsizetype size() const { return qsizetype(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
-    const Product& at(qsizetype i) const { return m_catalogue->at(m_rows[size_t(i)]); }
+        : m_catalogue(std::move(catalogue)),
+          m_rows(std::make_shared<const std::vector<qsizetype>>(std::move(rows))) {}
+    qsizetype size() const { return m_rows ? qsizetype(m_rows->size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const Product& at(qsizetype i) const { return m_catalogue->at((*m_rows)[size_t(i)]); }
     QList<Product> toList() const;
+    const std::shared_ptr<const ProductCatalogue>& catalogue() const { return m_catalogue; }
+    // The catalogue's rows, in display order; shared by the copies of this list (none when empty).
+    const std::shared_ptr<const std::vector<qsizetype>>& rows() const { return m_rows; }
 
 private:
     std::shared_ptr<const ProductCatalogue> m_catalogue;
-    std::vector<qsizetype> m_rows;
+    std::shared_ptr<const std::vector<qsizetype>> m_rows;
 };
 
 // Filters one catalogue in a given order: name, SKU or barcode contains the query (case-insensitive,
-// untrimmed), and the category is the chosen one unless it is "Все".
+// untrimmed), and the category is the chosen one unless it is "Все". `within`, when given, holds the
+// rows (in that order) that this filter gave for the same catalogue, order and category and a query
+// the new one contains: a narrowing keystroke checks only them, as no other row can match.
 FilteredInventory filterInventory(std::shared_ptr<const ProductCatalogue> catalogue,
                                   const std::vector<qsizetype>& order, const QString& query,
-                                  const QString& category);
+                                  const QString& category, const std::vector<qsizetype>* within = nullptr);
 
 using FilteredInventoryState = vx::AsyncValue<FilteredInventory>;
 

@@ -4,6 +4,7 @@
 #include "screens/common/picked_photos.h"
 #include "screens/inventory/inventory_format.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace velkaro::inventory {
@@ -34,15 +35,19 @@ constexpr qsizetype kMaxToldRows = 8;
 
 // Pairs the rows both lists share, in one pass over each: the longer list is walked against the shorter,
 // whose ids are hashed once a row is not the next one of the shorter (so the same rows need no hash).
-// Fails when a shared product moved against another (a different order) or on too many rows told.
+// Fails when a shared product moved against another (a different order) or on too many rows told, as
+// soon as that is certain: every row of the longer list passed without a pair is told, and so at least
+// the difference in size (a search typed or cleared fails here before any id is hashed).
 bool ProductListModel::diff(const FilteredInventory& from, const FilteredInventory& to,
                             std::vector<Step>& steps) {
+    if (std::abs(from.size() - to.size()) > kMaxToldRows) return false;
     const bool fromShorter = from.size() <= to.size();
     const FilteredInventory& shorter = fromShorter ? from : to;
     const FilteredInventory& longer = fromShorter ? to : from;
     QHash<QString, qsizetype> at;
 
     qsizetype told = 0;  // rows removed and inserted
+    qsizetype unpaired = 0;  // rows of the longer list passed without a pair
     qsizetype nextShort = 0;  // the first row of the shorter list not yet passed
     qsizetype nextLong = 0;   // the row of the longer list after the last paired
     const auto pair = [&](qsizetype s, qsizetype l) {
@@ -69,7 +74,10 @@ bool ProductListModel::diff(const FilteredInventory& from, const FilteredInvento
             for (qsizetype i = 0; i < shorter.size(); ++i) at.insert(shorter.at(i).id(), i);
         }
         const auto it = at.constFind(id);
-        if (it == at.cend()) continue;      // only in the longer list
+        if (it == at.cend()) {  // only in the longer list
+            if (++unpaired > kMaxToldRows) return false;
+            continue;
+        }
         if (*it < nextShort) return false;  // paired out of order
         pair(*it, l);
         if (told > kMaxToldRows) return false;
