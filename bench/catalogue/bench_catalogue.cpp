@@ -276,6 +276,10 @@ Online runOnline(int count) {
         settle.start();
         waitFor([&settle] { return settle.elapsed() >= 300; });
         transfers.push_back(readPagesAlone());
+        // The round's screen is gone: its notifier is deleted as the program's event loop would.
+        sub.close();
+        container.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     out.load = medianMs(loads);
     out.floor = medianMs(floors);

@@ -271,6 +271,35 @@ private slots:
         QCOMPARE(local.value("SELECT count(DISTINCT id) FROM products").toInt(), 2500);
     }
 
+    // A product deleted elsewhere while another was added: the list keeps its size, and the local row of
+    // the deleted one still goes (nothing waits in the queue for it).
+    void productReplacedElsewhereIsDroppedAtTheSameSize() {
+        const QString company = id("swap");
+        const QString warehouse = id("swapw");
+        sql("INSERT INTO companies (id, title) VALUES ($1, 'Замена')", {company});
+        const auto add = [&](const QString& pid, const QString& name) {
+            sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
+                "VALUES ($1, $2, $3, $4, 10, 1)",
+                {pid, company, warehouse, name});
+        };
+        add(id("sa"), "Айва");
+        add(id("sb"), "Брынза");
+        SupabaseClient client{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        signIn(client, company, id("e-swap"));
+        LocalDb local;
+        InventoryRepository repo(&client, local.get(), local.queue());
+        QCOMPARE(run(repo.getProducts(company, warehouse)).size(), 2);
+
+        sql("DELETE FROM products WHERE id = $1", {id("sa")});
+        add(id("sc"), "Вишня");
+        QStringList names;
+        for (const Product& p : run(repo.getProducts(company, warehouse))) names << p.name();
+        QCOMPARE(names, (QStringList{"Вишня", "Брынза"}));
+        QCOMPARE(local.value("SELECT group_concat(name, ',') FROM (SELECT name FROM products ORDER BY name)")
+                     .toString(),
+                 "Брынза,Вишня");
+    }
+
     void updateAndDeleteReachBothSides() {
         LocalDb local;
         SupabaseSync sync(m_client.get());

@@ -366,6 +366,36 @@ QCoro::Task<QList<Product>> InventoryRepository::refreshProducts(QString company
 
 namespace {
 
+// Deletes the local rows of a whole list read from the backend that the backend no longer has (the
+// list came in `found`), except those the write queue keeps.
+void dropProductsGone(Transaction& tx, const QString& companyId, const std::optional<QString>& warehouseId,
+                      const QStringList& found, const QueueMark& asked) {
+    QString scope = QStringLiteral(" FROM products WHERE company_id = ?");
+    QVariantList params{companyId};
+    if (warehouseId) {
+        scope += QStringLiteral(" AND warehouse_id = ?");
+        params.append(*warehouseId);
+    }
+    const QSet<QString> kept = keptLocalIds(tx, kProducts, asked);
+    // With nothing kept, every row of the list was just written in this scope under its own id: as many
+    // local rows as the list has means none is gone, and the scan of the ids is not needed.
+    if (kept.isEmpty() &&
+        tx.get(QStringLiteral("SELECT count(*) AS n") + scope, params).value(QStringLiteral("n")).toLongLong() ==
+            found.size()) {
+        return;
+    }
+    QJsonArray ids;
+    for (const QString& id : found) ids.append(id);
+    params.append(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    const Rows gone =
+        tx.getAll(QStringLiteral("SELECT id") + scope + QStringLiteral(" AND id NOT IN (SELECT value FROM json_each(?))"),
+                  params);
+    for (const Row& row : gone) {
+        const QString id = row.value(kId).toString();
+        if (!kept.contains(id)) tx.execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+    }
+}
+
 // The fingerprint's statement and its reading.
 std::pair<QString, QVariantList> summarySql(const QString& companyId, const std::optional<QString>& warehouseId) {
     QString sql = QStringLiteral(
@@ -426,23 +456,13 @@ QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts
         if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
         load.products = co_await cacheAndConvert(KeyPager(query));
         // The whole list came: a local row it lacks was deleted elsewhere (unless made here and queued).
-        QJsonArray found;
+        QStringList found;
+        found.reserve(load.products.size());
         for (const Product& p : load.products) found.append(p.id());
         // Sorted on a pool thread while the database worker drops the rows gone.
         QFuture<QList<Product>> sorted = sortOffUiThread(std::move(load.products));
         const std::function<void(Transaction&)> dropGone = [companyId, warehouseId, found, asked](Transaction& tx) {
-            QString sql = QStringLiteral("SELECT id FROM products WHERE company_id = ? AND id NOT IN "
-                                         "(SELECT value FROM json_each(?))");
-            QVariantList params{companyId, QString::fromUtf8(QJsonDocument(found).toJson(QJsonDocument::Compact))};
-            if (warehouseId) {
-                sql += QStringLiteral(" AND warehouse_id = ?");
-                params.append(*warehouseId);
-            }
-            const QSet<QString> kept = keptLocalIds(tx, kProducts, asked);
-            for (const Row& row : tx.getAll(sql, params)) {
-                const QString id = row.value(kId).toString();
-                if (!kept.contains(id)) tx.execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
-            }
+            dropProductsGone(tx, companyId, warehouseId, found, asked);
         };
         co_await db().writeTransaction(dropGone);
         // A local write after the last page's cache write: its queued rows are put in with the
