@@ -57,8 +57,8 @@ std::unique_ptr<SupabaseClient> initBackendClient(const AppConfig& config) {
 namespace {
 
 // Test hook, read only with VELKARO_TEST_HOOKS=1 (never a user option): VELKARO_TEST_ROUTE=<location>
-// opens that section once the shell is up (after a restored session), and the product screen's list
-// size is logged as it changes, so a benchmark can measure the program with the list loaded.
+// opens that section once the shell is up (after a restored session), and, while the product screen is
+// shown, its list's size is logged as it changes, so a benchmark can measure the program with it loaded.
 void installTestRouteHook(QQuickItem* rootView, vx::ProviderContainer& container) {
     if (qEnvironmentVariable("VELKARO_TEST_HOOKS") != QLatin1String("1") || !rootView) return;
     const QString route = qEnvironmentVariable("VELKARO_TEST_ROUTE");
@@ -73,6 +73,8 @@ void installTestRouteHook(QQuickItem* rootView, vx::ProviderContainer& container
                              opened = QMetaObject::invokeMethod(router, "go", Q_ARG(QString, route));
                              return;
                          }
+                         // Counted only with the screen itself up, not just its list's provider.
+                         if (!rootView->findChild<QQuickItem*>(QStringLiteral("inventoryScreen"))) return;
                          const auto targets = container.read(barcode::barcodeTargetsProvider);
                          const qsizetype count =
                              targets.inventory ? targets.inventory->products().size() : -1;
