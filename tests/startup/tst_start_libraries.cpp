@@ -7,6 +7,7 @@
 #include "services/printing/printer_discovery.h"
 #include "services/printing/printer_service.h"
 #include "support/run_task.h"
+#include "updates/app_release.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,20 +24,23 @@ using namespace velkaro;
 
 namespace {
 
-// The Qt libraries only later screens need: Bluetooth printers, positioning, printing and its
-// widgets, realtime's websocket.
-const QStringList kLaterLibraries = {QStringLiteral("Bluetooth"), QStringLiteral("Positioning"),
+// The libraries only later screens need: Bluetooth printers, positioning, printing and its widgets,
+// realtime's websocket, SVG (brought by the image-format plug-ins an image of unstated format loads),
+// and the cryptography of the release check. Qt's by their short names, the others by their own.
+const QStringList kLaterLibraries = {QStringLiteral("Bluetooth"),    QStringLiteral("Positioning"),
                                      QStringLiteral("PrintSupport"), QStringLiteral("Widgets"),
-                                     QStringLiteral("WebSockets")};
+                                     QStringLiteral("WebSockets"),   QStringLiteral("Svg"),
+                                     QStringLiteral("crypto")};
 
-// The Qt libraries a process has mapped, by their short names ("Core", "Bluetooth").
+// The libraries a process has mapped: Qt's by their short names ("Core", "Bluetooth"), the others by
+// their names without "lib" ("crypto").
 QStringList qtLibraries(qint64 pid) {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly)) return {};
-    static const QRegularExpression qtLibrary(QStringLiteral("/libQt6(\\w+)\\.so"));
+    static const QRegularExpression library(QStringLiteral("/lib(?:Qt6)?(\\w+)\\.so"));
     QStringList names;
     for (const QByteArray& line : maps.readAll().split('\n')) {
-        const QRegularExpressionMatch match = qtLibrary.match(QString::fromLocal8Bit(line));
+        const QRegularExpressionMatch match = library.match(QString::fromLocal8Bit(line));
         if (match.hasMatch() && !names.contains(match.captured(1))) names.append(match.captured(1));
     }
     return names;
@@ -99,6 +103,18 @@ private slots:
     void eachModuleLoadsItsLibraryAtFirstUse_data() {
         QTest::addColumn<QString>("library");
         QTest::addColumn<std::function<void()>>("use");
+        // First: the later rows bring the network's TLS, which loads the same library.
+        QTest::newRow("release check") << QStringLiteral("crypto") << std::function<void()>([] {
+            updates::AppRelease release;
+            release.platform = QStringLiteral("linux");
+            release.version = QStringLiteral("1.0.0");
+            release.sha256 = QByteArray(64, 'a');
+            release.sizeBytes = 1;
+            release.signature = QByteArray(64, 'A').toBase64();
+            // Any well-formed Ed25519 key: the signature only has to reach the check.
+            QVERIFY(!updates::releaseSignatureProblem(release, QString::fromLatin1(QByteArray(32, 'k').toBase64()))
+                         .isEmpty());
+        });
         QTest::newRow("printer search") << QStringLiteral("Bluetooth") << std::function<void()>([] {
             BluetoothPrinterDiscovery search;
             search.start();

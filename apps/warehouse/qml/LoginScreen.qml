@@ -83,7 +83,7 @@ Rectangle {
                 }
                 Image {
                     anchors.fill: parent
-                    source: "qrc:/velkaro/host/velkaro.png"
+                    source: "image://velkaro/logo"
                     fillMode: Image.PreserveAspectCrop
                     smooth: true
                 }

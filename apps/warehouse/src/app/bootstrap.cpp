@@ -13,8 +13,11 @@
 #include "services/notifications/notification_service.h"
 #include "services/push/firebase_push_bootstrap.h"
 #include "services/push/push_kit.h"
+#include "utils/barcode/barcode_targets.h"
 
 #include <QLoggingCategory>
+#include <QQuickItem>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -50,6 +53,39 @@ std::unique_ptr<SupabaseClient> initBackendClient(const AppConfig& config) {
     if (!config.hasBackend()) throw std::runtime_error(missingBackendConfigMessage(config).toStdString());
     return createSupabaseClient(config);
 }
+
+namespace {
+
+// Test hook, read only with VELKARO_TEST_HOOKS=1 (never a user option): VELKARO_TEST_ROUTE=<location>
+// opens that section once the shell is up (after a restored session), and, while the product screen is
+// shown, its list's size is logged as it changes, so a benchmark can measure the program with it loaded.
+void installTestRouteHook(QQuickItem* rootView, vx::ProviderContainer& container) {
+    if (qEnvironmentVariable("VELKARO_TEST_HOOKS") != QLatin1String("1") || !rootView) return;
+    const QString route = qEnvironmentVariable("VELKARO_TEST_ROUTE");
+    if (route.isEmpty()) return;
+    auto* timer = new QTimer(rootView);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, rootView,
+                     [rootView, &container, route, opened = false, listed = qsizetype(-1)]() mutable {
+                         QObject* router = rootView->findChild<QObject*>(QStringLiteral("router"));
+                         if (!router || !router->property("inShell").toBool()) return;
+                         if (!opened) {
+                             opened = QMetaObject::invokeMethod(router, "go", Q_ARG(QString, route));
+                             return;
+                         }
+                         // Counted only with the screen itself up, not just its list's provider.
+                         if (!rootView->findChild<QQuickItem*>(QStringLiteral("inventoryScreen"))) return;
+                         const auto targets = container.read(barcode::barcodeTargetsProvider);
+                         const qsizetype count =
+                             targets.inventory ? targets.inventory->products().size() : -1;
+                         if (count == listed) return;
+                         listed = count;
+                         qCInfo(lcApp).noquote() << "test hook: products listed:" << count;
+                     });
+    timer->start();
+}
+
+}  // namespace
 
 AppBootstrap::AppBootstrap(ViewHost& host, BootSteps steps, QString rootView)
     : m_host(host), m_steps(std::move(steps)), m_rootView(std::move(rootView)) {}
@@ -148,7 +184,7 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
         spawn(FirebasePushBootstrap::reRegisterToken(customUserId));
     };
     m_root = std::make_unique<AppRoot>(std::move(parts));
-    m_root->show(m_host, m_rootView);
+    installTestRouteHook(m_root->show(m_host, m_rootView), m_root->container());
 
     // 7. Alongside the first frames: the backend's schema check and another try of the queued rows
     //    it refused before (owned by the root), and the push set-up. An older backend would refuse

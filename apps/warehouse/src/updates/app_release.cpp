@@ -1,14 +1,12 @@
 #include "updates/app_release.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
+#include "app/program_module.h"
+#include "updates/signature_module.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
 
 #include <cmath>
-#include <memory>
 
 namespace velkaro::updates {
 
@@ -21,26 +19,6 @@ qint64 wholeNumber(const QJsonValue& v) {
     else if (v.isString()) d = v.toString().toDouble();
     if (!std::isfinite(d)) return 0;
     return static_cast<qint64>(std::trunc(d));
-}
-
-using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-KeyPtr parseKey(const QString& text) {
-    const QByteArray trimmed = text.trimmed().toLatin1();
-    if (trimmed.contains("-----BEGIN")) {
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(trimmed.constData(), int(trimmed.size())),
-                                                      &BIO_free);
-        return KeyPtr(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
-    }
-    const auto decoded = QByteArray::fromBase64Encoding(trimmed, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return KeyPtr(nullptr, &EVP_PKEY_free);
-    const QByteArray& bytes = *decoded;
-    if (bytes.size() == 32)
-        return KeyPtr(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                                  reinterpret_cast<const unsigned char*>(bytes.constData()), 32),
-                      &EVP_PKEY_free);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    return KeyPtr(d2i_PUBKEY(nullptr, &p, long(bytes.size())), &EVP_PKEY_free);
 }
 
 // A field of the manifest is one line of printable text, so no value can pass for another field.
@@ -80,20 +58,22 @@ QString releaseSignatureProblem(const AppRelease& r, const QString& publicKey) {
     if (r.sizeBytes <= 0) return QStringLiteral("the release has no size");
     if (!isLineText(r.platform) || !isLineText(r.version))
         return QStringLiteral("the release's platform or version is not one line of text");
-    const KeyPtr key = parseKey(publicKey);
-    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
-        return QStringLiteral("the release public key is not an Ed25519 public key");
     const auto decoded = QByteArray::fromBase64Encoding(r.signature, QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray signature = decoded ? *decoded : QByteArray();
-    if (signature.size() != 64) return QStringLiteral("the release has no signature");
-
+    // The key is checked before the signature is looked at, as a wrong key is the publisher's fault.
+    const auto check = programModuleEntry<SignatureCheckEntry>(programModulePath(QStringLiteral("signature")),
+                                                               kSignatureCheckEntry);
+    // Without the module nothing can be proven: the release is refused, as an unsigned one is.
+    if (!check) return QStringLiteral("the release's signature cannot be checked: the signature module is missing");
+    const QByteArray key = publicKey.trimmed().toLatin1();
     const QByteArray manifest = releaseManifest(r);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    const bool valid =
-        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                         size_t(signature.size()), reinterpret_cast<const unsigned char*>(manifest.constData()),
-                         size_t(manifest.size())) == 1;
+    const int outcome = check(key.constData(), long(key.size()),
+                              reinterpret_cast<const unsigned char*>(signature.constData()), long(signature.size()),
+                              reinterpret_cast<const unsigned char*>(manifest.constData()), long(manifest.size()));
+    if (outcome == SignatureKeyNotEd25519)
+        return QStringLiteral("the release public key is not an Ed25519 public key");
+    if (signature.size() != 64) return QStringLiteral("the release has no signature");
+    const bool valid = outcome == SignatureValid;
     return valid ? QString() : QStringLiteral("the release's signature does not match its manifest");
 }
 
