@@ -410,12 +410,16 @@ double bulkInsertMs(const QString& path, Keeping sums, bool* sumsAgree) {
     sqlite3_finalize(ddl);
     for (const QByteArray& sql : statements) mem.exec(sql.constData());
     mem.exec("PRAGMA recursive_triggers = ON");
-    const auto run = [&mem](const QStringList& batch, const QByteArray& ids) {
+    // The batch's statements prepared once, as the program's connection keeps them.
+    std::map<QString, sqlite3_stmt*> prepared;
+    const auto run = [&mem, &prepared](const QStringList& batch, const QByteArray& ids) {
         for (const QString& sql : batch) {
-            sqlite3_stmt* st = mem.prepare(sql);
+            sqlite3_stmt*& st = prepared[sql];
+            if (!st) st = mem.prepare(sql);
             if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_text(st, 1, ids.constData(), int(ids.size()), SQLITE_STATIC);
             sqlite3_step(st);
-            sqlite3_finalize(st);
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
         }
     };
     const auto copy = [&](const char* table) {
@@ -464,6 +468,7 @@ double bulkInsertMs(const QString& path, Keeping sums, bool* sumsAgree) {
     copy("sales");
     copy("sale_items");
     const double ms = t.nsecsElapsed() / 1e6;
+    for (const auto& [sql, st] : prepared) sqlite3_finalize(st);
     if (sums != Keeping::None && sumsAgree) {
         // Sums kept row by row or page by page may differ from the file's in the last bits: compared
         // rounded to a cent.
@@ -526,6 +531,9 @@ int main(int argc, char** argv) {
         generate(path);
         std::printf("generated in %.1f s\n", t.elapsed() / 1000.0);
     }
+    // The file's sums and their triggers as this build keeps them (made again when another build made
+    // them): the pull's rows copy them from the file.
+    runTask(PowerSyncDb::open(path)).reset();
     const struct {
         const char* name;
         DatePeriod period;

@@ -9,6 +9,7 @@
 #include "inventory/inventory_test_support.h"
 #include "models/record_json.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -104,6 +105,37 @@ void sameSums(LocalDb& db) {
     QCOMPARE(db.value("SELECT COUNT(*) FROM sale_summary_batch").toInt(), 0);
 }
 
+// The lists' sums (by name, product and client) equal those the file gets when it is opened with a
+// batch left open: made afresh from the sales and lines, by another path than the triggers' and the
+// pull's.
+void samePeriodSums(LocalDb& db) {
+    const QStringList tables{QStringLiteral("sale_name_totals"), QStringLiteral("sale_product_totals"),
+                             QStringLiteral("sale_client_totals")};
+    const QString order = QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3, 4, 5");
+    QHash<QString, Rows> kept;
+    for (const QString& t : tables) kept.insert(t, db.rows(order.arg(t)));
+    db.exec("INSERT INTO sale_summary_batch (open) VALUES (1)");
+    db.outbox.reset();
+    db.db.reset();
+    db.db = run(PowerSyncDb::open(db.dir.filePath(QStringLiteral("velkaro.db"))));
+    db.outbox = std::make_unique<test::QueueOver>(db.get());
+    for (const QString& t : tables) {
+        const Rows fresh = db.rows(order.arg(t));
+        const Rows& was = kept.value(t);
+        QVERIFY2(was.size() == fresh.size(),
+                 qPrintable(QStringLiteral("%1: %2 rows kept, %3 afresh").arg(t).arg(was.size()).arg(fresh.size())));
+        for (qsizetype i = 0; i < was.size(); ++i)
+            for (const QString& column : was[i].keys()) {
+                const QVariant a = was[i].value(column), b = fresh[i].value(column);
+                const QString what = QStringLiteral("%1 row %2 %3: kept %4, afresh %5").arg(t).arg(i).arg(column, a.toString(), b.toString());
+                if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
+                    QVERIFY2(std::abs(a.toDouble() - b.toDouble()) < 1e-9, qPrintable(what));
+                else
+                    QVERIFY2(a.toString() == b.toString(), qPrintable(what));
+            }
+    }
+}
+
 CacheTarget pullTarget(const QString& table) {
     CacheTarget t;
     t.table = table;
@@ -196,6 +228,29 @@ const QList<Writer>& writers() {
              run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), sales));
              run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sale_items")), lines));
          }},
+        {"pulled lines before their sales, pages mixing new and kept rows",
+         [](LocalDb& db) {
+             const auto pulledLine = [](const char* id, const char* sale, const char* product, int qty, double cost) {
+                 return QJsonObject{{"id", id}, {"sale_id", sale}, {"product_id", product}, {"product_name", "Хлеб"},
+                                    {"quantity", qty}, {"selling_price", 10}, {"cost_price", cost}};
+             };
+             // New lines of a sale not here yet, of a sale here, and a line here changed.
+             const QJsonArray lines{pulledLine("l20", "s20", "p1", 2, 3), pulledLine("l21", "s20", "p2", 1, 4),
+                                    pulledLine("l22", "s3", "p1", 3, 5), pulledLine("l1", "s1", "p1", 7, 30)};
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sale_items")), lines));
+             // The next page: that sale, a sale here changed, and a new one without lines.
+             const QJsonArray sales{
+                 QJsonObject{{"id", "s20"}, {"company_id", "co-1"}, {"warehouse_id", "w2"}, {"total_amount", 40},
+                             {"status", "completed"}, {"sale_type", "pos"}, {"client_id", "c1"},
+                             {"client_name", "Айгуль"}, {"created_at", "2026-03-06T15:00:00"}},
+                 QJsonObject{{"id", "s3"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 75},
+                             {"status", "completed"}, {"sale_type", "pos"}, {"client_id", "c1"},
+                             {"client_name", "Айгуль"}, {"created_at", "2026-03-06T00:00:00"}},
+                 QJsonObject{{"id", "s21"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 3},
+                             {"status", "completed"}, {"created_at", "2026-03-07T09:00:00"}}};
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), sales));
+             QCOMPARE(db.value("SELECT COUNT(*) FROM sale_name_totals WHERE warehouse = 'ww2' AND name = '=Хлеб'").toInt(), 1);
+         }},
         {"a pulled page naming a new sale twice",
          [](LocalDb& db) {
              const QJsonObject first{{"id", "s13"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 5},
@@ -268,6 +323,8 @@ private slots:
         sameSums(db);
         writers()[writer].write(db);
         sameSums(db);
+        if (QTest::currentTestFailed()) return;
+        samePeriodSums(db);
     }
 
     void madeAtOpen() {

@@ -2,6 +2,7 @@
 
 #include "data/sqlite_connection.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -88,6 +89,8 @@ QString tableSql() {
 struct Trigger {
     QString name;
     QString sql;
+    // As given to trigger(): an insert trigger's event and body, to be merged with the others.
+    QString event, when, body;
 };
 
 // While a batch write keeps the sums of its new rows itself (see saleSummaryBatch), the flag table
@@ -103,7 +106,30 @@ Trigger trigger(const char* name, const char* event, const QString& when, const 
     if (insert) guard = when.isEmpty() ? kNoBatch : QStringLiteral("(%1) AND %2").arg(when, kNoBatch);
     if (!guard.isEmpty()) sql += QStringLiteral("WHEN %1 ").arg(guard);
     sql += QStringLiteral("BEGIN %1 END").arg(body);
-    return Trigger{n, sql};
+    return Trigger{n, sql, QString::fromLatin1(event), when, body};
+}
+
+// The insert triggers of each table as one: a trigger costs every row written its own call, which
+// a pull's page of a thousand new rows pays even while the batch keeps the sums. Their bodies keep
+// their order; every other trigger stays as it is.
+QList<Trigger> insertTriggersMerged(const QList<Trigger>& all) {
+    QList<Trigger> out;
+    QStringList events;
+    QHash<QString, QString> bodies;
+    for (const Trigger& t : all) {
+        if (!t.event.startsWith(QLatin1String("INSERT ON ")) || !t.when.isEmpty()) {
+            out << t;
+            continue;
+        }
+        if (!bodies.contains(t.event)) events << t.event;
+        bodies[t.event] += (bodies[t.event].isEmpty() ? QString() : QStringLiteral(" ")) + t.body;
+    }
+    for (const QString& event : std::as_const(events)) {
+        const QString table = event.section(QLatin1Char(' '), 2, 2);
+        out << trigger(QStringLiteral("sale_summaries_insert_%1").arg(table).toLatin1().constData(),
+                       event.toLatin1().constData(), {}, bodies.value(event));
+    }
+    return out;
 }
 
 QList<Trigger> triggers() {
@@ -496,6 +522,61 @@ QStringList saleSummaryTables() {
             QStringLiteral("sale_summary_batch")};
 }
 
+namespace {
+
+// The page's new rows, read once into temporary tables so that every summary adds them up from there
+// instead of looking each line's sale up again: batch_sales holds whole sales rows (the page's new
+// sales, or the sales of the page's new lines), batch_lines whole lines rows with batch_sale, the
+// rowid of their sale in batch_sales (NULL when the sale is not present).
+QStringList batchRowsMade(const QString& table) {
+    const bool sales = table == QLatin1String("sales");
+    QStringList out{QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS batch_sales AS SELECT * FROM main.sales WHERE 0"),
+                    QStringLiteral("CREATE INDEX IF NOT EXISTS temp.batch_sales_id ON batch_sales (id)"),
+                    QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS batch_lines AS SELECT *, 0 AS batch_sale FROM "
+                                   "main.sale_items WHERE 0"),
+                    QStringLiteral("DELETE FROM temp.batch_sales"), QStringLiteral("DELETE FROM temp.batch_lines")};
+    if (sales) {
+        out << QStringLiteral("INSERT INTO temp.batch_sales SELECT * FROM main.sales WHERE id IN "
+                              "(SELECT id FROM temp.batch_new)");
+    } else {
+        out << QStringLiteral("INSERT INTO temp.batch_lines SELECT *, NULL FROM main.sale_items WHERE id IN "
+                              "(SELECT id FROM temp.batch_new)")
+            << QStringLiteral("INSERT INTO temp.batch_sales SELECT * FROM main.sales WHERE id IN "
+                              "(SELECT sale_id FROM temp.batch_lines)")
+            << QStringLiteral("UPDATE temp.batch_lines SET batch_sale = (SELECT rowid FROM temp.batch_sales b "
+                              "WHERE b.id = batch_lines.sale_id)");
+    }
+    return out;
+}
+
+// The share of the page's new rows in every summary, added at once from the tables above.
+QStringList batchShareAdded(const QString& table) {
+    QStringList out;
+    // The new sales with the lines they already have (a line may come before its sale), or the new
+    // lines with their sales.
+    const QString withLines = table == QLatin1String("sales")
+                                  ? QStringLiteral("FROM temp.batch_sales S JOIN main.sale_items L ON L.sale_id = S.id "
+                                                   "WHERE 1")
+                                  : QStringLiteral("FROM temp.batch_lines L JOIN temp.batch_sales S ON "
+                                                   "S.rowid = L.batch_sale WHERE 1");
+    const QString S = QStringLiteral("S"), L = QStringLiteral("L");
+    if (table == QLatin1String("sales")) {
+        out << dayDelta("", QStringLiteral("FROM temp.batch_sales s WHERE 1"));
+        out += statementsOf(monthDelta("", S, QStringLiteral("FROM temp.batch_sales S WHERE 1")));
+    } else {
+        out << dayLineDelta("", QStringLiteral("FROM temp.batch_lines si JOIN temp.batch_sales s ON "
+                                               "s.rowid = si.batch_sale WHERE 1"));
+    }
+    out += statementsOf(lineDelta("", S, L, withLines));
+    for (const PeriodSummary& p : {nameSummary(), productSummary()})
+        out += statementsOf(periodDelta(p, "", S, L, withLines));
+    if (table == QLatin1String("sales"))
+        out += statementsOf(periodDelta(clientSummary(), "", S, L, QStringLiteral("FROM temp.batch_sales S WHERE 1")));
+    return out;
+}
+
+}  // namespace
+
 SaleSummaryBatch saleSummaryBatch(const QString& table) {
     const bool sales = table == QLatin1String("sales");
     if (!sales && table != QLatin1String("sale_items")) return {};
@@ -507,31 +588,9 @@ SaleSummaryBatch saleSummaryBatch(const QString& table) {
              << QStringLiteral("INSERT INTO temp.batch_new SELECT value FROM json_each(?1) WHERE value NOT IN "
                                "(SELECT id FROM main.%1)")
                     .arg(table);
-    const QString fresh = QStringLiteral(" IN (SELECT id FROM temp.batch_new)");
-    if (sales) {
-        b.after << dayDelta("", QStringLiteral("FROM main.sales s WHERE s.id") + fresh);
-        b.after += statementsOf(monthDelta("", QStringLiteral("S"), QStringLiteral("FROM main.sales S WHERE S.id") + fresh));
-        b.after += statementsOf(lineDelta("", QStringLiteral("S"), QStringLiteral("L"),
-                                          QStringLiteral("FROM main.sales S JOIN main.sale_items L ON L.sale_id = S.id "
-                                                         "WHERE S.id") + fresh));
-        for (const PeriodSummary& p : {nameSummary(), productSummary()})
-            b.after += statementsOf(periodDelta(p, "", QStringLiteral("S"), QStringLiteral("L"),
-                                                QStringLiteral("FROM main.sales S JOIN main.sale_items L ON "
-                                                               "L.sale_id = S.id WHERE S.id") + fresh));
-        b.after += statementsOf(periodDelta(clientSummary(), "", QStringLiteral("S"), QStringLiteral("L"),
-                                            QStringLiteral("FROM main.sales S WHERE S.id") + fresh));
-    } else {
-        b.after << dayLineDelta("", QStringLiteral("FROM main.sale_items si JOIN main.sales s ON s.id = si.sale_id "
-                                                   "WHERE si.id") + fresh);
-        b.after += statementsOf(lineDelta("", QStringLiteral("S"), QStringLiteral("L"),
-                                          QStringLiteral("FROM main.sale_items L JOIN main.sales S ON S.id = L.sale_id "
-                                                         "WHERE L.id") + fresh));
-        for (const PeriodSummary& p : {nameSummary(), productSummary()})
-            b.after += statementsOf(periodDelta(p, "", QStringLiteral("S"), QStringLiteral("L"),
-                                                QStringLiteral("FROM main.sale_items L JOIN main.sales S ON "
-                                                               "S.id = L.sale_id WHERE L.id") + fresh));
-    }
-    b.after << QStringLiteral("DELETE FROM temp.batch_new") << QStringLiteral("DELETE FROM sale_summary_batch");
+    b.after = batchRowsMade(table) + batchShareAdded(table);
+    b.after << QStringLiteral("DELETE FROM temp.batch_new") << QStringLiteral("DELETE FROM temp.batch_sales")
+            << QStringLiteral("DELETE FROM temp.batch_lines") << QStringLiteral("DELETE FROM sale_summary_batch");
     return b;
 }
 
@@ -589,9 +648,7 @@ void applySaleDayTotals(SqliteConnection& connection) {
         const QStringList words = sql.split(QLatin1Char(' '));
         objects.append({words.at(2), sql});
     }
-    objects += triggers();
-    objects += summaryTriggers();
-    objects += periodTriggers();
+    objects += insertTriggersMerged(triggers() + summaryTriggers() + periodTriggers());
     objects.append({QString::fromLatin1(kSaleJournalOddIndex), journalOddIndexSql()});
     // Kept as they are when this build made them and no batch was left open; otherwise made again and
     // filled afresh, since writes made without these triggers are not in the sums.
