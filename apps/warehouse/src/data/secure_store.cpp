@@ -92,6 +92,7 @@ void KeychainSecureStore::startNext() {
     if (m_pending.empty() || m_refused) {
         m_pending.clear();
         m_running = false;
+        m_idleWaits.release();
         emit idle();
         return;
     }
@@ -126,7 +127,7 @@ void KeychainSecureStore::startNext() {
 
 QCoro::Task<> KeychainSecureStore::flush() {
     if (!m_running && m_pending.empty()) co_return;
-    co_await qCoro(this, &KeychainSecureStore::idle);
+    co_await m_idleWaits.next();
 }
 
 QStringList secureStoreKeys() {

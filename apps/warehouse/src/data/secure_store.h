@@ -9,6 +9,7 @@
 // a write (the user declined to create one, or it has no default collection) is asked once per run:
 // after that the store keeps its values in memory, as without a keyring. Values are never logged.
 
+#include "common/wait_list.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -90,6 +91,7 @@ private:
     bool m_running = false;
     bool m_refused = false;
     int m_requests = 0;
+    WaitList m_idleWaits{this};  // flushes waiting for the last change to be written
 };
 
 // Every key the application keeps in the protected store.

@@ -8,7 +8,6 @@
 #include "data/sync/supabase_sync.h"
 #include "models/record_json.h"
 
-#include <qcorosignal.h>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -257,7 +256,7 @@ QCoro::Task<> SyncOutbox::flush() {
         m_flushAgain = true;
         // A caller that waits for its rows to go (a reconnect's own flush may already be running)
         // returns once that flush, with its extra round, has ended.
-        co_await qCoro(this, &SyncOutbox::flushed);
+        co_await m_flushWaits.next();
         co_return;
     }
     m_flushing = true;
@@ -292,6 +291,7 @@ QCoro::Task<> SyncOutbox::flush() {
         m_backoffMs = 0;
         if (m_retry) m_retry->stop();
     }
+    m_flushWaits.release();
     emit flushed();
 }
 
@@ -309,7 +309,7 @@ QCoro::Task<int> SyncOutbox::rejectedCount() {
 
 QCoro::Task<int> SyncOutbox::retryRejected() {
     // A running flush has passed the rows that are about to become pending again; let it end first.
-    while (m_flushing) co_await qCoro(this, &SyncOutbox::flushed);
+    while (m_flushing) co_await m_flushWaits.next();
     try {
         const QVariantList none;
         co_await db().execute(kRetryRejected, none);
@@ -319,7 +319,7 @@ QCoro::Task<int> SyncOutbox::retryRejected() {
                    QString::fromUtf8(e.what());
         co_return -1;
     }
-    while (m_flushing) co_await qCoro(this, &SyncOutbox::flushed);
+    while (m_flushing) co_await m_flushWaits.next();
     co_await flush();
     co_return co_await rejectedCount();
 }

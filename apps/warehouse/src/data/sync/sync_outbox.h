@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/task_runner.h"
+#include "common/wait_list.h"
 #include "state/provider.h"
 
 #include <qcorotask.h>
@@ -175,6 +176,7 @@ private:
     vx::Subscription m_answered;
     std::function<QDateTime()> m_now;
     TaskRunner m_tasks;  // the tasks this object starts
+    WaitList m_flushWaits{this};  // callers waiting for the running flush to end
     mutable QMutex m_companyLock;
     QString m_company;
 };
