@@ -16,6 +16,7 @@
 //   bench_catalogue [products]   (the online figures need VELKARO_TEST_BACKEND_*, as the tests set)
 
 #include "support/backend_env.h"
+#include "support/bench_products.h"
 #include "support/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/backend/supabase.h"
@@ -105,14 +106,6 @@ QString timesText(double v) {
     return QString::number(v, 'f', 2) + QStringLiteral("×");
 }
 
-const char* const kNames[] = {
-    "Вода минеральная",   "Сок яблочный", "Чай чёрный",          "Рис девзира", "Мука",
-    "Масло подсолнечное", "Сахар",        "Средство для посуды", "Порошок",     "Хлеб"};
-
-QString productName(int i) {
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(kNames[i % 10])).arg(i);
-}
-
 // Raw sqlite3: the same rows, every column read out, as a floor. Gives the number of rows.
 qsizetype rawRead(sqlite3* db, const char* sql, const QList<QByteArray>& params, double* elapsedMs) {
     QElapsedTimer t;
@@ -153,7 +146,7 @@ void fillLocal(PowerSyncDb& db, const QString& warehouse, int count) {
                                "barcode, cost_price, selling_price, quantity, min_stock, unit, created_at, "
                                "updated_at) VALUES (?, 'company', ?, ?, ?, ?, ?, ?, ?, ?, 10, 'шт', "
                                "'2025-01-10T09:00:00.000000', '2025-01-10T09:00:00.000000')"),
-                {QStringLiteral("p%1").arg(i), warehouse, QStringLiteral("c%1").arg(i % 12), productName(i),
+                {QStringLiteral("p%1").arg(i), warehouse, QStringLiteral("c%1").arg(i % 12), test::benchProductName(i),
                  QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
                  QStringLiteral("487%1").arg(i, 10, 10, QLatin1Char('0')), 10.0 + i % 500, 15.0 + i % 700,
                  i % 300});
@@ -198,33 +191,7 @@ Online runOnline(int count) {
     const QString warehouse = QStringLiteral("bench-w-") + runId;
     SupabaseClient client(QUrl(env.url), QString::fromUtf8(env.key));
     client.setSessionToken(QString::fromUtf8(env.tokenFor(test::kDemoCompanyId, test::kDemoAdminId)));
-    {
-        PostgrestQuery w = client.from(QStringLiteral("warehouses"));
-        w.upsert(QJsonObject{{"id", warehouse},
-                             {"organization_id", company},
-                             {"name", QStringLiteral("Склад замера")},
-                             {"created_at", "2025-01-10T09:00:00.000000"}});
-        runTask(w.execute());
-        for (int from = 0; from < count; from += 5000) {
-            QJsonArray rows;
-            for (int i = from; i < std::min(count, from + 5000); ++i)
-                rows.append(QJsonObject{{"id", QStringLiteral("%1-p%2").arg(runId).arg(i)},
-                                        {"company_id", company},
-                                        {"warehouse_id", warehouse},
-                                        {"name", productName(i)},
-                                        {"sku", QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'))},
-                                        {"barcode", QStringLiteral("487%1").arg(i, 10, 10, QLatin1Char('0'))},
-                                        {"cost_price", 10.0 + i % 500},
-                                        {"selling_price", 15.0 + i % 700},
-                                        {"quantity", i % 300},
-                                        {"min_stock", 10},
-                                        {"created_at", "2025-01-10T09:00:00.000000"},
-                                        {"updated_at", "2025-01-10T09:00:00.000000"}});
-            PostgrestQuery insert = client.from(QStringLiteral("products"));
-            insert.upsert(rows);
-            runTask(insert.execute());
-        }
-    }
+    test::seedBenchWarehouse(client, company, warehouse, QStringLiteral("Склад замера"), runId, count);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("velkaro.db"));

@@ -12,6 +12,7 @@
 #include "data/backend/supabase.h"
 #include "data/secure_store.h"
 #include "support/backend_env.h"
+#include "support/bench_products.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -34,10 +35,6 @@
 using namespace velkaro;
 
 namespace {
-
-const char* const kNames[] = {
-    "Вода минеральная",   "Сок яблочный", "Чай чёрный",          "Рис девзира", "Мука",
-    "Масло подсолнечное", "Сахар",        "Средство для посуды", "Порошок",     "Хлеб"};
 
 double PeakMemoryMb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -165,34 +162,7 @@ int main(int argc, char** argv) {
     const QString warehouse = QStringLiteral("bench-m-") + runId;
     SupabaseClient client(QUrl(env.url), QString::fromUtf8(env.key));
     client.setSessionToken(QString::fromUtf8(env.tokenFor(company, test::kDemoAdminId)));
-    {
-        PostgrestQuery w = client.from(QStringLiteral("warehouses"));
-        w.upsert(QJsonObject{{"id", warehouse},
-                             {"organization_id", company},
-                             {"name", QStringLiteral("Склад замера памяти")},
-                             {"created_at", "2025-01-10T09:00:00.000000"}});
-        runTask(w.execute());
-        for (int from = 0; from < count; from += 5000) {
-            QJsonArray rows;
-            for (int i = from; i < std::min(count, from + 5000); ++i)
-                rows.append(QJsonObject{
-                    {"id", QStringLiteral("%1-p%2").arg(runId).arg(i)},
-                    {"company_id", company},
-                    {"warehouse_id", warehouse},
-                    {"name", QStringLiteral("%1 %2").arg(QString::fromUtf8(kNames[i % 10])).arg(i)},
-                    {"sku", QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'))},
-                    {"barcode", QStringLiteral("487%1").arg(i, 10, 10, QLatin1Char('0'))},
-                    {"cost_price", 10.0 + i % 500},
-                    {"selling_price", 15.0 + i % 700},
-                    {"quantity", i % 300},
-                    {"min_stock", 10},
-                    {"created_at", "2025-01-10T09:00:00.000000"},
-                    {"updated_at", "2025-01-10T09:00:00.000000"}});
-            PostgrestQuery insert = client.from(QStringLiteral("products"));
-            insert.upsert(rows);
-            runTask(insert.execute());
-        }
-    }
+    test::seedBenchWarehouse(client, company, warehouse, QStringLiteral("Склад замера памяти"), runId, count);
 
     // The owner signs in; the session, working in that warehouse, is stored as the program stores it.
     SupabaseClient signInClient(QUrl(env.url), QString::fromUtf8(env.key));
