@@ -17,6 +17,7 @@
 
 #include "support/backend_env.h"
 #include "support/bench_products.h"
+#include "support/peak_memory.h"
 #include "support/run_task.h"
 #include "data/arrival_repository.h"
 #include "data/backend/supabase.h"
@@ -82,14 +83,6 @@ double cpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double peakMemoryMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 void row(const char* what, const QString& floor, const QString& measured, const QString& ratio, const char* goal,
@@ -237,7 +230,7 @@ Online runOnline(int count) {
         rawRead(raw, "SELECT * FROM products WHERE company_id = ? AND warehouse_id = ? ORDER BY name", {c8, w8},
                 &f);
         floors.push_back(f);
-        if (round == 0) out.peakMb = peakMemoryMb();
+        if (round == 0) out.peakMb = test::peakMemoryMb();
         // Let the list's follow-up (its own cache write seen by the local watch) settle.
         QElapsedTimer settle;
         settle.start();
@@ -250,7 +243,7 @@ Online runOnline(int count) {
     }
     out.load = medianMs(loads);
     out.floor = medianMs(floors);
-    out.peakMb = std::max(out.peakMb, peakMemoryMb());
+    out.peakMb = std::max(out.peakMb, test::peakMemoryMb());
     out.transfer = medianMs(transfers);
 
     // One product changed elsewhere: the change arrives as the realtime channel reports it.

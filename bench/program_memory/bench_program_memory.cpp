@@ -13,6 +13,7 @@
 #include "data/secure_store.h"
 #include "support/backend_env.h"
 #include "support/bench_products.h"
+#include "support/peak_memory.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -35,14 +36,6 @@
 using namespace velkaro;
 
 namespace {
-
-double PeakMemoryMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // Runs psql on the run's database with `sql` on its input; the secret reaches it through its environment.
 bool Psql(const QString& uri, const QByteArray& sql, const QString& secret = {}) {
@@ -114,7 +107,7 @@ double ProgramMemory(const QString& program, const QProcessEnvironment& environm
             QElapsedTimer settle;
             settle.start();
             while (settle.elapsed() < 1500) process.waitForReadyRead(50);
-            peak = PeakMemoryMb(process.processId());
+            peak = test::peakMemoryMb(process.processId());
             break;
         }
         if (!more && process.state() == QProcess::NotRunning) break;

@@ -9,6 +9,8 @@
 // it is stopped.
 //   bench_startup [runs]   (default 7; uses $DISPLAY, else the offscreen platform)
 
+#include "support/peak_memory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,15 +26,6 @@ namespace {
 
 const QByteArray kFirstFrame = "first frame on screen";
 const QByteArray kSignInForm = "sign-in form shown";
-
-// The peak resident memory (VmHWM) of a running process, in MB; 0 when it cannot be read.
-double PeakMemoryMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // Milliseconds until every marker has appeared on standard error, or -1. With `peakMb`, the process's
 // peak memory then, before it is stopped.
@@ -54,7 +47,7 @@ double TimeToMarkers(const QString& program, const QProcessEnvironment& environm
         else if (!more && process.state() == QProcess::NotRunning)
             break;
     }
-    if (peakMb && elapsed >= 0) *peakMb = PeakMemoryMb(process.processId());
+    if (peakMb && elapsed >= 0) *peakMb = velkaro::test::peakMemoryMb(process.processId());
     // The empty window quits by itself; the program is stopped at its form.
     if (!process.waitForFinished(elapsed < 0 ? 10000 : 2000)) {
         process.kill();

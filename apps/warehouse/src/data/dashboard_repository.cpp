@@ -292,9 +292,6 @@ QString columnText(sqlite3_stmt* st, int i) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, i)) : QString();
 }
-bool columnNull(sqlite3_stmt* st, int i) {
-    return sqlite3_column_type(st, i) == SQLITE_NULL;
-}
 
 // A time read leniently: the current time when it is missing or unreadable.
 QDateTime timeOrNow(const QString& text) {

@@ -93,6 +93,14 @@ struct Trigger {
     QString event, when, body;
 };
 
+// A table or index of the sums, kept by name as a trigger is.
+Trigger schemaObject(const QString& name, const QString& sql) {
+    Trigger t;
+    t.name = name;
+    t.sql = sql;
+    return t;
+}
+
 // While a batch write keeps the sums of its new rows itself (see saleSummaryBatch), the flag table
 // holds a row and the insert triggers stand aside. Updates and deletes always go through the triggers:
 // a row pulled again unchanged costs nothing there.
@@ -643,13 +651,13 @@ QString recomputedSaleDayTotalsSql() {
 void applySaleDayTotals(SqliteConnection& connection) {
     connection.exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
     // Every object of the sums, by name, as this build makes it.
-    QList<Trigger> objects{{QString::fromLatin1(kSaleDayTotals), tableSql()}};
+    QList<Trigger> objects{schemaObject(QString::fromLatin1(kSaleDayTotals), tableSql())};
     for (const QString& sql : summaryTableSql() + periodSummaryTableSql()) {
         const QStringList words = sql.split(QLatin1Char(' '));
-        objects.append({words.at(2), sql});
+        objects.append(schemaObject(words.at(2), sql));
     }
     objects += insertTriggersMerged(triggers() + summaryTriggers() + periodTriggers());
-    objects.append({QString::fromLatin1(kSaleJournalOddIndex), journalOddIndexSql()});
+    objects.append(schemaObject(QString::fromLatin1(kSaleJournalOddIndex), journalOddIndexSql()));
     // Kept as they are when this build made them and no batch was left open; otherwise made again and
     // filled afresh, since writes made without these triggers are not in the sums.
     bool current = true;
