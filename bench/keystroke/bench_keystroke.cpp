@@ -125,15 +125,25 @@ int main(int argc, char** argv) {
     // A keystroke: the text as the field hands it over, then the next frame drawn. The part until the
     // screen has its new list (filter, card model) is kept apart from the rest (delegates, drawing).
     std::vector<double> modelParts;
-    // The cards kept over a search show the new products: the first card names the first product.
+    // The cards kept over a search show the new products: every card the grid has names its row's
+    // product (the first row alone often keeps its product over a keystroke and would prove nothing).
     bool stale = false;
-    const auto checkFirstCard = [&] {
+    const auto checkCards = [&] {
         QAbstractItemModel* cards = screen->products();
         if (cards->rowCount() == 0) return;
         QQuickItem* first = nullptr;
         QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
-        QQuickItem* name = first ? test::findItem(first, QStringLiteral("productName")) : nullptr;
-        if (!name || name->property("text").toString() != cards->index(0, 0).data().toString()) stale = true;
+        if (!first) stale = true;
+        for (int row = 0; row < cards->rowCount(); ++row) {
+            QQuickItem* card = nullptr;
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, card), Q_ARG(int, row));
+            if (!card) {
+                if (row > 0) break;  // past the cards made for the page
+                continue;
+            }
+            QQuickItem* name = test::findItem(card, QStringLiteral("productName"));
+            if (!name || name->property("text").toString() != cards->index(row, 0).data().toString()) stale = true;
+        }
     };
     const auto keystroke = [&](const QString& text) {
         swapped = false;
@@ -144,7 +154,7 @@ int main(int argc, char** argv) {
         window->update();
         if (!waitFor([&] { return swapped; }, 5000)) return -1.0;
         const double ms = t.nsecsElapsed() / 1e6;
-        checkFirstCard();
+        checkCards();
         return ms;
     };
     const QString typed = QStringLiteral("Вода минеральная 12");

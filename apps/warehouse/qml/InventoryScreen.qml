@@ -37,44 +37,13 @@ Rectangle {
         topMargin: listHeader.height
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: Item {
-            id: cell
-            required property int index
-            required property string name
-            required property string barcode
-            required property string categoryName
-            required property string priceText
-            required property string costText
-            required property string badgeText
-            required property color zoneColor
-            required property string marginText
-            required property bool marginGood
-            required property bool sellingFast
-            required property string soldText
-            required property url photoSource
-
+        delegate: ProductCard {
+            id: card
             width: grid.cellWidth
             height: grid.cellHeight
-
-            ProductCard {
-                anchors.fill: parent
-                anchors.leftMargin: root.columns > 1 && cell.index % 2 === 1 ? 6 : 0
-                anchors.rightMargin: root.columns > 1 && cell.index % 2 === 0 ? 6 : 0
-                anchors.bottomMargin: 10
-                name: cell.name
-                barcode: cell.barcode
-                categoryName: cell.categoryName
-                priceText: cell.priceText
-                costText: cell.costText
-                badgeText: cell.badgeText
-                zoneColor: cell.zoneColor
-                marginText: cell.marginText
-                marginGood: cell.marginGood
-                sellingFast: cell.sellingFast
-                soldText: cell.soldText
-                photoSource: cell.photoSource
-                onOpened: ctl.openProduct(cell.index)
-            }
+            leftInset: root.columns > 1 && card.index % 2 === 1 ? 6 : 0
+            rightInset: root.columns > 1 && card.index % 2 === 0 ? 6 : 0
+            onOpened: ctl.openProduct(card.index)
         }
     }
 

@@ -44,6 +44,15 @@ Item {
         color: AppTheme.current.surface
         border.width: 1
         border.color: AppTheme.current.vxCardBorderColor
+
+        // The same surface without the rounding, inside the corners and the border: an opaque
+        // rectangle, at which the software renderer stops a change inside the card (a text
+        // retyped) instead of carrying it to the box, the shadow and the page under them.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 6
+            color: box.color
+        }
     }
 
     AbstractButton {
