@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
+#include <QQuickItem>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
@@ -138,22 +138,33 @@ void QtViewController::ForceRedraw() {
         view_->update();
         return;
     }
-    // A hidden window is not drawn by the render loop; draw the frame off screen instead, so the
-    // application's first picture exists before the window is shown.
-    if (hiddenFrameQueued_) return;
-    hiddenFrameQueued_ = true;
-    QTimer::singleShot(0, view_.data(), [this] { DrawHiddenFrame(); });
+    // A hidden window is not drawn by the render loop. Drawing it off screen would build a renderer
+    // of its own for one picture of a still empty window, and drop it. The window is shown instead
+    // once the module has put its first view in it, so its first frame on screen is that view; a
+    // module that takes too long gets its window shown without.
+    if (revealPending_) return;
+    revealPending_ = true;
+    QQuickItem* content = view_->contentItem();
+    if (!content->childItems().isEmpty()) {
+        QTimer::singleShot(0, view_.data(), [this] { RevealWithContent(); });
+        return;
+    }
+    // Queued: the view is put in while it is still being built; it is complete by the next turn.
+    contentArrived_ = QObject::connect(
+        content, &QQuickItem::childrenChanged, view_.data(), [this] { RevealWithContent(); },
+        Qt::QueuedConnection);
+    QTimer::singleShot(kContentWaitMs, view_.data(), [this] { RevealWithContent(); });
 }
 
-void QtViewController::DrawHiddenFrame() {
-    hiddenFrameQueued_ = false;
+void QtViewController::RevealWithContent() {
+    QObject::disconnect(contentArrived_);
+    if (!revealPending_) return;
+    revealPending_ = false;
     if (!view_ || frameActions_.empty()) return;
     if (view_->isExposed()) {
         view_->update();
         return;
     }
-    const QImage frame = view_->grabWindow();
-    if (frame.isNull()) qCWarning(lcHostEngine) << "the first frame could not be drawn off screen";
     RunFrameActions();
 }
 

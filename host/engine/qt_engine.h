@@ -50,8 +50,12 @@ public:
     QQuickWindow* View() const { return view_.data(); }
 
 private:
-    void DrawHiddenFrame();
+    // Runs the frame actions of a hidden window (the host shows it there) once the module's first
+    // view is in it, or after kContentWaitMs without one.
+    void RevealWithContent();
     void RunFrameActions();
+
+    static constexpr int kContentWaitMs = 3000;
 
     ServiceRegistry& registry_;
     AppEntry entry_ = nullptr;
@@ -59,7 +63,8 @@ private:
     QPointer<QWindow> host_;  // the host's window as Qt knows it, once the view is embedded
     HostContext context_;
     std::vector<std::function<void()>> frameActions_;
-    bool hiddenFrameQueued_ = false;
+    bool revealPending_ = false;
+    QMetaObject::Connection contentArrived_;
     bool firstFrameReported_ = false;
     std::map<std::string, std::unique_ptr<QtPluginRegistrar>> registrars_;
 };

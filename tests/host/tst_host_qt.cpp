@@ -193,9 +193,11 @@ private slots:
         QCOMPARE(view->parent(), topLevel);
         QCOMPARE(engine.Registry().names().size(), 12);
 
-        // The first frame is drawn before the window shows, and it shows once.
+        // The window shows once, with the module's view already in it, and nothing is drawn before:
+        // its first frame on screen is that view, not an empty window or one drawn off screen.
         std::atomic<bool> rendered{false};
         bool renderedBeforeShown = false;
+        bool contentWhenShown = false;
         int shown = 0;
         QObject::connect(
             view, &QQuickWindow::afterRendering, view, [&] { rendered = true; }, Qt::DirectConnection);
@@ -203,6 +205,7 @@ private slots:
             if (!visible) return;
             ++shown;
             renderedBeforeShown = rendered;
+            contentWhenShown = !view->contentItem()->childItems().isEmpty();
         });
         bool visibleAtClose = false;
         QTimer closer;
@@ -219,7 +222,8 @@ private slots:
         QCOMPARE(platform.RunMessageLoop(), 0);
         QVERIFY(visibleAtClose);
         QCOMPARE(shown, 1);
-        QVERIFY(renderedBeforeShown);
+        QVERIFY(contentWhenShown);
+        QVERIFY(!renderedBeforeShown);
         QVERIFY(!window.Handle());
         QVERIFY(!window.Controller());
     }
