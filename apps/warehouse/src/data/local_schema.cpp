@@ -103,7 +103,10 @@ const char* const kIndexes[][3] = {
     {"idx_sale_items_product", "sale_items", "product_id"},
     {"idx_arrival_items_arrival", "arrival_items", "arrival_id"},
     {"idx_transfer_items_transfer", "transfer_items", "transfer_id"},
-    {"idx_audit_items_audit", "audit_items", "audit_id"},
+    // A stock count's lines by count, holding what its losses are worked out from, so a period's losses
+    // are read from the index alone.
+    {"idx_audit_items_audit_counts", "audit_items",
+     "audit_id, is_checked, actual_quantity, snapshot_quantity, movements_during_audit, cost_price"},
     {"idx_write_off_items_write_off", "write_off_items", "write_off_id"},
     {"idx_product_modifier_groups_product", "product_modifier_groups", "product_id"},
     {"idx_product_modifiers_group", "product_modifiers", "group_id"},
@@ -129,7 +132,9 @@ const char* const kIndexes[][3] = {
     {"idx_write_offs_company_created", "write_offs", "company_id, created_at"},
     {"idx_employee_expenses_company_created", "employee_expenses", "company_id, created_at"},
     {"idx_employee_expenses_employee_created", "employee_expenses", "employee_id, created_at"},
-    {"idx_products_company_warehouse", "products", "company_id, warehouse_id"},
+    // A company's products with their stock and its marks: the stock alerts judge the zone from the
+    // index and read only the products outside the normal one.
+    {"idx_products_company_warehouse_stock", "products", "company_id, warehouse_id, quantity, min_stock, max_stock"},
 };
 
 QList<DeclaredTable> buildTables() {
@@ -223,6 +228,8 @@ void applyDeclaredSchema(SqliteConnection& connection) {
         // Replaced by a wider index that starts with the same columns.
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_company_created"));
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_warehouse_created"));
+        connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_audit_items_audit"));
+        connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_products_company_warehouse"));
         applySaleDayTotals(connection);
         addSyncOutboxColumns(connection);
         connection.exec(QStringLiteral("COMMIT"));
