@@ -1445,10 +1445,9 @@ QCoro::Task<QList<ChartPoint>> DashboardRepository::getRevenueChartData(QString 
 QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString companyId, PeriodBounds bounds,
                                                                        WarehouseScope warehouseId) {
     // Products whose stock is plainly normal (whole numbers, above every lower mark and within the
-    // upper one) are left in the database; the zone rule judges the rest. The index of the stock and
-    // its marks judges every product, so only the others are read from the table.
+    // upper one) are left in the database; the zone rule judges the rest.
     QString productsSql = productSelectSql() + QStringLiteral(
-        " INDEXED BY idx_products_company_warehouse_stock WHERE company_id = ? AND NOT COALESCE(typeof(quantity) = 'integer' AND typeof(min_stock) = 'integer' "
+        " WHERE company_id = ? AND NOT COALESCE(typeof(quantity) = 'integer' AND typeof(min_stock) = 'integer' "
         "AND typeof(max_stock) IN ('integer', 'null') AND quantity > MAX(min_stock, 1) "
         "AND quantity <= COALESCE(max_stock, CASE WHEN min_stock < 1 THEN 100 ELSE min_stock * 5 END), 0)");
     QVariantList productParams{companyId};

@@ -132,9 +132,7 @@ const char* const kIndexes[][3] = {
     {"idx_write_offs_company_created", "write_offs", "company_id, created_at"},
     {"idx_employee_expenses_company_created", "employee_expenses", "company_id, created_at"},
     {"idx_employee_expenses_employee_created", "employee_expenses", "employee_id, created_at"},
-    // A company's products with their stock and its marks: the stock alerts judge the zone from the
-    // index and read only the products outside the normal one.
-    {"idx_products_company_warehouse_stock", "products", "company_id, warehouse_id, quantity, min_stock, max_stock"},
+    {"idx_products_company_warehouse", "products", "company_id, warehouse_id"},
 };
 
 QList<DeclaredTable> buildTables() {
@@ -229,7 +227,6 @@ void applyDeclaredSchema(SqliteConnection& connection) {
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_company_created"));
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_warehouse_created"));
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_audit_items_audit"));
-        connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_products_company_warehouse"));
         applySaleDayTotals(connection);
         addSyncOutboxColumns(connection);
         connection.exec(QStringLiteral("COMMIT"));
