@@ -105,10 +105,8 @@ double summarySum(const OperationsSummary& o) {
     return o.salesCount + o.salesTotal + o.arrivalsCount + o.arrivalsTotal + o.transfersCount + o.auditsCount +
            o.writeOffsCount + o.writeOffsTotal + o.expensesCount + o.expensesTotal;
 }
-double amountSum(const QList<double>& amounts) {
-    double sum = 0;
-    for (double a : amounts) sum += a;
-    return sum;
+double amountSum(const SaleAmounts& a) {
+    return a.count + a.largest + a.smallest + a.middle;
 }
 double lossSum(const QList<QVariantMap>& rows) {
     double loss = 0;
@@ -313,7 +311,12 @@ Sums byHand(Raw& raw, DatePeriod period, Times* times) {
     }
     {
         Stopwatch w(ms, "sale amounts");
-        s["sale amounts"] = sumAll(raw, "SELECT COALESCE(SUM(total_amount), 0) FROM sales s WHERE " + till, p);
+        // The count, the largest, the smallest and the one at place count / 2, largest first.
+        const double n = sumAll(raw, "SELECT COUNT(*) FROM sales s WHERE " + till, p);
+        const QString amount = "SELECT total_amount FROM sales s WHERE " + till + " ORDER BY total_amount ";
+        s["sale amounts"] = n > 0 ? n + sumAll(raw, amount + "DESC LIMIT 1", p) + sumAll(raw, amount + "LIMIT 1", p) +
+                                        sumAll(raw, amount + "DESC LIMIT 1 OFFSET ?4", p + QVariantList{qint64(n) / 2})
+                                  : 0.0;
     }
     {
         Stopwatch w(ms, "shortages");

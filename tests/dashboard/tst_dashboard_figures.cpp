@@ -25,6 +25,7 @@
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(velkaro::DatePeriod)
+Q_DECLARE_METATYPE(velkaro::SaleAmounts)
 
 using namespace velkaro;
 using inventory_test::LocalDb;
@@ -197,7 +198,7 @@ private slots:
 
     void breakdownLists() {
         // Largest sale first; the shortage list holds the ten largest checked shortfalls of completed audits.
-        QCOMPARE(q(m_repo->getSaleAmounts(kCompany, march(5), kAll)), (QList<double>{300, 200, 50}));
+        QCOMPARE(q(m_repo->getSaleAmounts(kCompany, march(5), kAll)), (SaleAmounts{3, 300, 50, 200}));
         const QList<QVariantMap> short10 = q(m_repo->getAuditShortageItems(kCompany, march(5), kAll));
         QCOMPARE(short10.size(), 10);
         QCOMPARE(short10.first().value("product_name").toString(), QStringLiteral("item 12"));
@@ -383,24 +384,36 @@ private slots:
         QCOMPARE(w1[0].soldLast30Days(), 8);
     }
 
-    void saleAmountsOrder_data() {
+    void saleAmounts_data() {
         QTest::addColumn<QVariantList>("amounts");
-        QTest::addColumn<QList<double>>("expected");
-        // As ORDER BY … DESC gives them: a sale without an amount last (as 0), after a negative one; an
-        // amount stored as text before every number (as 0).
-        QTest::newRow("numbers and none") << QVariantList{5, QVariant(), -3, 12.5} << QList<double>{12.5, 5, -3, 0};
-        QTest::newRow("a text amount") << QVariantList{5, QStringLiteral("n/a"), QVariant()} << QList<double>{0, 5, 0};
+        QTest::addColumn<SaleAmounts>("expected");
+        // As ORDER BY … DESC places them, the middle at place count / 2: a sale without an amount last
+        // (as 0), after a negative one; an amount stored as text before every number (as 0).
+        QTest::newRow("none") << QVariantList{} << SaleAmounts{};
+        QTest::newRow("one sale") << QVariantList{40} << SaleAmounts{1, 40, 40, 40};
+        QTest::newRow("numbers and none") << QVariantList{5, QVariant(), -3, 12.5} << SaleAmounts{4, 12.5, 0, -3};
+        QTest::newRow("an even count") << QVariantList{10, 40, 30, 20} << SaleAmounts{4, 40, 10, 20};
+        QTest::newRow("ties") << QVariantList{7, 7, 3, 7, 3} << SaleAmounts{5, 7, 3, 7};
+        QTest::newRow("only none") << QVariantList{QVariant(), QVariant()} << SaleAmounts{2, 0, 0, 0};
+        QTest::newRow("a text amount") << QVariantList{5, QStringLiteral("n/a"), QVariant()} << SaleAmounts{3, 0, 0, 5};
     }
-    void saleAmountsOrder() {
+    void saleAmounts() {
         QFETCH(QVariantList, amounts);
-        QFETCH(QList<double>, expected);
+        QFETCH(SaleAmounts, expected);
         LocalDb local;
         for (qsizetype i = 0; i < amounts.size(); ++i)
             local.exec(QStringLiteral("INSERT INTO sales (id, company_id, total_amount, status, sale_type, created_at) "
                                       "VALUES (?, 'co-1', ?, 'completed', 'pos', '2026-03-05T10:00:00')"),
                        {QStringLiteral("s%1").arg(i), amounts[i]});
+        // Outside the period, of another kind, cancelled: none of them counts.
+        local.exec("INSERT INTO sales (id, company_id, total_amount, status, sale_type, created_at) VALUES "
+                   "('x1', 'co-1', 999, 'completed', 'pos', '2026-03-06T00:00:00'), "
+                   "('x2', 'co-1', -999, 'completed', 'delivery', '2026-03-05T11:00:00'), "
+                   "('x3', 'co-1', 500, 'cancelled', 'pos', '2026-03-05T12:00:00')");
         DashboardRepository repo(nullptr, local.get());
-        QCOMPARE(q(repo.getSaleAmounts(kCompany, march(5), kAll)), expected);
+        const SaleAmounts got = q(repo.getSaleAmounts(kCompany, march(5), kAll));
+        QCOMPARE(QList<double>({double(got.count), got.largest, got.smallest, got.middle}),
+                 QList<double>({double(expected.count), expected.largest, expected.smallest, expected.middle}));
     }
 
     void topClientsByClientAndName() {

@@ -47,8 +47,8 @@ const QDate kToday(2026, 3, 5);
 int g_breakdownBuilds = 0;
 bool g_kpisFail = false;
 
-const vx::StateProvider<QList<double>> testSaleAmountsProvider{
-    "testSaleAmounts", [](vx::Ref&) { return QList<double>{900, 500, 300}; }};
+const vx::StateProvider<SaleAmounts> testSaleAmountsProvider{
+    "testSaleAmounts", [](vx::Ref&) { return SaleAmounts{3, 900, 300, 500}; }};
 
 QCoro::Task<KpiBreakdown> slowBreakdown(KpiBreakdown b) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(20));
@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(audit[1].toMap()["lossText"].toString(), QStringLiteral("-20.00 с"));
 
         // Two sales: no median.
-        m_container->setState(testSaleAmountsProvider, QList<double>{900, 300});
+        m_container->setState(testSaleAmountsProvider, SaleAmounts{2, 900, 300, 300});
         QTRY_COMPARE(ctl.breakdown()["avgCheck"].toMap()["stats"].toList().size(), 2);
 
         // The receipts setting brings the purchases into the expenses card's parts.

@@ -1,6 +1,6 @@
-// The figures served from the kept sale sums equal the same figures read line by line: the
-// dashboard's key figures, operations summary, chart, top products, goods and services, stock alerts
-// and top clients over a table of ranges (today, a closed month, a range across a month's edge, a
+// The figures served from the kept sale sums or from indexes equal the same figures read line by line:
+// the dashboard's key figures, operations summary, chart, the average check's amounts, the stock counts'
+// losses, top products, goods and services, stock alerts and top clients over a table of ranges (today, a closed month, a range across a month's edge, a
 // month to today, a range from a month's fifth day to today, a year), and the kitchen analytics of each warehouse, on the trading generator's data and again after
 // late rows (a pull of another till's offline sales in a closed month, sales of that month cancelled
 // by the pull, among them its latest, a line pulled into an old sale, a sale written late on the till,
@@ -324,6 +324,33 @@ private slots:
             QVERIFY2(near(chart, one(*db, "SELECT TOTAL(total_amount) FROM sales s WHERE total_amount > 0 AND s.id != 'odd' "
                                           "AND " + where, p)),
                      qPrintable(what));
+            // The average check's amounts against the period's sales sorted, largest first.
+            const SaleAmounts amounts = runTask(repo.getSaleAmounts(kCompany, b, warehouse));
+            const Rows sorted = runTask(db->getAll("SELECT s.total_amount AS a FROM sales s WHERE " + where +
+                                                   " ORDER BY s.total_amount DESC", p));
+            QCOMPARE(amounts.count, int(sorted.size()));
+            if (!sorted.isEmpty()) {
+                QCOMPARE(amounts.largest, sorted.first().value("a").toDouble());
+                QCOMPARE(amounts.smallest, sorted.last().value("a").toDouble());
+                QCOMPARE(amounts.middle, sorted[sorted.size() / 2].value("a").toDouble());
+            }
+            // The stock counts' losses and the largest shortfalls against the counted lines.
+            const QString counted = QStringLiteral(
+                "FROM audit_items ai JOIN audits a ON ai.audit_id = a.id WHERE a.company_id = ? AND a.created_at >= ? "
+                "AND a.created_at < ? AND a.status = 'completed'") + (warehouse ? QStringLiteral(" AND a.warehouse_id = ?") : QString());
+            const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
+            QVERIFY(near(k.auditLosses, one(*db, QStringLiteral("SELECT TOTAL(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity < %1 "
+                                                                "THEN (%1 - ai.actual_quantity) * ai.cost_price END) ").arg(expected) + counted, p)));
+            const Rows shortfalls = runTask(db->getAll(
+                QStringLiteral("SELECT ai.product_name AS name, (%1 - ai.actual_quantity) * ai.cost_price AS loss ").arg(expected) +
+                    counted + QStringLiteral(" AND ai.is_checked = 1 AND ai.actual_quantity < %1 ORDER BY loss DESC, ai.rowid LIMIT 10").arg(expected),
+                p));
+            const QList<QVariantMap> shortages = runTask(repo.getAuditShortageItems(kCompany, b, warehouse));
+            QCOMPARE(shortages.size(), shortfalls.size());
+            for (qsizetype i = 0; i < shortages.size(); ++i) {
+                QCOMPARE(shortages[i].value("product_name"), shortfalls[i].value("name"));
+                QCOMPARE(shortages[i].value("loss").toDouble(), shortfalls[i].value("loss").toDouble());
+            }
             listsEqualLineByLine(*db, repo, b, warehouse, where, p);
             if (QTest::currentTestFailed()) QFAIL(qPrintable(what));
         }

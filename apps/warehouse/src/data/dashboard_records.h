@@ -97,6 +97,18 @@ struct TopClient {
     friend bool operator==(const TopClient&, const TopClient&) = default;
 };
 
+// The completed till sales' amounts of a period as the average-check card shows them: how many, the
+// largest, the smallest and the middle one (the amount at place count / 2, largest first, counting
+// from 0). A sale without an amount counts as 0. The default value is that of a period without sales.
+struct SaleAmounts {
+    int count = 0;
+    double largest = 0;
+    double smallest = 0;
+    double middle = 0;
+
+    friend bool operator==(const SaleAmounts&, const SaleAmounts&) = default;
+};
+
 // The figures behind the expanded key-figure cards; the default value is the empty one.
 struct KpiBreakdown {
     double totalIncome = 0;
@@ -107,7 +119,7 @@ struct KpiBreakdown {
     double totalRevenue = 0;
     int salesCount = 0;
     QList<TopProduct> topProducts;
-    QList<double> saleAmounts;  // largest first
+    SaleAmounts saleAmounts;
     // Up to 10 short audit lines, largest loss first: product_name, expected, actual, cost_price, loss.
     QList<QVariantMap> auditShortageItems;
 

@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1179,10 +1181,11 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
                      companyId, bounds, QStringLiteral("created_at"));
     income.warehouse(warehouseId, QStringLiteral("warehouse_id"));
     const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
-    Statement audit(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN ai.is_checked = 1 AND ai.actual_quantity < %1 "
-                                   "THEN (%1 - ai.actual_quantity) * ai.cost_price ELSE 0 END), 0) AS total "
+    // The short lines only, as conditions the index of the counts' lines answers from its own columns.
+    Statement audit(QStringLiteral("SELECT COALESCE(SUM((%1 - ai.actual_quantity) * ai.cost_price), 0) AS total "
                                    "FROM audit_items ai INNER JOIN audits a ON ai.audit_id = a.id "
-                                   "WHERE a.company_id = ? AND a.status = 'completed'")
+                                   "WHERE a.company_id = ? AND a.status = 'completed' AND ai.is_checked = 1 "
+                                   "AND ai.actual_quantity < %1")
                         .arg(expected),
                     companyId, bounds, QStringLiteral("a.created_at"));
     audit.warehouse(warehouseId, QStringLiteral("a.warehouse_id"));
@@ -1210,19 +1213,19 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
 }
 
 
-QCoro::Task<QList<double>> DashboardRepository::getSaleAmounts(QString companyId, PeriodBounds bounds,
-                                                               WarehouseScope warehouseId) {
+QCoro::Task<SaleAmounts> DashboardRepository::getSaleAmounts(QString companyId, PeriodBounds bounds,
+                                                             WarehouseScope warehouseId) {
     Statement st(QStringLiteral("SELECT s.total_amount FROM sales s WHERE s.company_id = ? AND ") + kCompletedTillSale,
                  companyId, bounds, QStringLiteral("s.created_at"));
     st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
     Statement sorted = st;
     sorted.tail(QStringLiteral("ORDER BY s.total_amount DESC"));
-    return guardedRead<QList<double>>(m_db, "getSaleAmounts", {}, [st, sorted](SqliteConnection& c) {
-        // Sorted here: SQLite's sorter costs more than the read itself over a long period. Numbers come
-        // largest first, then the sales without an amount (as 0), where ORDER BY … DESC puts NULL. An
-        // amount stored as text or a blob sorts as SQLite orders those types, so such a period is read
-        // sorted by SQLite instead.
-        QList<double> out;
+    return guardedRead<SaleAmounts>(m_db, "getSaleAmounts", {}, [st, sorted](SqliteConnection& c) {
+        // The amounts in the order ORDER BY … DESC gives them: numbers largest first, then the sales
+        // without an amount (as 0). Only the middle one is looked for, not the whole order. An amount
+        // stored as text or bytes sorts as SQLite orders those types, so such a period is read sorted
+        // by SQLite instead.
+        std::vector<double> numbers;
         qsizetype missing = 0;
         bool other = false;
         c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
@@ -1232,37 +1235,66 @@ QCoro::Task<QList<double>> DashboardRepository::getSaleAmounts(QString companyId
                     break;
                 case SQLITE_INTEGER:
                 case SQLITE_FLOAT:
-                    out.append(sqlite3_column_double(row, 0));
+                    numbers.push_back(sqlite3_column_double(row, 0));
                     break;
                 default:
                     other = true;
                     break;
             }
         });
+        SaleAmounts out;
         if (other) {
-            out.clear();
-            c.each(sorted.sql, sorted.params, [&](sqlite3_stmt* row) { out.append(columnReal(row, 0)); });
+            std::vector<double> all;
+            c.each(sorted.sql, sorted.params, [&](sqlite3_stmt* row) { all.push_back(columnReal(row, 0)); });
+            if (all.empty()) return out;
+            out.count = int(all.size());
+            out.largest = all.front();
+            out.smallest = all.back();
+            out.middle = all[all.size() / 2];
             return out;
         }
-        std::sort(out.begin(), out.end(), std::greater<double>());
-        out.insert(out.size(), missing, 0.0);
+        const size_t n = numbers.size() + size_t(missing);
+        if (n == 0) return out;
+        out.count = int(n);
+        if (!numbers.empty()) {
+            const auto [least, most] = std::minmax_element(numbers.begin(), numbers.end());
+            out.largest = *most;
+            out.smallest = missing > 0 ? 0.0 : *least;
+        }
+        const size_t middle = n / 2;
+        if (middle < numbers.size()) {
+            const auto at = numbers.begin() + qsizetype(middle);
+            std::nth_element(numbers.begin(), at, numbers.end(), std::greater<double>());
+            out.middle = *at;
+        }
         return out;
     });
 }
 
 QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QString companyId, PeriodBounds bounds,
                                                                            WarehouseScope warehouseId) {
+    // The ten largest losses are found from the index of the counts' lines alone; only their names are
+    // then read from the lines themselves. Equal losses keep the lines' order.
     const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
-    Statement st(QStringLiteral("SELECT ai.product_name, %1 AS expected, ai.actual_quantity AS actual, ai.cost_price, "
+    Statement st(QStringLiteral("SELECT ai.rowid AS line, %1 AS expected, ai.actual_quantity AS actual, ai.cost_price, "
                                 "(%1 - ai.actual_quantity) * ai.cost_price AS loss "
                                 "FROM audit_items ai INNER JOIN audits a ON ai.audit_id = a.id "
                                 "WHERE a.company_id = ? AND a.status = 'completed' AND ai.is_checked = 1 "
                                 "AND ai.actual_quantity < %1")
                      .arg(expected),
                  companyId, bounds, QStringLiteral("a.created_at"));
-    st.warehouse(warehouseId, QStringLiteral("a.warehouse_id")).tail(QStringLiteral("ORDER BY loss DESC LIMIT 10"));
-    return guardedRead<QList<QVariantMap>>(m_db, "getAuditShortageItems", {},
-                                                       [st](SqliteConnection& c) { return c.query(st.sql, st.params); });
+    st.warehouse(warehouseId, QStringLiteral("a.warehouse_id"))
+        .tail(QStringLiteral("ORDER BY loss DESC, ai.rowid LIMIT 10"));
+    return guardedRead<QList<QVariantMap>>(m_db, "getAuditShortageItems", {}, [st](SqliteConnection& c) {
+        Rows rows = c.query(st.sql, st.params);
+        for (Row& row : rows) {
+            const QVariant line = row.take(QStringLiteral("line"));
+            const std::optional<Row> named =
+                c.queryFirst(QStringLiteral("SELECT product_name FROM audit_items WHERE rowid = ?"), {line});
+            row.insert(QStringLiteral("product_name"), named ? named->value(QStringLiteral("product_name")) : QVariant());
+        }
+        return rows;
+    });
 }
 
 QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdown(QString companyId,

@@ -64,7 +64,7 @@ public:
     QCoro::Task<QList<TopClient>> getTopClients(QString companyId, PeriodBounds bounds, int limit,
                                                 WarehouseScope warehouseId);
     QCoro::Task<KpiData> getKpiData(QString companyId, PeriodBounds bounds, WarehouseScope warehouseId);
-    QCoro::Task<QList<double>> getSaleAmounts(QString companyId, PeriodBounds bounds, WarehouseScope warehouseId);
+    QCoro::Task<SaleAmounts> getSaleAmounts(QString companyId, PeriodBounds bounds, WarehouseScope warehouseId);
     QCoro::Task<QList<QVariantMap>> getAuditShortageItems(QString companyId, PeriodBounds bounds,
                                                           WarehouseScope warehouseId);
     QCoro::Task<GoodsServicesBreakdown> getGoodsServicesBreakdown(QString companyId, PeriodBounds bounds,

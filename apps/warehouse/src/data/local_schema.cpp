@@ -103,7 +103,10 @@ const char* const kIndexes[][3] = {
     {"idx_sale_items_product", "sale_items", "product_id"},
     {"idx_arrival_items_arrival", "arrival_items", "arrival_id"},
     {"idx_transfer_items_transfer", "transfer_items", "transfer_id"},
-    {"idx_audit_items_audit", "audit_items", "audit_id"},
+    // A stock count's lines by count, holding what its losses are worked out from, so a period's losses
+    // are read from the index alone.
+    {"idx_audit_items_audit_counts", "audit_items",
+     "audit_id, is_checked, actual_quantity, snapshot_quantity, movements_during_audit, cost_price"},
     {"idx_write_off_items_write_off", "write_off_items", "write_off_id"},
     {"idx_product_modifier_groups_product", "product_modifier_groups", "product_id"},
     {"idx_product_modifiers_group", "product_modifiers", "group_id"},
@@ -223,6 +226,7 @@ void applyDeclaredSchema(SqliteConnection& connection) {
         // Replaced by a wider index that starts with the same columns.
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_company_created"));
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_warehouse_created"));
+        connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_audit_items_audit"));
         applySaleDayTotals(connection);
         addSyncOutboxColumns(connection);
         connection.exec(QStringLiteral("COMMIT"));

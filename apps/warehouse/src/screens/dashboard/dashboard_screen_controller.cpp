@@ -311,18 +311,18 @@ void DashboardScreenController::rebuildBreakdown() {
                             {QStringLiteral("qtyText"), QString::number(p.totalQty) + QStringLiteral(" шт")}};
 
     QVariantMap avg;
-    if (!b.saleAmounts.isEmpty()) {
-        const int n = static_cast<int>(b.saleAmounts.size());
+    if (b.saleAmounts.count > 0) {
+        const int n = b.saleAmounts.count;
         QVariantList stats{
             QVariantMap{{QStringLiteral("label"), QStringLiteral("Макс. чек")},
-                        {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts.first())},
+                        {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts.largest)},
                         {QStringLiteral("color"), argb(kGreen)}},
             QVariantMap{{QStringLiteral("label"), QStringLiteral("Мин. чек")},
-                        {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts.last())},
+                        {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts.smallest)},
                         {QStringLiteral("color"), argb(kAmber)}}};
-        if (const std::optional<int> median = medianIndex(n))
+        if (medianIndex(n))
             stats << QVariantMap{{QStringLiteral("label"), QStringLiteral("Медиана")},
-                                 {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts[*median])},
+                                 {QStringLiteral("valueText"), moneyText(m_format, b.saleAmounts.middle)},
                                  {QStringLiteral("color"), argb(kBlue)}};
         avg = {{QStringLiteral("revenueText"), moneyText(m_format, b.totalRevenue)},
                {QStringLiteral("countText"), countedNoun(b.salesCount, nouns::sale)},
