@@ -233,12 +233,51 @@ private:
     SharedTexts& m_shared;
 };
 
-QList<Product> productsFrom(const QJsonArray& rows, SharedTexts& shared) {
+std::optional<QString> timeText(const std::optional<json::LazyDateTime>& t) {
+    return t ? std::optional<QString>(t->text()) : std::nullopt;
+}
+
+// Every field equal (times as their texts: the same time written differently counts as a change).
+bool sameProduct(const Product& a, const Product& b) {
+    const Product::Data& x = a.data();
+    const Product::Data& y = b.data();
+    return x.id == y.id && x.companyId == y.companyId && x.name == y.name && x.sku == y.sku &&
+           x.barcode == y.barcode && x.description == y.description && x.categoryId == y.categoryId &&
+           x.sellingPrice == y.sellingPrice && x.costPrice == y.costPrice && x.b2cPrice == y.b2cPrice &&
+           x.quantity == y.quantity && x.minStock == y.minStock && x.unit == y.unit &&
+           x.warehouseId == y.warehouseId && x.imageUrl == y.imageUrl && x.isPublic == y.isPublic &&
+           x.b2cDescription == y.b2cDescription && x.productType == y.productType &&
+           x.createdAt.text() == y.createdAt.text() && x.updatedAt.text() == y.updatedAt.text() &&
+           x.criticalMin == y.criticalMin && x.maxStock == y.maxStock &&
+           timeText(x.lastSoldAt) == timeText(y.lastSoldAt) && x.soldLast30Days == y.soldLast30Days;
+}
+
+// What the pages of one load share: the repeated texts, and the list shown before it, whose records
+// are kept for rows that did not change, so a reload holds one copy of the products, not two.
+struct LoadShare {
+    SharedTexts texts;
+    QList<Product> shown;
+    QHash<QString, qsizetype> shownAt;  // made at the first page, on the pool
+
+    Product reuse(Product p) {
+        if (shown.isEmpty()) return p;
+        if (shownAt.isEmpty()) {
+            shownAt.reserve(shown.size());
+            for (qsizetype i = 0; i < shown.size(); ++i) shownAt.insert(shown.at(i).id(), i);
+        }
+        const auto it = shownAt.constFind(p.id());
+        if (it == shownAt.cend()) return p;
+        const Product& old = shown.at(*it);
+        return sameProduct(old, p) ? old : p;
+    }
+};
+
+QList<Product> productsFrom(const QJsonArray& rows, LoadShare& share) {
     QList<Product> products;
     products.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QJsonObject row = rows.at(i).toObject();
-        products.append(Product::fromFields(SharingJsonFields(row, shared)));
+        products.append(share.reuse(Product::fromFields(SharingJsonFields(row, share.texts))));
     }
     return products;
 }
@@ -267,7 +306,7 @@ QList<Category> categoriesFrom(const Rows& rows) {
 
 // A page of backend rows becomes records on a pool thread, so a large list does not stall the screen.
 // The pages of one list are converted one after another, so they share `shared` without a lock.
-QFuture<QList<Product>> convertOffUiThread(QJsonArray rows, std::shared_ptr<SharedTexts> shared) {
+QFuture<QList<Product>> convertOffUiThread(QJsonArray rows, std::shared_ptr<LoadShare> shared) {
     return QtConcurrent::run(
         [rows = std::move(rows), shared = std::move(shared)] { return productsFrom(rows, *shared); });
 }
@@ -364,10 +403,11 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
     co_return std::move(load.products);
 }
 
-QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages) {
+QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages, QList<Product> shown) {
     QList<Product> products;
     PendingProducts pending;
-    const auto shared = std::make_shared<SharedTexts>();
+    const auto shared = std::make_shared<LoadShare>();
+    shared->shown = std::move(shown);
     const QueueMark asked = co_await markQueue(db());
     std::optional<QJsonArray> page = co_await pages.next();
     while (page) {
@@ -516,14 +556,15 @@ QCoro::Task<InventoryRepository::LocalSummary> InventoryRepository::localSummary
 }
 
 QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts(QString companyId,
-                                                                                 std::optional<QString> warehouseId) {
+                                                                                 std::optional<QString> warehouseId,
+                                                                                 QList<Product> shown) {
     ProductsLoad load;
     try {
         const QueueMark asked = co_await markQueue(db());
         PostgrestQuery query = backend().from(kProducts);
         query.select().eq(QStringLiteral("company_id"), companyId);
         if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
-        load.products = co_await cacheAndConvert(KeyPager(query));
+        load.products = co_await cacheAndConvert(KeyPager(query), std::move(shown));
         // The whole list came: a local row it lacks was deleted elsewhere (unless made here and queued).
         QStringList found;
         found.reserve(load.products.size());

@@ -82,7 +82,9 @@ public:
         QList<Product> products;
         LocalSummary summary;
     };
-    QCoro::Task<ProductsLoad> loadProducts(QString companyId, std::optional<QString> warehouseId);
+    // `shown`: the list shown now, if any; its records are kept for the products that did not change.
+    QCoro::Task<ProductsLoad> loadProducts(QString companyId, std::optional<QString> warehouseId,
+                                           QList<Product> shown = {});
     QCoro::Task<QList<Category>> getCategories(QString companyId);
     // The category, or none when the local insert fails (nothing is sent then).
     QCoro::Task<std::optional<Category>> createCategory(Category category);
@@ -148,7 +150,8 @@ private:
                                            QueueMark asked);
 
     // Caches backend pages and gives their records, the pending local stock applied.
-    QCoro::Task<QList<Product>> cacheAndConvert(KeyPager pages);
+    // `shown`: records to keep for rows that came back unchanged.
+    QCoro::Task<QList<Product>> cacheAndConvert(KeyPager pages, QList<Product> shown = {});
 
     SupabaseClient* _supabase;
     PowerSyncDb* m_db;

@@ -165,7 +165,9 @@ QCoro::Task<> InventoryNotifier::_loadProducts() {
     std::exception_ptr failure;
     ++m_loadsRunning;
     try {
-        load = co_await repository->loadProducts(*m_companyId, m_warehouseId);
+        // The list shown lends its records to the rows that did not change: a reload (the realtime
+        // channel joining after the first load, say) then holds one copy of the products, not two.
+        load = co_await repository->loadProducts(*m_companyId, m_warehouseId, state().valueOr({}));
     } catch (...) {
         failure = std::current_exception();
     }
