@@ -6,10 +6,14 @@
 #include "providers/inventory_provider.h"
 #include "providers/inventory_repository_provider.h"
 
+#include <sqlite3.h>
+
+#include <QFile>
 #include <QTest>
 #include <QThread>
 
 #include <map>
+#include <numeric>
 
 using namespace velkaro;
 using inventory_test::LocalDb;
@@ -219,6 +223,34 @@ private slots:
                          sortedOrder(whole, field, ascending));
     }
 
+    // A list that arrives in one key's order or its reverse (the backend's names descending) is ordered
+    // without a sort: the result is still the full sort's, equal keys in list order.
+    void presortedListsOrderAsTheFullSort() {
+        const auto reference = [](const ProductCatalogue& c, InventorySortField field, bool ascending) {
+            std::vector<qsizetype> order(size_t(c.size()));
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+                return ascending ? lessBy(field, c.at(x), c.at(y)) : lessBy(field, c.at(y), c.at(x));
+            });
+            return order;
+        };
+        QList<Product> byNameDesc;
+        for (int i = 0; i < 30; ++i)
+            byNameDesc << product(QStringLiteral("p%1").arg(i), [i](auto& d) {
+                d.name = QStringLiteral("Товар %1").arg(9 - i / 4);  // runs of equal names
+                d.sellingPrice = (i * 7) % 5;
+            });
+        QList<Product> byNameAsc(byNameDesc.crbegin(), byNameDesc.crend());
+        QList<Product> mixed = byNameDesc;
+        mixed.swapItemsAt(3, 20);
+        for (const QList<Product>& list : {byNameDesc, byNameAsc, mixed}) {
+            const ProductCatalogue c(list);
+            for (const auto field : {InventorySortField::name, InventorySortField::sellingPrice})
+                for (const bool ascending : {true, false})
+                    QCOMPARE(sortedOrder(c, field, ascending), reference(c, field, ascending));
+        }
+    }
+
     void filterRules_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("category");
@@ -371,6 +403,38 @@ private slots:
 
         c->invalidate(inventoryProvider);  // a fresh notifier has no list to keep
         QTRY_VERIFY(c->read(inventoryProvider).hasError());
+    }
+
+    // The list's fingerprint is trusted as long as the database had no write, and read again after any:
+    // one on the program's connection or another connection's commit.
+    void fingerprintIsReadAgainAfterAnyWrite() {
+        InventoryRepository repository(nullptr, m_local->get(), m_local->queue());
+        const auto summary = [&](std::optional<InventoryRepository::LocalSummary> known) {
+            return inventory_test::run(repository.localSummary("co", "w1", known));
+        };
+        InventoryRepository::LocalSummary taken = summary(std::nullopt);
+        QCOMPARE(taken.count, 2);
+        QCOMPARE(taken.stock, 14.0);
+        InventoryRepository::LocalSummary marked = taken;
+        marked.count = -1;  // told apart from a fresh reading
+        QCOMPARE(summary(marked).count, -1);
+
+        m_local->exec("UPDATE products SET quantity = 20 WHERE id = 'a1'");
+        taken = summary(marked);
+        QCOMPARE(taken.count, 2);
+        QCOMPARE(taken.stock, 29.0);
+
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_local->dir.filePath("velkaro.db")).constData(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 5000);
+        QCOMPARE(sqlite3_exec(other, "UPDATE products SET quantity = 1 WHERE id = 'a2'", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        marked = taken;
+        marked.count = -1;
+        taken = summary(marked);
+        QCOMPARE(taken.count, 2);
+        QCOMPARE(taken.stock, 21.0);
     }
 
     void categoryIdSetsFollowTheTable() {

@@ -9,6 +9,7 @@
 #include "models/record_json.h"
 
 #include <qcorofuture.h>
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QFuture>
@@ -186,10 +187,98 @@ PendingProducts writeBatch(Transaction& tx, const CacheTarget& target, const QJs
     return pending;
 }
 
-QList<Product> productsFrom(const QJsonArray& rows) {
+// The texts many products of one list share (their company, warehouse, category, unit and kind), held
+// once: a large list otherwise keeps a copy of each in every product.
+class SharedTexts {
+public:
+    QString intern(QString text) {
+        if (text.size() > kLongest) return text;
+        if (const auto it = m_texts.constFind(text); it != m_texts.cend()) return *it;
+        if (m_texts.size() < kMost) m_texts.insert(text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 64;  // ids and short words; a longer text is rarely shared
+    static constexpr qsizetype kMost = 4096;
+    QSet<QString> m_texts;
+};
+
+// A backend row as a product's fields, its shared texts taken from `shared`.
+class SharingJsonFields : public ProductFields {
+public:
+    SharingJsonFields(const QJsonObject& object, SharedTexts& shared) : m_object(object), m_shared(shared) {}
+    QVariant value(ProductField f) const override {
+        const auto it = m_object.constFind(productFieldName(f));
+        return it == m_object.constEnd() ? QVariant() : it->toVariant();
+    }
+    std::optional<QString> text(ProductField f) const override {
+        std::optional<QString> v = ProductFields::text(f);
+        switch (f) {
+            case ProductField::company_id:
+            case ProductField::warehouse_id:
+            case ProductField::category_id:
+            case ProductField::unit:
+            case ProductField::product_type:
+                if (v) v = m_shared.intern(std::move(*v));
+                break;
+            default:
+                break;
+        }
+        return v;
+    }
+
+private:
+    const QJsonObject& m_object;
+    SharedTexts& m_shared;
+};
+
+std::optional<QString> timeText(const std::optional<json::LazyDateTime>& t) {
+    return t ? std::optional<QString>(t->text()) : std::nullopt;
+}
+
+// Every field equal (times as their texts: the same time written differently counts as a change).
+bool sameProduct(const Product& a, const Product& b) {
+    const Product::Data& x = a.data();
+    const Product::Data& y = b.data();
+    return x.id == y.id && x.companyId == y.companyId && x.name == y.name && x.sku == y.sku &&
+           x.barcode == y.barcode && x.description == y.description && x.categoryId == y.categoryId &&
+           x.sellingPrice == y.sellingPrice && x.costPrice == y.costPrice && x.b2cPrice == y.b2cPrice &&
+           x.quantity == y.quantity && x.minStock == y.minStock && x.unit == y.unit &&
+           x.warehouseId == y.warehouseId && x.imageUrl == y.imageUrl && x.isPublic == y.isPublic &&
+           x.b2cDescription == y.b2cDescription && x.productType == y.productType &&
+           x.createdAt.text() == y.createdAt.text() && x.updatedAt.text() == y.updatedAt.text() &&
+           x.criticalMin == y.criticalMin && x.maxStock == y.maxStock &&
+           timeText(x.lastSoldAt) == timeText(y.lastSoldAt) && x.soldLast30Days == y.soldLast30Days;
+}
+
+// What the pages of one load share: the repeated texts, and the list shown before it, whose records
+// are kept for rows that did not change, so a reload holds one copy of the products, not two.
+struct LoadShare {
+    SharedTexts texts;
+    QList<Product> shown;
+    QHash<QString, qsizetype> shownAt;  // made at the first page, on the pool
+
+    Product reuse(Product p) {
+        if (shown.isEmpty()) return p;
+        if (shownAt.isEmpty()) {
+            shownAt.reserve(shown.size());
+            for (qsizetype i = 0; i < shown.size(); ++i) shownAt.insert(shown.at(i).id(), i);
+        }
+        const auto it = shownAt.constFind(p.id());
+        if (it == shownAt.cend()) return p;
+        const Product& old = shown.at(*it);
+        return sameProduct(old, p) ? old : p;
+    }
+};
+
+QList<Product> productsFrom(const QJsonArray& rows, LoadShare& share) {
     QList<Product> products;
     products.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) products.append(Product::fromJson(rows.at(i).toObject()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows.at(i).toObject();
+        products.append(share.reuse(Product::fromFields(SharingJsonFields(row, share.texts))));
+    }
     return products;
 }
 
@@ -216,8 +305,10 @@ QList<Category> categoriesFrom(const Rows& rows) {
 }
 
 // A page of backend rows becomes records on a pool thread, so a large list does not stall the screen.
-QFuture<QList<Product>> convertOffUiThread(QJsonArray rows) {
-    return QtConcurrent::run([rows = std::move(rows)] { return productsFrom(rows); });
+// The pages of one list are converted one after another, so they share `shared` without a lock.
+QFuture<QList<Product>> convertOffUiThread(QJsonArray rows, std::shared_ptr<LoadShare> shared) {
+    return QtConcurrent::run(
+        [rows = std::move(rows), shared = std::move(shared)] { return productsFrom(rows, *shared); });
 }
 
 QFuture<QList<Product>> sortOffUiThread(QList<Product> products) {
@@ -312,16 +403,18 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
     co_return std::move(load.products);
 }
 
-QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages) {
+QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages, QList<Product> shown) {
     QList<Product> products;
     PendingProducts pending;
+    const auto shared = std::make_shared<LoadShare>();
+    shared->shown = std::move(shown);
     const QueueMark asked = co_await markQueue(db());
     std::optional<QJsonArray> page = co_await pages.next();
     while (page) {
         // The next page is on its way while this one is written (database worker) and converted (pool):
         // the load then takes about as long as the backend's pages alone.
         QCoro::Task<std::optional<QJsonArray>> nextPage = pages.next();
-        QFuture<QList<Product>> converted = convertOffUiThread(*page);
+        QFuture<QList<Product>> converted = convertOffUiThread(*page, shared);
         std::exception_ptr failure;
         try {
             pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge, asked);
@@ -417,10 +510,23 @@ InventoryRepository::LocalSummary summaryOf(const Row& row) {
     return summary;
 }
 
+// The write counts first: a commit of another connection between them and the figures makes the
+// next check read the figures again rather than trust them.
+std::pair<qint64, qint64> writeCounts(SqliteConnection& c) {
+    const std::optional<Row> v = c.queryFirst(QStringLiteral("PRAGMA data_version"), {});
+    return {sqlite3_total_changes64(c.handle()), v ? v->value(QStringLiteral("data_version")).toLongLong() : -1};
+}
+
 InventoryRepository::LocalSummary readSummary(SqliteConnection& c, const QString& companyId,
-                                              const std::optional<QString>& warehouseId) {
+                                              const std::optional<QString>& warehouseId,
+                                              const std::optional<InventoryRepository::LocalSummary>& known = {}) {
+    const auto [changes, version] = writeCounts(c);
+    if (known && known->changes >= 0 && known->changes == changes && known->version == version) return *known;
     const auto [sql, params] = summarySql(companyId, warehouseId);
-    return summaryOf(c.queryFirst(sql, params).value_or(Row()));
+    InventoryRepository::LocalSummary summary = summaryOf(c.queryFirst(sql, params).value_or(Row()));
+    summary.changes = changes;
+    summary.version = version;
+    return summary;
 }
 
 // The products whose change waits in the write queue, with the local rows of those still there.
@@ -441,20 +547,24 @@ PendingProducts readPending(SqliteConnection& c) {
 }  // namespace
 
 QCoro::Task<InventoryRepository::LocalSummary> InventoryRepository::localSummary(
-    QString companyId, std::optional<QString> warehouseId) {
-    const auto [sql, params] = summarySql(companyId, warehouseId);
-    co_return summaryOf(co_await db().get(sql, params));
+    QString companyId, std::optional<QString> warehouseId, std::optional<LocalSummary> known) {
+    const std::function<LocalSummary(SqliteConnection&)> read = [companyId, warehouseId,
+                                                                 known](SqliteConnection& c) {
+        return readSummary(c, companyId, warehouseId, known);
+    };
+    co_return co_await db().read(read);
 }
 
 QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts(QString companyId,
-                                                                                 std::optional<QString> warehouseId) {
+                                                                                 std::optional<QString> warehouseId,
+                                                                                 QList<Product> shown) {
     ProductsLoad load;
     try {
         const QueueMark asked = co_await markQueue(db());
         PostgrestQuery query = backend().from(kProducts);
         query.select().eq(QStringLiteral("company_id"), companyId);
         if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
-        load.products = co_await cacheAndConvert(KeyPager(query));
+        load.products = co_await cacheAndConvert(KeyPager(query), std::move(shown));
         // The whole list came: a local row it lacks was deleted elsewhere (unless made here and queued).
         QStringList found;
         found.reserve(load.products.size());

@@ -63,16 +63,28 @@ public:
         qint64 count = 0;
         double stock = 0;
         QString newest;
-        friend bool operator==(const LocalSummary&, const LocalSummary&) = default;
+        // The database's write counts when the figures were read (this connection's changes, other
+        // connections' commits): while both stay as they are, no write has happened since.
+        qint64 changes = -1;
+        qint64 version = -1;
+        // The figures only, not when they were read.
+        friend bool operator==(const LocalSummary& a, const LocalSummary& b) {
+            return a.count == b.count && a.stock == b.stock && a.newest == b.newest;
+        }
     };
-    QCoro::Task<LocalSummary> localSummary(QString companyId, std::optional<QString> warehouseId);
+    // `known`, when given, comes back as it is if the database has had no write since it was read
+    // (the rows are not scanned then).
+    QCoro::Task<LocalSummary> localSummary(QString companyId, std::optional<QString> warehouseId,
+                                           std::optional<LocalSummary> known = std::nullopt);
     // getProducts with the fingerprint of the local rows taken in the same step on the database worker
     // as the list's last local read, so a local write made meanwhile shows in both or in neither.
     struct ProductsLoad {
         QList<Product> products;
         LocalSummary summary;
     };
-    QCoro::Task<ProductsLoad> loadProducts(QString companyId, std::optional<QString> warehouseId);
+    // `shown`: the list shown now, if any; its records are kept for the products that did not change.
+    QCoro::Task<ProductsLoad> loadProducts(QString companyId, std::optional<QString> warehouseId,
+                                           QList<Product> shown = {});
     QCoro::Task<QList<Category>> getCategories(QString companyId);
     // The category, or none when the local insert fails (nothing is sent then).
     QCoro::Task<std::optional<Category>> createCategory(Category category);
@@ -138,7 +150,8 @@ private:
                                            QueueMark asked);
 
     // Caches backend pages and gives their records, the pending local stock applied.
-    QCoro::Task<QList<Product>> cacheAndConvert(KeyPager pages);
+    // `shown`: records to keep for rows that came back unchanged.
+    QCoro::Task<QList<Product>> cacheAndConvert(KeyPager pages, QList<Product> shown = {});
 
     SupabaseClient* _supabase;
     PowerSyncDb* m_db;

@@ -165,7 +165,9 @@ QCoro::Task<> InventoryNotifier::_loadProducts() {
     std::exception_ptr failure;
     ++m_loadsRunning;
     try {
-        load = co_await repository->loadProducts(*m_companyId, m_warehouseId);
+        // The list shown lends its records to the rows that did not change: a reload (the realtime
+        // channel joining after the first load, say) then holds one copy of the products, not two.
+        load = co_await repository->loadProducts(*m_companyId, m_warehouseId, state().valueOr({}));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -348,11 +350,15 @@ QCoro::Task<> InventoryNotifier::reloadIfLocalDiffers() {
     const auto repository = m_repository;
     std::optional<InventoryRepository::LocalSummary> now;
     try {
-        now = co_await repository->localSummary(*m_companyId, m_warehouseId);
+        // No write since the fingerprint (this list's own cache writes came before it): no scan.
+        now = co_await repository->localSummary(*m_companyId, m_warehouseId, m_localSummary);
     } catch (const std::exception&) {
     }
     if (!self) co_return;
-    if (now && m_localSummary && *now == *m_localSummary) co_return;
+    if (now && m_localSummary && *now == *m_localSummary) {
+        m_localSummary = now;  // the same figures, read later
+        co_return;
+    }
     co_await _loadProducts();
 }
 
@@ -613,8 +619,26 @@ std::vector<qsizetype> sortedOrder(const ProductCatalogue& catalogue, InventoryS
     std::vector<qsizetype> order(size_t(catalogue.size()));
     for (qsizetype i = 0; i < catalogue.size(); ++i) order[size_t(i)] = i;
     const auto before = displayBefore(catalogue, field, ascending);
-    // A list read in this order already (the load orders by name) needs one pass, not a sort.
+    // A list read in this order already needs one pass, not a sort.
     if (std::is_sorted(order.begin(), order.end(), before)) return order;
+    // A list read in the opposite order (the backend gives names descending, the screen shows them
+    // ascending) is walked from its end, each run of equal keys kept in list order: one pass too.
+    const auto keyBefore = [&catalogue, field, ascending](qsizetype x, qsizetype y) {
+        return ascending ? lessBy(field, catalogue.at(x), catalogue.at(y))
+                         : lessBy(field, catalogue.at(y), catalogue.at(x));
+    };
+    bool reversed = true;
+    for (qsizetype i = 1; i < catalogue.size() && reversed; ++i) reversed = !keyBefore(i - 1, i);
+    if (reversed) {
+        qsizetype out = 0;
+        for (qsizetype end = catalogue.size(); end > 0;) {
+            qsizetype start = end - 1;
+            while (start > 0 && !keyBefore(start, start - 1)) --start;  // equal keys
+            for (qsizetype i = start; i < end; ++i) order[size_t(out++)] = i;
+            end = start;
+        }
+        return order;
+    }
     std::sort(order.begin(), order.end(), before);
     return order;
 }
