@@ -391,10 +391,10 @@ enum class Keeping {
 };
 
 // The year's sales and lines written into an empty copy of their tables (in memory, the same
-// statements as the file's) as the pull writes them: sales first, then lines, in pages of the
-// backend's size ordered by id, one bound statement per row. Gives the milliseconds; with sums, also
-// whether the sums kept equal those of the file.
-double bulkInsertMs(const QString& path, Keeping sums, bool* sumsAgree) {
+// statements as the file's) as the pull writes them: sales first, then lines, ordered by id, `perTx`
+// rows (whole pages of the backend's size) to a transaction, one bound statement per row. Gives the
+// milliseconds; with sums, also whether the sums kept equal those of the file.
+double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgree) {
     Raw mem(QStringLiteral(":memory:"));
     sqlite3_stmt* attach = mem.prepare(QStringLiteral("ATTACH ? AS src"));
     bindAll(attach, {path});
@@ -435,13 +435,13 @@ double bulkInsertMs(const QString& path, Keeping sums, bool* sumsAgree) {
             QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(QLatin1String(table), marks.join(QLatin1Char(','))));
         bool more = sqlite3_step(from) == SQLITE_ROW;
         while (more) {
-            // One page: the ids first (the pull has them in its page), then the rows.
+            // One transaction: the ids first (the pull has them in its pages), then the rows.
             QByteArray ids("[");
             mem.exec("BEGIN");
             // The page is read ahead, as it arrives whole, so that the batch's "before" runs before any
             // row of it is written.
             std::vector<std::vector<sqlite3_value*>> rows;
-            for (int k = 0; k < kPageRows && more; ++k) {
+            for (int k = 0; k < perTx && more; ++k) {
                 std::vector<sqlite3_value*> r(n);
                 for (int i = 0; i < n; ++i) r[i] = sqlite3_value_dup(sqlite3_column_value(from, i));
                 ids += (k ? ",\"" : "\"");
@@ -646,24 +646,41 @@ int main(int argc, char** argv) {
                     rw / hw, rw / hw <= 1.2 ? "yes" : "no");
     }
     // What the sale sums cost a pull: the year's sales and lines written into empty tables without any
-    // sums (the floor), through the per-row triggers, and page by page as the pull keeps them; median of 3.
+    // sums (the floor), through the per-row triggers, and in batches as the pull keeps them; median of 3.
+    // Both a page to a transaction and the pull's own transaction size, each against its own floor.
     {
         bool agree = true;
-        std::vector<double> none, perRow, perBatch;
+        const int sizes[] = {kPageRows, int(DashboardRepository::kPullRowsPerTransaction)};
+        std::map<int, std::vector<double>> none, perBatch;
+        std::vector<double> perRow;
         for (int i = 0; i < 3; ++i) {
-            bool rowOk = false, batchOk = false;
-            none.push_back(bulkInsertMs(path, Keeping::None, nullptr));
-            perRow.push_back(bulkInsertMs(path, Keeping::PerRow, &rowOk));
-            perBatch.push_back(bulkInsertMs(path, Keeping::PerBatch, &batchOk));
-            agree = agree && rowOk && batchOk;
+            for (const int size : sizes) {
+                bool batchOk = false;
+                none[size].push_back(bulkInsertMs(path, Keeping::None, size, nullptr));
+                perBatch[size].push_back(bulkInsertMs(path, Keeping::PerBatch, size, &batchOk));
+                agree = agree && batchOk;
+            }
+            if (i > 0) continue;  // the slowest, and only for comparison: once
+            bool rowOk = false;
+            perRow.push_back(bulkInsertMs(path, Keeping::PerRow, kPageRows, &rowOk));
+            agree = agree && rowOk;
         }
-        const double n = median(none), r = median(perRow), b = median(perBatch);
-        std::printf("pull of the year (every sale and line written into empty tables, pages of %d): %.0f ms without "
-                    "the sale sums, %.0f ms with them row by row (%.2fx), %.0f ms page by page (%.2fx); the sums kept "
-                    "%s the file's\n",
-                    kPageRows, n, r, r / n, b, b / n, agree ? "equal" : "DIFFER FROM");
-        std::printf("ROW\tpull of a year into empty tables (sale sums per page)\t%.0f ms\t%.0f ms\t%.2fx\t<= 1.2x\t%s\n",
-                    n, b, b / n, b / n <= 1.2 ? "yes" : "no");
+        const double r = median(perRow);
+        for (const int size : sizes) {
+            const double n = median(none[size]), b = median(perBatch[size]);
+            std::printf("pull of the year (every sale and line written into empty tables, %d rows a transaction): "
+                        "%.0f ms without the sale sums, %.0f ms with them batched (%.2fx)\n",
+                        size, n, b, b / n);
+        }
+        const double n = median(none[kPageRows]);
+        std::printf("  row by row through the triggers, %d rows a transaction (once): %.0f ms (%.2fx); the sums kept %s the "
+                    "file's\n",
+                    kPageRows, r, r / n, agree ? "equal" : "DIFFER FROM");
+        const int pull = sizes[1];
+        const double pn = median(none[pull]), pb = median(perBatch[pull]);
+        std::printf("ROW\tpull of a year into empty tables (sale sums per batch of %d rows)\t%.0f ms\t%.0f ms\t%.2fx\t"
+                    "<= 1.2x\t%s\n",
+                    pull, pn, pb, pb / pn, pb / pn <= 1.2 ? "yes" : "no");
         allSame = allSame && agree;
     }
     return allSame ? 0 : 1;

@@ -282,6 +282,42 @@ private slots:
         QCOMPARE(dump(local), before);
     }
 
+    // Pages are written several to a transaction: when a page cannot be had, the rows gathered before it
+    // still land, the table's failure is logged, and the next pull, starting again, brings the rest.
+    void aPageThatFailsKeepsThePagesBeforeIt() {
+        int salesPages = 0;
+        SupabaseClient failing{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        failing.setSessionToken(QString::fromUtf8(m_env.serviceToken()));
+        failing.setPageSize(2);
+        failing.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            if (request.url.path().endsWith(QLatin1String("/sales")) && ++salesPages == 2) {
+                HttpResponse lost;
+                lost.networkError = QStringLiteral("connection reset");
+                co_return lost;
+            }
+            HttpResponse response = co_await m_client->send(std::move(request));
+            co_return response;
+        });
+        const QString ofCompany = QStringLiteral("SELECT count(*) FROM sales WHERE company_id = ?");
+        LocalDb local;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[DashboardSync\\] ⚠️ Error syncing Sales: .+")));
+        QTest::ignoreMessage(QtDebugMsg, completionLine());
+        {
+            DashboardRepository repo(&failing, local.get());
+            run(repo.syncFromSupabase(company()));
+        }
+        QCOMPARE(salesPages, 2);
+        QCOMPARE(local.value(ofCompany, {company()}).toInt(), 2);
+        QCOMPARE(local.value("SELECT count(*) FROM sale_items WHERE id = ?", {id("i1")}).toInt(), 1);
+
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("DashboardSync")));
+        QTest::ignoreMessage(QtDebugMsg, completionLine());
+        DashboardRepository repo(m_client.get(), local.get());
+        run(repo.syncFromSupabase(company()));
+        QCOMPARE(local.value(ofCompany, {company()}).toInt(), 5);
+        for (const char* sale : {"s3", "s4", "s5"}) compareWithBackend(local, "sales", id(sale));
+    }
+
     void overlappingPullsShareTheirRequests() {
         int requests = 0;
         QTest::failOnWarning(QRegularExpression(QStringLiteral("DashboardSync")));

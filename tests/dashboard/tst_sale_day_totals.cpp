@@ -18,6 +18,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <stdexcept>
 
 using namespace velkaro;
 using inventory_test::LocalDb;
@@ -259,6 +260,43 @@ const QList<Writer>& writers() {
              second["total_amount"] = 9;
              run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), QJsonArray{first, second}));
              QCOMPARE(db.value("SELECT total_amount FROM sales WHERE id = 's13'").toInt(), 9);
+         }},
+        {"pages gathered into one transaction: interrupted before commit, then written whole",
+         [](LocalDb& db) {
+             // Lines first, one of them of a sale that only a later page of the same transaction brings,
+             // then two pages of sales: a new one, one here cancelled, one here unchanged.
+             const QJsonArray lines{
+                 QJsonObject{{"id", "l30"}, {"sale_id", "s30"}, {"product_id", "p1"}, {"product_name", "Хлеб"},
+                             {"quantity", 2}, {"selling_price", 10}, {"cost_price", 3}},
+                 QJsonObject{{"id", "l31"}, {"sale_id", "s3"}, {"product_id", "p2"}, {"product_name", "Суп"},
+                             {"item_type", "dish"}, {"quantity", 1}, {"selling_price", 8}, {"cost_price", 4}}};
+             const QJsonArray firstSales{
+                 QJsonObject{{"id", "s1"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 100.0},
+                             {"status", "cancelled"}, {"sale_type", "pos"}, {"created_at", "2026-03-05T10:00:00.000000"}}};
+             const QJsonArray laterSales{
+                 QJsonObject{{"id", "s30"}, {"company_id", "co-1"}, {"warehouse_id", "w2"}, {"total_amount", 20},
+                             {"status", "completed"}, {"sale_type", "pos"}, {"client_id", "c1"},
+                             {"client_name", "Айгуль"}, {"created_at", "2026-03-06T15:00:00"}},
+                 QJsonObject{{"id", "s3"}, {"company_id", "co-1"}, {"warehouse_id", "w1"}, {"total_amount", 70},
+                             {"status", "completed"}, {"sale_type", "pos"}, {"created_at", "2026-03-06T00:00:00"}}};
+             const auto write = [&](bool interrupt) {
+                 const std::function<void(Transaction&)> pages = [&](Transaction& tx) {
+                     writeBackendRows(tx, pullTarget(QStringLiteral("sale_items")), lines);
+                     writeBackendRows(tx, pullTarget(QStringLiteral("sales")), firstSales);
+                     writeBackendRows(tx, pullTarget(QStringLiteral("sales")), laterSales);
+                     if (interrupt) throw std::runtime_error("the pull stopped");
+                 };
+                 run(db.get()->writeTransaction(pages));
+             };
+             const QString before = db.value("SELECT group_concat(id || status, ',') FROM sales").toString();
+             QVERIFY_THROWS_EXCEPTION(std::exception, write(true));
+             QCOMPARE(db.value("SELECT COUNT(*) FROM sale_items WHERE id IN ('l30', 'l31')").toInt(), 0);
+             QCOMPARE(db.value("SELECT group_concat(id || status, ',') FROM sales").toString(), before);
+             sameSums(db);
+             // Started again from the first page, as a new pull does.
+             write(false);
+             QCOMPARE(db.value("SELECT COUNT(*) FROM sale_items WHERE id IN ('l30', 'l31')").toInt(), 2);
+             QCOMPARE(db.value("SELECT sales FROM sale_client_totals WHERE client = 'c1'").toInt(), 1);
          }},
         {"a failed transaction leaves the sums",
          [](LocalDb& db) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace velkaro {
 
@@ -222,13 +223,28 @@ QCoro::Task<> DashboardRepository::pull(QString companyId) {
             KeyPager pages(query);
             CacheTarget target = pullTarget(step.table);
             target.asked = co_await markQueue(*m_db);
-            while (std::optional<QJsonArray> page = co_await pages.next()) {
-                const CachedRows written = co_await cacheBackendRows(*m_db, target, std::move(*page));
+            // Pages are gathered and written several at a time; the rows gathered when a page cannot be
+            // had are written before the failure is reported, as the pages before it would have been.
+            QJsonArray held;
+            std::exception_ptr failed;
+            for (bool more = true; more;) {
+                std::optional<QJsonArray> page;
+                try {
+                    page = co_await pages.next();
+                } catch (const std::exception&) {
+                    failed = std::current_exception();
+                }
+                more = page.has_value();
+                if (page)
+                    for (const QJsonValue& row : std::as_const(*page)) held.append(row);
+                if (held.isEmpty() || (more && held.size() < kPullRowsPerTransaction)) continue;
+                const CachedRows written = co_await cacheBackendRows(*m_db, target, std::exchange(held, {}));
                 for (const QString& reason : written.skipped)
                     qCWarning(lcDashboard).noquote()
                         << QStringLiteral("[DashboardSync] ⚠️ Skipped a row of ") + step.logName +
                                QStringLiteral(": ") + reason;
             }
+            if (failed) std::rethrow_exception(failed);
         } catch (const std::exception& e) {
             qCWarning(lcDashboard).noquote()
                 << QStringLiteral("[DashboardSync] ⚠️ Error syncing ") + step.logName + QStringLiteral(": ") +

@@ -4,7 +4,8 @@
 // company's rows of fourteen backend tables copied into the local database, so that the dashboard,
 // the journal and the other local lists include what was done on other devices.
 //
-// The pull pages each table past the backend's row cap (by id, one transaction per page) and writes
+// The pull pages each table past the backend's row cap (by id, several pages to a transaction: see
+// kPullRowsPerTransaction) and writes
 // through the shared backend-row writer (data/backend_row_cache.h): only the columns it carries, a
 // missing key as NULL, local-only values kept, rows with queued local changes left as they are, times
 // with an offset stored as local text. Employees come without their login, INN and passport data.
@@ -45,6 +46,12 @@ public:
 
     // A null client behaves as an unreachable backend, a null database as an unwritable one.
     DashboardRepository(SupabaseClient* client, PowerSyncDb* db);
+
+    // Rows of one table the pull gathers from its pages before writing them in one transaction: the
+    // sale sums are kept per transaction, and a larger one meets each of their keys fewer times. A pull
+    // keeps no cursor (a new one starts from the first page, rewriting nothing that is already there),
+    // so an interrupted transaction costs only its own rows.
+    static constexpr qsizetype kPullRowsPerTransaction = 10000;
 
     // The tables of the pull, in order.
     static QStringList pulledTables();
