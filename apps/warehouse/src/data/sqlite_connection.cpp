@@ -146,10 +146,6 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
         // A posted sale, receipt, transfer, write-off or audit must outlast a power cut: a commit
         // returns only once the log is on the disk.
         c->exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        // A dashboard refresh reads the same index pages in several of its figures; SQLite's default
-        // 2 MB cache cannot hold a year's of them and each figure read them from the file again. The
-        // cache grows only as far as pages are read.
-        c->exec(QStringLiteral("PRAGMA cache_size=-32768"));
     } catch (const DatabaseError& e) {
         throw DatabaseError(QStringLiteral("%1: %2").arg(e.message(), path), e.code());
     }
