@@ -44,6 +44,19 @@ const QString& productFieldName(ProductField field) {
     return names[int(field)];
 }
 
+bool isRepeatedProductText(ProductField field) {
+    switch (field) {
+        case ProductField::company_id:
+        case ProductField::warehouse_id:
+        case ProductField::category_id:
+        case ProductField::unit:
+        case ProductField::product_type:
+            return true;
+        default:
+            return false;
+    }
+}
+
 namespace {
 
 class MapFields : public ProductFields {

@@ -22,6 +22,9 @@ enum class ProductField {
 };
 inline constexpr int kProductFieldCount = int(ProductField::sold_last_30_days) + 1;
 const QString& productFieldName(ProductField field);
+// The fields whose few distinct texts repeat down a list (a company, a warehouse, a category, a unit,
+// a kind): a reader of many products keeps one copy of each.
+bool isRepeatedProductText(ProductField field);
 
 // Where a product's values come from: a row map, a JSON object or a statement's current row. A
 // missing field reads as an invalid QVariant.

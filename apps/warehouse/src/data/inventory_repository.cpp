@@ -214,17 +214,7 @@ public:
     }
     std::optional<QString> text(ProductField f) const override {
         std::optional<QString> v = ProductFields::text(f);
-        switch (f) {
-            case ProductField::company_id:
-            case ProductField::warehouse_id:
-            case ProductField::category_id:
-            case ProductField::unit:
-            case ProductField::product_type:
-                if (v) v = m_shared.intern(std::move(*v));
-                break;
-            default:
-                break;
-        }
+        if (v && isRepeatedProductText(f)) v = m_shared.intern(std::move(*v));
         return v;
     }
 

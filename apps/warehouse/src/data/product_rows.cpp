@@ -43,7 +43,8 @@ public:
     QVariant value(ProductField field) const override {
         const int c = m_column[size_t(field)];
         if (c < 0) return QVariant();
-        if (repeatedText(field) && sqlite3_column_type(m_stmt, c) == SQLITE_TEXT) return shared(field, c);
+        if (isRepeatedProductText(field) && sqlite3_column_type(m_stmt, c) == SQLITE_TEXT)
+            return shared(field, c);
         return sqliteColumnValue(m_stmt, c);
     }
     bool isNone(ProductField field) const override { return type(field) == SQLITE_NULL; }
@@ -53,7 +54,7 @@ public:
                 return std::nullopt;
             case SQLITE_TEXT: {
                 const int c = m_column[size_t(field)];
-                if (repeatedText(field)) return shared(field, c);
+                if (isRepeatedProductText(field)) return shared(field, c);
                 return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)),
                                          sqlite3_column_bytes(m_stmt, c));
             }
@@ -104,21 +105,7 @@ private:
         const int c = m_column[size_t(field)];
         return c < 0 ? SQLITE_NULL : sqlite3_column_type(m_stmt, c);
     }
-    // Columns whose few distinct values repeat down a list (a company, a warehouse, a category, a unit,
-    // import times): each distinct text is decoded (a time also checked) once and shared by every row
-    // holding it.
-    static bool repeatedText(ProductField f) {
-        switch (f) {
-            case ProductField::company_id:
-            case ProductField::warehouse_id:
-            case ProductField::category_id:
-            case ProductField::unit:
-            case ProductField::product_type:
-                return true;
-            default:
-                return false;
-        }
-    }
+    // Import times repeat down a list too: each distinct one is decoded and checked once.
     static bool repeatedTime(ProductField f) {
         return f == ProductField::created_at || f == ProductField::updated_at;
     }
