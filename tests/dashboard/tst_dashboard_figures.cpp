@@ -411,9 +411,20 @@ private slots:
                    "('x2', 'co-1', -999, 'completed', 'delivery', '2026-03-05T11:00:00'), "
                    "('x3', 'co-1', 500, 'cancelled', 'pos', '2026-03-05T12:00:00')");
         DashboardRepository repo(nullptr, local.get());
-        const SaleAmounts got = q(repo.getSaleAmounts(kCompany, march(5), kAll));
-        QCOMPARE(QList<double>({double(got.count), got.largest, got.smallest, got.middle}),
-                 QList<double>({double(expected.count), expected.largest, expected.smallest, expected.middle}));
+        // The period holding most of the company's sales (walked by amount), then only a few of them
+        // (read one by one): the same figures.
+        for (const int later : {0, 12}) {
+            for (int i = 0; i < later; ++i)
+                local.exec(
+                    QStringLiteral(
+                        "INSERT INTO sales (id, company_id, total_amount, status, sale_type, created_at) "
+                        "VALUES (?, 'co-1', ?, 'completed', NULL, '2026-03-07T09:00:00')"),
+                    {QStringLiteral("later%1").arg(i), 2000 + i});
+            const SaleAmounts got = q(repo.getSaleAmounts(kCompany, march(5), kAll));
+            QCOMPARE(QList<double>({double(got.count), got.largest, got.smallest, got.middle}),
+                     QList<double>(
+                         {double(expected.count), expected.largest, expected.smallest, expected.middle}));
+        }
     }
 
     void topClientsByClientAndName() {

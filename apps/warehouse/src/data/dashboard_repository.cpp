@@ -2,6 +2,7 @@
 
 #include "common/error_text.h"
 #include "data/backend_row_cache.h"
+#include "data/local_schema.h"
 #include "data/product_rows.h"
 #include "data/sale_day_totals.h"
 #include "models/record_json.h"
@@ -1236,55 +1237,95 @@ QCoro::Task<SaleAmounts> DashboardRepository::getSaleAmounts(QString companyId, 
     st.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
     Statement sorted = st;
     sorted.tail(QStringLiteral("ORDER BY s.total_amount DESC"));
-    return guardedRead<SaleAmounts>(m_db, "getSaleAmounts", {}, [st, sorted](SqliteConnection& c) {
-        // The amounts in the order ORDER BY … DESC gives them: numbers largest first, then the sales
-        // without an amount (as 0). Only the middle one is looked for, not the whole order. An amount
-        // stored as text or bytes sorts as SQLite orders those types, so such a period is read sorted
-        // by SQLite instead.
-        std::vector<double> numbers;
-        qsizetype missing = 0;
-        bool other = false;
-        c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
-            switch (sqlite3_column_type(row, 0)) {
-                case SQLITE_NULL:
-                    ++missing;
-                    break;
-                case SQLITE_INTEGER:
-                case SQLITE_FLOAT:
-                    numbers.push_back(sqlite3_column_double(row, 0));
-                    break;
-                default:
-                    other = true;
-                    break;
+    // The same sales walked by amount, from either end.
+    Statement walk(
+        QStringLiteral("SELECT s.total_amount FROM sales s INDEXED BY %1 WHERE s.company_id = ? AND ")
+                .arg(QLatin1String(kSalesTillAmountIndex)) +
+            kCompletedTillSale,
+        companyId, bounds, QStringLiteral("s.created_at"));
+    walk.warehouse(warehouseId, QStringLiteral("s.warehouse_id"));
+    // The period's sales and all the company's, from the per-day sums.
+    Statement inPeriod(QStringLiteral("SELECT TOTAL(sales) AS n FROM sale_day_totals WHERE company_id = ?"),
+                       companyId, bounds, QStringLiteral("day"));
+    inPeriod.dayWarehouse(warehouseId);
+    return guardedRead<SaleAmounts>(
+        m_db, "getSaleAmounts", {}, [st, sorted, walk, inPeriod, companyId](SqliteConnection& c) {
+            SaleAmounts out;
+            const auto count = [&c](const QString& sql, const QVariantList& params) {
+                const std::optional<Row> row = c.queryFirst(sql, params);
+                return row ? qint64(row->value(QStringLiteral("n")).toDouble()) : 0;
+            };
+            const qint64 n = count(inPeriod.sql, inPeriod.params);
+            if (n <= 0) return out;
+            // When the period holds at least half of the company's sales, walking them by amount to the
+            // middle one passes fewer sales than reading the period's: the ends and the middle are read in
+            // the order ORDER BY … DESC gives, whatever the amounts' types.
+            if (2 * n >=
+                count(QStringLiteral("SELECT TOTAL(sales) AS n FROM sale_day_totals WHERE company_id = ?"),
+                      {companyId})) {
+                const auto at = [&](const char* order, qint64 offset) {
+                    QVariantList params = walk.params;
+                    params << offset;
+                    double value = 0;
+                    c.each(walk.sql + QStringLiteral(" ORDER BY s.total_amount %1 LIMIT 1 OFFSET ?")
+                                          .arg(QLatin1String(order)),
+                           params, [&](sqlite3_stmt* row) { value = columnReal(row, 0); });
+                    return value;
+                };
+                out.count = int(n);
+                out.largest = at("DESC", 0);
+                out.smallest = at("ASC", 0);
+                out.middle = at("DESC", n / 2);
+                return out;
             }
-        });
-        SaleAmounts out;
-        if (other) {
-            std::vector<double> all;
-            c.each(sorted.sql, sorted.params, [&](sqlite3_stmt* row) { all.push_back(columnReal(row, 0)); });
-            if (all.empty()) return out;
-            out.count = int(all.size());
-            out.largest = all.front();
-            out.smallest = all.back();
-            out.middle = all[all.size() / 2];
+            // The amounts in the order ORDER BY … DESC gives them: numbers largest first, then the sales
+            // without an amount (as 0). Only the middle one is looked for, not the whole order. An amount
+            // stored as text or bytes sorts as SQLite orders those types, so such a period is read sorted
+            // by SQLite instead.
+            std::vector<double> numbers;
+            qsizetype missing = 0;
+            bool other = false;
+            c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+                switch (sqlite3_column_type(row, 0)) {
+                    case SQLITE_NULL:
+                        ++missing;
+                        break;
+                    case SQLITE_INTEGER:
+                    case SQLITE_FLOAT:
+                        numbers.push_back(sqlite3_column_double(row, 0));
+                        break;
+                    default:
+                        other = true;
+                        break;
+                }
+            });
+            if (other) {
+                std::vector<double> all;
+                c.each(sorted.sql, sorted.params,
+                       [&](sqlite3_stmt* row) { all.push_back(columnReal(row, 0)); });
+                if (all.empty()) return out;
+                out.count = int(all.size());
+                out.largest = all.front();
+                out.smallest = all.back();
+                out.middle = all[all.size() / 2];
+                return out;
+            }
+            const size_t total = numbers.size() + size_t(missing);
+            if (total == 0) return out;
+            out.count = int(total);
+            if (!numbers.empty()) {
+                const auto [least, most] = std::minmax_element(numbers.begin(), numbers.end());
+                out.largest = *most;
+                out.smallest = missing > 0 ? 0.0 : *least;
+            }
+            const size_t middle = total / 2;
+            if (middle < numbers.size()) {
+                const auto at = numbers.begin() + qsizetype(middle);
+                std::nth_element(numbers.begin(), at, numbers.end(), std::greater<double>());
+                out.middle = *at;
+            }
             return out;
-        }
-        const size_t n = numbers.size() + size_t(missing);
-        if (n == 0) return out;
-        out.count = int(n);
-        if (!numbers.empty()) {
-            const auto [least, most] = std::minmax_element(numbers.begin(), numbers.end());
-            out.largest = *most;
-            out.smallest = missing > 0 ? 0.0 : *least;
-        }
-        const size_t middle = n / 2;
-        if (middle < numbers.size()) {
-            const auto at = numbers.begin() + qsizetype(middle);
-            std::nth_element(numbers.begin(), at, numbers.end(), std::greater<double>());
-            out.middle = *at;
-        }
-        return out;
-    });
+        });
 }
 
 QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QString companyId, PeriodBounds bounds,

@@ -179,6 +179,13 @@ const QStringList& localIndexStatements() {
         for (const auto& i : kIndexes)
             list.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                             .arg(QLatin1String(i[0]), QLatin1String(i[1]), QLatin1String(i[2])));
+        // The till's completed sales by amount: a long period's middle amount is reached by walking half
+        // of them in order instead of reading and sorting every one.
+        list.append(
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS %1 ON sales(company_id, total_amount, created_at, "
+                "warehouse_id) WHERE status = 'completed' AND (sale_type = 'pos' OR sale_type IS NULL)")
+                .arg(QLatin1String(kSalesTillAmountIndex)));
         return list;
     }();
     return statements;

@@ -26,6 +26,9 @@ const QList<DeclaredTable>& declaredTables();
 
 // Indexes that speed up the program's queries; they change no result.
 const QStringList& localIndexStatements();
+// Of them, the till's completed sales by company and amount (a partial index: a statement names the
+// till's completed sales as `status = 'completed' AND (sale_type = 'pos' OR sale_type IS NULL)`).
+inline constexpr const char* kSalesTillAmountIndex = "idx_sales_till_amount";
 
 extern const char* const kSyncOutboxDdl;
 extern const char* const kSyncOutboxIndexDdl;
