@@ -400,27 +400,37 @@ private slots:
     void saleAmounts() {
         QFETCH(QVariantList, amounts);
         QFETCH(SaleAmounts, expected);
-        LocalDb local;
-        for (qsizetype i = 0; i < amounts.size(); ++i)
-            local.exec(QStringLiteral("INSERT INTO sales (id, company_id, total_amount, status, sale_type, created_at) "
-                                      "VALUES (?, 'co-1', ?, 'completed', 'pos', '2026-03-05T10:00:00')"),
-                       {QStringLiteral("s%1").arg(i), amounts[i]});
-        // Outside the period, of another kind, cancelled: none of them counts.
-        local.exec("INSERT INTO sales (id, company_id, total_amount, status, sale_type, created_at) VALUES "
-                   "('x1', 'co-1', 999, 'completed', 'pos', '2026-03-06T00:00:00'), "
-                   "('x2', 'co-1', -999, 'completed', 'delivery', '2026-03-05T11:00:00'), "
-                   "('x3', 'co-1', 500, 'cancelled', 'pos', '2026-03-05T12:00:00')");
-        DashboardRepository repo(nullptr, local.get());
-        // The period holding most of the company's sales (walked by amount), then only a few of them
-        // (read one by one): the same figures.
-        for (const int later : {0, 12}) {
-            for (int i = 0; i < later; ++i)
+        // The period holding most of the company's sales (walked by amount), so for one warehouse past
+        // another's sale, and holding only a few of them (read one by one): the same figures.
+        enum Scope { Company, Warehouse, FewOfMany };
+        for (const Scope scope : {Company, Warehouse, FewOfMany}) {
+            LocalDb local;
+            for (qsizetype i = 0; i < amounts.size(); ++i)
                 local.exec(
-                    QStringLiteral(
-                        "INSERT INTO sales (id, company_id, total_amount, status, sale_type, created_at) "
-                        "VALUES (?, 'co-1', ?, 'completed', NULL, '2026-03-07T09:00:00')"),
-                    {QStringLiteral("later%1").arg(i), 2000 + i});
-            const SaleAmounts got = q(repo.getSaleAmounts(kCompany, march(5), kAll));
+                    QStringLiteral("INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, "
+                                   "sale_type, created_at) VALUES (?, 'co-1', 'w1', ?, 'completed', 'pos', "
+                                   "'2026-03-05T10:00:00')"),
+                    {QStringLiteral("s%1").arg(i), amounts[i]});
+            // Outside the period, of another kind, cancelled: none of them counts.
+            local.exec(
+                "INSERT INTO sales (id, company_id, total_amount, status, sale_type, created_at) VALUES "
+                "('x1', 'co-1', 999, 'completed', 'pos', '2026-03-06T00:00:00'), "
+                "('x2', 'co-1', -999, 'completed', 'delivery', '2026-03-05T11:00:00'), "
+                "('x3', 'co-1', 500, 'cancelled', 'pos', '2026-03-05T12:00:00')");
+            if (scope == Warehouse)
+                local.exec(
+                    "INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, sale_type, "
+                    "created_at) VALUES ('y1', 'co-1', 'w2', 1500, 'completed', 'pos', "
+                    "'2026-03-05T13:00:00')");
+            for (int i = 0; scope == FewOfMany && i < 12; ++i)
+                local.exec(QStringLiteral(
+                               "INSERT INTO sales (id, company_id, total_amount, status, sale_type, "
+                               "created_at) VALUES (?, 'co-1', ?, 'completed', NULL, '2026-03-07T09:00:00')"),
+                           {QStringLiteral("later%1").arg(i), 2000 + i});
+            DashboardRepository repo(nullptr, local.get());
+            const SaleAmounts got = q(repo.getSaleAmounts(
+                kCompany, march(5),
+                scope == Warehouse ? std::optional<QString>(QStringLiteral("w1")) : kAll));
             QCOMPARE(QList<double>({double(got.count), got.largest, got.smallest, got.middle}),
                      QList<double>(
                          {double(expected.count), expected.largest, expected.smallest, expected.middle}));
