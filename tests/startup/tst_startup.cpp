@@ -208,15 +208,17 @@ private slots:
         QTest::newRow("database unreachable")
             << "database"
             << "PowerSync init failed: unable to open database file"
-            << "[Velkaro] PowerSync init FAILED: unable to open database file" << QStringList{"backend"};
+            << "[Velkaro] PowerSync init FAILED: unable to open database file"
+            << QStringList{"backend", "secureStore"};
         QTest::newRow("outbox") << "outbox"
                                 << "PowerSync init failed: outbox broken"
                                 << "[Velkaro] PowerSync init FAILED: outbox broken"
-                                << QStringList{"backend", "database", "outbox"};
+                                << QStringList{"backend", "database", "secureStore", "outbox"};
         QTest::newRow("preferences") << "preferences"
                                      << "Startup failed: preferences unreadable"
                                      << "[Velkaro] FATAL BOOT ERROR: preferences unreadable"
-                                     << QStringList{"backend", "database", "outbox", "pushKit"};
+                                     << QStringList{"backend", "database", "secureStore", "outbox",
+                                                    "pushKit"};
     }
     void bootFailuresShowTheErrorScreen() {
         QFETCH(QString, failing);
@@ -275,8 +277,9 @@ private slots:
         QVERIFY(logged("[Velkaro] PowerSync initialized ✅"));
         QVERIFY(logged("[Velkaro] Firebase init FAILED: no plug-in"));
         QTest::qWait(20);
+        // The keyring is read while the database opens, before the outbox starts over it.
         QCOMPARE(boot.ran,
-                 QStringList({"backend", "database", "outbox", "pushKit", "preferences", "secureStore"}));
+                 QStringList({"backend", "database", "secureStore", "outbox", "pushKit", "preferences"}));
         QVERIFY(!boot.bootstrap->firebaseReady());
         // The root scope carries the loaded preferences.
         vx::ProviderContainer* root = boot.bootstrap->container();

@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QTimer>
 
+#include <optional>
 #include <stdexcept>
 
 namespace velkaro {
@@ -136,10 +137,14 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
 
     // 2. Local database, then the outbox over it.
     std::exception_ptr dbFailure;
+    std::optional<QCoro::Task<std::unique_ptr<SecureStore>>> secureStoreReading;
     try {
         // The database opens on a worker; meanwhile the sign-in form is queued for compiling (this
         // waits on the loader, busy with the root view, so it is not done before the worker starts).
         auto opening = m_steps.openDatabase();
+        // The protected store is read alongside: its keyring answers over the session bus while the
+        // database opens, and it is awaited where it was before, ahead of the composition root.
+        secureStoreReading.emplace(m_steps.openSecureStore());
         m_host.preload(routing::screenUrl(QStringLiteral("LoginScreen")));
         parts.database = co_await std::move(opening);
         if (!parts.database) throw std::runtime_error("the local database could not be opened");
@@ -175,7 +180,7 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     if (!parts.preferences) throw std::runtime_error("the preference store could not be loaded");
 
     // 5. The protected store, read before the stored session is restored.
-    parts.secureStore = co_await m_steps.openSecureStore();
+    parts.secureStore = co_await std::move(*secureStoreReading);
     if (!parts.secureStore) throw std::runtime_error("the protected store could not be opened");
 
     // 6. The composition root over what the steps opened, and the root view under its scope. A
@@ -193,7 +198,6 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
         [this](const QString& message) { _showErrorOnScreen(m_host, message, QString()); });
     if (m_firebaseReady) spawn(_initPushInBackground());
 }
-
 
 QCoro::Task<> AppBootstrap::_initPushInBackground() {
     try {
