@@ -72,10 +72,7 @@ class TestArrivalView : public QObject, protected test::ScreenScope {
     int arrivals() { return m_local->value("SELECT COUNT(*) AS n FROM arrivals").toInt(); }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QQuickStyle::setStyle("Material");
-    }
+    void initTestCase() { prepareViews(); }
 
     void init() {
         openLocal();

@@ -25,7 +25,9 @@
 #include "support/test_snack_bars.h"
 
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
 #include <memory>
 #include <vector>
@@ -60,6 +62,11 @@ struct ScreenScope {
         m_container = std::make_unique<vx::ProviderContainer>(std::move(overrides));
     }
 
+    // For a test's initTestCase: its own standard paths, and views in the app's style.
+    static void prepareViews() {
+        QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
     // The engine views are made in, under the scope (made on first use).
     QQmlEngine& qmlEngine() {
         if (!m_engine) {

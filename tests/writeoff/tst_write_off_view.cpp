@@ -48,10 +48,7 @@ class TestWriteOffView : public QObject, protected test::ScreenScope {
     int writeOffs() { return m_local->value("SELECT COUNT(*) AS n FROM write_offs").toInt(); }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QQuickStyle::setStyle("Material");
-    }
+    void initTestCase() { prepareViews(); }
 
     void init() {
         openLocal();
