@@ -2,32 +2,21 @@
 // narrow layout's invoice bar, F2 posting once while the key is held, and a phone-wide window
 // inside the shell posting through the invoice sheet by taps alone.
 
-#include "support/local_queue.h"
-#include "support/screen_window.h"
-#include "localdb/run_task.h"
-#include "app/provider_scope.h"
-#include "support/test_snack_bars.h"
+#include "support/screen_scope.h"
 #include "data/arrival_repository.h"
-#include "data/inventory_repository.h"
-#include "data/power_sync_db.h"
 #include "providers/arrival_provider.h"
 #include "providers/arrival_repository_provider.h"
-#include "providers/inventory_provider.h"
-#include "providers/inventory_repository_provider.h"
 #include "routing/app_router_provider.h"
 #include "routing/router_controller.h"
 #include "screens/arrival/arrival_screen_controller.h"
 #include "screens/arrival/quick_create_controller.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -39,11 +28,6 @@ using namespace velkaro;
 using namespace velkaro::arrival;
 
 namespace {
-
-template <class T>
-T run(QCoro::Task<T>&& task) {
-    return runTask(std::move(task));
-}
 
 using test::findItem;
 using test::shown;
@@ -60,26 +44,18 @@ routing::ShellSession atWork() {
 
 }  // namespace
 
-class TestArrivalView : public QObject {
+class TestArrivalView : public QObject, protected test::ScreenScope {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<PowerSyncDb> m_db;
-    std::unique_ptr<velkaro::test::QueueOver> m_queue;
-    std::unique_ptr<vx::ProviderContainer> m_container;
-    std::unique_ptr<ProviderScope> m_scope;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QObject> m_window;
 
     QQuickWindow* open(int width, int height = 700,
                        const QByteArray& content = "ArrivalScreen { anchors.fill: parent }") {
-        QQuickWindow* window = test::openInWindow(*m_engine, *m_scope, m_window, width, height, content);
+        QQuickWindow* window = openView(width, height, content);
         if (window) window->requestActivate();
         return window;
     }
     // The shell at the goods receipt, its catalogue loaded, with the window's snack bars over it.
     QQuickWindow* openInShell(int width, int height) {
-        testing::snackBars().attachTo(*m_engine);
+        testing::snackBars().attachTo(qmlEngine());
         QQuickWindow* window = open(width, height, "RouterView { anchors.fill: parent }\n"
                                                    "SnackBarHost { anchors.fill: parent }");
         if (!window || !QTest::qWaitForWindowExposed(window)) return nullptr;
@@ -93,48 +69,26 @@ class TestArrivalView : public QObject {
         return window;
     }
     ArrivalScreenController* controller() { return m_window->findChild<ArrivalScreenController*>(); }
-    int arrivals() { return run(m_db->get("SELECT COUNT(*) AS n FROM arrivals")).value("n").toInt(); }
+    int arrivals() { return m_local->value("SELECT COUNT(*) AS n FROM arrivals").toInt(); }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QQuickStyle::setStyle("Material");
-    }
+    void initTestCase() { prepareViews(); }
 
     void init() {
-        QFile::remove(m_dir.filePath("velkaro.db"));
-        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
-        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
-        run(m_db->execute(
+        openLocal();
+        m_local->exec(
             "INSERT INTO products (id, company_id, warehouse_id, name, barcode, quantity, "
-            "cost_price, selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', '4600001', 5, 10, 20)"));
-        m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
-            testing::snackBarsOverride(),
-            powerSyncDbProvider.overrideWithValue(m_db.get()),
-            arrivalRepositoryProvider.overrideWithValue(
-                std::make_shared<ArrivalRepository>(m_db.get(), m_queue->get())),
-            arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"}),
-            inventoryRepositoryProvider.overrideWithValue(
-                std::make_shared<InventoryRepository>(nullptr, m_db.get(), m_queue->get())),
-            tableChangeSourceProvider.overrideWithValue(noTableChanges()),
-            inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
-            inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1")),
-            // Signed in at the warehouse, for the views that open inside the shell.
-            routing::shellSessionProvider.overrideWithValue(atWork()),
-            routing::signOutProvider.overrideWithValue(std::function<void()>([] {}))});
-        m_scope = std::make_unique<ProviderScope>(*m_container);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath("qrc:/qt/qml");
+            "cost_price, selling_price) VALUES ('p1', 'c1', 'w1', 'Молоко', '4600001', 5, 10, 20)");
+        provide("c1", "w1",
+                {arrivalRepositoryProvider.overrideWithValue(
+                     std::make_shared<ArrivalRepository>(m_local->get(), m_local->queue())),
+                 arrivalSessionProvider.overrideWithValue(ArrivalSession{"c1", QString("e1"), "w1"}),
+                 // Signed in at the warehouse, for the views that open inside the shell.
+                 routing::shellSessionProvider.overrideWithValue(atWork()),
+                 routing::signOutProvider.overrideWithValue(std::function<void()>([] {}))});
     }
 
-    void cleanup() {
-        m_window.reset();
-        m_engine.reset();
-        m_scope.reset();
-        m_container.reset();
-        m_queue.reset();
-        m_db.reset();
-    }
+    void cleanup() { closeScope(); }
 
     void layoutByWindowWidth() {
         QQuickWindow* window = open(899);
@@ -166,7 +120,7 @@ private slots:
         // connection holds the write lock meanwhile, so the posting cannot finish before the repeats
         // however fast the worker is.
         sqlite3* blocker = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(m_dir.filePath("velkaro.db")).constData(), &blocker),
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_local->dir.filePath("velkaro.db")).constData(), &blocker),
                  SQLITE_OK);
         QCOMPARE(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         for (bool repeat : {false, true, true}) {
@@ -179,8 +133,7 @@ private slots:
         QTRY_VERIFY(!controller()->posting());
         QCOMPARE(arrivals(), 1);
         QCOMPARE(controller()->lineCount(), 0);
-        QCOMPARE(run(m_db->get("SELECT quantity FROM products WHERE id = 'p1'")).value("quantity").toInt(),
-                 6);
+        QCOMPARE(m_local->value("SELECT quantity FROM products WHERE id = 'p1'").toInt(), 6);
     }
 
     // The invoice line's price field reads a comma as the decimal point (it used to drop it and
@@ -236,7 +189,7 @@ private slots:
         QTRY_COMPARE(arrivals(), 1);
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QCOMPARE(controller()->lineCount(), 0);
-        QCOMPARE(run(m_db->get("SELECT quantity FROM products WHERE id = 'p1'")).value("quantity").toInt(), 6);
+        QCOMPARE(m_local->value("SELECT quantity FROM products WHERE id = 'p1'").toInt(), 6);
         QTRY_VERIFY(!shown(root, "invoiceBar"));
     }
 
@@ -284,9 +237,10 @@ private slots:
     void quickCreateIsModalOverTheWindow() {
         // Enough tiles for the catalogue behind the dialog to scroll.
         for (int i = 0; i < 40; ++i)
-            run(m_db->execute(QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, name, quantity) "
-                                             "VALUES ('x%1', 'c1', 'w1', 'Товар %1', 1)")
-                                  .arg(i)));
+            m_local->exec(
+                QStringLiteral("INSERT INTO products (id, company_id, warehouse_id, name, quantity) "
+                               "VALUES ('x%1', 'c1', 'w1', 'Товар %1', 1)")
+                    .arg(i));
         QQuickWindow* window = openInShell(1280, 720);
         QVERIFY(window);
         auto* router = m_window->findChild<routing::RouterController*>(QStringLiteral("router"));

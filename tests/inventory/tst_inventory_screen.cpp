@@ -2,7 +2,6 @@
 // model under QAbstractItemModelTester, and the edit sheet's rules that need no backend.
 
 #include "common/number_input.h"
-#include "inventory_test_support.h"
 #include "providers/currency_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/inventory_repository_provider.h"
@@ -10,18 +9,19 @@
 #include "screens/inventory/edit_product_controller.h"
 #include "screens/inventory/inventory_format.h"
 #include "screens/inventory/inventory_screen_controller.h"
+#include "support/screen_scope.h"
 #include "support/test_snack_bars.h"
 #include "utils/snack_bar.h"
 
 #include <QAbstractItemModelTester>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <qcorosignal.h>
 
 using namespace velkaro;
 using namespace velkaro::inventory;
-using inventory_test::LocalDb;
 
 namespace {
 
@@ -56,24 +56,13 @@ QStringList rowNames(QAbstractItemModel* model) {
 
 }  // namespace
 
-class TestInventoryScreen : public QObject {
+class TestInventoryScreen : public QObject, protected test::ScreenScope {
     Q_OBJECT
 
-    std::unique_ptr<LocalDb> m_local;
-    std::unique_ptr<vx::ProviderContainer> m_container;
     std::unique_ptr<InventoryScreenController> m_screen;
 
     void makeScreen(std::vector<vx::Override> extra = {}) {
-        PowerSyncDb* db = m_local->get();
-        std::vector<vx::Override> overrides{
-            testing::snackBarsOverride(),
-            powerSyncDbProvider.overrideWithValue(db),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, db, m_local->queue())),
-            tableChangeSourceProvider.overrideWithValue(noTableChanges()),
-            inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("co")),
-            inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))};
-        for (auto& o : extra) overrides.push_back(std::move(o));
-        m_container = std::make_unique<vx::ProviderContainer>(std::move(overrides));
+        provide("co", "w1", std::move(extra));
         m_screen = std::make_unique<InventoryScreenController>();
         m_screen->attach(m_container.get());
         QTRY_COMPARE(m_screen->listStatus(), int(InventoryScreenController::Ready));
@@ -98,8 +87,7 @@ class TestInventoryScreen : public QObject {
 private slots:
     void init() {
         m_screen.reset();
-        m_container.reset();
-        m_local = std::make_unique<LocalDb>();
+        openLocal();
         forgetPickedPhotosForTesting();
     }
 

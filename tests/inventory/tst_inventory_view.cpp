@@ -2,21 +2,15 @@
 // and the cost only when the product has them, and its parts do not run into each other; a search
 // typed gives the cards already on the page the products found.
 
-#include "inventory_test_support.h"
-#include "app/provider_scope.h"
-#include "providers/inventory_provider.h"
-#include "providers/inventory_repository_provider.h"
 #include "screens/inventory/inventory_screen_controller.h"
 #include "screens/inventory/product_list_model.h"
-#include "support/screen_window.h"
-#include "support/test_snack_bars.h"
+#include "support/screen_scope.h"
 
 #include <QQuickStyle>
 #include <QtTest>
 
 using namespace velkaro;
 using namespace velkaro::inventory;
-using inventory_test::LocalDb;
 
 namespace {
 
@@ -26,14 +20,8 @@ QRectF rectIn(QQuickItem* item, QQuickItem* card) {
 
 }  // namespace
 
-class TstInventoryView : public QObject {
+class TstInventoryView : public QObject, protected test::ScreenScope {
     Q_OBJECT
-
-    std::unique_ptr<LocalDb> m_local;
-    std::unique_ptr<vx::ProviderContainer> m_container;
-    std::unique_ptr<ProviderScope> m_scope;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QObject> m_window;
 
     // Every card of the rows on the page against its row, once the view has drawn the change (it
     // takes a model's changes in when it lays its cards out for the next frame).
@@ -86,8 +74,7 @@ private slots:
     void initTestCase() { QQuickStyle::setStyle("Material"); }
 
     void init() {
-        m_window.reset();
-        m_local = std::make_unique<LocalDb>();
+        openLocal();
         m_local->exec("INSERT INTO categories (id, company_id, name, created_at) VALUES "
                       "('c1', 'co', 'Напитки', '2025-01-01T00:00:00.000000'), "
                       "('c2', 'co', 'Бакалея и товары для дома', '2025-01-01T00:00:00.000000')");
@@ -98,22 +85,9 @@ private slots:
                             "Средство для мытья посуды с ароматом лимона и мяты, большая бутылка", 1234567.5,
                             987654, 3, {}, "c2");
         m_local->addProduct("juice", "co", "w1", "Сок яблочный", 90, {}, 500, "2000012", "c1");
-        PowerSyncDb* db = m_local->get();
-        m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
-            testing::snackBarsOverride(), powerSyncDbProvider.overrideWithValue(db),
-            inventoryRepositoryProvider.overrideWithValue(
-                std::make_shared<InventoryRepository>(nullptr, db, m_local->queue())),
-            tableChangeSourceProvider.overrideWithValue(noTableChanges()),
-            inventoryCompanyIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("co"))),
-            inventoryWarehouseIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("w1")))});
-        m_scope = std::make_unique<ProviderScope>(*m_container);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath("qrc:/qt/qml");
+        provide("co", "w1");
     }
-    void cleanup() {
-        m_window.reset();
-        m_engine.reset();
-    }
+    void cleanup() { closeScope(); }
 
     void cardsShowTheirRows_data() {
         QTest::addColumn<int>("width");
@@ -122,8 +96,7 @@ private slots:
     }
     void cardsShowTheirRows() {
         QFETCH(int, width);
-        QQuickWindow* window =
-            test::openInWindow(*m_engine, *m_scope, m_window, width, 900, "InventoryScreen { anchors.fill: parent }");
+        QQuickWindow* window = openView(width, 900, "InventoryScreen { anchors.fill: parent }");
         QVERIFY(window);
         QQuickItem* grid = test::findItem(window->contentItem(), "productGrid");
         auto* screen = m_window->findChild<InventoryScreenController*>();

@@ -44,12 +44,6 @@ class TestKitchenRecipes : public QObject, protected test::LocalQueue {
 
     std::unique_ptr<vx::ProviderContainer> m_c;
 
-    void exec(const QString& sql, const QVariantList& params = {}) { runTask(m_db->execute(sql, params)); }
-    Rows rows(const QString& sql, const QVariantList& params = {}) { return runTask(m_db->getAll(sql, params)); }
-    QVariant value(const QString& sql, const QVariantList& params = {}) {
-        const Rows r = rows(sql, params);
-        return r.isEmpty() ? QVariant() : r.first().first();
-    }
     // Queue rows in order as "table:operation".
     QStringList queue() {
         QStringList out;

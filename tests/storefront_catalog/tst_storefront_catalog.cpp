@@ -63,12 +63,6 @@ class TestStorefrontCatalog : public QObject, protected test::LocalQueue {
     std::unique_ptr<vx::ProviderContainer> m_c;
     Uploads m_uploads;
 
-    void exec(const QString& sql, const QVariantList& params = {}) { runTask(m_db->execute(sql, params)); }
-    Rows rows(const QString& sql, const QVariantList& params = {}) { return runTask(m_db->getAll(sql, params)); }
-    QVariant value(const QString& sql, const QVariantList& params = {}) {
-        const Rows r = rows(sql, params);
-        return r.isEmpty() ? QVariant() : r.first().first();
-    }
     QList<QVariantMap> queued(const QString& table = QStringLiteral("products")) {
         QList<QVariantMap> out;
         for (const Row& r : rows("SELECT * FROM sync_outbox WHERE table_name = ? ORDER BY seq", {table}))

@@ -19,6 +19,7 @@
 #include "data/sync/supabase_sync.h"
 #include "data/sync/sync_outbox.h"
 #include "support/backend_env.h"
+#include "support/backend_session.h"
 #include "support/pg_rows.h"
 
 #include <QTest>
@@ -38,21 +39,47 @@ struct BackendCompany {
     QString company() const { return id("co"); }
     QString owner() const { return "owner-" + company(); }
 
-    // Connects to the backend's database and makes the company with its owner's login.
-    void create(const QString& title) {
+    QString warehouse() const { return id("w"); }
+
+    // Connects to the backend's database; false, with PostgreSQL's word in `error`, when it cannot.
+    [[nodiscard]] bool connect(QString* error) {
         env = BackendEnv::fromEnvironment();
         pg = std::make_unique<backend::PgConnection>(env.pgUri);
+        return pg->connect(error);
+    }
+    // Connects to the backend's database and makes the company with its owner's login.
+    void create(const QString& title) {
         QString error;
-        QVERIFY2(pg->connect(&error), qPrintable(error));
+        QVERIFY2(connect(&error), qPrintable(error));
         QVERIFY(pgExec(*pg, "INSERT INTO companies (id, title) VALUES ($1, $2)", {company(), title}));
         QVERIFY(pgExec(*pg,
                        "INSERT INTO velkaro_private.owner_credentials (company_id, login, password_hash) "
                        "VALUES ($1, $1, '-')",
                        {company()}));
     }
+    // Connects and makes the company "Тест" alone: its people sign in as employees (signedIn).
+    void createForEmployees() {
+        QString error;
+        QVERIFY2(connect(&error), qPrintable(error));
+        sql("INSERT INTO companies (id, title, name) VALUES ($1, 'Тест', 'Тест')", {company()});
+    }
     void addWarehouse(const QString& warehouseId, const QString& name) {
-        QVERIFY(pgExec(*pg, "INSERT INTO warehouses (id, organization_id, name) VALUES ($1, $2, $3)",
-                       {warehouseId, company(), name}));
+        sql("INSERT INTO warehouses (id, organization_id, name) VALUES ($1, $2, $3)",
+            {warehouseId, company(), name});
+    }
+
+    // A client of the backend signed in as `employee` of the company, made an active employee first.
+    std::unique_ptr<SupabaseClient> signedIn(const QString& employee) const {
+        auto client = std::make_unique<SupabaseClient>(QUrl(env.url), QString::fromUtf8(env.key));
+        client->setSessionToken(QString::fromUtf8(sessionToken(env, company(), employee)));
+        return client;
+    }
+
+    // A statement on the backend's database; the test fails when PostgreSQL refuses it.
+    void sql(const QByteArray& text, const QStringList& params = {}) { QVERIFY(pgExec(*pg, text, params)); }
+    // The first value a query reads, as text.
+    QString text(const QByteArray& query, const QStringList& params = {}) {
+        return pgText(*pg, query, params);
     }
 };
 

@@ -72,6 +72,16 @@ struct LocalQueue {
         m_outbox.reset();
         m_db.reset();
     }
+
+    void exec(const QString& sql, const QVariantList& params = {}) { runTask(m_db->execute(sql, params)); }
+    Rows rows(const QString& sql, const QVariantList& params = {}) {
+        return runTask(m_db->getAll(sql, params));
+    }
+    // The first value of the first row; null without a row.
+    QVariant value(const QString& sql, const QVariantList& params = {}) {
+        const Rows r = rows(sql, params);
+        return r.isEmpty() ? QVariant() : r.first().first();
+    }
 };
 
 // A queued row's payload.

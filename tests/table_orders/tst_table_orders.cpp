@@ -61,12 +61,6 @@ class TestTableOrders : public QObject, protected test::LocalQueue {
     std::shared_ptr<SalesRepository> m_sales;
     std::unique_ptr<vx::ProviderContainer> m_c;
 
-    void exec(const QString& sql, const QVariantList& params = {}) { runTask(m_db->execute(sql, params)); }
-    Rows rows(const QString& sql, const QVariantList& params = {}) { return runTask(m_db->getAll(sql, params)); }
-    QVariant value(const QString& sql, const QVariantList& params = {}) {
-        const Rows r = rows(sql, params);
-        return r.isEmpty() ? QVariant() : r.first().first();
-    }
     Rows queued() { return rows("SELECT * FROM sync_outbox ORDER BY seq"); }
 
     void addDish(const QString& id, const QString& name, double price, bool onMenu = true, double cost = 0) {

@@ -3,29 +3,18 @@
 // sheet closing after a posting below 600 wide but staying open at 700, and the kit's sheet itself:
 // the theme's colours in both looks, dragged by its handle.
 
-#include "support/local_queue.h"
-#include "support/screen_window.h"
-#include "localdb/run_task.h"
-#include "app/provider_scope.h"
-#include "support/test_snack_bars.h"
-#include "data/inventory_repository.h"
-#include "data/power_sync_db.h"
+#include "support/screen_scope.h"
 #include "data/write_off_repository.h"
-#include "providers/inventory_provider.h"
-#include "providers/inventory_repository_provider.h"
 #include "providers/write_off_provider.h"
 #include "screens/writeoff/write_off_screen_controller.h"
 #include "theme/app_theme.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
@@ -36,11 +25,6 @@ using namespace velkaro::writeoff;
 
 namespace {
 
-template <class T>
-T run(QCoro::Task<T>&& task) {
-    return runTask(std::move(task));
-}
-
 using test::tapMiddle;
 
 QQuickItem* findItem(QQuickItem* item, const QString& name) {
@@ -49,20 +33,11 @@ QQuickItem* findItem(QQuickItem* item, const QString& name) {
 
 }  // namespace
 
-class TestWriteOffView : public QObject {
+class TestWriteOffView : public QObject, protected test::ScreenScope {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<PowerSyncDb> m_db;
-    std::unique_ptr<velkaro::test::QueueOver> m_queue;
-    std::unique_ptr<vx::ProviderContainer> m_container;
-    std::unique_ptr<ProviderScope> m_scope;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QObject> m_window;
-
     QQuickWindow* open(int width) {
-        QQuickWindow* window =
-            test::openInWindow(*m_engine, *m_scope, m_window, width, 800, "WriteOffScreen { anchors.fill: parent }");
+        QQuickWindow* window = openView(width, 800, "WriteOffScreen { anchors.fill: parent }");
         if (!window) return nullptr;
         if (!QTest::qWaitFor([this] { return ctl() && ctl()->catalogueStatus() == WriteOffScreenController::Ready; }))
             return nullptr;
@@ -70,45 +45,26 @@ class TestWriteOffView : public QObject {
     }
     WriteOffScreenController* ctl() { return m_window->findChild<WriteOffScreenController*>(); }
     QQuickItem* overlayItem(QQuickWindow* w, const char* name) { return findItem(w->contentItem(), name); }
-    int writeOffs() { return run(m_db->get("SELECT COUNT(*) AS n FROM write_offs")).value("n").toInt(); }
+    int writeOffs() { return m_local->value("SELECT COUNT(*) AS n FROM write_offs").toInt(); }
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QQuickStyle::setStyle("Material");
-    }
+    void initTestCase() { prepareViews(); }
 
     void init() {
-        QFile::remove(m_dir.filePath("velkaro.db"));
-        m_db = run(PowerSyncDb::open(m_dir.filePath("velkaro.db")));
-        m_queue = std::make_unique<velkaro::test::QueueOver>(m_db.get());
-        run(m_db->execute("INSERT INTO products (id, company_id, warehouse_id, name, quantity, cost_price) "
-                          "VALUES ('p1', 'c1', 'w1', 'Молоко', 5, 10)"));
+        openLocal();
+        m_local->exec(
+            "INSERT INTO products (id, company_id, warehouse_id, name, quantity, cost_price) "
+            "VALUES ('p1', 'c1', 'w1', 'Молоко', 5, 10)");
         AuthState session;
         session.currentCompany = Company(Company::Data{"c1", "Магазин", {}, {}});
         session.selectedWarehouseId = QStringLiteral("w1");
-        m_container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
-            testing::snackBarsOverride(),
-            powerSyncDbProvider.overrideWithValue(m_db.get()),
-            writeOffRepositoryProvider.overrideWithValue(std::make_shared<WriteOffRepository>(m_db.get(), m_queue->get())),
-            writeOffSessionProvider.overrideWithValue(session),
-            inventoryRepositoryProvider.overrideWithValue(std::make_shared<InventoryRepository>(nullptr, m_db.get(), m_queue->get())),
-            tableChangeSourceProvider.overrideWithValue(noTableChanges()),
-            inventoryCompanyIdProvider.overrideWithValue(QStringLiteral("c1")),
-            inventoryWarehouseIdProvider.overrideWithValue(QStringLiteral("w1"))});
-        m_scope = std::make_unique<ProviderScope>(*m_container);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath("qrc:/qt/qml");
+        provide("c1", "w1",
+                {writeOffRepositoryProvider.overrideWithValue(
+                     std::make_shared<WriteOffRepository>(m_local->get(), m_local->queue())),
+                 writeOffSessionProvider.overrideWithValue(session)});
     }
 
-    void cleanup() {
-        m_window.reset();
-        m_engine.reset();
-        m_scope.reset();
-        m_container.reset();
-        m_queue.reset();
-        m_db.reset();
-    }
+    void cleanup() { closeScope(); }
 
     void wideShowsThePaneBeside() {
         QQuickWindow* w = open(1280);
