@@ -387,7 +387,7 @@ QStringList idsOf(const QList<JournalEntry>& entries) {
 enum class Keeping {
     None,     // no sums at all: the floor
     PerRow,   // every row through the per-row triggers
-    PerBatch  // as the pull does: the triggers stand aside and each page adds its share at once
+    PerBatch  // as the pull does: each page notes its new rows, the pull's end adds them at once
 };
 
 // The year's sales and lines written into an empty copy of their tables (in memory, the same
@@ -470,6 +470,12 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
     t.start();
     copy("sales");
     copy("sale_items");
+    if (sums == Keeping::PerBatch) {
+        // The pull's end: the pending rows' share added at once.
+        mem.exec("BEGIN");
+        run(saleSummaryFold(), {});
+        mem.exec("COMMIT");
+    }
     const double ms = t.nsecsElapsed() / 1e6;
     for (const auto& [sql, st] : prepared) sqlite3_finalize(st);
     if (sums != Keeping::None && sumsAgree) {
@@ -486,17 +492,23 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
                    std::abs(sumAll(mem, QStringLiteral("SELECT (SELECT COUNT(*) FROM main.%1) - (SELECT COUNT(*) FROM src.%1)")
                                             .arg(QLatin1String(table)), {}));
         };
-        *sumsAgree = differ("sale_day_totals", "company_id, day, warehouse", "sales, odd_times",
-                            "revenue, goods_cost, chart_revenue") == 0 &&
-                     differ("sale_month_totals", "company, warehouse, month, till", "sales", "revenue") == 0 &&
-                     differ("sale_line_totals", "company, warehouse, month, till, name, type", "lines, qty",
-                            "revenue, cost") == 0 &&
-                     differ("sale_name_totals", "company, month, warehouse, name, kind, executor",
-                            "lines, qty_n, revenue_n, last", "qty, revenue, cost") == 0 &&
-                     differ("sale_product_totals", "company, product, month, warehouse", "lines, qty_n, last", "qty") == 0 &&
-                     differ("sale_client_totals", "company, month, warehouse, client, client_name", "sales, spent_n, last",
-                            "spent") == 0 &&
-                     sumAll(mem, QStringLiteral("SELECT COUNT(*) FROM main.sale_summary_batch"), {}) == 0;
+        *sumsAgree =
+            differ("sale_day_totals", "company_id, day, warehouse", "sales, odd_times",
+                   "revenue, goods_cost, chart_revenue") == 0 &&
+            differ("sale_month_totals", "company, warehouse, month, till", "sales", "revenue") == 0 &&
+            differ("sale_line_totals", "company, warehouse, month, till, name, type", "lines, qty",
+                   "revenue, cost") == 0 &&
+            differ("sale_name_totals", "company, month, warehouse, name, kind, executor",
+                   "lines, qty_n, revenue_n, last", "qty, revenue, cost") == 0 &&
+            differ("sale_product_totals", "company, product, month, warehouse", "lines, qty_n, last",
+                   "qty") == 0 &&
+            differ("sale_client_totals", "company, month, warehouse, client, client_name",
+                   "sales, spent_n, last", "spent") == 0 &&
+            sumAll(mem,
+                   QStringLiteral("SELECT (SELECT COUNT(*) FROM main.sale_summary_batch) + "
+                                  "(SELECT COUNT(*) FROM main.sale_summary_pending_sales) + "
+                                  "(SELECT COUNT(*) FROM main.sale_summary_pending_lines)"),
+                   {}) == 0;
     }
     return ms;
 }
