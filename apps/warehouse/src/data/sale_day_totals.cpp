@@ -582,6 +582,41 @@ QStringList saleSummaryTables() {
 
 namespace {
 
+// The rows of `from` added as a fold adds them: grouped by the summary's keys once, into a temporary
+// table, whose few rows per key are grouped again for all warehouses instead of every line.
+QStringList periodFold(const PeriodSummary& p, const QString& S, const QString& L, const QString& from) {
+    if (!p.allWarehouses) return statementsOf(periodDelta(p, "", S, L, from));
+    const QString key = p.keyColumns.join(QStringLiteral(", "));
+    const QString columns = QStringLiteral("%1, %2, last").arg(key, p.sumColumns.join(QStringLiteral(", ")));
+    QStringList groups, set, again;
+    for (qsizetype i = 1; i <= p.keyColumns.size(); ++i) groups << QString::number(i);
+    for (const QString& c : p.sumColumns) {
+        set << QStringLiteral("%1 = %1 + excluded.%1").arg(c);
+        again << QStringLiteral("SUM(%1)").arg(c);
+    }
+    set << QStringLiteral("last = MAX(last, excluded.last)");
+    QStringList all = p.keyColumns;
+    all[p.keyColumns.indexOf(QStringLiteral("warehouse"))] = QStringLiteral("'*'");
+    const QString upsert =
+        QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(key, set.join(QStringLiteral(", ")));
+    return {
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_%1 AS SELECT * FROM main.%1 WHERE 0")
+            .arg(p.table),
+        QStringLiteral("DELETE FROM temp.fold_%1").arg(p.table),
+        QStringLiteral(
+            "INSERT INTO temp.fold_%1 (%2) SELECT %3, %4, MAX(%5.created_at) %6 AND %7 GROUP BY %8")
+            .arg(p.table, columns, p.keys(S, L).join(QStringLiteral(", ")),
+                 p.sums(S, L).join(QStringLiteral(", ")), S, from, p.counted(S, L),
+                 groups.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.fold_%1 WHERE 1").arg(p.table, columns) +
+            upsert,
+        QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3, %4, MAX(last) FROM temp.fold_%1 GROUP BY %5")
+                .arg(p.table, columns, all.join(QStringLiteral(", ")), again.join(QStringLiteral(", ")),
+                     groups.join(QStringLiteral(", "))) +
+            upsert,
+        QStringLiteral("DELETE FROM temp.fold_%1").arg(p.table)};
+}
+
 // The pending rows' share, added at once. The rows are read once into temporary tables so that every
 // summary adds them up from there instead of looking each line's sale up again: fold_sales holds the
 // pending sales (whole: their own share and that of all their lines) and the sales of the other
@@ -616,13 +651,12 @@ QStringList foldStatements() {
     // The sales' own share (their lines' cost comes with the lines), then the lines'.
     out << dayDelta("", QStringLiteral("FROM temp.fold_sales s WHERE s.whole"), QStringLiteral("0"));
     out += statementsOf(monthDelta("", S, sales));
-    out += statementsOf(periodDelta(clientSummary(), "", S, L, sales));
+    out += periodFold(clientSummary(), S, L, sales);
     out << dayLineDelta(
         "", QStringLiteral("FROM temp.fold_lines si JOIN temp.fold_sales s ON s.rowid = si.batch_sale "
                            "WHERE 1"));
     out += statementsOf(lineDelta("", S, L, lines));
-    for (const PeriodSummary& p : {nameSummary(), productSummary()})
-        out += statementsOf(periodDelta(p, "", S, L, lines));
+    for (const PeriodSummary& p : {nameSummary(), productSummary()}) out += periodFold(p, S, L, lines);
     out << QStringLiteral("DELETE FROM main.%1").arg(kPendingSales)
         << QStringLiteral("DELETE FROM main.%1").arg(kPendingLines)
         << QStringLiteral("DELETE FROM temp.fold_sales") << QStringLiteral("DELETE FROM temp.fold_lines");
