@@ -387,14 +387,15 @@ QStringList idsOf(const QList<JournalEntry>& entries) {
 enum class Keeping {
     None,     // no sums at all: the floor
     PerRow,   // every row through the per-row triggers
-    PerBatch  // as the pull does: the triggers stand aside and each page adds its share at once
+    PerBatch  // as the pull does: each page notes its new rows, the pull's end adds them at once
 };
 
 // The year's sales and lines written into an empty copy of their tables (in memory, the same
 // statements as the file's) as the pull writes them: sales first, then lines, ordered by id, `perTx`
 // rows (whole pages of the backend's size) to a transaction, one bound statement per row. Gives the
-// milliseconds; with sums, also whether the sums kept equal those of the file.
-double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgree) {
+// milliseconds; with sums, also whether the sums kept equal those of the file, and batched, the
+// milliseconds of the pull's end (the pending rows' share added) among them.
+double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgree, double* foldMs = nullptr) {
     Raw mem(QStringLiteral(":memory:"));
     sqlite3_stmt* attach = mem.prepare(QStringLiteral("ATTACH ? AS src"));
     bindAll(attach, {path});
@@ -470,6 +471,15 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
     t.start();
     copy("sales");
     copy("sale_items");
+    if (sums == Keeping::PerBatch) {
+        // The pull's end: the pending rows' share added at once.
+        QElapsedTimer fold;
+        fold.start();
+        mem.exec("BEGIN");
+        run(saleSummaryFold(), {});
+        mem.exec("COMMIT");
+        if (foldMs) *foldMs = fold.nsecsElapsed() / 1e6;
+    }
     const double ms = t.nsecsElapsed() / 1e6;
     for (const auto& [sql, st] : prepared) sqlite3_finalize(st);
     if (sums != Keeping::None && sumsAgree) {
@@ -486,17 +496,23 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
                    std::abs(sumAll(mem, QStringLiteral("SELECT (SELECT COUNT(*) FROM main.%1) - (SELECT COUNT(*) FROM src.%1)")
                                             .arg(QLatin1String(table)), {}));
         };
-        *sumsAgree = differ("sale_day_totals", "company_id, day, warehouse", "sales, odd_times",
-                            "revenue, goods_cost, chart_revenue") == 0 &&
-                     differ("sale_month_totals", "company, warehouse, month, till", "sales", "revenue") == 0 &&
-                     differ("sale_line_totals", "company, warehouse, month, till, name, type", "lines, qty",
-                            "revenue, cost") == 0 &&
-                     differ("sale_name_totals", "company, month, warehouse, name, kind, executor",
-                            "lines, qty_n, revenue_n, last", "qty, revenue, cost") == 0 &&
-                     differ("sale_product_totals", "company, product, month, warehouse", "lines, qty_n, last", "qty") == 0 &&
-                     differ("sale_client_totals", "company, month, warehouse, client, client_name", "sales, spent_n, last",
-                            "spent") == 0 &&
-                     sumAll(mem, QStringLiteral("SELECT COUNT(*) FROM main.sale_summary_batch"), {}) == 0;
+        *sumsAgree =
+            differ("sale_day_totals", "company_id, day, warehouse", "sales, odd_times",
+                   "revenue, goods_cost, chart_revenue") == 0 &&
+            differ("sale_month_totals", "company, warehouse, month, till", "sales", "revenue") == 0 &&
+            differ("sale_line_totals", "company, warehouse, month, till, name, type", "lines, qty",
+                   "revenue, cost") == 0 &&
+            differ("sale_name_totals", "company, month, warehouse, name, kind, executor",
+                   "lines, qty_n, revenue_n, last", "qty, revenue, cost") == 0 &&
+            differ("sale_product_totals", "company, product, month, warehouse", "lines, qty_n, last",
+                   "qty") == 0 &&
+            differ("sale_client_totals", "company, month, warehouse, client, client_name",
+                   "sales, spent_n, last", "spent") == 0 &&
+            sumAll(mem,
+                   QStringLiteral("SELECT (SELECT COUNT(*) FROM main.sale_summary_batch) + "
+                                  "(SELECT COUNT(*) FROM main.sale_summary_pending_sales) + "
+                                  "(SELECT COUNT(*) FROM main.sale_summary_pending_lines)"),
+                   {}) == 0;
     }
     return ms;
 }
@@ -651,13 +667,15 @@ int main(int argc, char** argv) {
     {
         bool agree = true;
         const int sizes[] = {kPageRows, int(DashboardRepository::kPullRowsPerTransaction)};
-        std::map<int, std::vector<double>> none, perBatch;
+        std::map<int, std::vector<double>> none, perBatch, folds;
         std::vector<double> perRow;
         for (int i = 0; i < 3; ++i) {
             for (const int size : sizes) {
                 bool batchOk = false;
                 none[size].push_back(bulkInsertMs(path, Keeping::None, size, nullptr));
-                perBatch[size].push_back(bulkInsertMs(path, Keeping::PerBatch, size, &batchOk));
+                double foldMs = 0;
+                perBatch[size].push_back(bulkInsertMs(path, Keeping::PerBatch, size, &batchOk, &foldMs));
+                folds[size].push_back(foldMs);
                 agree = agree && batchOk;
             }
             if (i > 0) continue;  // the slowest, and only for comparison: once
@@ -668,9 +686,11 @@ int main(int argc, char** argv) {
         const double r = median(perRow);
         for (const int size : sizes) {
             const double n = median(none[size]), b = median(perBatch[size]);
-            std::printf("pull of the year (every sale and line written into empty tables, %d rows a transaction): "
-                        "%.0f ms without the sale sums, %.0f ms with them batched (%.2fx)\n",
-                        size, n, b, b / n);
+            std::printf(
+                "pull of the year (every sale and line written into empty tables, %d rows a transaction): "
+                "%.0f ms without the sale sums, %.0f ms with them batched (%.2fx), of which %.0f ms adding "
+                "the pending rows at the end\n",
+                size, n, b, b / n, median(folds[size]));
         }
         const double n = median(none[kPageRows]);
         std::printf("  row by row through the triggers, %d rows a transaction (once): %.0f ms (%.2fx); the sums kept %s the "

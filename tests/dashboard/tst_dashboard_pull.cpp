@@ -219,6 +219,18 @@ private slots:
         QCOMPARE(local.value("SELECT count(*) FROM sales WHERE id = ?", {id("sB")}).toInt(), 0);
         QCOMPARE(local.value("SELECT count(*) FROM sale_items WHERE id = ?", {id("iB")}).toInt(), 0);
         QCOMPARE(local.value("SELECT count(*) FROM companies").toInt(), 1);
+        // The pulled sales are in the sale sums when the pull ends, before anything reads them.
+        QCOMPARE(local
+                     .value("SELECT (SELECT count(*) FROM sale_summary_pending_sales) + "
+                            "(SELECT count(*) FROM sale_summary_pending_lines)")
+                     .toInt(),
+                 0);
+        QCOMPARE(
+            local.value("SELECT TOTAL(sales) FROM sale_month_totals WHERE company = ?", {company()}).toInt(),
+            local
+                .value("SELECT count(*) FROM sales WHERE company_id = ? AND status = 'completed'",
+                       {company()})
+                .toInt());
 
         // Backend values win, except where the device holds the newer or its own value.
         QCOMPARE(local.value("SELECT status FROM sales WHERE id = ?", {id("s3")}).toString(), "completed");

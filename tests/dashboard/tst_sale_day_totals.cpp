@@ -90,8 +90,28 @@ void sameRows(LocalDb& db, const QString& table, const char* columns, const char
     }
 }
 
-// Every kept sum (per day, per month and per month's line) equals the sums computed afresh.
+int pendingRows(LocalDb& db) {
+    return db
+        .value(
+            "SELECT (SELECT COUNT(*) FROM sale_summary_pending_sales) + "
+            "(SELECT COUNT(*) FROM sale_summary_pending_lines)")
+        .toInt();
+}
+
+// The pending rows' share added, as every reader of the sums adds it.
+void fold(LocalDb& db) {
+    const std::function<bool(SqliteConnection&)> job = [](SqliteConnection& c) {
+        foldSaleSummaries(c);
+        return true;
+    };
+    run(db.get()->read<bool>(job));
+}
+
+// Every kept sum (per day, per month and per month's line) equals the sums computed afresh, once the
+// pending rows are added.
 void sameSums(LocalDb& db) {
+    fold(db);
+    QCOMPARE(pendingRows(db), 0);
     sameRows(db, QStringLiteral("sale_day_totals"),
              "company_id, warehouse, day, sales, revenue, goods_cost, chart_revenue, odd_times", "company_id, day, warehouse",
              recomputedSaleDayTotalsSql(), {"revenue", "goods_cost", "chart_revenue"});
@@ -296,7 +316,49 @@ const QList<Writer>& writers() {
              // Started again from the first page, as a new pull does.
              write(false);
              QCOMPARE(db.value("SELECT COUNT(*) FROM sale_items WHERE id IN ('l30', 'l31')").toInt(), 2);
+             fold(db);
              QCOMPARE(db.value("SELECT sales FROM sale_client_totals WHERE client = 'c1'").toInt(), 1);
+         }},
+        {"the till writes over pulled rows whose share is not added yet",
+         [](LocalDb& db) {
+             const auto pulledSale = [](const char* id, const char* warehouse, double total, const char* at) {
+                 return QJsonObject{{"id", id},
+                                    {"company_id", "co-1"},
+                                    {"warehouse_id", warehouse},
+                                    {"total_amount", total},
+                                    {"status", "completed"},
+                                    {"sale_type", "pos"},
+                                    {"client_id", "c2"},
+                                    {"client_name", "Бакыт"},
+                                    {"created_at", at}};
+             };
+             const auto pulledLine = [](const char* id, const char* sale, int qty, double cost) {
+                 return QJsonObject{
+                     {"id", id},        {"sale_id", sale},     {"product_id", "p1"}, {"product_name", "Хлеб"},
+                     {"quantity", qty}, {"selling_price", 10}, {"cost_price", cost}};
+             };
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")),
+                                  QJsonArray{pulledSale("s40", "w1", 40, "2026-03-05T12:00:00"),
+                                             pulledSale("s41", "w2", 41, "2026-03-06T12:00:00")}));
+             run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sale_items")),
+                                  QJsonArray{pulledLine("l40", "s40", 1, 2), pulledLine("l41", "s40", 2, 3),
+                                             pulledLine("l42", "s1", 3, 4), pulledLine("l43", "s41", 4, 5),
+                                             pulledLine("l47", "s43", 5, 6)}));
+             QCOMPARE(pendingRows(db), 7);
+             // A pending sale changed; a kept sale with a pending line moved; a pending line of a pending
+             // sale deleted; a kept line moved onto a pending sale and a pending one off it.
+             db.exec("UPDATE sales SET total_amount = 60, warehouse_id = 'w2' WHERE id = 's40'");
+             db.exec("UPDATE sales SET created_at = '2026-03-07T09:00:00', client_id = 'c2' WHERE id = 's1'");
+             db.exec("DELETE FROM sale_items WHERE id = 'l41'");
+             db.exec("UPDATE sale_items SET sale_id = 's40' WHERE id = 'l4'");
+             db.exec("UPDATE sale_items SET sale_id = 's2', quantity = 6 WHERE id = 'l43'");
+             // A till line of a pending sale, then that sale (the last) deleted; the till's sale of a
+             // pending line that came first, which takes the deleted sale's rowid.
+             line(db, "l45", "s41", 2, 3);
+             const qint64 rowid = db.value("SELECT rowid FROM sales WHERE id = 's41'").toLongLong();
+             db.exec("DELETE FROM sales WHERE id = 's41'");
+             sale(db, "s43", kCompany, "w1", 7, "completed", "pos", "2026-03-06T13:00:00");
+             QCOMPARE(db.value("SELECT rowid FROM sales WHERE id = 's43'").toLongLong(), rowid);
          }},
         {"a failed transaction leaves the sums",
          [](LocalDb& db) {
@@ -409,6 +471,48 @@ private slots:
         QCOMPARE(chart[1].value, 70.0 + 20.0);  // s4 (12:00 at +03:00) is 10:00 in Berlin, the same day
         const std::optional<QString> w1 = QStringLiteral("w1");
         QCOMPARE(run(repo.getKpiData(kCompany, periodBounds({QDate(2026, 3, 6), QDate(2026, 3, 6)}), w1)).salesCount, 2);
+    }
+
+    void pendingRowsAddedBeforeReadingAndAtOpen() {
+        // A pulled page's share is left to a fold: a reader of the sums adds it before reading, and a file
+        // opened with pending rows (a pull that stopped) has them added at open.
+        LocalDb db;
+        fixture(db);
+        const QJsonArray sales{QJsonObject{{"id", "s50"},
+                                           {"company_id", "co-1"},
+                                           {"warehouse_id", "w1"},
+                                           {"total_amount", 40},
+                                           {"status", "completed"},
+                                           {"sale_type", "pos"},
+                                           {"created_at", "2026-03-05T12:00:00"}}};
+        const QJsonArray lines{QJsonObject{{"id", "l50"},
+                                           {"sale_id", "s50"},
+                                           {"product_name", "Хлеб"},
+                                           {"quantity", 2},
+                                           {"selling_price", 20},
+                                           {"cost_price", 3}}};
+        run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sales")), sales));
+        run(cacheBackendRows(*db.get(), pullTarget(QStringLiteral("sale_items")), lines));
+        QCOMPARE(pendingRows(db), 2);
+        DashboardRepository repo(nullptr, db.get());
+        const KpiData fifth = run(
+            repo.getKpiData(kCompany, periodBounds({QDate(2026, 3, 5), QDate(2026, 3, 5)}), std::nullopt));
+        QCOMPARE(fifth.salesCount, 3);
+        QCOMPARE(fifth.totalRevenue, 190.5);
+        QCOMPARE(fifth.costOfGoods, 60 + 30.75 + 6);
+        QCOMPARE(pendingRows(db), 0);
+
+        run(cacheBackendRows(
+            *db.get(), pullTarget(QStringLiteral("sale_items")),
+            QJsonArray{QJsonObject{{"id", "l51"}, {"sale_id", "s3"}, {"quantity", 1}, {"cost_price", 9}}}));
+        QCOMPARE(pendingRows(db), 1);
+        const QString path = db.get()->path();
+        db.outbox.reset();
+        db.db.reset();
+        db.db = run(PowerSyncDb::open(path));
+        db.outbox = std::make_unique<test::QueueOver>(db.get());
+        QCOMPARE(pendingRows(db), 0);
+        sameSums(db);
     }
 
     void chartAcrossZones_data() {

@@ -540,8 +540,13 @@ QCoro::Task<R> guardedJournalRead(PowerSyncDb* db, std::function<R(SqliteConnect
         qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository getRecentOperations error: no database");
         co_return R();
     }
+    // The journal counts sales from the per-day sums: a pull's pending rows are added first.
+    const std::function<R(SqliteConnection&)> folded = [work = std::move(work)](SqliteConnection& c) {
+        foldSaleSummaries(c);
+        return work(c);
+    };
     try {
-        co_return co_await db->read<R>(std::move(work));
+        co_return co_await db->read<R>(folded);
     } catch (const std::exception& e) {
         logJournalFailure(e);
     }

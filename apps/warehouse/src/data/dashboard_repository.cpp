@@ -252,6 +252,19 @@ QCoro::Task<> DashboardRepository::pull(QString companyId) {
                        errorText(e);
         }
     }
+    // The sale sums of every row the pull wrote, added at once: each of their keys is written once per
+    // pull, not once per transaction. Should it fail, the next reader of the sums adds them.
+    try {
+        if (!m_db) throw std::runtime_error("local database unavailable");
+        const std::function<bool(SqliteConnection&)> fold = [](SqliteConnection& c) {
+            foldSaleSummaries(c);
+            return true;
+        };
+        co_await m_db->read<bool>(fold);
+    } catch (const std::exception& e) {
+        qCWarning(lcDashboard).noquote()
+            << QStringLiteral("[DashboardSync] ⚠️ Error adding up the pulled sales: ") + errorText(e);
+    }
     qCDebug(lcDashboard).noquote()
         << QStringLiteral("[DashboardSync] ✅ Dashboard sync complete (with resilient fallback checks)");
 }
@@ -628,7 +641,8 @@ void logFailure(const char* method, const std::exception& e) {
                                    << QString::fromUtf8(e.what());
 }
 
-// Runs `work` on the database worker; a failure is logged under `method` and gives `empty`.
+// Runs `work` on the database worker, after the sale sums' pending rows; a failure is logged under
+// `method` and gives `empty`.
 template <class R>
 QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, std::function<R(SqliteConnection&)> work) {
     if (!db) {
@@ -636,8 +650,13 @@ QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, std::fu
                                               .arg(QLatin1String(method));
         co_return empty;
     }
+    // The sale sums a pull has left pending are added first, as every reader of them needs.
+    const std::function<R(SqliteConnection&)> folded = [work = std::move(work)](SqliteConnection& c) {
+        foldSaleSummaries(c);
+        return work(c);
+    };
     try {
-        co_return co_await db->read<R>(std::move(work));
+        co_return co_await db->read<R>(folded);
     } catch (const std::exception& e) {
         logFailure(method, e);
     }

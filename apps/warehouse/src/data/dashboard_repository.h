@@ -47,10 +47,10 @@ public:
     // A null client behaves as an unreachable backend, a null database as an unwritable one.
     DashboardRepository(SupabaseClient* client, PowerSyncDb* db);
 
-    // Rows of one table the pull gathers from its pages before writing them in one transaction: the
-    // sale sums are kept per transaction, and a larger one meets each of their keys fewer times. A pull
-    // keeps no cursor (a new one starts from the first page, rewriting nothing that is already there),
-    // so an interrupted transaction costs only its own rows.
+    // Rows of one table the pull gathers from its pages before writing them in one transaction. The
+    // sale sums of the rows it writes are added once, when the pull ends (or by the next reader of
+    // them: data/sale_day_totals.h). A pull keeps no cursor (a new one starts from the first page,
+    // rewriting nothing that is already there), so an interrupted transaction costs only its own rows.
     static constexpr qsizetype kPullRowsPerTransaction = 10000;
 
     // The tables of the pull, in order.

@@ -1,6 +1,7 @@
 #include "data/kitchen_analytics_repository.h"
 
 #include "data/power_sync_db.h"
+#include "data/sale_day_totals.h"
 #include "data/sqlite_connection.h"
 
 #include <sqlite3.h>
@@ -34,6 +35,8 @@ double sum(SqliteConnection& c, const QString& statement, const QVariantList& pa
 }  // namespace
 
 KitchenFigures KitchenAnalyticsRepository::read(SqliteConnection& c, const QString& warehouseId) {
+    // The month summaries' pending rows (a pull's) are added before they are read.
+    foldSaleSummaries(c);
     const QVariantList params{warehouseId};
     KitchenFigures f;
     f.revenue = sum(c, QStringLiteral("SELECT TOTAL(revenue) FROM sale_month_totals WHERE ") + QLatin1String(kWarehouse),

@@ -23,9 +23,22 @@ QString localFormTime(const QString& t) {
         .arg(t);
 }
 
+// The rows a pull wrote whose share is not in the sums yet (see saleSummaryBatch), by rowid: the
+// triggers leave out every sale and line they name, and foldSaleSummaries adds them at once.
+const QString kPendingSales = QStringLiteral("sale_summary_pending_sales");
+const QString kPendingLines = QStringLiteral("sale_summary_pending_lines");
+QString pendingSale(const QString& r) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM sale_summary_pending_sales WHERE rid = %1.rowid)").arg(r);
+}
+QString pendingLine(const QString& r) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM sale_summary_pending_lines WHERE rid = %1.rowid)").arg(r);
+}
+
 // The parts of one sale row `r` (NEW, OLD or a table alias) as the table counts it.
 struct SaleParts {
     QString counted, warehouse, day, revenue, cost, chart, odd;
+    // The cost of its lines whose share is in the sums (a trigger's).
+    QString keptCost;
 
     explicit SaleParts(const QString& r) {
         counted = QStringLiteral("(%1.company_id IS NOT NULL AND typeof(%1.created_at) = 'text' AND "
@@ -39,6 +52,10 @@ struct SaleParts {
         cost = QStringLiteral("(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM sale_items si "
                               "WHERE si.sale_id = %1.id)")
                    .arg(r);
+        keptCost = QStringLiteral(
+                       "(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM sale_items si "
+                       "WHERE si.sale_id = %1.id AND NOT %2)")
+                       .arg(r, pendingLine(QStringLiteral("si")));
         const QString plain = localFormTime(r + QStringLiteral(".created_at"));
         chart = QStringLiteral("(CASE WHEN %1.total_amount > 0 AND %2 THEN %1.total_amount ELSE 0 END)").arg(r, plain);
         odd = QStringLiteral("(CASE WHEN %1.total_amount > 0 AND NOT %2 THEN 1 ELSE 0 END)").arg(r, plain);
@@ -47,36 +64,40 @@ struct SaleParts {
 
 QString addSale(const QString& r) {
     const SaleParts p(r);
-    return QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
-                          "chart_revenue, odd_times) SELECT %1.company_id, %2, %3, 1, %4, %5, %6, %7 WHERE %8 "
-                          "ON CONFLICT (company_id, day, warehouse) DO UPDATE SET sales = sales + excluded.sales, "
-                          "revenue = revenue + excluded.revenue, goods_cost = goods_cost + excluded.goods_cost, "
-                          "chart_revenue = chart_revenue + excluded.chart_revenue, "
-                          "odd_times = odd_times + excluded.odd_times;")
-        .arg(r, p.warehouse, p.day, p.revenue, p.cost, p.chart, p.odd, p.counted);
+    return QStringLiteral(
+               "INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
+               "chart_revenue, odd_times) SELECT %1.company_id, %2, %3, 1, %4, %5, %6, %7 WHERE %8 "
+               "ON CONFLICT (company_id, day, warehouse) DO UPDATE SET sales = sales + excluded.sales, "
+               "revenue = revenue + excluded.revenue, goods_cost = goods_cost + excluded.goods_cost, "
+               "chart_revenue = chart_revenue + excluded.chart_revenue, "
+               "odd_times = odd_times + excluded.odd_times;")
+        .arg(r, p.warehouse, p.day, p.revenue, p.keptCost, p.chart, p.odd, p.counted);
 }
 
 QString removeSale(const QString& r) {
     const SaleParts p(r);
     const QString key = QStringLiteral("company_id = %1.company_id AND day = %2 AND warehouse = %3").arg(r, p.day, p.warehouse);
     // A day left without sales goes, so no rounding remainder outlives its sales.
-    return QStringLiteral("UPDATE sale_day_totals SET sales = sales - 1, revenue = revenue - %1, "
-                          "goods_cost = goods_cost - %2, chart_revenue = chart_revenue - %3, "
-                          "odd_times = odd_times - %4 WHERE %5 AND %6; "
-                          "DELETE FROM sale_day_totals WHERE sales <= 0 AND %6;")
-        .arg(p.revenue, p.cost, p.chart, p.odd, p.counted, key);
+    return QStringLiteral(
+               "UPDATE sale_day_totals SET sales = sales - 1, revenue = revenue - %1, "
+               "goods_cost = goods_cost - %2, chart_revenue = chart_revenue - %3, "
+               "odd_times = odd_times - %4 WHERE %5 AND %6; "
+               "DELETE FROM sale_day_totals WHERE sales <= 0 AND %6;")
+        .arg(p.revenue, p.keptCost, p.chart, p.odd, p.counted, key);
 }
 
-// A line's cost moves with its sale's day; a line of a sale not counted (or not present) adds nothing.
-// One look-up of the sale, then the day's row by its key (a counted sale's day always has one).
+// A line's cost moves with its sale's day; a line of a sale not counted (or not present, or whose share
+// is not in yet) adds nothing. One look-up of the sale, then the day's row by its key (a counted sale's
+// day always has one).
 QString lineCost(const QString& r, const char* sign) {
     const SaleParts s(QStringLiteral("s"));
-    return QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
-                          "chart_revenue, odd_times) SELECT s.company_id, %1, %2, 0, 0, "
-                          "COALESCE(%3.cost_price * %3.quantity, 0), 0, 0 FROM sales s WHERE s.id = %3.sale_id AND %4 "
-                          "ON CONFLICT (company_id, day, warehouse) DO UPDATE SET "
-                          "goods_cost = goods_cost %5 excluded.goods_cost;")
-        .arg(s.warehouse, s.day, r, s.counted, QLatin1String(sign));
+    return QStringLiteral(
+               "INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
+               "chart_revenue, odd_times) SELECT s.company_id, %1, %2, 0, 0, "
+               "COALESCE(%3.cost_price * %3.quantity, 0), 0, 0 FROM sales s WHERE s.id = %3.sale_id AND %4 "
+               "AND NOT %6 ON CONFLICT (company_id, day, warehouse) DO UPDATE SET "
+               "goods_cost = goods_cost %5 excluded.goods_cost;")
+        .arg(s.warehouse, s.day, r, s.counted, QLatin1String(sign), pendingSale(QStringLiteral("s")));
 }
 
 QString tableSql() {
@@ -101,17 +122,26 @@ Trigger schemaObject(const QString& name, const QString& sql) {
     return t;
 }
 
-// While a batch write keeps the sums of its new rows itself (see saleSummaryBatch), the flag table
-// holds a row and the insert triggers stand aside. Updates and deletes always go through the triggers:
-// a row pulled again unchanged costs nothing there.
+// While a batch write notes its new rows as pending (see saleSummaryBatch), the flag table holds a
+// row and the insert triggers stand aside. Updates and deletes always go through the triggers (a row
+// pulled again unchanged costs nothing there), except of a pending row: its share is not in the sums,
+// and is added as the row then is.
 const QString kNoBatch = QStringLiteral("NOT EXISTS (SELECT 1 FROM sale_summary_batch)");
 
 Trigger trigger(const char* name, const char* event, const QString& when, const QString& body) {
     const QString n = QString::fromLatin1(name);
-    const bool insert = QLatin1String(event).startsWith(QLatin1String("INSERT"));
-    QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(n, QLatin1String(event));
+    const QLatin1String on(event);
+    const bool insert = on.startsWith(QLatin1String("INSERT"));
+    QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(n, on);
     QString guard = when;
-    if (insert) guard = when.isEmpty() ? kNoBatch : QStringLiteral("(%1) AND %2").arg(when, kNoBatch);
+    if (insert) {
+        guard = when.isEmpty() ? kNoBatch : QStringLiteral("(%1) AND %2").arg(when, kNoBatch);
+    } else {
+        const QString old = on.contains(QLatin1String(" ON sales ")) ? pendingSale(QStringLiteral("OLD"))
+                                                                     : pendingLine(QStringLiteral("OLD"));
+        guard =
+            when.isEmpty() ? QStringLiteral("NOT ") + old : QStringLiteral("(%1) AND NOT %2").arg(when, old);
+    }
     if (!guard.isEmpty()) sql += QStringLiteral("WHEN %1 ").arg(guard);
     sql += QStringLiteral("BEGIN %1 END").arg(body);
     return Trigger{n, sql, QString::fromLatin1(event), when, body};
@@ -134,8 +164,11 @@ QList<Trigger> insertTriggersMerged(const QList<Trigger>& all) {
     }
     for (const QString& event : std::as_const(events)) {
         const QString table = event.section(QLatin1Char(' '), 2, 2);
+        // A row written row by row is in the sums, whatever a rowid it reuses was noted as.
+        const QString unnoted = QStringLiteral("DELETE FROM %1 WHERE rid = NEW.rowid; ")
+                                    .arg(table == QLatin1String("sales") ? kPendingSales : kPendingLines);
         out << trigger(QStringLiteral("sale_summaries_insert_%1").arg(table).toLatin1().constData(),
-                       event.toLatin1().constData(), {}, bodies.value(event));
+                       event.toLatin1().constData(), {}, unnoted + bodies.value(event));
     }
     return out;
 }
@@ -204,17 +237,21 @@ QString lineDelta(const char* sign, const QString& S, const QString& L, const QS
 }
 
 QStringList summaryTableSql() {
-    return {QStringLiteral("CREATE TABLE sale_month_totals (company TEXT NOT NULL, warehouse TEXT NOT NULL, "
-                           "month TEXT NOT NULL, till INTEGER NOT NULL, sales INTEGER NOT NULL, revenue REAL NOT NULL, "
-                           "PRIMARY KEY (company, warehouse, month, till)) WITHOUT ROWID"),
-            // Emptied rows are found by this (nearly always empty) index, not by a scan.
-            QStringLiteral("CREATE INDEX sale_month_totals_empty ON sale_month_totals (sales) WHERE sales <= 0"),
-            QStringLiteral("CREATE TABLE sale_line_totals (company TEXT NOT NULL, warehouse TEXT NOT NULL, "
-                           "month TEXT NOT NULL, till INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL, "
-                           "lines INTEGER NOT NULL, qty NOT NULL, revenue REAL NOT NULL, cost REAL NOT NULL, "
-                           "PRIMARY KEY (company, warehouse, month, till, name, type)) WITHOUT ROWID"),
-            QStringLiteral("CREATE INDEX sale_line_totals_empty ON sale_line_totals (lines) WHERE lines <= 0"),
-            QStringLiteral("CREATE TABLE sale_summary_batch (open INTEGER NOT NULL)")};
+    return {
+        QStringLiteral(
+            "CREATE TABLE sale_month_totals (company TEXT NOT NULL, warehouse TEXT NOT NULL, "
+            "month TEXT NOT NULL, till INTEGER NOT NULL, sales INTEGER NOT NULL, revenue REAL NOT NULL, "
+            "PRIMARY KEY (company, warehouse, month, till)) WITHOUT ROWID"),
+        // Emptied rows are found by this (nearly always empty) index, not by a scan.
+        QStringLiteral("CREATE INDEX sale_month_totals_empty ON sale_month_totals (sales) WHERE sales <= 0"),
+        QStringLiteral("CREATE TABLE sale_line_totals (company TEXT NOT NULL, warehouse TEXT NOT NULL, "
+                       "month TEXT NOT NULL, till INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL, "
+                       "lines INTEGER NOT NULL, qty NOT NULL, revenue REAL NOT NULL, cost REAL NOT NULL, "
+                       "PRIMARY KEY (company, warehouse, month, till, name, type)) WITHOUT ROWID"),
+        QStringLiteral("CREATE INDEX sale_line_totals_empty ON sale_line_totals (lines) WHERE lines <= 0"),
+        QStringLiteral("CREATE TABLE sale_summary_batch (open INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE %1 (rid INTEGER PRIMARY KEY)").arg(kPendingSales),
+        QStringLiteral("CREATE TABLE %1 (rid INTEGER PRIMARY KEY)").arg(kPendingLines)};
 }
 
 QList<Trigger> summaryTriggers() {
@@ -226,13 +263,17 @@ QList<Trigger> summaryTriggers() {
         "NEW.item_type OR OLD.quantity IS NOT NEW.quantity OR OLD.selling_price IS NOT NEW.selling_price OR "
         "OLD.cost_price IS NOT NEW.cost_price");
     const QString neu = QStringLiteral("NEW"), old = QStringLiteral("OLD");
+    // A sale's lines and a line's sale, leaving out those whose share is not in the sums.
     const auto sale = [](const char* sign, const QString& r) {
         return monthDelta(sign, r, QStringLiteral("WHERE 1")) + QLatin1Char(' ') +
                lineDelta(sign, r, QStringLiteral("L"),
-                         QStringLiteral("FROM sale_items L WHERE L.sale_id = %1.id").arg(r));
+                         QStringLiteral("FROM sale_items L WHERE L.sale_id = %1.id AND NOT %2")
+                             .arg(r, pendingLine(QStringLiteral("L"))));
     };
     const auto line = [](const char* sign, const QString& r) {
-        return lineDelta(sign, QStringLiteral("S"), r, QStringLiteral("FROM sales S WHERE S.id = %1.sale_id").arg(r));
+        return lineDelta(sign, QStringLiteral("S"), r,
+                         QStringLiteral("FROM sales S WHERE S.id = %1.sale_id AND NOT %2")
+                             .arg(r, pendingSale(QStringLiteral("S"))));
     };
     return {trigger("sale_summaries_sale_insert", "INSERT ON sales FOR EACH ROW", {}, sale("", neu)),
             trigger("sale_summaries_sale_delete", "DELETE ON sales FOR EACH ROW", {}, sale("-", old)),
@@ -462,14 +503,16 @@ QList<Trigger> periodTriggers() {
     const QString L = QStringLiteral("L"), S = QStringLiteral("S");
     // A sale's lines, with the sale as NEW or OLD.
     const auto sale = [&](const char* sign, const QString& r) {
-        const QString from = QStringLiteral("FROM sale_items L WHERE L.sale_id = %1.id").arg(r);
+        const QString from =
+            QStringLiteral("FROM sale_items L WHERE L.sale_id = %1.id AND NOT %2").arg(r, pendingLine(L));
         const QString time = r + QStringLiteral(".created_at");
         return periodDelta(names, sign, r, L, from, time) + QLatin1Char(' ') +
                periodDelta(products, sign, r, L, from, time);
     };
     // A line, with its sale looked up.
     const auto line = [&](const char* sign, const QString& r) {
-        const QString from = QStringLiteral("FROM sales S WHERE S.id = %1.sale_id").arg(r);
+        const QString from =
+            QStringLiteral("FROM sales S WHERE S.id = %1.sale_id AND NOT %2").arg(r, pendingSale(S));
         const QString time = QStringLiteral("(SELECT created_at FROM sales WHERE id = %1.sale_id)").arg(r);
         return periodDelta(names, sign, S, r, from, time) + QLatin1Char(' ') +
                periodDelta(products, sign, S, r, from, time);
@@ -491,16 +534,18 @@ QList<Trigger> periodTriggers() {
                     client("-", QStringLiteral("OLD")) + QLatin1Char(' ') + client("", QStringLiteral("NEW")))};
 }
 
-// The per-day sums of the sales (and their lines' cost) of `from`, added or taken away.
-QString dayDelta(const char* sign, const QString& from) {
+// The per-day sums of the sales of `from` with the cost of their lines (`cost` over the sale s), added
+// or taken away.
+QString dayDelta(const char* sign, const QString& from, const QString& cost) {
     const SaleParts p(QStringLiteral("s"));
-    return QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
-                          "chart_revenue, odd_times) SELECT s.company_id, %1, %2, %9COUNT(*), %9TOTAL(%3), %9TOTAL(%4), "
-                          "%9TOTAL(%5), %9TOTAL(%6) %7 AND %8 GROUP BY 1, 2, 3 ON CONFLICT (company_id, day, warehouse) "
-                          "DO UPDATE SET sales = sales + excluded.sales, revenue = revenue + excluded.revenue, "
-                          "goods_cost = goods_cost + excluded.goods_cost, chart_revenue = chart_revenue + "
-                          "excluded.chart_revenue, odd_times = odd_times + excluded.odd_times")
-        .arg(p.warehouse, p.day, p.revenue, p.cost, p.chart, p.odd, from, p.counted, QLatin1String(sign));
+    return QStringLiteral(
+               "INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
+               "chart_revenue, odd_times) SELECT s.company_id, %1, %2, %9COUNT(*), %9TOTAL(%3), %9TOTAL(%4), "
+               "%9TOTAL(%5), %9TOTAL(%6) %7 AND %8 GROUP BY 1, 2, 3 ON CONFLICT (company_id, day, warehouse) "
+               "DO UPDATE SET sales = sales + excluded.sales, revenue = revenue + excluded.revenue, "
+               "goods_cost = goods_cost + excluded.goods_cost, chart_revenue = chart_revenue + "
+               "excluded.chart_revenue, odd_times = odd_times + excluded.odd_times")
+        .arg(p.warehouse, p.day, p.revenue, cost, p.chart, p.odd, from, p.counted, QLatin1String(sign));
 }
 // The lines' cost of `from` on their sales' days, added or taken away.
 QString dayLineDelta(const char* sign, const QString& from) {
@@ -524,62 +569,97 @@ QStringList statementsOf(const QString& body) {
 }  // namespace
 
 QStringList saleSummaryTables() {
-    return {QString::fromLatin1(kSaleDayTotals),    QString::fromLatin1(kSaleMonthTotals),
-            QString::fromLatin1(kSaleLineTotals),   QString::fromLatin1(kSaleNameTotals),
-            QString::fromLatin1(kSaleProductTotals), QString::fromLatin1(kSaleClientTotals),
-            QStringLiteral("sale_summary_batch")};
+    return {QString::fromLatin1(kSaleDayTotals),
+            QString::fromLatin1(kSaleMonthTotals),
+            QString::fromLatin1(kSaleLineTotals),
+            QString::fromLatin1(kSaleNameTotals),
+            QString::fromLatin1(kSaleProductTotals),
+            QString::fromLatin1(kSaleClientTotals),
+            QStringLiteral("sale_summary_batch"),
+            kPendingSales,
+            kPendingLines};
 }
 
 namespace {
 
-// The page's new rows, read once into temporary tables so that every summary adds them up from there
-// instead of looking each line's sale up again: batch_sales holds whole sales rows (the page's new
-// sales, or the sales of the page's new lines), batch_lines whole lines rows with batch_sale, the
-// rowid of their sale in batch_sales (NULL when the sale is not present).
-QStringList batchRowsMade(const QString& table) {
-    const bool sales = table == QLatin1String("sales");
-    QStringList out{QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS batch_sales AS SELECT * FROM main.sales WHERE 0"),
-                    QStringLiteral("CREATE INDEX IF NOT EXISTS temp.batch_sales_id ON batch_sales (id)"),
-                    QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS batch_lines AS SELECT *, 0 AS batch_sale FROM "
-                                   "main.sale_items WHERE 0"),
-                    QStringLiteral("DELETE FROM temp.batch_sales"), QStringLiteral("DELETE FROM temp.batch_lines")};
-    if (sales) {
-        out << QStringLiteral("INSERT INTO temp.batch_sales SELECT * FROM main.sales WHERE id IN "
-                              "(SELECT id FROM temp.batch_new)");
-    } else {
-        out << QStringLiteral("INSERT INTO temp.batch_lines SELECT *, NULL FROM main.sale_items WHERE id IN "
-                              "(SELECT id FROM temp.batch_new)")
-            << QStringLiteral("INSERT INTO temp.batch_sales SELECT * FROM main.sales WHERE id IN "
-                              "(SELECT sale_id FROM temp.batch_lines)")
-            << QStringLiteral("UPDATE temp.batch_lines SET batch_sale = (SELECT rowid FROM temp.batch_sales b "
-                              "WHERE b.id = batch_lines.sale_id)");
+// The rows of `from` added as a fold adds them: grouped by the summary's keys once, into a temporary
+// table, whose few rows per key are grouped again for all warehouses instead of every line.
+QStringList periodFold(const PeriodSummary& p, const QString& S, const QString& L, const QString& from) {
+    if (!p.allWarehouses) return statementsOf(periodDelta(p, "", S, L, from));
+    const QString key = p.keyColumns.join(QStringLiteral(", "));
+    const QString columns = QStringLiteral("%1, %2, last").arg(key, p.sumColumns.join(QStringLiteral(", ")));
+    QStringList groups, set, again;
+    for (qsizetype i = 1; i <= p.keyColumns.size(); ++i) groups << QString::number(i);
+    for (const QString& c : p.sumColumns) {
+        set << QStringLiteral("%1 = %1 + excluded.%1").arg(c);
+        again << QStringLiteral("SUM(%1)").arg(c);
     }
-    return out;
+    set << QStringLiteral("last = MAX(last, excluded.last)");
+    QStringList all = p.keyColumns;
+    all[p.keyColumns.indexOf(QStringLiteral("warehouse"))] = QStringLiteral("'*'");
+    const QString upsert =
+        QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(key, set.join(QStringLiteral(", ")));
+    return {
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_%1 AS SELECT * FROM main.%1 WHERE 0")
+            .arg(p.table),
+        QStringLiteral("DELETE FROM temp.fold_%1").arg(p.table),
+        QStringLiteral(
+            "INSERT INTO temp.fold_%1 (%2) SELECT %3, %4, MAX(%5.created_at) %6 AND %7 GROUP BY %8")
+            .arg(p.table, columns, p.keys(S, L).join(QStringLiteral(", ")),
+                 p.sums(S, L).join(QStringLiteral(", ")), S, from, p.counted(S, L),
+                 groups.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.fold_%1 WHERE 1").arg(p.table, columns) +
+            upsert,
+        QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3, %4, MAX(last) FROM temp.fold_%1 GROUP BY %5")
+                .arg(p.table, columns, all.join(QStringLiteral(", ")), again.join(QStringLiteral(", ")),
+                     groups.join(QStringLiteral(", "))) +
+            upsert,
+        QStringLiteral("DELETE FROM temp.fold_%1").arg(p.table)};
 }
 
-// The share of the page's new rows in every summary, added at once from the tables above.
-QStringList batchShareAdded(const QString& table) {
-    QStringList out;
-    // The new sales with the lines they already have (a line may come before its sale), or the new
-    // lines with their sales.
-    const QString withLines = table == QLatin1String("sales")
-                                  ? QStringLiteral("FROM temp.batch_sales S JOIN main.sale_items L ON L.sale_id = S.id "
-                                                   "WHERE 1")
-                                  : QStringLiteral("FROM temp.batch_lines L JOIN temp.batch_sales S ON "
-                                                   "S.rowid = L.batch_sale WHERE 1");
+// The pending rows' share, added at once. The rows are read once into temporary tables so that every
+// summary adds them up from there instead of looking each line's sale up again: fold_sales holds the
+// pending sales (whole: their own share and that of all their lines) and the sales of the other
+// pending lines (whole = 0: only those lines' share); fold_lines every line whose share is added, with
+// batch_sale, the rowid of its sale in fold_sales.
+QStringList foldStatements() {
+    QStringList out{
+        QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS fold_sales AS SELECT *, 0 AS whole FROM main.sales WHERE 0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS temp.fold_sales_id ON fold_sales (id)"),
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_lines AS SELECT *, 0 AS batch_sale FROM "
+                       "main.sale_items WHERE 0"),
+        QStringLiteral("DELETE FROM temp.fold_sales"),
+        QStringLiteral("DELETE FROM temp.fold_lines"),
+        QStringLiteral("INSERT INTO temp.fold_sales SELECT *, 1 FROM main.sales WHERE rowid IN "
+                       "(SELECT rid FROM main.%1)")
+            .arg(kPendingSales),
+        QStringLiteral(
+            "INSERT INTO temp.fold_sales SELECT *, 0 FROM main.sales WHERE id IN (SELECT L.sale_id FROM "
+            "main.sale_items L WHERE L.rowid IN (SELECT rid FROM main.%1)) AND id NOT IN "
+            "(SELECT id FROM temp.fold_sales)")
+            .arg(kPendingLines),
+        QStringLiteral(
+            "INSERT INTO temp.fold_lines SELECT L.*, S.rowid FROM temp.fold_sales S JOIN main.sale_items L "
+            "ON L.sale_id = S.id WHERE S.whole OR L.rowid IN (SELECT rid FROM main.%1)")
+            .arg(kPendingLines)};
     const QString S = QStringLiteral("S"), L = QStringLiteral("L");
-    if (table == QLatin1String("sales")) {
-        out << dayDelta("", QStringLiteral("FROM temp.batch_sales s WHERE 1"));
-        out += statementsOf(monthDelta("", S, QStringLiteral("FROM temp.batch_sales S WHERE 1")));
-    } else {
-        out << dayLineDelta("", QStringLiteral("FROM temp.batch_lines si JOIN temp.batch_sales s ON "
-                                               "s.rowid = si.batch_sale WHERE 1"));
-    }
-    out += statementsOf(lineDelta("", S, L, withLines));
-    for (const PeriodSummary& p : {nameSummary(), productSummary()})
-        out += statementsOf(periodDelta(p, "", S, L, withLines));
-    if (table == QLatin1String("sales"))
-        out += statementsOf(periodDelta(clientSummary(), "", S, L, QStringLiteral("FROM temp.batch_sales S WHERE 1")));
+    const QString sales = QStringLiteral("FROM temp.fold_sales S WHERE S.whole");
+    const QString lines = QStringLiteral(
+        "FROM temp.fold_lines L JOIN temp.fold_sales S ON S.rowid = L.batch_sale "
+        "WHERE 1");
+    // The sales' own share (their lines' cost comes with the lines), then the lines'.
+    out << dayDelta("", QStringLiteral("FROM temp.fold_sales s WHERE s.whole"), QStringLiteral("0"));
+    out += statementsOf(monthDelta("", S, sales));
+    out += periodFold(clientSummary(), S, L, sales);
+    out << dayLineDelta(
+        "", QStringLiteral("FROM temp.fold_lines si JOIN temp.fold_sales s ON s.rowid = si.batch_sale "
+                           "WHERE 1"));
+    out += statementsOf(lineDelta("", S, L, lines));
+    for (const PeriodSummary& p : {nameSummary(), productSummary()}) out += periodFold(p, S, L, lines);
+    out << QStringLiteral("DELETE FROM main.%1").arg(kPendingSales)
+        << QStringLiteral("DELETE FROM main.%1").arg(kPendingLines)
+        << QStringLiteral("DELETE FROM temp.fold_sales") << QStringLiteral("DELETE FROM temp.fold_lines");
     return out;
 }
 
@@ -596,10 +676,35 @@ SaleSummaryBatch saleSummaryBatch(const QString& table) {
              << QStringLiteral("INSERT INTO temp.batch_new SELECT value FROM json_each(?1) WHERE value NOT IN "
                                "(SELECT id FROM main.%1)")
                     .arg(table);
-    b.after = batchRowsMade(table) + batchShareAdded(table);
-    b.after << QStringLiteral("DELETE FROM temp.batch_new") << QStringLiteral("DELETE FROM temp.batch_sales")
-            << QStringLiteral("DELETE FROM temp.batch_lines") << QStringLiteral("DELETE FROM sale_summary_batch");
+    // Noted in the same transaction as the rows, so that their share is added once, by the fold.
+    b.after << QStringLiteral(
+                   "INSERT OR IGNORE INTO main.%1 (rid) SELECT rowid FROM main.%2 WHERE id IN "
+                   "(SELECT id FROM temp.batch_new)")
+                   .arg(sales ? kPendingSales : kPendingLines, table)
+            << QStringLiteral("DELETE FROM temp.batch_new")
+            << QStringLiteral("DELETE FROM sale_summary_batch");
     return b;
+}
+
+QStringList saleSummaryFold() {
+    return foldStatements();
+}
+
+void foldSaleSummaries(SqliteConnection& connection) {
+    if (!connection.queryFirst(QStringLiteral("SELECT 1 AS pending WHERE EXISTS (SELECT 1 FROM main.%1) OR "
+                                              "EXISTS (SELECT 1 FROM main.%2)")
+                                   .arg(kPendingSales, kPendingLines),
+                               {}))
+        return;
+    const bool own = !connection.inTransaction();
+    if (own) connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const QString& sql : foldStatements()) connection.execute(sql, {});
+        if (own) connection.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (own) connection.rollbackQuietly();
+        throw;
+    }
 }
 
 QString recomputedSaleMonthTotalsSql() {
@@ -668,7 +773,11 @@ void applySaleDayTotals(SqliteConnection& connection) {
     }
     if (current)
         current = !connection.queryFirst(QStringLiteral("SELECT 1 AS open FROM sale_summary_batch"), {}).has_value();
-    if (current) return;
+    if (current) {
+        // A pull that stopped before adding its rows' share has it added now.
+        foldSaleSummaries(connection);
+        return;
+    }
     // The triggers of every build so far, then the tables (their indexes go with them).
     const Rows old = connection.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
                                                      "(name LIKE 'sale\\_day\\_totals\\_%' ESCAPE '\\' OR "

@@ -67,20 +67,31 @@ inline constexpr const char* kSaleJournalOddIndex = "idx_sales_journal_odd";
 QString saleJournalOddClause(const QString& alias);
 QString journalOddIndexSql();
 
-// Every table of the sums (with the batch flag's).
+// Every table of the sums (with the batch flag's and the pending rows').
 QStringList saleSummaryTables();
 
-// A write of many rows keeps the sums of the rows it inserts per batch instead of per row: `before`
-// (run before the rows are written, inside the same transaction) notes which of the ids are new and
-// stands the insert triggers aside; `after` adds the new rows' share at once and lets the triggers
-// work again. Rows that exist are updated through the per-row triggers as any write. Both bind ?1 to
-// a JSON array of the rows' ids, each once (a page naming an id twice must be written without them).
-// Empty for a table the sums do not read.
+// A write of many rows leaves the sums of the rows it inserts to one fold instead of keeping them per
+// row: `before` (run before the rows are written, inside the same transaction) notes which of the ids
+// are new and stands the insert triggers aside; `after` notes the new rows as pending, in the same
+// transaction, and lets the triggers work again. Rows that exist are updated through the per-row
+// triggers as any write. Both bind ?1 to a JSON array of the rows' ids, each once (a page naming an id
+// twice must be written without them). Empty for a table the sums do not read.
+//
+// A pending row's share (and that of every sale or line paired with it) is not in the sums until
+// foldSaleSummaries adds it, each key once for all the pending rows: the pull folds when it ends, every
+// reader of the sums before it reads, the schema at open (a pull that stopped). Until then the per-row
+// triggers leave pending rows out, so a pending row changed or deleted is added as it then is, or not.
 struct SaleSummaryBatch {
     QStringList before;
     QStringList after;
 };
 SaleSummaryBatch saleSummaryBatch(const QString& table);
+
+// The statements that add every pending row's share and clear the pending rows, to run in one
+// transaction; foldSaleSummaries runs them (in a transaction of its own unless one is open) when
+// anything is pending.
+QStringList saleSummaryFold();
+void foldSaleSummaries(SqliteConnection& connection);
 
 // Creates the table and its triggers when missing or written by another build, and then fills the
 // table from the sales present. Also turns on recursive triggers for the connection, so that a row
