@@ -337,6 +337,34 @@ private slots:
         QVERIFY(!catalogue.barcodeMatches(dotted, QStringLiteral("tr")));
     }
 
+    // A list read from the backend carries each record's search key; a record made from an edited copy
+    // of its data is searched by its new texts, and a stock change keeps the key of unchanged texts.
+    void keysCarriedByRecordsFollowTheirTexts() {
+        struct Fields : ProductFields {
+            QVariantMap row;
+            QVariant value(ProductField f) const override { return row.value(productFieldName(f)); }
+        } fields;
+        fields.row = {{"id", "t1"}, {"name", "Чай Зелёный"}, {"sku", "SKU-7"}, {"barcode", "4870"}};
+        const Product keyed = Product::fromFields(fields, true);
+        QVERIFY(keyed.searchKey());
+        QVERIFY(!Product::fromFields(fields).searchKey());
+        Product::Data edited = keyed.data();
+        edited.name = QStringLiteral("Кофе");
+        edited.barcode = QStringLiteral("111");
+        Product::Changes stock;
+        stock.quantity = 5;
+        const ProductCatalogue catalogue({keyed, Product(edited), keyed.copyWith(stock)});
+        QVERIFY(catalogue.nameOrSkuMatches(0, QStringLiteral("чай зелёный")));
+        QVERIFY(catalogue.barcodeMatches(0, QStringLiteral("487")));
+        QVERIFY(!catalogue.nameOrSkuMatches(1, QStringLiteral("чай")));
+        QVERIFY(catalogue.nameOrSkuMatches(1, QStringLiteral("кофе")));
+        QVERIFY(catalogue.nameOrSkuMatches(1, QStringLiteral("sku-7")));
+        QVERIFY(!catalogue.barcodeMatches(1, QStringLiteral("487")));
+        QVERIFY(catalogue.barcodeMatches(1, QStringLiteral("111")));
+        QVERIFY(catalogue.matches(2, QStringLiteral("зелёный")));
+        QCOMPARE(catalogue.at(2).quantity(), 5.0);
+    }
+
     void filteredListFollowsInputs() {
         // The database worker is kept busy, so the first read cannot be done before the list is looked at.
         auto busy = m_local->get()->writeTransaction([](Transaction&) { QThread::msleep(200); });

@@ -110,7 +110,7 @@ std::optional<json::LazyDateTime> ProductFields::dateTime(ProductField field) co
     return json::optLazyDateTime(value(field), productFieldName(field));
 }
 
-Product Product::fromFields(const ProductFields& f) {
+Product Product::fromFields(const ProductFields& f, bool searchKey) {
     using F = ProductField;
     const auto required = [&f](F field) {
         std::optional<QString> v = f.text(field);
@@ -144,7 +144,62 @@ Product Product::fromFields(const ProductFields& f) {
     d.maxStock = f.integer(either(F::max_stock, F::max_quantity));
     d.lastSoldAt = f.dateTime(F::last_sold_at);
     d.soldLast30Days = f.integer(F::sold_last_30_days).value_or(0);
-    return Product(std::move(d));
+    if (!searchKey) return Product(std::move(d));
+    ProductSearchKey key = makeSearchKey(d);
+    return Product(std::move(d), std::move(key));
+}
+
+namespace {
+
+// Lowers a text of ASCII and modern Russian-alphabet letters in place, as QString::toLower would
+// (one code unit each, no special casing there); false, leaving the text as it was, when it holds
+// any other character.
+bool lowerCommonLetters(QString& text) {
+    const char16_t* begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = begin + text.size();
+    for (const char16_t* c = begin; c != end; ++c)
+        if (!(*c < 0x80 || (*c >= 0x400 && *c < 0x460))) return false;
+    for (QChar& c : text) {  // detaches once, in place when unshared
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(char16_t(u + 0x20));
+        else if (u >= 0x410 && u < 0x430)  // А..Я
+            c = QChar(char16_t(u + 0x20));
+        else if (u >= 0x400 && u < 0x410)  // Ѐ..Џ (Ё among them)
+            c = QChar(char16_t(u + 0x50));
+    }
+    return true;
+}
+
+}  // namespace
+
+ProductSearchKey Product::makeSearchKey(const Data& p) {
+    // One text, lowered in place: one allocation per product rather than one per field.
+    const QString& sku = p.sku ? *p.sku : QString();
+    const QString& barcode = p.barcode ? *p.barcode : QString();
+    QString joined;
+    joined.reserve(p.name.size() + sku.size() + barcode.size() + 2);
+    joined += p.name;
+    joined += QLatin1Char('\n');
+    const qsizetype skuAt = joined.size();
+    joined += sku;
+    joined += QLatin1Char('\n');
+    const qsizetype barcodeAt = joined.size();
+    joined += barcode;
+    if (lowerCommonLetters(joined)) return ProductSearchKey{std::move(joined), skuAt, barcodeAt};
+    const qsizetype size = joined.size();
+    QString lower = std::move(joined).toLower();
+    // A letter whose lower case is longer (or shorter) shifts the fields: each is lowered on its own then.
+    if (lower.size() == size) return ProductSearchKey{std::move(lower), skuAt, barcodeAt};
+    ProductSearchKey key;
+    key.text = p.name.toLower();
+    key.text += QLatin1Char('\n');
+    key.skuAt = key.text.size();
+    if (p.sku) key.text += p.sku->toLower();
+    key.text += QLatin1Char('\n');
+    key.barcodeAt = key.text.size();
+    if (p.barcode) key.text += p.barcode->toLower();
+    return key;
 }
 
 QJsonObject Product::toJson() const {
@@ -183,7 +238,8 @@ Product Product::copyWith(Changes c) const {
     if (c.isPublic) next.isPublic = *c.isPublic;
     if (c.lastSoldAt) next.lastSoldAt = json::LazyDateTime(*c.lastSoldAt);
     if (c.soldLast30Days) next.soldLast30Days = *c.soldLast30Days;
-    return Product(std::move(next));
+    // None of the changes touches name, SKU or barcode: the search key still holds.
+    return Product(std::move(next), d->searchKey);
 }
 
 int Product::effectiveCriticalMin() const {

@@ -42,6 +42,14 @@ public:
     virtual std::optional<json::LazyDateTime> dateTime(ProductField field) const;
 };
 
+// A product's name, SKU and barcode lowered as QString::toLower lowers them and joined by line feeds,
+// with where the SKU and the barcode start: what a search of a list compares a query with.
+struct ProductSearchKey {
+    QString text;
+    qsizetype skuAt = 0;
+    qsizetype barcodeAt = 0;
+};
+
 // Where a product's stock stands, from worst to most.
 enum class StockZone { critical, low, normal, excess };
 QString stockZoneName(StockZone zone);
@@ -107,8 +115,8 @@ public:
     };
 
     // The data is shared between copies: a list of many products copies, moves and compares cheaply.
-    Product() : d(std::make_shared<const Data>()) {}
-    explicit Product(Data data) : d(std::make_shared<const Data>(std::move(data))) {}
+    Product() : d(std::make_shared<const Record>()) {}
+    explicit Product(Data data) : d(std::make_shared<const Record>(Record{std::move(data), {}})) {}
     Product(const Product&) = default;
     Product& operator=(const Product&) = default;
     // A moved-from product keeps its data, so it stays readable.
@@ -121,7 +129,9 @@ public:
     // A local row map keeps a whole real (3.0) apart from an integer; a JSON object cannot.
     static Product fromJson(const QVariantMap& row);
     static Product fromJson(const QJsonObject& json);
-    static Product fromFields(const ProductFields& fields);
+    // `searchKey`: the record carries its search key, made now (on the thread that reads the list)
+    // instead of by each search of it.
+    static Product fromFields(const ProductFields& fields, bool searchKey = false);
     // All 24 keys under the backend names ("price", "min_quantity", "max_quantity").
     QJsonObject toJson() const;
 
@@ -169,6 +179,11 @@ public:
     }
     int soldLast30Days() const { return d->soldLast30Days; }
     const Data& data() const { return *d; }
+    // The search key made with the record, if it was; a copy of data() made into a record has none.
+    const ProductSearchKey* searchKey() const {
+        return d->searchKey.text.isEmpty() ? nullptr : &d->searchKey;
+    }
+    static ProductSearchKey makeSearchKey(const Data& data);
 
     // Partial equality (id, company, sku, barcode): never use it to tell whether a shown list changed.
     friend bool operator==(const Product& a, const Product& b) {
@@ -193,7 +208,13 @@ private:
     QVariant marginValue() const { return json::variant(margin()); }
     QString stockZoneText() const { return stockZoneName(stockZone()); }
 
-    std::shared_ptr<const Data> d;
+    // The key travels with the record, not in Data: a Data copied and edited cannot keep a stale one.
+    struct Record : Data {
+        ProductSearchKey searchKey;  // empty text when not made (a made one holds two line feeds)
+    };
+    Product(Data data, ProductSearchKey key)
+        : d(std::make_shared<const Record>(Record{std::move(data), std::move(key)})) {}
+    std::shared_ptr<const Record> d;
 };
 
 }  // namespace velkaro

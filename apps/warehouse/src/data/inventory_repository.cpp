@@ -217,6 +217,13 @@ public:
         if (v && isRepeatedProductText(f)) v = m_shared.intern(std::move(*v));
         return v;
     }
+    // Import and update times repeat down a list too (a batch written at once shares them).
+    std::optional<json::LazyDateTime> dateTime(ProductField f) const override {
+        std::optional<json::LazyDateTime> v = ProductFields::dateTime(f);  // checked, or raises
+        if (v && (f == ProductField::created_at || f == ProductField::updated_at))
+            v = json::LazyDateTime::fromCheckedText(m_shared.intern(v->text()));
+        return v;
+    }
 
 private:
     const QJsonObject& m_object;
@@ -267,7 +274,9 @@ QList<Product> productsFrom(const QJsonArray& rows, LoadShare& share) {
     products.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QJsonObject row = rows.at(i).toObject();
-        products.append(share.reuse(Product::fromFields(SharingJsonFields(row, share.texts))));
+        // The search key is made here, on the pool while the next page is on its way, not by the screen
+        // after the last page.
+        products.append(share.reuse(Product::fromFields(SharingJsonFields(row, share.texts), true)));
     }
     return products;
 }

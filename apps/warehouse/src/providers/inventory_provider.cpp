@@ -448,6 +448,10 @@ ProductCatalogue::ProductCatalogue(QList<Product> products, const ProductCatalog
     m_search.reserve(size_t(m_products.size()));
     for (qsizetype i = 0; i < m_products.size(); ++i) {
         const Product& p = m_products.at(i);
+        if (const ProductSearchKey* key = p.searchKey()) {
+            m_search.push_back(*key);
+            continue;
+        }
         if (previous && i < previous->size()) {
             const Product& old = previous->at(i);
             if (old.id() == p.id() && old.name() == p.name() && old.sku() == p.sku() &&
@@ -468,26 +472,6 @@ ProductCatalogue::ProductCatalogue(std::shared_ptr<const ProductCatalogue> previ
 }
 
 namespace {
-
-// Lowers a text of ASCII and modern Russian-alphabet letters in place, as QString::toLower would
-// (one code unit each, no special casing there); false, leaving the text as it was, when it holds
-// any other character.
-bool lowerCommonLetters(QString& text) {
-    const char16_t* begin = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t* end = begin + text.size();
-    for (const char16_t* c = begin; c != end; ++c)
-        if (!(*c < 0x80 || (*c >= 0x400 && *c < 0x460))) return false;
-    for (QChar& c : text) {  // detaches once, in place when unshared
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            c = QChar(char16_t(u + 0x20));
-        else if (u >= 0x410 && u < 0x430)  // А..Я
-            c = QChar(char16_t(u + 0x20));
-        else if (u >= 0x400 && u < 0x410)  // Ѐ..Џ (Ё among them)
-            c = QChar(char16_t(u + 0x50));
-    }
-    return true;
-}
 
 // Whether a product's lowered text contains the (non-empty) lowered query: the query's first character
 // found by Qt's vectorised scan, the rest compared where it is. For texts as short as a product's this
@@ -510,32 +494,8 @@ bool containsText(QStringView text, QStringView query) {
 }  // namespace
 
 ProductCatalogue::Key ProductCatalogue::keyOf(const Product& p) {
-    // One text, lowered in place: one allocation per product rather than one per field.
-    const QString& sku = p.sku() ? *p.sku() : QString();
-    const QString& barcode = p.barcode() ? *p.barcode() : QString();
-    QString joined;
-    joined.reserve(p.name().size() + sku.size() + barcode.size() + 2);
-    joined += p.name();
-    joined += QLatin1Char('\n');
-    const qsizetype skuAt = joined.size();
-    joined += sku;
-    joined += QLatin1Char('\n');
-    const qsizetype barcodeAt = joined.size();
-    joined += barcode;
-    if (lowerCommonLetters(joined)) return Key{std::move(joined), skuAt, barcodeAt};
-    const qsizetype size = joined.size();
-    QString lower = std::move(joined).toLower();
-    // A letter whose lower case is longer (or shorter) shifts the fields: each is lowered on its own then.
-    if (lower.size() == size) return Key{std::move(lower), skuAt, barcodeAt};
-    Key key;
-    key.text = p.name().toLower();
-    key.text += QLatin1Char('\n');
-    key.skuAt = key.text.size();
-    if (p.sku()) key.text += p.sku()->toLower();
-    key.text += QLatin1Char('\n');
-    key.barcodeAt = key.text.size();
-    if (p.barcode()) key.text += p.barcode()->toLower();
-    return key;
+    if (const ProductSearchKey* key = p.searchKey()) return *key;
+    return Product::makeSearchKey(p.data());
 }
 
 bool ProductCatalogue::matches(qsizetype i, const QString& lowerQuery) const {

@@ -176,11 +176,8 @@ public:
     const std::vector<qsizetype>& patchedRows() const { return m_patchedRows; }
 
 private:
-    struct Key {
-        QString text;  // name, sku and barcode, lower case, "\n"-joined
-        qsizetype skuAt = 0;
-        qsizetype barcodeAt = 0;
-    };
+    using Key = ProductSearchKey;
+    // The record's own key when it carries one (shared, not made again).
     static Key keyOf(const Product& p);
 
     QList<Product> m_products;
