@@ -216,8 +216,10 @@ TradingCounts generateTrading(const QString& path, const TradingPlan& plan) {
                              stamp(day, 19 * 3600 + k)});
         if (day.day() == 1 || day.day() == 15) {
             const QString id = QStringLiteral("au%1").arg(d);
-            insert(audit,
-                   {id, company, warehouses[d % nw], QStringLiteral("completed"), stamp(day, 6 * 3600)});
+            // The 1st's audit is the first warehouse's and the 15th's the next one's, so the month so far
+            // holds an audit of the first warehouse whatever today's date is.
+            insert(audit, {id, company, warehouses[(day.day() == 1 ? 0 : 1) % nw], QStringLiteral("completed"),
+                           stamp(day, 6 * 3600)});
             for (int j = 0; j < auditLines; ++j) {
                 const int snap = int(rng.bounded(100));
                 insert(auditItem, {QStringLiteral("%1-%2").arg(id).arg(j), id, productName(j), snap,
