@@ -271,6 +271,51 @@ private slots:
         QCOMPARE(local.value("SELECT count(DISTINCT id) FROM products").toInt(), 2500);
     }
 
+    // A load whose requester is gone stops between pages: no further page is asked for, no request is
+    // left in flight, no list comes back (not even the local rows), the pages cached so far stay, and a
+    // local row the backend lacks is kept (the load never saw the whole list).
+    void loadNoLongerWantedStopsBetweenPages() {
+        const QString company = id("gone");
+        const QString warehouse = id("gonew");
+        addLargeCatalogue(company, warehouse);
+        SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        signIn(direct, company, id("e-gone"));
+        SupabaseClient counted{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        signIn(counted, company, id("e-gone"));
+        int requests = 0, inFlight = 0;
+        counted.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            ++requests;
+            ++inFlight;
+            HttpResponse response = co_await direct.send(std::move(request));
+            --inFlight;
+            co_return response;
+        });
+        struct Case {
+            const char* name;
+            int wantedForRequests;  // wanted while fewer requests than this were made; 0: always
+            int requests;
+            int cached;
+        };
+        for (const Case& c :
+             {Case{"gone with the first page", 1, 1, 1},
+              Case{"gone while the second page is read", 2, 2, 1001}, Case{"still wanted", 0, 3, 2500}}) {
+            LocalDb local;
+            local.addProduct(id("own-gone"), company, warehouse, "Свой", 100, 60, 4);
+            InventoryRepository repo(&counted, local.get(), local.queue());
+            requests = 0;
+            const int limit = c.wantedForRequests;
+            const std::function<bool()> wanted = [&requests, limit] {
+                return limit == 0 || requests < limit;
+            };
+            const auto load = run(repo.loadProducts(company, warehouse, {}, wanted));
+            QVERIFY2(inFlight == 0, c.name);
+            QVERIFY2(requests == c.requests, c.name);
+            QVERIFY2(local.value("SELECT count(*) FROM products").toInt() == c.cached, c.name);
+            QVERIFY2(bool(load) == (limit == 0), c.name);
+            if (load) QCOMPARE(load->products.size(), 2500);
+        }
+    }
+
     // A product deleted elsewhere while another was added: the list keeps its size, and the local row of
     // the deleted one still goes (nothing waits in the queue for it).
     void productReplacedElsewhereIsDroppedAtTheSameSize() {

@@ -398,11 +398,12 @@ QCoro::Task<PendingProducts> InventoryRepository::cacheRows(QString table, QStri
 
 QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
                                                              std::optional<QString> warehouseId) {
-    ProductsLoad load = co_await loadProducts(std::move(companyId), std::move(warehouseId));
-    co_return std::move(load.products);
+    std::optional<ProductsLoad> load = co_await loadProducts(std::move(companyId), std::move(warehouseId));
+    co_return std::move(load->products);  // always wanted: always a list
 }
 
-QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages, QList<Product> shown) {
+QCoro::Task<std::optional<QList<Product>>> InventoryRepository::cacheAndConvert(
+    KeyPager pages, QList<Product> shown, std::function<bool()> wanted) {
     QList<Product> products;
     PendingProducts pending;
     const auto shared = std::make_shared<LoadShare>();
@@ -410,6 +411,8 @@ QCoro::Task<QList<Product>> InventoryRepository::cacheAndConvert(KeyPager pages,
     const QueueMark asked = co_await markQueue(db());
     std::optional<QJsonArray> page = co_await pages.next();
     while (page) {
+        // Nobody waits for the list any more: no page is asked for, and no request is left in flight.
+        if (wanted && !wanted()) co_return std::nullopt;
         // The next page is on its way while this one is written (database worker) and converted (pool):
         // the load then takes about as long as the backend's pages alone.
         QCoro::Task<std::optional<QJsonArray>> nextPage = pages.next();
@@ -452,8 +455,8 @@ QCoro::Task<QList<Product>> InventoryRepository::refreshProducts(QString company
     for (const QString& id : ids) values.append(id);
     PostgrestQuery query = backend().from(kProducts);
     query.select().eq(QStringLiteral("company_id"), companyId).in(kId, values);
-    QList<Product> products = co_await cacheAndConvert(KeyPager(query));
-    co_return products;
+    std::optional<QList<Product>> products = co_await cacheAndConvert(KeyPager(query));
+    co_return std::move(*products);
 }
 
 namespace {
@@ -554,16 +557,19 @@ QCoro::Task<InventoryRepository::LocalSummary> InventoryRepository::localSummary
     co_return co_await db().read(read);
 }
 
-QCoro::Task<InventoryRepository::ProductsLoad> InventoryRepository::loadProducts(QString companyId,
-                                                                                 std::optional<QString> warehouseId,
-                                                                                 QList<Product> shown) {
+QCoro::Task<std::optional<InventoryRepository::ProductsLoad>> InventoryRepository::loadProducts(
+    QString companyId, std::optional<QString> warehouseId, QList<Product> shown,
+    std::function<bool()> wanted) {
     ProductsLoad load;
     try {
         const QueueMark asked = co_await markQueue(db());
         PostgrestQuery query = backend().from(kProducts);
         query.select().eq(QStringLiteral("company_id"), companyId);
         if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
-        load.products = co_await cacheAndConvert(KeyPager(query), std::move(shown));
+        std::optional<QList<Product>> read =
+            co_await cacheAndConvert(KeyPager(query), std::move(shown), wanted);
+        if (!read) co_return std::nullopt;
+        load.products = std::move(*read);
         // The whole list came: a local row it lacks was deleted elsewhere (unless made here and queued).
         QStringList found;
         found.reserve(load.products.size());

@@ -83,8 +83,12 @@ public:
         LocalSummary summary;
     };
     // `shown`: the list shown now, if any; its records are kept for the products that did not change.
-    QCoro::Task<ProductsLoad> loadProducts(QString companyId, std::optional<QString> warehouseId,
-                                           QList<Product> shown = {});
+    // `wanted`: asked between pages; once false the load reads no further page and gives nothing (the
+    // pages already cached stay, no local row is dropped and the local rows are not read instead).
+    QCoro::Task<std::optional<ProductsLoad>> loadProducts(QString companyId,
+                                                          std::optional<QString> warehouseId,
+                                                          QList<Product> shown = {},
+                                                          std::function<bool()> wanted = {});
     QCoro::Task<QList<Category>> getCategories(QString companyId);
     // The category, or none when the local insert fails (nothing is sent then).
     QCoro::Task<std::optional<Category>> createCategory(Category category);
@@ -150,8 +154,10 @@ private:
                                            QueueMark asked);
 
     // Caches backend pages and gives their records, the pending local stock applied.
-    // `shown`: records to keep for rows that came back unchanged.
-    QCoro::Task<QList<Product>> cacheAndConvert(KeyPager pages, QList<Product> shown = {});
+    // `shown`: records to keep for rows that came back unchanged. None when `wanted` said no before the
+    // last page.
+    QCoro::Task<std::optional<QList<Product>>> cacheAndConvert(KeyPager pages, QList<Product> shown = {},
+                                                               std::function<bool()> wanted = {});
 
     SupabaseClient* _supabase;
     PowerSyncDb* m_db;

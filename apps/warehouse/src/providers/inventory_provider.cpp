@@ -163,11 +163,15 @@ QCoro::Task<> InventoryNotifier::_loadProducts() {
     const auto repository = m_repository;  // the notifier may be gone when the load ends
     std::optional<InventoryRepository::ProductsLoad> load;
     std::exception_ptr failure;
+    // A notifier replaced meanwhile (the company or the channel changed at start-up) stops its load
+    // between pages: its list would be dropped, and two full lists would be held at once. Named: a
+    // lambda built inside the awaited expression is destroyed twice by the compiler we build with.
+    const std::function<bool()> wanted = [self] { return !self.isNull(); };
     ++m_loadsRunning;
     try {
         // The list shown lends its records to the rows that did not change: a reload (the realtime
         // channel joining after the first load, say) then holds one copy of the products, not two.
-        load = co_await repository->loadProducts(*m_companyId, m_warehouseId, state().valueOr({}));
+        load = co_await repository->loadProducts(*m_companyId, m_warehouseId, state().valueOr({}), wanted);
     } catch (...) {
         failure = std::current_exception();
     }
