@@ -72,6 +72,28 @@ class TestInventoryRepository : public QObject {
         client.setSessionToken(QString::fromUtf8(velkaro::test::sessionToken(m_env, company, employee)));
     }
 
+    // A client of the employee whose requests go out through a second session of theirs, counted, with
+    // how many are still in flight.
+    struct CountedClient {
+        SupabaseClient direct;
+        SupabaseClient client;
+        int requests = 0;
+        int inFlight = 0;
+        CountedClient(TestInventoryRepository& test, const QString& company, const QString& employee)
+            : direct{QUrl(test.m_env.url), QString::fromUtf8(test.m_env.key)},
+              client{QUrl(test.m_env.url), QString::fromUtf8(test.m_env.key)} {
+            test.signIn(direct, company, employee);
+            test.signIn(client, company, employee);
+            client.setTransport([this](HttpRequest request) -> QCoro::Task<HttpResponse> {
+                ++requests;
+                ++inFlight;
+                HttpResponse response = co_await direct.send(std::move(request));
+                --inFlight;
+                co_return response;
+            });
+        }
+    };
+
 private slots:
     void initTestCase() {
         VELKARO_REQUIRE_BACKEND();
@@ -237,25 +259,16 @@ private slots:
         const QString company = id("mid");
         const QString warehouse = id("midw");
         addLargeCatalogue(company, warehouse);
-        SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        signIn(direct, company, id("e-mid"));
-        SupabaseClient counted{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        signIn(counted, company, id("e-mid"));
-        int requests = 0, inFlight = 0;
-        counted.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
-            ++requests;
-            ++inFlight;
-            HttpResponse response = co_await direct.send(std::move(request));
-            --inFlight;
-            co_return response;
-        });
+        CountedClient counted(*this, company, id("e-mid"));
+        int& requests = counted.requests;
+        const int& inFlight = counted.inFlight;
         LocalDb local;
         local.addProduct(id("own"), company, warehouse, "Свой", 100, 60, 4);
         // The first page cannot be written: the load ends on the local rows, and the next page, asked for
         // while the first was written, has come back before it does.
         local.exec("CREATE TRIGGER refuse BEFORE INSERT ON products WHEN NEW.name LIKE 'Товар%' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        InventoryRepository repo(&counted, local.get(), local.queue());
+        InventoryRepository repo(&counted.client, local.get(), local.queue());
         const QList<Product> products = run(repo.getProducts(company, warehouse));
         QCOMPARE(inFlight, 0);
         QCOMPARE(requests, 2);
@@ -278,18 +291,9 @@ private slots:
         const QString company = id("gone");
         const QString warehouse = id("gonew");
         addLargeCatalogue(company, warehouse);
-        SupabaseClient direct{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        signIn(direct, company, id("e-gone"));
-        SupabaseClient counted{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
-        signIn(counted, company, id("e-gone"));
-        int requests = 0, inFlight = 0;
-        counted.setTransport([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
-            ++requests;
-            ++inFlight;
-            HttpResponse response = co_await direct.send(std::move(request));
-            --inFlight;
-            co_return response;
-        });
+        CountedClient counted(*this, company, id("e-gone"));
+        int& requests = counted.requests;
+        const int& inFlight = counted.inFlight;
         struct Case {
             const char* name;
             int wantedForRequests;  // wanted while fewer requests than this were made; 0: always
@@ -301,7 +305,7 @@ private slots:
               Case{"gone while the second page is read", 2, 2, 1001}, Case{"still wanted", 0, 3, 2500}}) {
             LocalDb local;
             local.addProduct(id("own-gone"), company, warehouse, "Свой", 100, 60, 4);
-            InventoryRepository repo(&counted, local.get(), local.queue());
+            InventoryRepository repo(&counted.client, local.get(), local.queue());
             requests = 0;
             const int limit = c.wantedForRequests;
             const std::function<bool()> wanted = [&requests, limit] {
