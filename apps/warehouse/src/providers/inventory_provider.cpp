@@ -452,10 +452,6 @@ ProductCatalogue::ProductCatalogue(QList<Product> products, const ProductCatalog
     m_search.reserve(size_t(m_products.size()));
     for (qsizetype i = 0; i < m_products.size(); ++i) {
         const Product& p = m_products.at(i);
-        if (const ProductSearchKey* key = p.searchKey()) {
-            m_search.push_back(*key);
-            continue;
-        }
         if (previous && i < previous->size()) {
             const Product& old = previous->at(i);
             if (old.id() == p.id() && old.name() == p.name() && old.sku() == p.sku() &&
