@@ -1,8 +1,11 @@
 #include "data/secure_store.h"
 
+#include <qcorofuture.h>
 #include <qcorosignal.h>
 #include <qt6keychain/keychain.h>
+#include <QLibrary>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <stdexcept>
@@ -46,6 +49,17 @@ QCoro::Task<ReadResult> readKey(const QString& service, const QString& key) {
     co_return r;
 }
 
+// The keychain library loads the desktop keyring's client (libsecret, which brings GLib's GIO) on
+// the thread that starts its first job. Read from disk on the UI thread, it holds that thread, and
+// with it the QML engine's loader, which sets each imported module up on that thread. Loaded on a
+// worker first, the job finds it in memory.
+QCoro::Task<> loadKeyringClient() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    co_await QtConcurrent::run([] { QLibrary(QStringLiteral("secret-1"), 0).load(); });
+#endif
+    co_return;
+}
+
 }  // namespace
 
 std::optional<QString> SecureStore::read(const QString& key) const {
@@ -70,6 +84,7 @@ KeychainSecureStore::~KeychainSecureStore() = default;
 
 QCoro::Task<std::unique_ptr<SecureStore>> KeychainSecureStore::open(QString service, QStringList keys) {
     std::unique_ptr<KeychainSecureStore> store(new KeychainSecureStore(service));
+    co_await loadKeyringClient();
     for (const QString& key : keys) {
         const ReadResult r = co_await readKey(service, key);
         if (r.answered && r.error == QKeychain::NoError) {
