@@ -4,6 +4,10 @@
 #include "auth_test_support.h"
 #include "data/secure_store.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLibrary>
+#include <QThread>
 #include <QUuid>
 #include <QtTest/QtTest>
 
@@ -17,6 +21,10 @@ class TestSecureStore : public QObject {
     const QStringList keys{"velkaro_cached_session", "velkaro_bio_pin"};
 
     static bool refusingRun() { return qEnvironmentVariableIsSet("VELKARO_TEST_REFUSING_KEYRING"); }
+    static bool keyringClientMapped() {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libsecret-1.so");
+    }
 
 private slots:
     void initTestCase() {
@@ -27,6 +35,21 @@ private slots:
             if (bus.isEmpty()) QSKIP("no keyring without a collection (scripts/test starts one)");
             qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
         }
+    }
+
+    // The keyring's client library (with the GLib it brings) is read from disk on a worker: opening
+    // the store does not hold the thread that opens it, at start-up the UI thread the QML loader
+    // calls on. It is in memory while that thread has not yet run its event loop again.
+    void keyringClientLoadsOnAWorker() {
+        if (keyringClientMapped()) QSKIP("the keyring's client is loaded already");
+        auto opening = KeychainSecureStore::open(service, keys);  // runs to its first wait
+        const QDeadlineTimer deadline(5000);
+        while (!keyringClientMapped() && !deadline.hasExpired()) QThread::msleep(5);
+        const bool loadedMeanwhile = keyringClientMapped();
+        if (!loadedMeanwhile && !QLibrary(QStringLiteral("secret-1"), 0).load())
+            QSKIP("no keyring client library on this machine");
+        QVERIFY(loadedMeanwhile);
+        QVERIFY(await(std::move(opening)));
     }
 
     void keyringKeepsValuesAcrossRuns() {
