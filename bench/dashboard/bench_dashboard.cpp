@@ -385,16 +385,15 @@ QStringList idsOf(const QList<JournalEntry>& entries) {
 
 // How a pull keeps the sale sums while it writes the year into empty tables.
 enum class Keeping {
-    None,     // no sums at all: the floor
-    PerRow,   // every row through the per-row triggers
-    PerBatch  // as the pull does: each page notes its new rows, the pull's end adds them at once
+    None,   // no sums at all: the floor
+    Folded  // as the pull does: the rows written as they come, the pull's end adds their share at once
 };
 
 // The year's sales and lines written into an empty copy of their tables (in memory, the same
 // statements as the file's) as the pull writes them: sales first, then lines, ordered by id, `perTx`
 // rows (whole pages of the backend's size) to a transaction, one bound statement per row. Gives the
-// milliseconds; with sums, also whether the sums kept equal those of the file, and batched, the
-// milliseconds of the pull's end (the pending rows' share added) among them.
+// milliseconds; with sums, also whether the sums kept equal those of the file, and the milliseconds of
+// the pull's end (the pending rows' share added) among them.
 double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgree, double* foldMs = nullptr) {
     Raw mem(QStringLiteral(":memory:"));
     sqlite3_stmt* attach = mem.prepare(QStringLiteral("ATTACH ? AS src"));
@@ -413,22 +412,21 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
     while (sqlite3_step(ddl) == SQLITE_ROW) statements << reinterpret_cast<const char*>(sqlite3_column_text(ddl, 0));
     sqlite3_finalize(ddl);
     for (const QByteArray& sql : statements) mem.exec(sql.constData());
+    // Empty tables: nothing folded yet.
+    if (sums != Keeping::None) mem.exec("INSERT INTO main.sale_summary_folded (sales, lines) VALUES (0, 0)");
     mem.exec("PRAGMA recursive_triggers = ON");
-    // The batch's statements prepared once, as the program's connection keeps them.
+    // The fold's statements prepared once, as the program's connection keeps them.
     std::map<QString, sqlite3_stmt*> prepared;
-    const auto run = [&mem, &prepared](const QStringList& batch, const QByteArray& ids) {
+    const auto run = [&mem, &prepared](const QStringList& batch) {
         for (const QString& sql : batch) {
             sqlite3_stmt*& st = prepared[sql];
             if (!st) st = mem.prepare(sql);
-            if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_text(st, 1, ids.constData(), int(ids.size()), SQLITE_STATIC);
             sqlite3_step(st);
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
         }
     };
     const auto copy = [&](const char* table) {
-        const SaleSummaryBatch batch = sums == Keeping::PerBatch ? saleSummaryBatch(QString::fromLatin1(table))
-                                                              : SaleSummaryBatch();
         sqlite3_stmt* from = mem.prepare(QStringLiteral("SELECT * FROM src.%1 ORDER BY id").arg(QLatin1String(table)));
         const int n = sqlite3_column_count(from);
         QStringList marks(n, QStringLiteral("?"));
@@ -436,23 +434,15 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
             QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(QLatin1String(table), marks.join(QLatin1Char(','))));
         bool more = sqlite3_step(from) == SQLITE_ROW;
         while (more) {
-            // One transaction: the ids first (the pull has them in its pages), then the rows.
-            QByteArray ids("[");
             mem.exec("BEGIN");
-            // The page is read ahead, as it arrives whole, so that the batch's "before" runs before any
-            // row of it is written.
+            // The page is read ahead, as it arrives whole.
             std::vector<std::vector<sqlite3_value*>> rows;
             for (int k = 0; k < perTx && more; ++k) {
                 std::vector<sqlite3_value*> r(n);
                 for (int i = 0; i < n; ++i) r[i] = sqlite3_value_dup(sqlite3_column_value(from, i));
-                ids += (k ? ",\"" : "\"");
-                ids += reinterpret_cast<const char*>(sqlite3_column_text(from, 0));
-                ids += '"';
                 rows.push_back(std::move(r));
                 more = sqlite3_step(from) == SQLITE_ROW;
             }
-            ids += ']';
-            run(batch.before, ids);
             for (std::vector<sqlite3_value*>& r : rows) {
                 for (int i = 0; i < n; ++i) {
                     sqlite3_bind_value(into, i + 1, r[i]);
@@ -461,7 +451,6 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
                 sqlite3_step(into);
                 sqlite3_reset(into);
             }
-            run(batch.after, ids);
             mem.exec("COMMIT");
         }
         sqlite3_finalize(from);
@@ -471,20 +460,20 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
     t.start();
     copy("sales");
     copy("sale_items");
-    if (sums == Keeping::PerBatch) {
+    if (sums == Keeping::Folded) {
         // The pull's end: the pending rows' share added at once.
         QElapsedTimer fold;
         fold.start();
         mem.exec("BEGIN");
-        run(saleSummaryFold(), {});
+        run(saleSummaryFold());
         mem.exec("COMMIT");
         if (foldMs) *foldMs = fold.nsecsElapsed() / 1e6;
     }
     const double ms = t.nsecsElapsed() / 1e6;
     for (const auto& [sql, st] : prepared) sqlite3_finalize(st);
     if (sums != Keeping::None && sumsAgree) {
-        // Sums kept row by row or page by page may differ from the file's in the last bits: compared
-        // rounded to a cent.
+        // Sums added up in another order may differ from the file's in the last bits: compared rounded
+        // to a cent.
         const auto differ = [&mem](const char* table, const char* key, const char* whole, const char* reals) {
             QString cond;
             for (const QString& c : QString::fromLatin1(whole).split(QStringLiteral(", ")))
@@ -509,9 +498,10 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
             differ("sale_client_totals", "company, month, warehouse, client, client_name",
                    "sales, spent_n, last", "spent") == 0 &&
             sumAll(mem,
-                   QStringLiteral("SELECT (SELECT COUNT(*) FROM main.sale_summary_batch) + "
-                                  "(SELECT COUNT(*) FROM main.sale_summary_pending_sales) + "
-                                  "(SELECT COUNT(*) FROM main.sale_summary_pending_lines)"),
+                   QStringLiteral(
+                       "SELECT (SELECT COUNT(*) FROM main.sales WHERE rowid > (SELECT sales FROM "
+                       "main.sale_summary_folded)) + (SELECT COUNT(*) FROM main.sale_items WHERE rowid > "
+                       "(SELECT lines FROM main.sale_summary_folded))"),
                    {}) == 0;
     }
     return ms;
@@ -662,45 +652,38 @@ int main(int argc, char** argv) {
                     rw / hw, rw / hw <= 1.2 ? "yes" : "no");
     }
     // What the sale sums cost a pull: the year's sales and lines written into empty tables without any
-    // sums (the floor), through the per-row triggers, and in batches as the pull keeps them; median of 3.
-    // Both a page to a transaction and the pull's own transaction size, each against its own floor.
+    // sums (the floor), and with them as the pull keeps them (the rows' share added when it ends);
+    // median of 3. Both a page to a transaction and the pull's own transaction size, each against its
+    // own floor.
     {
         bool agree = true;
         const int sizes[] = {kPageRows, int(DashboardRepository::kPullRowsPerTransaction)};
-        std::map<int, std::vector<double>> none, perBatch, folds;
-        std::vector<double> perRow;
+        std::map<int, std::vector<double>> none, folded, folds;
         for (int i = 0; i < 3; ++i) {
             for (const int size : sizes) {
-                bool batchOk = false;
+                bool foldedOk = false;
                 none[size].push_back(bulkInsertMs(path, Keeping::None, size, nullptr));
                 double foldMs = 0;
-                perBatch[size].push_back(bulkInsertMs(path, Keeping::PerBatch, size, &batchOk, &foldMs));
+                folded[size].push_back(bulkInsertMs(path, Keeping::Folded, size, &foldedOk, &foldMs));
                 folds[size].push_back(foldMs);
-                agree = agree && batchOk;
+                agree = agree && foldedOk;
             }
-            if (i > 0) continue;  // the slowest, and only for comparison: once
-            bool rowOk = false;
-            perRow.push_back(bulkInsertMs(path, Keeping::PerRow, kPageRows, &rowOk));
-            agree = agree && rowOk;
         }
-        const double r = median(perRow);
         for (const int size : sizes) {
-            const double n = median(none[size]), b = median(perBatch[size]);
+            const double n = median(none[size]), b = median(folded[size]);
             std::printf(
                 "pull of the year (every sale and line written into empty tables, %d rows a transaction): "
-                "%.0f ms without the sale sums, %.0f ms with them batched (%.2fx), of which %.0f ms adding "
+                "%.0f ms without the sale sums, %.0f ms with them (%.2fx), of which %.0f ms adding "
                 "the pending rows at the end\n",
                 size, n, b, b / n, median(folds[size]));
         }
-        const double n = median(none[kPageRows]);
-        std::printf("  row by row through the triggers, %d rows a transaction (once): %.0f ms (%.2fx); the sums kept %s the "
-                    "file's\n",
-                    kPageRows, r, r / n, agree ? "equal" : "DIFFER FROM");
+        std::printf("  the sums kept %s the file's\n", agree ? "equal" : "DIFFER FROM");
         const int pull = sizes[1];
-        const double pn = median(none[pull]), pb = median(perBatch[pull]);
-        std::printf("ROW\tpull of a year into empty tables (sale sums per batch of %d rows)\t%.0f ms\t%.0f ms\t%.2fx\t"
-                    "<= 1.2x\t%s\n",
-                    pull, pn, pb, pb / pn, pb / pn <= 1.2 ? "yes" : "no");
+        const double pn = median(none[pull]), pb = median(folded[pull]);
+        std::printf(
+            "ROW\tpull of a year into empty tables (sale sums added when it ends, %d rows a transaction)\t"
+            "%.0f ms\t%.0f ms\t%.2fx\t<= 1.2x\t%s\n",
+            pull, pn, pb, pb / pn, pb / pn <= 1.2 ? "yes" : "no");
         allSame = allSame && agree;
     }
     return allSame ? 0 : 1;

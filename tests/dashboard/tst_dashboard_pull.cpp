@@ -220,11 +220,13 @@ private slots:
         QCOMPARE(local.value("SELECT count(*) FROM sale_items WHERE id = ?", {id("iB")}).toInt(), 0);
         QCOMPARE(local.value("SELECT count(*) FROM companies").toInt(), 1);
         // The pulled sales are in the sale sums when the pull ends, before anything reads them.
-        QCOMPARE(local
-                     .value("SELECT (SELECT count(*) FROM sale_summary_pending_sales) + "
-                            "(SELECT count(*) FROM sale_summary_pending_lines)")
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            local
+                .value("SELECT (SELECT count(*) FROM sales WHERE rowid > (SELECT sales FROM "
+                       "sale_summary_folded)) + (SELECT count(*) FROM sale_items WHERE rowid > (SELECT lines "
+                       "FROM sale_summary_folded))")
+                .toInt(),
+            0);
         QCOMPARE(
             local.value("SELECT TOTAL(sales) FROM sale_month_totals WHERE company = ?", {company()}).toInt(),
             local

@@ -93,8 +93,8 @@ void sameRows(LocalDb& db, const QString& table, const char* columns, const char
 int pendingRows(LocalDb& db) {
     return db
         .value(
-            "SELECT (SELECT COUNT(*) FROM sale_summary_pending_sales) + "
-            "(SELECT COUNT(*) FROM sale_summary_pending_lines)")
+            "SELECT (SELECT COUNT(*) FROM sales WHERE rowid > (SELECT sales FROM sale_summary_folded)) + "
+            "(SELECT COUNT(*) FROM sale_items WHERE rowid > (SELECT lines FROM sale_summary_folded))")
         .toInt();
 }
 
@@ -119,15 +119,14 @@ void sameSums(LocalDb& db) {
     sameRows(db, QStringLiteral("sale_month_totals"), "company, warehouse, month, till, sales, revenue",
              "company, warehouse, month, till", recomputedSaleMonthTotalsSql(), {"revenue"});
     if (QTest::currentTestFailed()) return;
-    sameRows(db, QStringLiteral("sale_line_totals"), "company, warehouse, month, till, name, type, lines, qty, revenue, cost",
-             "company, warehouse, month, till, name, type", recomputedSaleLineTotalsSql(), {"revenue", "cost"});
-    if (QTest::currentTestFailed()) return;
-    // No batch is left open.
-    QCOMPARE(db.value("SELECT COUNT(*) FROM sale_summary_batch").toInt(), 0);
+    sameRows(db, QStringLiteral("sale_line_totals"),
+             "company, warehouse, month, till, name, type, lines, qty, revenue, cost",
+             "company, warehouse, month, till, name, type", recomputedSaleLineTotalsSql(),
+             {"revenue", "cost"});
 }
 
 // The lists' sums (by name, product and client) equal those the file gets when it is opened with a
-// batch left open: made afresh from the sales and lines, by another path than the triggers' and the
+// trigger of another build: made afresh from the sales and lines, by another path than the triggers' and the
 // pull's.
 void samePeriodSums(LocalDb& db) {
     const QStringList tables{QStringLiteral("sale_name_totals"), QStringLiteral("sale_product_totals"),
@@ -135,7 +134,7 @@ void samePeriodSums(LocalDb& db) {
     const QString order = QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3, 4, 5");
     QHash<QString, Rows> kept;
     for (const QString& t : tables) kept.insert(t, db.rows(order.arg(t)));
-    db.exec("INSERT INTO sale_summary_batch (open) VALUES (1)");
+    db.exec("DROP TRIGGER sale_summaries_delete_sales");
     db.outbox.reset();
     db.db.reset();
     db.db = run(PowerSyncDb::open(db.dir.filePath(QStringLiteral("velkaro.db"))));
@@ -360,6 +359,33 @@ const QList<Writer>& writers() {
              sale(db, "s43", kCompany, "w1", 7, "completed", "pos", "2026-03-06T13:00:00");
              QCOMPARE(db.value("SELECT rowid FROM sales WHERE id = 's43'").toLongLong(), rowid);
          }},
+        {"the last rows deleted and their rowids taken again",
+         [](LocalDb& db) {
+             sale(db, "s60", kCompany, "w1", 25, "completed", "pos", "2026-03-05T14:00:00");
+             line(db, "l60", "s60", 2, 4);
+             fold(db);
+             const QVariant saleRowid = db.value("SELECT rowid FROM sales WHERE id = 's60'");
+             const QVariant lineRowid = db.value("SELECT rowid FROM sale_items WHERE id = 'l60'");
+             db.exec("DELETE FROM sale_items WHERE id = 'l60'");
+             db.exec("DELETE FROM sales WHERE id = 's60'");
+             sale(db, "s61", kCompany, "w2", 35, "completed", "pos", "2026-03-06T14:00:00");
+             line(db, "l61", "s61", 3, 5);
+             QCOMPARE(db.value("SELECT rowid FROM sales WHERE id = 's61'"), saleRowid);
+             QCOMPARE(db.value("SELECT rowid FROM sale_items WHERE id = 'l61'"), lineRowid);
+         }},
+        {"the last rows replaced",
+         [](LocalDb& db) {
+             sale(db, "s62", kCompany, "w1", 25, "completed", "pos", "2026-03-05T14:00:00");
+             line(db, "l62", "s62", 2, 4);
+             fold(db);
+             db.exec(
+                 "INSERT OR REPLACE INTO sale_items (id, sale_id, product_name, quantity, selling_price, "
+                 "cost_price) VALUES ('l62', 's62', 'Суп', 4, 10, 7)");
+             db.exec(
+                 "INSERT OR REPLACE INTO sales (id, company_id, warehouse_id, total_amount, status, "
+                 "sale_type, "
+                 "created_at) VALUES ('s62', 'co-1', 'w2', 45, 'completed', 'pos', '2026-03-07T10:00:00')");
+         }},
         {"a failed transaction leaves the sums",
          [](LocalDb& db) {
              try {
@@ -478,6 +504,7 @@ private slots:
         // opened with pending rows (a pull that stopped) has them added at open.
         LocalDb db;
         fixture(db);
+        fold(db);
         const QJsonArray sales{QJsonObject{{"id", "s50"},
                                            {"company_id", "co-1"},
                                            {"warehouse_id", "w1"},
@@ -513,6 +540,38 @@ private slots:
         db.outbox = std::make_unique<test::QueueOver>(db.get());
         QCOMPARE(pendingRows(db), 0);
         sameSums(db);
+    }
+
+    void formerPendingRowsAddedAtOpen() {
+        // A file of an earlier build noted a pull's rows in tables of their own and kept the sums by
+        // insert triggers: opened, its sums hold the noted rows' share, and nothing of that build is left.
+        LocalDb db;
+        fixture(db);
+        fold(db);
+        db.exec("DROP TABLE sale_summary_folded");
+        db.exec("CREATE TABLE sale_summary_batch (open INTEGER NOT NULL)");
+        db.exec("CREATE TABLE sale_summary_pending_sales (rid INTEGER PRIMARY KEY)");
+        db.exec("CREATE TABLE sale_summary_pending_lines (rid INTEGER PRIMARY KEY)");
+        sale(db, "s70", kCompany, "w1", 40, "completed", "pos", "2026-03-05T12:00:00");
+        line(db, "l70", "s70", 2, 3);
+        db.exec("INSERT INTO sale_summary_pending_sales SELECT rowid FROM sales WHERE id = 's70'");
+        db.exec("INSERT INTO sale_summary_pending_lines SELECT rowid FROM sale_items WHERE id = 'l70'");
+        db.exec(
+            "CREATE TRIGGER sale_summaries_insert_sales AFTER INSERT ON sales WHEN NOT EXISTS (SELECT 1 FROM "
+            "sale_summary_batch) BEGIN DELETE FROM sale_summary_pending_sales WHERE rid = NEW.rowid; END");
+        const QString path = db.get()->path();
+        db.outbox.reset();
+        db.db.reset();
+        db.db = run(PowerSyncDb::open(path));
+        db.outbox = std::make_unique<test::QueueOver>(db.get());
+        QCOMPARE(pendingRows(db), 0);
+        sameSums(db);
+        QCOMPARE(
+            db.value("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('sale_summary_batch', "
+                     "'sale_summary_pending_sales', 'sale_summary_pending_lines') OR (type = 'trigger' AND "
+                     "sql LIKE '%AFTER INSERT%' AND tbl_name IN ('sales', 'sale_items'))")
+                .toInt(),
+            0);
     }
 
     void chartAcrossZones_data() {

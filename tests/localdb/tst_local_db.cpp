@@ -89,8 +89,8 @@ private slots:
         const Rows tables = run(db().getAll(
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
             "'sqlite_%' AND name NOT IN ('sale_day_totals', 'sale_month_totals', 'sale_line_totals', "
-            "'sale_name_totals', 'sale_product_totals', 'sale_client_totals', 'sale_summary_batch', "
-            "'sale_summary_pending_sales', 'sale_summary_pending_lines') ORDER BY name"));
+            "'sale_name_totals', 'sale_product_totals', 'sale_client_totals', 'sale_summary_folded') "
+            "ORDER BY name"));
         QCOMPARE(tables.size(), 28);
         QCOMPARE(declaredTables().size(), 28);
         for (const DeclaredTable& t : declaredTables()) {

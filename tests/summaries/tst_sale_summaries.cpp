@@ -297,7 +297,6 @@ private slots:
             runTask(db->execute("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, "
                                 "cost_price, item_type) VALUES ('after-a', 'after', 'w2-p1', 'Товар 1', 2, 30, 10, 'product')"));
         }
-        QCOMPARE(one(*db, "SELECT COUNT(*) FROM sale_summary_batch", {}), 0.0);
 
         DashboardRepository repo(nullptr, db.get());
         const PeriodBounds b = periodBounds({from, to});

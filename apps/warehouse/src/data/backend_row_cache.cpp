@@ -2,7 +2,6 @@
 
 #include "common/error_text.h"
 #include "data/row_columns.h"
-#include "data/sale_day_totals.h"
 #include "models/record_json.h"
 
 #include <QHash>
@@ -257,30 +256,8 @@ CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJ
     QList<Local> rules;
     rules.reserve(target.columns.size());
     for (const QString& column : target.columns) rules.append(localRule(target.table, column));
-    const QHash<QString, Rebase> rebases = rebasesIn(tx, target.table, target.asked, result.pending, target.overRejected);
-    // The sale sums follow the page as one batch, not row by row.
-    const SaleSummaryBatch batch = saleSummaryBatch(target.table);
-    QJsonArray touched;
-    if (!batch.before.isEmpty()) {
-        QSet<QString> seen;
-        for (const QJsonValue& row : rows) {
-            const QString id = row.toObject().value(kId).toString();
-            if (!id.isEmpty() && !seen.contains(id)) {
-                seen.insert(id);
-                touched.append(id);
-            } else if (!id.isEmpty()) {
-                touched = QJsonArray();  // an id twice: row by row through the triggers
-                break;
-            }
-        }
-    }
-    const QVariantList batchIds{QString::fromUtf8(QJsonDocument(touched).toJson(QJsonDocument::Compact))};
-    const auto runBatch = [&](const QStringList& statements) {
-        if (touched.isEmpty()) return;
-        for (const QString& sql : statements)
-            tx.execute(sql, sql.contains(QLatin1String("?1")) ? batchIds : QVariantList());
-    };
-    runBatch(batch.before);
+    const QHash<QString, Rebase> rebases =
+        rebasesIn(tx, target.table, target.asked, result.pending, target.overRejected);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString reason;
         QJsonObject row = rows.at(i).toObject();
@@ -297,7 +274,6 @@ CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJ
         tx.execute(p->sql, p->params);
         ++result.written;
     }
-    runBatch(batch.after);
     return result;
 }
 

@@ -540,7 +540,8 @@ QCoro::Task<R> guardedJournalRead(PowerSyncDb* db, std::function<R(SqliteConnect
         qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository getRecentOperations error: no database");
         co_return R();
     }
-    // The journal counts sales from the per-day sums: a pull's pending rows are added first.
+    // The journal counts sales from the per-day sums: the rows inserted since their last fold are
+    // added first.
     const std::function<R(SqliteConnection&)> folded = [work = std::move(work)](SqliteConnection& c) {
         foldSaleSummaries(c);
         return work(c);

@@ -650,7 +650,8 @@ QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, std::fu
                                               .arg(QLatin1String(method));
         co_return empty;
     }
-    // The sale sums a pull has left pending are added first, as every reader of them needs.
+    // The rows inserted since the sale sums were last folded (a pull's, the till's) are added first,
+    // as every reader of them needs.
     const std::function<R(SqliteConnection&)> folded = [work = std::move(work)](SqliteConnection& c) {
         foldSaleSummaries(c);
         return work(c);

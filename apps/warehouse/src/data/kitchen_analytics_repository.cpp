@@ -35,7 +35,7 @@ double sum(SqliteConnection& c, const QString& statement, const QVariantList& pa
 }  // namespace
 
 KitchenFigures KitchenAnalyticsRepository::read(SqliteConnection& c, const QString& warehouseId) {
-    // The month summaries' pending rows (a pull's) are added before they are read.
+    // The month summaries' pending rows (inserted since their last fold) are added before they are read.
     foldSaleSummaries(c);
     const QVariantList params{warehouseId};
     KitchenFigures f;

@@ -23,16 +23,22 @@ QString localFormTime(const QString& t) {
         .arg(t);
 }
 
-// The rows a pull wrote whose share is not in the sums yet (see saleSummaryBatch), by rowid: the
-// triggers leave out every sale and line they name, and foldSaleSummaries adds them at once.
-const QString kPendingSales = QStringLiteral("sale_summary_pending_sales");
-const QString kPendingLines = QStringLiteral("sale_summary_pending_lines");
+// Every row of sales and sale_items above the table's folded rowid (kept in one row of
+// sale_summary_folded) is pending: its share is not in the sums yet. Inserts have no trigger at all,
+// so a pull's rows and a till's cost no more than the rows themselves; the update and delete triggers
+// leave pending rows (and their partners' share through them) out, and foldSaleSummaries adds them
+// all at once, then moves the folded rowids up to the tables' last rows.
+const QString kFolded = QStringLiteral("sale_summary_folded");
 QString pendingSale(const QString& r) {
-    return QStringLiteral("EXISTS (SELECT 1 FROM sale_summary_pending_sales WHERE rid = %1.rowid)").arg(r);
+    return QStringLiteral("(%1.rowid > (SELECT sales FROM sale_summary_folded))").arg(r);
 }
 QString pendingLine(const QString& r) {
-    return QStringLiteral("EXISTS (SELECT 1 FROM sale_summary_pending_lines WHERE rid = %1.rowid)").arg(r);
+    return QStringLiteral("(%1.rowid > (SELECT lines FROM sale_summary_folded))").arg(r);
 }
+// The sums' tables of earlier builds, gone since.
+const QStringList kFormerTables{QStringLiteral("sale_summary_batch"),
+                                QStringLiteral("sale_summary_pending_sales"),
+                                QStringLiteral("sale_summary_pending_lines")};
 
 // The parts of one sale row `r` (NEW, OLD or a table alias) as the table counts it.
 struct SaleParts {
@@ -122,40 +128,30 @@ Trigger schemaObject(const QString& name, const QString& sql) {
     return t;
 }
 
-// While a batch write notes its new rows as pending (see saleSummaryBatch), the flag table holds a
-// row and the insert triggers stand aside. Updates and deletes always go through the triggers (a row
-// pulled again unchanged costs nothing there), except of a pending row: its share is not in the sums,
-// and is added as the row then is.
-const QString kNoBatch = QStringLiteral("NOT EXISTS (SELECT 1 FROM sale_summary_batch)");
-
+// Updates and deletes go through the triggers (a row pulled again unchanged costs nothing there),
+// except of a pending row: its share is not in the sums, and is added as the row then is.
 Trigger trigger(const char* name, const char* event, const QString& when, const QString& body) {
     const QString n = QString::fromLatin1(name);
     const QLatin1String on(event);
-    const bool insert = on.startsWith(QLatin1String("INSERT"));
     QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ").arg(n, on);
-    QString guard = when;
-    if (insert) {
-        guard = when.isEmpty() ? kNoBatch : QStringLiteral("(%1) AND %2").arg(when, kNoBatch);
-    } else {
-        const QString old = on.contains(QLatin1String(" ON sales ")) ? pendingSale(QStringLiteral("OLD"))
-                                                                     : pendingLine(QStringLiteral("OLD"));
-        guard =
-            when.isEmpty() ? QStringLiteral("NOT ") + old : QStringLiteral("(%1) AND NOT %2").arg(when, old);
-    }
-    if (!guard.isEmpty()) sql += QStringLiteral("WHEN %1 ").arg(guard);
-    sql += QStringLiteral("BEGIN %1 END").arg(body);
+    const QString old = on.contains(QLatin1String(" ON sales ")) ? pendingSale(QStringLiteral("OLD"))
+                                                                 : pendingLine(QStringLiteral("OLD"));
+    const QString guard =
+        when.isEmpty() ? QStringLiteral("NOT ") + old : QStringLiteral("(%1) AND NOT %2").arg(when, old);
+    sql += QStringLiteral("WHEN %1 BEGIN %2 END").arg(guard, body);
     return Trigger{n, sql, QString::fromLatin1(event), when, body};
 }
 
-// The insert triggers of each table as one: a trigger costs every row written its own call, which
-// a pull's page of a thousand new rows pays even while the batch keeps the sums. Their bodies keep
-// their order; every other trigger stays as it is.
-QList<Trigger> insertTriggersMerged(const QList<Trigger>& all) {
+// The delete triggers of each table as one (a trigger costs every row its own call), which also
+// keeps the folded rowid sound: a new row takes the rowid after the table's last, so when the last
+// row goes and it was folded, the folded rowid comes down to the row before it, or a new row would
+// reuse a rowid counted as folded. Run last, after every sum has taken the row's share away.
+QList<Trigger> deleteTriggersMerged(const QList<Trigger>& all) {
     QList<Trigger> out;
     QStringList events;
     QHash<QString, QString> bodies;
     for (const Trigger& t : all) {
-        if (!t.event.startsWith(QLatin1String("INSERT ON ")) || !t.when.isEmpty()) {
+        if (!t.event.startsWith(QLatin1String("DELETE ON ")) || !t.when.isEmpty()) {
             out << t;
             continue;
         }
@@ -164,11 +160,14 @@ QList<Trigger> insertTriggersMerged(const QList<Trigger>& all) {
     }
     for (const QString& event : std::as_const(events)) {
         const QString table = event.section(QLatin1Char(' '), 2, 2);
-        // A row written row by row is in the sums, whatever a rowid it reuses was noted as.
-        const QString unnoted = QStringLiteral("DELETE FROM %1 WHERE rid = NEW.rowid; ")
-                                    .arg(table == QLatin1String("sales") ? kPendingSales : kPendingLines);
-        out << trigger(QStringLiteral("sale_summaries_insert_%1").arg(table).toLatin1().constData(),
-                       event.toLatin1().constData(), {}, unnoted + bodies.value(event));
+        const QString last = QStringLiteral("(SELECT COALESCE(MAX(rowid), 0) FROM %1)").arg(table);
+        const QString lowered =
+            QStringLiteral(" UPDATE %1 SET %2 = %3 WHERE OLD.rowid > %3;")
+                .arg(kFolded,
+                     table == QLatin1String("sales") ? QStringLiteral("sales") : QStringLiteral("lines"),
+                     last);
+        out << trigger(QStringLiteral("sale_summaries_delete_%1").arg(table).toLatin1().constData(),
+                       event.toLatin1().constData(), {}, bodies.value(event) + lowered);
     }
     return out;
 }
@@ -185,11 +184,9 @@ QList<Trigger> triggers() {
     const auto make = [](const char* name, const char* event, const QString& when, const QString& body) {
         return trigger(name, event, when, body);
     };
-    return {make("sale_day_totals_sale_insert", "INSERT ON sales FOR EACH ROW", {}, addSale(neu)),
-            make("sale_day_totals_sale_delete", "DELETE ON sales FOR EACH ROW", {}, removeSale(old)),
+    return {make("sale_day_totals_sale_delete", "DELETE ON sales FOR EACH ROW", {}, removeSale(old)),
             make("sale_day_totals_sale_update", "UPDATE ON sales FOR EACH ROW", saleChanged,
                  removeSale(old) + QLatin1Char(' ') + addSale(neu)),
-            make("sale_day_totals_line_insert", "INSERT ON sale_items FOR EACH ROW", {}, lineCost(neu, "+")),
             make("sale_day_totals_line_delete", "DELETE ON sale_items FOR EACH ROW", {}, lineCost(old, "-")),
             make("sale_day_totals_line_update", "UPDATE ON sale_items FOR EACH ROW", lineChanged,
                  lineCost(old, "-") + QLatin1Char(' ') + lineCost(neu, "+"))};
@@ -249,9 +246,7 @@ QStringList summaryTableSql() {
                        "lines INTEGER NOT NULL, qty NOT NULL, revenue REAL NOT NULL, cost REAL NOT NULL, "
                        "PRIMARY KEY (company, warehouse, month, till, name, type)) WITHOUT ROWID"),
         QStringLiteral("CREATE INDEX sale_line_totals_empty ON sale_line_totals (lines) WHERE lines <= 0"),
-        QStringLiteral("CREATE TABLE sale_summary_batch (open INTEGER NOT NULL)"),
-        QStringLiteral("CREATE TABLE %1 (rid INTEGER PRIMARY KEY)").arg(kPendingSales),
-        QStringLiteral("CREATE TABLE %1 (rid INTEGER PRIMARY KEY)").arg(kPendingLines)};
+        QStringLiteral("CREATE TABLE %1 (sales INTEGER NOT NULL, lines INTEGER NOT NULL)").arg(kFolded)};
 }
 
 QList<Trigger> summaryTriggers() {
@@ -275,8 +270,7 @@ QList<Trigger> summaryTriggers() {
                          QStringLiteral("FROM sales S WHERE S.id = %1.sale_id AND NOT %2")
                              .arg(r, pendingSale(QStringLiteral("S"))));
     };
-    return {trigger("sale_summaries_sale_insert", "INSERT ON sales FOR EACH ROW", {}, sale("", neu)),
-            trigger("sale_summaries_sale_delete", "DELETE ON sales FOR EACH ROW", {}, sale("-", old)),
+    return {trigger("sale_summaries_sale_delete", "DELETE ON sales FOR EACH ROW", {}, sale("-", old)),
             trigger("sale_summaries_sale_update", "UPDATE ON sales FOR EACH ROW", saleChanged,
                     sale("-", old) + QLatin1Char(' ') + sale("", neu)),
             // The amount alone moves only the sales' sums.
@@ -284,7 +278,6 @@ QList<Trigger> summaryTriggers() {
                     QStringLiteral("OLD.total_amount IS NOT NEW.total_amount AND NOT (%1)").arg(saleChanged),
                     monthDelta("-", old, QStringLiteral("WHERE 1")) + QLatin1Char(' ') +
                         monthDelta("", neu, QStringLiteral("WHERE 1"))),
-            trigger("sale_summaries_line_insert", "INSERT ON sale_items FOR EACH ROW", {}, line("", neu)),
             trigger("sale_summaries_line_delete", "DELETE ON sale_items FOR EACH ROW", {}, line("-", old)),
             trigger("sale_summaries_line_update", "UPDATE ON sale_items FOR EACH ROW", lineChanged,
                     line("-", old) + QLatin1Char(' ') + line("", neu))};
@@ -520,18 +513,19 @@ QList<Trigger> periodTriggers() {
     const auto client = [&](const char* sign, const QString& r) {
         return periodDelta(clients, sign, r, L, QStringLiteral("WHERE 1"), r + QStringLiteral(".created_at"));
     };
-    return {trigger("sale_summaries_items_sale_insert", "INSERT ON sales FOR EACH ROW", {}, sale("", QStringLiteral("NEW"))),
-            trigger("sale_summaries_items_sale_delete", "DELETE ON sales FOR EACH ROW", {}, sale("-", QStringLiteral("OLD"))),
-            trigger("sale_summaries_items_sale_update", "UPDATE ON sales FOR EACH ROW", saleChanged,
-                    sale("-", QStringLiteral("OLD")) + QLatin1Char(' ') + sale("", QStringLiteral("NEW"))),
-            trigger("sale_summaries_items_line_insert", "INSERT ON sale_items FOR EACH ROW", {}, line("", QStringLiteral("NEW"))),
-            trigger("sale_summaries_items_line_delete", "DELETE ON sale_items FOR EACH ROW", {}, line("-", QStringLiteral("OLD"))),
-            trigger("sale_summaries_items_line_update", "UPDATE ON sale_items FOR EACH ROW", lineChanged,
-                    line("-", QStringLiteral("OLD")) + QLatin1Char(' ') + line("", QStringLiteral("NEW"))),
-            trigger("sale_summaries_clients_insert", "INSERT ON sales FOR EACH ROW", {}, client("", QStringLiteral("NEW"))),
-            trigger("sale_summaries_clients_delete", "DELETE ON sales FOR EACH ROW", {}, client("-", QStringLiteral("OLD"))),
-            trigger("sale_summaries_clients_update", "UPDATE ON sales FOR EACH ROW", clientChanged,
-                    client("-", QStringLiteral("OLD")) + QLatin1Char(' ') + client("", QStringLiteral("NEW")))};
+    return {
+        trigger("sale_summaries_items_sale_delete", "DELETE ON sales FOR EACH ROW", {},
+                sale("-", QStringLiteral("OLD"))),
+        trigger("sale_summaries_items_sale_update", "UPDATE ON sales FOR EACH ROW", saleChanged,
+                sale("-", QStringLiteral("OLD")) + QLatin1Char(' ') + sale("", QStringLiteral("NEW"))),
+        trigger("sale_summaries_items_line_delete", "DELETE ON sale_items FOR EACH ROW", {},
+                line("-", QStringLiteral("OLD"))),
+        trigger("sale_summaries_items_line_update", "UPDATE ON sale_items FOR EACH ROW", lineChanged,
+                line("-", QStringLiteral("OLD")) + QLatin1Char(' ') + line("", QStringLiteral("NEW"))),
+        trigger("sale_summaries_clients_delete", "DELETE ON sales FOR EACH ROW", {},
+                client("-", QStringLiteral("OLD"))),
+        trigger("sale_summaries_clients_update", "UPDATE ON sales FOR EACH ROW", clientChanged,
+                client("-", QStringLiteral("OLD")) + QLatin1Char(' ') + client("", QStringLiteral("NEW")))};
 }
 
 // The per-day sums of the sales of `from` with the cost of their lines (`cost` over the sale s), added
@@ -575,9 +569,7 @@ QStringList saleSummaryTables() {
             QString::fromLatin1(kSaleNameTotals),
             QString::fromLatin1(kSaleProductTotals),
             QString::fromLatin1(kSaleClientTotals),
-            QStringLiteral("sale_summary_batch"),
-            kPendingSales,
-            kPendingLines};
+            kFolded};
 }
 
 namespace {
@@ -631,18 +623,18 @@ QStringList foldStatements() {
                        "main.sale_items WHERE 0"),
         QStringLiteral("DELETE FROM temp.fold_sales"),
         QStringLiteral("DELETE FROM temp.fold_lines"),
-        QStringLiteral("INSERT INTO temp.fold_sales SELECT *, 1 FROM main.sales WHERE rowid IN "
-                       "(SELECT rid FROM main.%1)")
-            .arg(kPendingSales),
+        QStringLiteral("INSERT INTO temp.fold_sales SELECT *, 1 FROM main.sales WHERE rowid > "
+                       "(SELECT sales FROM main.%1)")
+            .arg(kFolded),
         QStringLiteral(
             "INSERT INTO temp.fold_sales SELECT *, 0 FROM main.sales WHERE id IN (SELECT L.sale_id FROM "
-            "main.sale_items L WHERE L.rowid IN (SELECT rid FROM main.%1)) AND id NOT IN "
+            "main.sale_items L WHERE L.rowid > (SELECT lines FROM main.%1)) AND id NOT IN "
             "(SELECT id FROM temp.fold_sales)")
-            .arg(kPendingLines),
+            .arg(kFolded),
         QStringLiteral(
             "INSERT INTO temp.fold_lines SELECT L.*, S.rowid FROM temp.fold_sales S JOIN main.sale_items L "
-            "ON L.sale_id = S.id WHERE S.whole OR L.rowid IN (SELECT rid FROM main.%1)")
-            .arg(kPendingLines)};
+            "ON L.sale_id = S.id WHERE S.whole OR L.rowid > (SELECT lines FROM main.%1)")
+            .arg(kFolded)};
     const QString S = QStringLiteral("S"), L = QStringLiteral("L");
     const QString sales = QStringLiteral("FROM temp.fold_sales S WHERE S.whole");
     const QString lines = QStringLiteral(
@@ -657,43 +649,26 @@ QStringList foldStatements() {
                            "WHERE 1"));
     out += statementsOf(lineDelta("", S, L, lines));
     for (const PeriodSummary& p : {nameSummary(), productSummary()}) out += periodFold(p, S, L, lines);
-    out << QStringLiteral("DELETE FROM main.%1").arg(kPendingSales)
-        << QStringLiteral("DELETE FROM main.%1").arg(kPendingLines)
+    out << QStringLiteral(
+               "UPDATE main.%1 SET sales = (SELECT COALESCE(MAX(rowid), 0) FROM main.sales), "
+               "lines = (SELECT COALESCE(MAX(rowid), 0) FROM main.sale_items)")
+               .arg(kFolded)
         << QStringLiteral("DELETE FROM temp.fold_sales") << QStringLiteral("DELETE FROM temp.fold_lines");
     return out;
 }
 
 }  // namespace
 
-SaleSummaryBatch saleSummaryBatch(const QString& table) {
-    const bool sales = table == QLatin1String("sales");
-    if (!sales && table != QLatin1String("sale_items")) return {};
-    SaleSummaryBatch b;
-    // The page's ids not present yet: the rows the write will insert.
-    b.before << QStringLiteral("INSERT INTO sale_summary_batch (open) VALUES (1)")
-             << QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS batch_new (id TEXT PRIMARY KEY)")
-             << QStringLiteral("DELETE FROM temp.batch_new")
-             << QStringLiteral("INSERT INTO temp.batch_new SELECT value FROM json_each(?1) WHERE value NOT IN "
-                               "(SELECT id FROM main.%1)")
-                    .arg(table);
-    // Noted in the same transaction as the rows, so that their share is added once, by the fold.
-    b.after << QStringLiteral(
-                   "INSERT OR IGNORE INTO main.%1 (rid) SELECT rowid FROM main.%2 WHERE id IN "
-                   "(SELECT id FROM temp.batch_new)")
-                   .arg(sales ? kPendingSales : kPendingLines, table)
-            << QStringLiteral("DELETE FROM temp.batch_new")
-            << QStringLiteral("DELETE FROM sale_summary_batch");
-    return b;
-}
-
 QStringList saleSummaryFold() {
     return foldStatements();
 }
 
 void foldSaleSummaries(SqliteConnection& connection) {
-    if (!connection.queryFirst(QStringLiteral("SELECT 1 AS pending WHERE EXISTS (SELECT 1 FROM main.%1) OR "
-                                              "EXISTS (SELECT 1 FROM main.%2)")
-                                   .arg(kPendingSales, kPendingLines),
+    // Two look-ups of a table's last rowid: a reader with nothing pending pays no more.
+    if (!connection.queryFirst(QStringLiteral("SELECT 1 AS pending FROM main.%1 WHERE sales < "
+                                              "(SELECT COALESCE(MAX(rowid), 0) FROM main.sales) OR lines < "
+                                              "(SELECT COALESCE(MAX(rowid), 0) FROM main.sale_items)")
+                                   .arg(kFolded),
                                {}))
         return;
     const bool own = !connection.inTransaction();
@@ -761,18 +736,16 @@ void applySaleDayTotals(SqliteConnection& connection) {
         const QStringList words = sql.split(QLatin1Char(' '));
         objects.append(schemaObject(words.at(2), sql));
     }
-    objects += insertTriggersMerged(triggers() + summaryTriggers() + periodTriggers());
+    objects += deleteTriggersMerged(triggers() + summaryTriggers() + periodTriggers());
     objects.append(schemaObject(QString::fromLatin1(kSaleJournalOddIndex), journalOddIndexSql()));
-    // Kept as they are when this build made them and no batch was left open; otherwise made again and
-    // filled afresh, since writes made without these triggers are not in the sums.
+    // Kept as they are when this build made them; otherwise made again and filled afresh, since writes
+    // made without these triggers are not in the sums.
     bool current = true;
     for (qsizetype i = 0; i < objects.size() && current; ++i) {
         const std::optional<Row> row = connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
                                                              {objects[i].name});
         current = row && row->value(QStringLiteral("sql")).toString() == objects[i].sql;
     }
-    if (current)
-        current = !connection.queryFirst(QStringLiteral("SELECT 1 AS open FROM sale_summary_batch"), {}).has_value();
     if (current) {
         // A pull that stopped before adding its rows' share has it added now.
         foldSaleSummaries(connection);
@@ -785,7 +758,8 @@ void applySaleDayTotals(SqliteConnection& connection) {
                                       {});
     for (const Row& r : old)
         connection.exec(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(r.value(QStringLiteral("name")).toString()));
-    for (const QString& table : saleSummaryTables()) connection.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    for (const QString& table : saleSummaryTables() + kFormerTables)
+        connection.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
     connection.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(kSaleJournalOddIndex)));
     for (const Trigger& o : std::as_const(objects)) connection.exec(o.sql);
     connection.exec(QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, "
@@ -801,6 +775,11 @@ void applySaleDayTotals(SqliteConnection& connection) {
                                     QStringLiteral("FROM sales S JOIN sale_items L ON L.sale_id = S.id WHERE 1")));
     connection.exec(periodDelta(clientSummary(), "", QStringLiteral("S"), QStringLiteral("L"),
                                 QStringLiteral("FROM sales S WHERE 1")));
+    // Every row present is in the sums now.
+    connection.exec(
+        QStringLiteral("INSERT INTO %1 (sales, lines) SELECT (SELECT COALESCE(MAX(rowid), 0) FROM sales), "
+                       "(SELECT COALESCE(MAX(rowid), 0) FROM sale_items)")
+            .arg(kFolded));
 }
 
 }  // namespace velkaro

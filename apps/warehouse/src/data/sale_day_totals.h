@@ -1,9 +1,10 @@
 #pragma once
 
 // Per-day sums of the till's completed sales ("pos" or no type), kept by triggers on sales and
-// sale_items, so that every writer of those tables keeps them (the till, the pull's cache writer, a
-// reset): the dashboard's key figures, its chart and the operations summary read a few rows per day
-// instead of every sale and line of the period.
+// sale_items and a fold of the rows inserted since the last (see foldSaleSummaries), so that every
+// writer of those tables keeps them (the till, the pull's cache writer, a reset): the dashboard's key
+// figures, its chart and the operations summary read a few rows per day instead of every sale and line of the
+// period.
 //
 // A day is the first ten characters of created_at, compared as text with the period's bounds exactly
 // as the statements over sales compare created_at, so a sale counts in the same period either way and
@@ -67,29 +68,19 @@ inline constexpr const char* kSaleJournalOddIndex = "idx_sales_journal_odd";
 QString saleJournalOddClause(const QString& alias);
 QString journalOddIndexSql();
 
-// Every table of the sums (with the batch flag's and the pending rows').
+// Every table of the sums (with the folded rowids').
 QStringList saleSummaryTables();
 
-// A write of many rows leaves the sums of the rows it inserts to one fold instead of keeping them per
-// row: `before` (run before the rows are written, inside the same transaction) notes which of the ids
-// are new and stands the insert triggers aside; `after` notes the new rows as pending, in the same
-// transaction, and lets the triggers work again. Rows that exist are updated through the per-row
-// triggers as any write. Both bind ?1 to a JSON array of the rows' ids, each once (a page naming an id
-// twice must be written without them). Empty for a table the sums do not read.
+// A row inserted into sales or sale_items has its share left to one fold instead of kept by a
+// trigger: inserts have none, so a pull's year of rows (and a till's sale) costs no more than the rows.
+// Every row above the rowid its table was last folded to is pending; the update and delete triggers
+// leave pending rows out (and the share of a sale or line paired with one), so a pending row changed
+// or deleted is added as it then is, or not. foldSaleSummaries adds every pending row's share, each key
+// once, and moves the folded rowids up to the tables' last rows: the pull when it ends, every reader
+// of the sums before it reads, the schema at open.
 //
-// A pending row's share (and that of every sale or line paired with it) is not in the sums until
-// foldSaleSummaries adds it, each key once for all the pending rows: the pull folds when it ends, every
-// reader of the sums before it reads, the schema at open (a pull that stopped). Until then the per-row
-// triggers leave pending rows out, so a pending row changed or deleted is added as it then is, or not.
-struct SaleSummaryBatch {
-    QStringList before;
-    QStringList after;
-};
-SaleSummaryBatch saleSummaryBatch(const QString& table);
-
-// The statements that add every pending row's share and clear the pending rows, to run in one
-// transaction; foldSaleSummaries runs them (in a transaction of its own unless one is open) when
-// anything is pending.
+// The statements that do it, to run in one transaction; foldSaleSummaries runs them (in a transaction
+// of its own unless one is open) when anything is pending.
 QStringList saleSummaryFold();
 void foldSaleSummaries(SqliteConnection& connection);
 
