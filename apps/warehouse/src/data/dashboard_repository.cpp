@@ -433,6 +433,27 @@ struct TextMax {
     QVariant variant() const { return any() ? QVariant(text()) : QVariant(); }
 };
 
+// Puts `items` in the order `order` gives (the item for each place, by its place now) by moving them
+// along the permutation's cycles: a group is large, and a second vector of them costs fresh memory,
+// which is dearer than the moves.
+template <class T>
+void permute(std::vector<T>& items, std::vector<size_t> order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i) continue;
+        T first = std::move(items[i]);
+        for (size_t j = i;;) {
+            const size_t from = order[j];
+            order[j] = j;
+            if (from == i) {
+                items[j] = std::move(first);
+                break;
+            }
+            items[j] = std::move(items[from]);
+            j = from;
+        }
+    }
+}
+
 // The sold lines of a period added up per group in one pass, as GROUP BY would, without a sorter.
 // A group's key is one or two text columns (NULL is a key of its own); groups come out in the order
 // GROUP BY gives them (NULL first, then texts in byte order). A line is looked up by its key's bytes
@@ -512,10 +533,8 @@ public:
             if (less(b.first, a.first)) return false;
             return less(a.second, b.second);
         });
-        std::vector<Group> sorted;
-        sorted.reserve(groups.size());
-        for (size_t i : order) sorted.push_back(std::move(groups[i]));
-        return sorted;
+        permute(groups, std::move(order));
+        return groups;
     }
 
 private:
@@ -625,10 +644,10 @@ void largestFirst(std::vector<G>& groups, Value value) {
         if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
         return *a.first > *b.first;
     });
-    std::vector<G> sorted;
-    sorted.reserve(groups.size());
-    for (const auto& k : keys) sorted.push_back(std::move(groups[k.second]));
-    groups = std::move(sorted);
+    std::vector<size_t> order;
+    order.reserve(keys.size());
+    for (const auto& k : keys) order.push_back(size_t(k.second));
+    permute(groups, std::move(order));
 }
 
 double singleReal(SqliteConnection& c, const Statement& st) {
