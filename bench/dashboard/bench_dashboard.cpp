@@ -7,7 +7,8 @@
 // sqlite3 on the same file. Both sides are reduced to one checksum per figure, which must agree. Then the
 // first page of the year's journal (the dashboard's operations card) against the same merge by hand.
 //
-//   bench_dashboard [folder] [pull]   (a temporary folder by default; "pull": the pull's rows only)
+//   bench_dashboard [folder] [pull|refresh]   (a temporary folder by default; "pull": the pull's rows only,
+//                                             "refresh": the refresh and journal rows only)
 
 #include "support/run_task.h"
 #include "data/dashboard_repository.h"
@@ -549,6 +550,7 @@ int main(int argc, char** argv) {
     } ranges[] = {{"month", {QDate(2026, 12, 1), kToday}}, {"year", {kToday.addDays(-364), kToday}}};
     bool allSame = true;
     const bool pullOnly = argc > 2 && QByteArray(argv[2]) == "pull";
+    const bool refreshOnly = argc > 2 && QByteArray(argv[2]) == "refresh";
     for (const auto& range : ranges) {
         if (pullOnly) break;
         std::vector<double> repoCold, repoWarm, handCold, handWarm, provCold, provWarm;
@@ -655,7 +657,7 @@ int main(int argc, char** argv) {
     // sums (the floor), and with them as the pull keeps them (the rows' share added when it ends);
     // median of 3. Both a page to a transaction and the pull's own transaction size, each against its
     // own floor.
-    {
+    if (!refreshOnly) {
         bool agree = true;
         const int sizes[] = {kPageRows, int(DashboardRepository::kPullRowsPerTransaction)};
         std::map<int, std::vector<double>> none, folded, folds;

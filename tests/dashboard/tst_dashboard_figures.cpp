@@ -208,6 +208,89 @@ private slots:
         QVERIFY(q(m_repo->getAuditShortageItems(kCompany, march(5), QStringLiteral("w2"))).isEmpty());
     }
 
+    void shortLines_data() {
+        QTest::addColumn<int>("dayOfMarch");
+        QTest::addColumn<std::optional<QString>>("warehouse");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("more than ten short lines, equal losses across the tenth") << 5 << kAll << 10;
+        QTest::newRow("one warehouse's counts") << 5 << kW1 << 10;
+        QTest::newRow("fewer than ten, real losses")
+            << 5 << std::optional<QString>(QStringLiteral("w2")) << 2;
+        QTest::newRow("another day's count, a loss without a cost") << 6 << kAll << 2;
+        QTest::newRow("no count") << 4 << kAll << 0;
+    }
+    void shortLines() {
+        // The stock counts' losses of the key figures and the ten largest shortfalls come from one pass
+        // over the short lines: both equal their own statements over the lines, whichever is read
+        // first. Equal losses are listed in the lines' order, not the index's (by counted quantity),
+        // a loss without a cost last.
+        QFETCH(int, dayOfMarch);
+        QFETCH(std::optional<QString>, warehouse);
+        QFETCH(int, listed);
+        LocalDb local;
+        local.exec(
+            "INSERT INTO audits (id, company_id, warehouse_id, status, created_at) VALUES "
+            "('au1', 'co-1', 'w1', 'completed', '2026-03-05T08:00:00'), "
+            "('au2', 'co-1', 'w2', 'completed', '2026-03-05T09:00:00'), "
+            "('au3', 'co-1', 'w1', 'in_progress', '2026-03-05T10:00:00'), "
+            "('au4', 'co-1', 'w1', 'completed', '2026-03-06T08:00:00'), "
+            "('au5', 'co-2', 'w1', 'completed', '2026-03-05T08:00:00')");
+        const QVariant none;
+        // audit, snapshot, movements, counted, cost, checked: losses 50 (eight, one of them real), 100,
+        // 90, 80, none (no cost), a surplus and an unchecked line; then 15.0 and 4 in w2; none and 5 the
+        // next day.
+        const QList<QVariantList> lines{
+            {"au1", 10, none, 5, 10, 1},   {"au1", 11, none, 6, 10, 1},  {"au1", 10, none, 0, 10, 1},
+            {"au1", 4, none, 0, 12.5, 1},  {"au1", 5, none, 0, 10, 1},   {"au1", 10, -1, 0, 10, 1},
+            {"au1", 10, none, 0, none, 1}, {"au1", 9, -2, 2, 10, 1},     {"au1", 6, none, 1, 10, 1},
+            {"au1", 8, none, 0, 10, 1},    {"au1", 8, none, 3, 10, 1},   {"au1", 7, none, 2, 10, 1},
+            {"au1", 1, none, 5, 10, 1},    {"au1", 100, none, 0, 10, 0}, {"au2", 2, none, 1, 4, 1},
+            {"au2", 3, none, 1, 7.5, 1},   {"au3", 100, none, 0, 10, 1}, {"au4", 5, none, 0, none, 1},
+            {"au4", 5, none, 0, 1, 1},     {"au5", 100, none, 0, 10, 1}};
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            local.exec(
+                "INSERT INTO audit_items (id, audit_id, product_name, snapshot_quantity, "
+                "movements_during_audit, "
+                "actual_quantity, cost_price, is_checked) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                QVariantList{QStringLiteral("ai%1").arg(i), lines[i][0], QStringLiteral("line %1").arg(i)} +
+                    lines[i].mid(1));
+        const PeriodBounds b = march(dayOfMarch);
+        QVariantList p{kCompany, b.start, b.end};
+        QString where = QStringLiteral(
+            "FROM audit_items ai JOIN audits a ON ai.audit_id = a.id WHERE a.company_id = ? AND a.created_at "
+            ">= ? "
+            "AND a.created_at < ? AND a.status = 'completed' AND ai.is_checked = 1 AND ai.actual_quantity < "
+            "ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0)");
+        if (warehouse) {
+            where += QStringLiteral(" AND a.warehouse_id = ?");
+            p << *warehouse;
+        }
+        const QString loss = QStringLiteral(
+            "(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0) - ai.actual_quantity) * "
+            "ai.cost_price");
+        const double total =
+            q(local.get()->get(QStringLiteral("SELECT TOTAL(%1) AS t ").arg(loss) + where, p))
+                .value("t")
+                .toDouble();
+        const Rows largest =
+            q(local.get()->getAll(QStringLiteral("SELECT ai.product_name AS name, %1 AS loss ").arg(loss) +
+                                      where + QStringLiteral(" ORDER BY loss DESC, ai.rowid LIMIT 10"),
+                                  p));
+        QCOMPARE(largest.size(), listed);
+        for (const bool listFirst : {true, false}) {
+            DashboardRepository repo(nullptr, local.get());
+            QList<QVariantMap> list;
+            if (listFirst) list = q(repo.getAuditShortageItems(kCompany, b, warehouse));
+            QCOMPARE(q(repo.getKpiData(kCompany, b, warehouse)).auditLosses, total);
+            if (!listFirst) list = q(repo.getAuditShortageItems(kCompany, b, warehouse));
+            QCOMPARE(list.size(), largest.size());
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                QCOMPARE(list[i].value("product_name"), largest[i].value("name"));
+                QCOMPARE(list[i].value("loss"), largest[i].value("loss"));
+            }
+        }
+    }
+
     void topLists() {
         // The unnamed line (10 units) would rank first: it is skipped and the list still has its length.
         const QList<TopProduct> one = q(m_repo->getTopProducts(kCompany, march(5), 1, kAll));

@@ -3,6 +3,7 @@
 #include "data/local_schema.h"
 #include "data/power_sync_db.h"
 #include "data/product_rows.h"
+#include "data/sale_day_totals.h"
 #include "models/product.h"
 #include "run_task.h"
 
@@ -147,6 +148,27 @@ private slots:
                                          "rejected_at TEXT", "document_id TEXT"}));
         QVERIFY(run(db().getOptional(
             "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_sync_outbox_pending'")));
+    }
+
+    void journalIndexWrittenOtherwiseIsMadeAgain() {
+        // The journal's page reads its odd sales from this index only while its condition is the
+        // journal's own: one another build wrote differently is made again at open.
+        const auto indexSql = [this] {
+            return run(db().get("SELECT sql FROM sqlite_master WHERE name = ?",
+                                {QString::fromLatin1(kSalesJournalOddRowsIndex)}))["sql"]
+                .toString();
+        };
+        m_db.reset();
+        m_db = run(PowerSyncDb::open(path()));
+        const QString current = indexSql();
+        QVERIFY(current.endsWith(QStringLiteral("WHERE ") + saleJournalOddClause({})));
+        m_db.reset();
+        rawExec(
+            path(),
+            "DROP INDEX idx_sales_journal_odd_rows; "
+            "CREATE INDEX idx_sales_journal_odd_rows ON sales(company_id, created_at) WHERE status IS NULL;");
+        m_db = run(PowerSyncDb::open(path()));
+        QCOMPARE(indexSql(), current);
     }
 
     void olderFileGainsMissingColumnsAndKeepsItsData() {

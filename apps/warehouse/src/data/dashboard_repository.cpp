@@ -433,6 +433,27 @@ struct TextMax {
     QVariant variant() const { return any() ? QVariant(text()) : QVariant(); }
 };
 
+// Puts `items` in the order `order` gives (the item for each place, by its place now) by moving them
+// along the permutation's cycles: a group is large, and a second vector of them costs fresh memory,
+// which is dearer than the moves.
+template <class T>
+void permute(std::vector<T>& items, std::vector<size_t> order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i) continue;
+        T first = std::move(items[i]);
+        for (size_t j = i;;) {
+            const size_t from = order[j];
+            order[j] = j;
+            if (from == i) {
+                items[j] = std::move(first);
+                break;
+            }
+            items[j] = std::move(items[from]);
+            j = from;
+        }
+    }
+}
+
 // The sold lines of a period added up per group in one pass, as GROUP BY would, without a sorter.
 // A group's key is one or two text columns (NULL is a key of its own); groups come out in the order
 // GROUP BY gives them (NULL first, then texts in byte order). A line is looked up by its key's bytes
@@ -512,10 +533,8 @@ public:
             if (less(b.first, a.first)) return false;
             return less(a.second, b.second);
         });
-        std::vector<Group> sorted;
-        sorted.reserve(groups.size());
-        for (size_t i : order) sorted.push_back(std::move(groups[i]));
-        return sorted;
+        permute(groups, std::move(order));
+        return groups;
     }
 
 private:
@@ -625,10 +644,10 @@ void largestFirst(std::vector<G>& groups, Value value) {
         if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
         return *a.first > *b.first;
     });
-    std::vector<G> sorted;
-    sorted.reserve(groups.size());
-    for (const auto& k : keys) sorted.push_back(std::move(groups[k.second]));
-    groups = std::move(sorted);
+    std::vector<size_t> order;
+    order.reserve(keys.size());
+    for (const auto& k : keys) order.push_back(size_t(k.second));
+    permute(groups, std::move(order));
 }
 
 double singleReal(SqliteConnection& c, const Statement& st) {
@@ -826,10 +845,16 @@ PeriodParts periodParts(SqliteConnection& c, std::initializer_list<const char*> 
     return parts;
 }
 
+// How a month summary's months are looked up: each month's key on its own, or, for a key that leads
+// with something else (a product), its months as one stretch of that key, the months named then only
+// checked on each row.
+enum class MonthKeys { Each, Stretch };
+
 // The rows of a month summary of the period's whole months: "<select> FROM <table> WHERE company …";
 // without a warehouse, those kept for all warehouses together when the table has them.
-Statement monthRows(const QString& select, const char* table, const QString& companyId, const PeriodParts& parts,
-                    const DashboardRepository::WarehouseScope& warehouseId) {
+Statement monthRows(const QString& select, const char* table, const QString& companyId,
+                    const PeriodParts& parts, const DashboardRepository::WarehouseScope& warehouseId,
+                    MonthKeys keys = MonthKeys::Each) {
     Statement st(select + QStringLiteral(" FROM %1 WHERE company = ?").arg(QLatin1String(table)), companyId,
                  PeriodBounds{parts.fromMonth, parts.toMonth}, QStringLiteral("month"));
     // The months named one by one rather than as a range: each month's key then leads straight to
@@ -842,7 +867,14 @@ Statement monthRows(const QString& select, const char* table, const QString& com
         marks << QStringLiteral("?");
         st.params << m.toString(QStringLiteral("yyyy-MM"));
     }
-    st.sql = st.head + QStringLiteral(" AND month IN (%1)").arg(marks.join(QLatin1Char(',')));
+    if (keys == MonthKeys::Each) {
+        st.sql = st.head + QStringLiteral(" AND month IN (%1)").arg(marks.join(QLatin1Char(',')));
+    } else {
+        st.sql = st.head + QStringLiteral(" AND month >= ? AND month < ? AND +month IN (%1)")
+                               .arg(marks.join(QLatin1Char(',')));
+        st.params.insert(1, parts.toMonth);
+        st.params.insert(1, parts.fromMonth);
+    }
     st.dayWarehouse(warehouseId);
     if (!warehouseId && std::strcmp(table, kSaleProductTotals) != 0) st.sql += QStringLiteral(" AND warehouse = '*'");
     return st;
@@ -965,6 +997,64 @@ PeriodLines readPeriodLines(SqliteConnection& c, const QString& companyId, const
 
 }  // namespace
 
+// The short lines of a period's completed stock counts (checked, counted below what was expected):
+// line (the rowid), expected, actual, cost_price and loss, in the order the counts' index gives them.
+Statement shortLines(const QString& companyId, const PeriodBounds& bounds,
+                     const DashboardRepository::WarehouseScope& warehouseId) {
+    const QString expected =
+        QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
+    // Conditions the index of the counts' lines answers from its own columns.
+    Statement st(QStringLiteral(
+                     "SELECT ai.rowid AS line, %1 AS expected, ai.actual_quantity AS actual, ai.cost_price, "
+                     "(%1 - ai.actual_quantity) * ai.cost_price AS loss "
+                     "FROM audit_items ai INNER JOIN audits a ON ai.audit_id = a.id "
+                     "WHERE a.company_id = ? AND a.status = 'completed' AND ai.is_checked = 1 "
+                     "AND ai.actual_quantity < %1")
+                     .arg(expected),
+                 companyId, bounds, QStringLiteral("a.created_at"));
+    st.warehouse(warehouseId, QStringLiteral("a.warehouse_id"));
+    return st;
+}
+
+// What the key figures and the shortage list need of the short lines, read in one pass: the losses
+// added up as SUM() adds them, and the ten largest as ORDER BY loss DESC, line gives them (NULL last).
+struct ShortLines {
+    static constexpr size_t kLargest = 10;
+    ColumnSum total;
+    Rows largest;
+};
+
+ShortLines readShortLines(SqliteConnection& c, const Statement& st) {
+    struct Candidate {
+        bool hasLoss;
+        double loss;
+        qint64 line;
+        Row row;
+    };
+    const auto before = [](const Candidate& a, const Candidate& b) {
+        if (a.hasLoss != b.hasLoss) return a.hasLoss;
+        if (a.hasLoss && a.loss != b.loss) return a.loss > b.loss;
+        return a.line < b.line;
+    };
+    ShortLines out;
+    std::vector<Candidate> top;  // best first
+    c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
+        const Number loss = Number::of(row, 4);
+        out.total.add(loss);
+        Candidate next{loss.type != SQLITE_NULL,
+                       loss.type == SQLITE_INTEGER ? double(loss.whole) : loss.real,
+                       sqlite3_column_int64(row, 0),
+                       {}};
+        if (top.size() >= ShortLines::kLargest && !before(next, top.back())) return;
+        for (int i = 0; i < sqlite3_column_count(row); ++i)
+            next.row.insert(QString::fromUtf8(sqlite3_column_name(row, i)), sqliteColumnValue(row, i));
+        top.insert(std::upper_bound(top.begin(), top.end(), next, before), std::move(next));
+        if (top.size() > ShortLines::kLargest) top.pop_back();
+    });
+    for (Candidate& k : top) out.largest.append(std::move(k.row));
+    return out;
+}
+
 // What a refresh reads more than once, kept until the database changes (a write on this connection,
 // or another connection's commit): the lines of the period read last (the top products, the goods and
 // services and the stock alerts add them up in one pass) and the key figures read last (the cards and
@@ -974,6 +1064,7 @@ struct DashboardMemo {
     using Kept = QHash<QString, std::shared_ptr<const T>>;
     Kept<PeriodLines> lines;  // one period at a time: a pass holds every group of the period
     Kept<KpiData> kpi;        // the current and previous periods of a few views
+    Kept<ShortLines> shorts;  // the stock counts' short lines of the periods of those key figures
     qint64 changes = -1;
     qint64 version = -1;
 
@@ -987,6 +1078,7 @@ struct DashboardMemo {
         if (n != changes || dv != version) {
             lines.clear();
             kpi.clear();
+            shorts.clear();
             changes = n;
             version = dv;
         }
@@ -1004,6 +1096,10 @@ struct DashboardMemo {
             k += QLatin1Char('\x1e');
         }
         return k;
+    }
+
+    std::shared_ptr<const ShortLines> shortLinesOf(SqliteConnection& c, const Statement& st) {
+        return of(shorts, 8, c, keyOf({&st}), [&] { return readShortLines(c, st); });
     }
 
     std::shared_ptr<const PeriodLines> linesOf(SqliteConnection& c, const QString& companyId, const PeriodBounds& bounds,
@@ -1176,8 +1272,9 @@ QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString company
 namespace {
 
 // The key figures of a period from their statements.
-KpiData kpiData(SqliteConnection& c, const Statement& revenue, const Statement& income, const Statement& audit,
-                const Statement& transfer, const Statement& writeOff, const Statement& expenses) {
+KpiData kpiData(SqliteConnection& c, DashboardMemo& memo, const Statement& revenue, const Statement& income,
+                const Statement& audit, const Statement& transfer, const Statement& writeOff,
+                const Statement& expenses) {
     KpiData k;
     if (const std::optional<Row> row = c.queryFirst(revenue.sql, revenue.params)) {
         k.salesCount = wholeOf(row->value(QStringLiteral("cnt")));
@@ -1187,19 +1284,21 @@ KpiData kpiData(SqliteConnection& c, const Statement& revenue, const Statement& 
     k.avgCheck = k.salesCount > 0 ? k.totalRevenue / k.salesCount : 0.0;
     k.totalIncome = singleReal(c, income);
     // Each of the later figures fails alone: the others stand.
-    const auto part = [&c](const Statement& st, const char* name) {
+    const auto part = [](const auto& read, const char* name) {
         try {
-            return singleReal(c, st);
+            return read();
         } catch (const std::exception& e) {
             qCDebug(lcDashboard).noquote() << QStringLiteral("Error calculating %1: ").arg(QLatin1String(name))
                                            << QString::fromUtf8(e.what());
             return 0.0;
         }
     };
-    k.auditLosses = part(audit, "auditLosses");
-    k.transferCosts = part(transfer, "transferCosts");
-    k.writeOffCosts = part(writeOff, "writeOffCosts");
-    k.employeeExpenses = part(expenses, "employeeExpenses");
+    const auto single = [&c](const Statement& st) { return [&c, &st] { return singleReal(c, st); }; };
+    // The losses come from the pass over the short lines that the shortage list reads too.
+    k.auditLosses = part([&] { return memo.shortLinesOf(c, audit)->total.asReal(); }, "auditLosses");
+    k.transferCosts = part(single(transfer), "transferCosts");
+    k.writeOffCosts = part(single(writeOff), "writeOffCosts");
+    k.employeeExpenses = part(single(expenses), "employeeExpenses");
     k.netProfit = k.totalRevenue - k.costOfGoods - k.totalIncome - k.auditLosses - k.transferCosts -
                   k.writeOffCosts - k.employeeExpenses;
     return k;
@@ -1217,15 +1316,7 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
     Statement income(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0) AS total FROM arrivals WHERE company_id = ?"),
                      companyId, bounds, QStringLiteral("created_at"));
     income.warehouse(warehouseId, QStringLiteral("warehouse_id"));
-    const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
-    // The short lines only, as conditions the index of the counts' lines answers from its own columns.
-    Statement audit(QStringLiteral("SELECT COALESCE(SUM((%1 - ai.actual_quantity) * ai.cost_price), 0) AS total "
-                                   "FROM audit_items ai INNER JOIN audits a ON ai.audit_id = a.id "
-                                   "WHERE a.company_id = ? AND a.status = 'completed' AND ai.is_checked = 1 "
-                                   "AND ai.actual_quantity < %1")
-                        .arg(expected),
-                    companyId, bounds, QStringLiteral("a.created_at"));
-    audit.warehouse(warehouseId, QStringLiteral("a.warehouse_id"));
+    const Statement audit = shortLines(companyId, bounds, warehouseId);
     // Only a transfer settled as received or completed bears a cost. The statuses the stock movements
     // write (accepted, partly accepted) move goods between the company's own warehouses and must not
     // lower its profit; a transfer priced "simple" (or not priced) carries no cost.
@@ -1244,8 +1335,9 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
                        companyId, bounds, QStringLiteral("created_at"));
     const QString key = DashboardMemo::keyOf({&revenue, &income, &audit, &transfer, &writeOff, &expenses});
     return guardedRead<KpiData>(m_db, "getKpiData", {}, [=, memo = m_memo](SqliteConnection& c) {
-        return *memo->of(memo->kpi, 8, c, key,
-                         [&] { return kpiData(c, revenue, income, audit, transfer, writeOff, expenses); });
+        return *memo->of(memo->kpi, 8, c, key, [&] {
+            return kpiData(c, *memo, revenue, income, audit, transfer, writeOff, expenses);
+        });
     });
 }
 
@@ -1350,28 +1442,22 @@ QCoro::Task<SaleAmounts> DashboardRepository::getSaleAmounts(QString companyId, 
 
 QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QString companyId, PeriodBounds bounds,
                                                                            WarehouseScope warehouseId) {
-    // The ten largest losses are found from the index of the counts' lines alone; only their names are
-    // then read from the lines themselves. Equal losses keep the lines' order.
-    const QString expected = QStringLiteral("(ai.snapshot_quantity + COALESCE(ai.movements_during_audit, 0))");
-    Statement st(QStringLiteral("SELECT ai.rowid AS line, %1 AS expected, ai.actual_quantity AS actual, ai.cost_price, "
-                                "(%1 - ai.actual_quantity) * ai.cost_price AS loss "
-                                "FROM audit_items ai INNER JOIN audits a ON ai.audit_id = a.id "
-                                "WHERE a.company_id = ? AND a.status = 'completed' AND ai.is_checked = 1 "
-                                "AND ai.actual_quantity < %1")
-                     .arg(expected),
-                 companyId, bounds, QStringLiteral("a.created_at"));
-    st.warehouse(warehouseId, QStringLiteral("a.warehouse_id"))
-        .tail(QStringLiteral("ORDER BY loss DESC, ai.rowid LIMIT 10"));
-    return guardedRead<QList<QVariantMap>>(m_db, "getAuditShortageItems", {}, [st](SqliteConnection& c) {
-        Rows rows = c.query(st.sql, st.params);
-        for (Row& row : rows) {
-            const QVariant line = row.take(QStringLiteral("line"));
-            const std::optional<Row> named =
-                c.queryFirst(QStringLiteral("SELECT product_name FROM audit_items WHERE rowid = ?"), {line});
-            row.insert(QStringLiteral("product_name"), named ? named->value(QStringLiteral("product_name")) : QVariant());
-        }
-        return rows;
-    });
+    // The ten largest losses are found from the index of the counts' lines alone, in the pass the key
+    // figures read too; only their names are then read from the lines themselves. Equal losses keep the
+    // lines' order.
+    const Statement st = shortLines(companyId, bounds, warehouseId);
+    return guardedRead<QList<QVariantMap>>(
+        m_db, "getAuditShortageItems", {}, [st, memo = m_memo](SqliteConnection& c) {
+            Rows rows = memo->shortLinesOf(c, st)->largest;
+            for (Row& row : rows) {
+                const QVariant line = row.take(QStringLiteral("line"));
+                const std::optional<Row> named = c.queryFirst(
+                    QStringLiteral("SELECT product_name FROM audit_items WHERE rowid = ?"), {line});
+                row.insert(QStringLiteral("product_name"),
+                           named ? named->value(QStringLiteral("product_name")) : QVariant());
+            }
+            return rows;
+        });
 }
 
 QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdown(QString companyId,
@@ -1544,14 +1630,15 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
             ids.append(p.id());
         }
         // The whole months' sums of the alerts' products, added to the edges' own.
-        QHash<QString, SoldSums> months;
+        LineGroups<SoldSums> months;
         if (lines->parts.hasMonths() && !alerts.isEmpty()) {
-            Statement st = monthRows(QStringLiteral("SELECT product, CASE WHEN qty_n > 0 THEN qty END, last, lines, qty_n"),
-                                     kSaleProductTotals, companyId, lines->parts, warehouseId);
+            Statement st = monthRows(
+                QStringLiteral("SELECT product, CASE WHEN qty_n > 0 THEN qty END, last, lines, qty_n"),
+                kSaleProductTotals, companyId, lines->parts, warehouseId, MonthKeys::Stretch);
             st.sql += QStringLiteral(" AND product IN (SELECT value FROM json_each(?))");
             st.params.append(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
             c.each(st.sql, st.params, [&](sqlite3_stmt* row) {
-                SoldSums& sums = months[columnText(row, 0)];
+                SoldSums& sums = months.at(textCell(row, 0));
                 Number units = Number::of(row, 1);
                 units.count = sqlite3_column_int64(row, 4);
                 sums.units.add(units);
@@ -1562,10 +1649,10 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
         QList<Product> out;
         for (const Product& p : std::as_const(alerts)) {
             const QByteArray id = p.id().toUtf8();
+            const std::string_view key(id.constData(), size_t(id.size()));
             SoldSums sums;
-            if (const SoldSums* it = lines->byProduct.find(std::string_view(id.constData(), size_t(id.size()))))
-                sums = *it;
-            if (const auto it = months.constFind(p.id()); it != months.cend()) {
+            if (const SoldSums* it = lines->byProduct.find(key)) sums = *it;
+            if (const SoldSums* it = months.find(key)) {
                 sums.units.add(it->units);
                 if (it->last.any()) sums.last.add(it->last.view());
                 sums.lines += it->lines;
