@@ -155,7 +155,7 @@ private slots:
         // journal's own: one another build wrote differently is made again at open.
         const auto indexSql = [this] {
             return run(db().get("SELECT sql FROM sqlite_master WHERE name = ?",
-                                {QString::fromLatin1(kSalesJournalOddRowsIndex)}))["sql"]
+                                {QString::fromLatin1(kSaleJournalOddIndex)}))["sql"]
                 .toString();
         };
         m_db.reset();
@@ -165,8 +165,8 @@ private slots:
         m_db.reset();
         rawExec(
             path(),
-            "DROP INDEX idx_sales_journal_odd_rows; "
-            "CREATE INDEX idx_sales_journal_odd_rows ON sales(company_id, created_at) WHERE status IS NULL;");
+            "DROP INDEX idx_sales_journal_odd; "
+            "CREATE INDEX idx_sales_journal_odd ON sales(company_id, created_at) WHERE status IS NULL;");
         m_db = run(PowerSyncDb::open(path()));
         QCOMPARE(indexSql(), current);
     }

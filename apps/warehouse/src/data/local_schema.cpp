@@ -173,19 +173,6 @@ const QList<DeclaredTable>& declaredTables() {
     return tables;
 }
 
-namespace {
-
-// The journal's odd sales' index after CREATE INDEX: its condition is the journal's own, so that the
-// journal's statements are served by it.
-QString journalOddRowsIndex() {
-    return QStringLiteral(
-               "%1 ON sales(company_id, created_at, status, sale_type, total_amount, discount_amount, "
-               "received_amount, id) WHERE %2")
-        .arg(QLatin1String(kSalesJournalOddRowsIndex), saleJournalOddClause({}));
-}
-
-}  // namespace
-
 const QStringList& localIndexStatements() {
     static const QStringList statements = [] {
         QStringList list;
@@ -199,7 +186,6 @@ const QStringList& localIndexStatements() {
                 "CREATE INDEX IF NOT EXISTS %1 ON sales(company_id, total_amount, created_at, "
                 "warehouse_id) WHERE status = 'completed' AND (sale_type = 'pos' OR sale_type IS NULL)")
                 .arg(QLatin1String(kSalesTillAmountIndex)));
-        list.append(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + journalOddRowsIndex());
         return list;
     }();
     return statements;
@@ -243,14 +229,6 @@ void applyDeclaredSchema(SqliteConnection& connection) {
                         QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t.name, c.name, c.type));
             }
         }
-        // An index made by a build whose journal named its odd sales otherwise serves no statement now:
-        // it is made again.
-        const std::optional<Row> odd =
-            connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
-                                  {QLatin1String(kSalesJournalOddRowsIndex)});
-        if (odd && odd->value(QStringLiteral("sql")).toString() !=
-                       QStringLiteral("CREATE INDEX ") + journalOddRowsIndex())
-            connection.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(kSalesJournalOddRowsIndex)));
         for (const QString& statement : localIndexStatements()) connection.exec(statement);
         // Replaced by a wider index that starts with the same columns.
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS idx_sales_company_created"));

@@ -29,9 +29,6 @@ const QStringList& localIndexStatements();
 // Of them, the till's completed sales by company and amount (a partial index: a statement names the
 // till's completed sales as `status = 'completed' AND (sale_type = 'pos' OR sale_type IS NULL)`).
 inline constexpr const char* kSalesTillAmountIndex = "idx_sales_till_amount";
-// And the sales the journal reads one by one (a partial index on saleJournalOddClause), with every column
-// the journal's page reads of them, so that the page counts and offers them from the index alone.
-inline constexpr const char* kSalesJournalOddRowsIndex = "idx_sales_journal_odd_rows";
 
 extern const char* const kSyncOutboxDdl;
 extern const char* const kSyncOutboxIndexDdl;

@@ -712,7 +712,8 @@ QString saleJournalOddClause(const QString& alias) {
 }
 
 QString journalOddIndexSql() {
-    return QStringLiteral("CREATE INDEX %1 ON sales (company_id, created_at) WHERE %2")
+    return QStringLiteral("CREATE INDEX %1 ON sales (company_id, created_at, status, sale_type, total_amount, "
+                          "discount_amount, received_amount, id) WHERE %2")
         .arg(QLatin1String(kSaleJournalOddIndex), saleJournalOddClause({}));
 }
 

@@ -63,7 +63,8 @@ inline constexpr const char* kSaleClientTotals = "sale_client_totals";
 // completed, and the completed ones with a time not in the local form or an amount that is not a
 // number (the journal may skip them). A completed till sale outside it is counted by the sums and
 // listed by the journal alike. The clause names the columns of `alias` (none: unqualified), in the
-// index's own words, so that a statement naming it is served by the index.
+// index's own words, so that a statement naming it is served by the index; the index holds every
+// column the journal's page reads of those sales, so the page reads them from the index alone.
 inline constexpr const char* kSaleJournalOddIndex = "idx_sales_journal_odd";
 QString saleJournalOddClause(const QString& alias);
 QString journalOddIndexSql();
