@@ -189,6 +189,17 @@ const QList<Writer>& writers() {
                              "selling_price, cost_price) VALUES (?, ?, 'p1', 'Хлеб', ?, ?, ?)"),
                          l);
          }},
+        {"sales whose time is not text or before its month's first day",
+         [](LocalDb& db) {
+             db.exec(
+                 "INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, sale_type, "
+                 "created_at) "
+                 "VALUES ('s14', 'co-1', 'w1', 15, 'completed', 'pos', CAST('2026-03-05T09:00:00' AS BLOB))");
+             line(db, "l25", "s14", 2, 3);
+             sale(db, "s15", kCompany, "w1", 25, "completed", "pos", "2026-03-00T09:00:00");
+             line(db, "l26", "s15", 1, 4);
+             db.exec("UPDATE sale_items SET product_id = 'p1' WHERE id IN ('l25', 'l26')");
+         }},
         {"a line before its sale",
          [](LocalDb& db) {
              line(db, "l9", "s11", 4, 2.5);
