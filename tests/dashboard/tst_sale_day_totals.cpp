@@ -173,6 +173,33 @@ struct Writer {
 
 const QList<Writer>& writers() {
     static const QList<Writer> list{
+        {"lines of one name, product and day, some without a quantity or a price",
+         [](LocalDb& db) {
+             sale(db, "s12", kCompany, "w1", 60, "completed", "pos", "2026-03-05T08:00:00");
+             sale(db, "s13", kCompany, "w1", 30, "completed", "pos", "2026-03-05T18:30:00");
+             const QVariant none;
+             const QList<QVariantList> lines{{"l20", "s12", 2, 10, 4},
+                                             {"l21", "s12", none, 10, 4},
+                                             {"l22", "s13", 3, none, none},
+                                             {"l23", "s13", none, none, 1},
+                                             {"l24", "s12", 1, 10, none}};
+             for (const QVariantList& l : lines)
+                 db.exec(QStringLiteral(
+                             "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, "
+                             "selling_price, cost_price) VALUES (?, ?, 'p1', 'Хлеб', ?, ?, ?)"),
+                         l);
+         }},
+        {"sales whose time is not text or before its month's first day",
+         [](LocalDb& db) {
+             db.exec(
+                 "INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, sale_type, "
+                 "created_at) "
+                 "VALUES ('s14', 'co-1', 'w1', 15, 'completed', 'pos', CAST('2026-03-05T09:00:00' AS BLOB))");
+             line(db, "l25", "s14", 2, 3);
+             sale(db, "s15", kCompany, "w1", 25, "completed", "pos", "2026-03-00T09:00:00");
+             line(db, "l26", "s15", 1, 4);
+             db.exec("UPDATE sale_items SET product_id = 'p1' WHERE id IN ('l25', 'l26')");
+         }},
         {"a line before its sale",
          [](LocalDb& db) {
              line(db, "l9", "s11", 4, 2.5);

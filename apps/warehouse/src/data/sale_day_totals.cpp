@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
 
 namespace velkaro {
 
@@ -222,15 +223,26 @@ QString monthDelta(const char* sign, const QString& S, const QString& from) {
                           "DELETE FROM sale_month_totals WHERE sales <= 0;")
         .arg(QLatin1String(kMonthKey), saleKeys(S), QLatin1String(sign), S, from, completed(S));
 }
-QString lineDelta(const char* sign, const QString& S, const QString& L, const QString& from) {
-    return QStringLiteral("INSERT INTO sale_line_totals (%1, lines, qty, revenue, cost) SELECT %2, %3, %4, "
-                          "%5COUNT(*), %5COALESCE(SUM(%6.quantity), 0), %5TOTAL(%6.selling_price * %6.quantity), "
-                          "%5TOTAL(%6.cost_price * %6.quantity) %7 AND %8 GROUP BY 1, 2, 3, 4, 5, 6 "
-                          "ON CONFLICT (%1) DO UPDATE SET lines = lines + excluded.lines, qty = qty + excluded.qty, "
-                          "revenue = revenue + excluded.revenue, cost = cost + excluded.cost; "
-                          "DELETE FROM sale_line_totals WHERE lines <= 0;")
+// The line summaries' sums over the lines `L`.
+QStringList lineSums(const QString& L) {
+    return {QStringLiteral("COUNT(*)"), QStringLiteral("COALESCE(SUM(%1.quantity), 0)").arg(L),
+            QStringLiteral("TOTAL(%1.selling_price * %1.quantity)").arg(L),
+            QStringLiteral("TOTAL(%1.cost_price * %1.quantity)").arg(L)};
+}
+// How a fold over groups of lines reads an aggregate of the lines (as it is, without one).
+using Regrouped = std::function<QString(const QString&)>;
+QString lineDelta(const char* sign, const QString& S, const QString& L, const QString& from,
+                  const Regrouped& over = {}) {
+    QStringList sums;
+    for (const QString& s : lineSums(L)) sums << QLatin1String(sign) + (over ? over(s) : s);
+    return QStringLiteral(
+               "INSERT INTO sale_line_totals (%1, lines, qty, revenue, cost) SELECT %2, %3, %4, "
+               "%5 %6 AND %7 GROUP BY 1, 2, 3, 4, 5, 6 "
+               "ON CONFLICT (%1) DO UPDATE SET lines = lines + excluded.lines, qty = qty + excluded.qty, "
+               "revenue = revenue + excluded.revenue, cost = cost + excluded.cost; "
+               "DELETE FROM sale_line_totals WHERE lines <= 0;")
         .arg(QLatin1String(kLineKey), saleKeys(S), textKey(L + QStringLiteral(".product_name")),
-             textKey(L + QStringLiteral(".item_type")), QLatin1String(sign), L, from, completed(S));
+             textKey(L + QStringLiteral(".item_type")), sums.join(QStringLiteral(", ")), from, completed(S));
 }
 
 QStringList summaryTableSql() {
@@ -574,32 +586,36 @@ QStringList saleSummaryTables() {
 
 namespace {
 
-// The rows of `from` added as a fold adds them: grouped by the summary's keys once, into a temporary
-// table, whose few rows per key are grouped again for all warehouses instead of every line.
-QStringList periodFold(const PeriodSummary& p, const QString& S, const QString& L, const QString& from) {
-    if (!p.allWarehouses) return statementsOf(periodDelta(p, "", S, L, from));
+// The rows of `from` added as a fold adds them, each aggregate of the lines read through `over`. A
+// summary kept over all warehouses too is grouped by its keys once, into a temporary table, whose few
+// rows per key are grouped again for all warehouses.
+QStringList periodFold(const PeriodSummary& p, const QString& S, const QString& L, const QString& from,
+                       const Regrouped& over) {
     const QString key = p.keyColumns.join(QStringLiteral(", "));
     const QString columns = QStringLiteral("%1, %2, last").arg(key, p.sumColumns.join(QStringLiteral(", ")));
-    QStringList groups, set, again;
+    QStringList groups, set, again, sums;
     for (qsizetype i = 1; i <= p.keyColumns.size(); ++i) groups << QString::number(i);
     for (const QString& c : p.sumColumns) {
         set << QStringLiteral("%1 = %1 + excluded.%1").arg(c);
         again << QStringLiteral("SUM(%1)").arg(c);
     }
+    for (const QString& s : p.sums(S, L)) sums << over(s);
     set << QStringLiteral("last = MAX(last, excluded.last)");
-    QStringList all = p.keyColumns;
-    all[p.keyColumns.indexOf(QStringLiteral("warehouse"))] = QStringLiteral("'*'");
     const QString upsert =
         QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(key, set.join(QStringLiteral(", ")));
+    const QString select = QStringLiteral("SELECT %1, %2, %3 %4 AND %5 GROUP BY %6")
+                               .arg(p.keys(S, L).join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")),
+                                    over(QStringLiteral("MAX(%1.created_at)").arg(S)), from, p.counted(S, L),
+                                    groups.join(QStringLiteral(", ")));
+    if (!p.allWarehouses)
+        return {QStringLiteral("INSERT INTO main.%1 (%2) %3").arg(p.table, columns, select) + upsert};
+    QStringList all = p.keyColumns;
+    all[p.keyColumns.indexOf(QStringLiteral("warehouse"))] = QStringLiteral("'*'");
     return {
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_%1 AS SELECT * FROM main.%1 WHERE 0")
             .arg(p.table),
         QStringLiteral("DELETE FROM temp.fold_%1").arg(p.table),
-        QStringLiteral(
-            "INSERT INTO temp.fold_%1 (%2) SELECT %3, %4, MAX(%5.created_at) %6 AND %7 GROUP BY %8")
-            .arg(p.table, columns, p.keys(S, L).join(QStringLiteral(", ")),
-                 p.sums(S, L).join(QStringLiteral(", ")), S, from, p.counted(S, L),
-                 groups.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO temp.fold_%1 (%2) %3").arg(p.table, columns, select),
         QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.fold_%1 WHERE 1").arg(p.table, columns) +
             upsert,
         QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3, %4, MAX(last) FROM temp.fold_%1 GROUP BY %5")
@@ -607,6 +623,23 @@ QStringList periodFold(const PeriodSummary& p, const QString& S, const QString& 
                      groups.join(QStringLiteral(", "))) +
             upsert,
         QStringLiteral("DELETE FROM temp.fold_%1").arg(p.table)};
+}
+
+// A per-line aggregate split for a fold over groups of lines: `partial` over each group's lines, and
+// how the groups' partials (in `column`) add up to what the aggregate gives over all the lines: counts
+// are summed, a sum that is NULL without values stays so until its COALESCE, the latest time is the
+// latest of the groups'.
+struct SplitAggregate {
+    QString partial, combined;
+};
+SplitAggregate splitAggregate(const QString& e, const QString& column) {
+    const QString coalesced = QStringLiteral("COALESCE(SUM("), zero = QStringLiteral(", 0)");
+    if (e.startsWith(coalesced) && e.endsWith(zero))
+        return {e.mid(9, e.size() - 9 - zero.size()), QStringLiteral("COALESCE(SUM(%1), 0)").arg(column)};
+    if (e.startsWith(QLatin1String("COUNT("))) return {e, QStringLiteral("SUM(%1)").arg(column)};
+    if (e.startsWith(QLatin1String("TOTAL(")) || e.startsWith(QLatin1String("MAX(")))
+        return {e, e.section(QLatin1Char('('), 0, 0) + QStringLiteral("(%1)").arg(column)};
+    throw std::logic_error("an aggregate the fold cannot split: " + e.toStdString());
 }
 
 // The pending rows' share, added at once. The rows are read once into temporary tables so that every
@@ -643,12 +676,65 @@ QStringList foldStatements() {
     // The sales' own share (their lines' cost comes with the lines), then the lines'.
     out << dayDelta("", QStringLiteral("FROM temp.fold_sales s WHERE s.whole"), QStringLiteral("0"));
     out += statementsOf(monthDelta("", S, sales));
-    out += periodFold(clientSummary(), S, L, sales);
+    out += periodFold(clientSummary(), S, L, sales, [](const QString& e) { return e; });
     out << dayLineDelta(
         "", QStringLiteral("FROM temp.fold_lines si JOIN temp.fold_sales s ON s.rowid = si.batch_sale "
                            "WHERE 1"));
-    out += statementsOf(lineDelta("", S, L, lines));
-    for (const PeriodSummary& p : {nameSummary(), productSummary()}) out += periodFold(p, S, L, lines);
+    // The line summaries' keys and filters come from these columns of a sale and its line alone, and
+    // their sums add up over groups of lines: the completed sales' lines are grouped by all of them
+    // once, into fold_groups (G, as both sale and line), and each summary groups those few rows per
+    // key again instead of computing every line's keys.
+    const QString G = QStringLiteral("G");
+    const QStringList saleColumns{"company_id", "warehouse_id", "created_at", "status", "sale_type"};
+    const QStringList lineColumns{"product_name", "item_type", "executor_name", "product_id"};
+    QStringList partials, perLine, perGroup;
+    const auto collect = [&](const QStringList& overLines, const QStringList& overGroups) {
+        for (qsizetype i = 0; i < overLines.size(); ++i)
+            if (!perGroup.contains(overGroups[i])) {
+                perLine << overLines[i];
+                perGroup << overGroups[i];
+            }
+    };
+    collect(lineSums(L), lineSums(G));
+    const QList<PeriodSummary> itemSummaries{nameSummary(), productSummary()};
+    for (const PeriodSummary& p : itemSummaries) collect(p.sums(S, L), p.sums(G, G));
+    collect({QStringLiteral("MAX(S.created_at)")}, {QStringLiteral("MAX(G.created_at)")});
+    QHash<QString, QString> combined;
+    QStringList columns, grouped;
+    for (const QString& c : saleColumns) grouped << S + QLatin1Char('.') + c;
+    // Every key and filter reads no more of a text time than its month and whether its date is not
+    // below that month's first day, which this keeps: the month's first day, or the time's first ten
+    // characters as they are (so one row per month, not per day, in the common case).
+    grouped[saleColumns.indexOf(QStringLiteral("created_at"))] = QStringLiteral(
+        "(CASE WHEN typeof(S.created_at) = 'text' AND substr(S.created_at, 1, 10) >= "
+        "substr(S.created_at, 1, 7) || '-01' THEN substr(S.created_at, 1, 7) || '-01' "
+        "ELSE substr(S.created_at, 1, 10) END)");
+    for (const QString& c : lineColumns) grouped << L + QLatin1Char('.') + c;
+    for (qsizetype i = 0; i < perLine.size(); ++i) {
+        const QString column = QStringLiteral("part%1").arg(i);
+        const SplitAggregate split = splitAggregate(perLine[i], QStringLiteral("G.") + column);
+        columns << column;
+        partials << split.partial;
+        combined.insert(perGroup[i], split.combined);
+    }
+    const Regrouped over = [combined](const QString& e) {
+        if (!combined.contains(e))
+            throw std::logic_error("an aggregate the fold did not split: " + e.toStdString());
+        return combined.value(e);
+    };
+    QStringList groupNumbers;
+    for (qsizetype i = 1; i <= grouped.size(); ++i) groupNumbers << QString::number(i);
+    out << QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_groups (%1, %2)")
+               .arg((saleColumns + lineColumns).join(QStringLiteral(", ")),
+                    columns.join(QStringLiteral(", ")))
+        << QStringLiteral("DELETE FROM temp.fold_groups")
+        << QStringLiteral("INSERT INTO temp.fold_groups SELECT %1, %2 %3 AND %4 GROUP BY %5")
+               .arg(grouped.join(QStringLiteral(", ")), partials.join(QStringLiteral(", ")), lines,
+                    completed(S), groupNumbers.join(QStringLiteral(", ")));
+    const QString groups = QStringLiteral("FROM temp.fold_groups G WHERE 1");
+    out += statementsOf(lineDelta("", G, G, groups, over));
+    for (const PeriodSummary& p : itemSummaries) out += periodFold(p, G, G, groups, over);
+    out << QStringLiteral("DELETE FROM temp.fold_groups");
     out << QStringLiteral(
                "UPDATE main.%1 SET sales = (SELECT COALESCE(MAX(rowid), 0) FROM main.sales), "
                "lines = (SELECT COALESCE(MAX(rowid), 0) FROM main.sale_items)")
