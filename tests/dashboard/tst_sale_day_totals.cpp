@@ -90,6 +90,15 @@ void sameRows(LocalDb& db, const QString& table, const char* columns, const char
     }
 }
 
+// The same file opened again, as the program opens it at start, with a queue over it.
+void reopen(LocalDb& db) {
+    const QString path = db.get()->path();
+    db.outbox.reset();
+    db.db.reset();
+    db.db = run(PowerSyncDb::open(path));
+    db.outbox = std::make_unique<test::QueueOver>(db.get());
+}
+
 int pendingRows(LocalDb& db) {
     return db
         .value(
@@ -560,11 +569,7 @@ private slots:
             *db.get(), pullTarget(QStringLiteral("sale_items")),
             QJsonArray{QJsonObject{{"id", "l51"}, {"sale_id", "s3"}, {"quantity", 1}, {"cost_price", 9}}}));
         QCOMPARE(pendingRows(db), 1);
-        const QString path = db.get()->path();
-        db.outbox.reset();
-        db.db.reset();
-        db.db = run(PowerSyncDb::open(path));
-        db.outbox = std::make_unique<test::QueueOver>(db.get());
+        reopen(db);
         QCOMPARE(pendingRows(db), 0);
         sameSums(db);
     }
@@ -586,11 +591,7 @@ private slots:
         db.exec(
             "CREATE TRIGGER sale_summaries_insert_sales AFTER INSERT ON sales WHEN NOT EXISTS (SELECT 1 FROM "
             "sale_summary_batch) BEGIN DELETE FROM sale_summary_pending_sales WHERE rid = NEW.rowid; END");
-        const QString path = db.get()->path();
-        db.outbox.reset();
-        db.db.reset();
-        db.db = run(PowerSyncDb::open(path));
-        db.outbox = std::make_unique<test::QueueOver>(db.get());
+        reopen(db);
         QCOMPARE(pendingRows(db), 0);
         sameSums(db);
         QCOMPARE(
