@@ -746,7 +746,9 @@ QStringList foldStatements() {
 }  // namespace
 
 QStringList saleSummaryFold() {
-    return foldStatements();
+    // Made once: a fold runs before reads whenever a row came in since the last one.
+    static const QStringList statements = foldStatements();
+    return statements;
 }
 
 void foldSaleSummaries(SqliteConnection& connection) {
@@ -760,7 +762,7 @@ void foldSaleSummaries(SqliteConnection& connection) {
     const bool own = !connection.inTransaction();
     if (own) connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        for (const QString& sql : foldStatements()) connection.execute(sql, {});
+        for (const QString& sql : saleSummaryFold()) connection.execute(sql, {});
         if (own) connection.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         if (own) connection.rollbackQuietly();
