@@ -2,6 +2,7 @@
 // whatever the row holds (the flush and the backend read them back); a time is written as the local
 // tables keep it.
 
+#include "models/local_time_reader.h"
 #include "models/record_json.h"
 
 #include <QJsonDocument>
@@ -72,6 +73,49 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(json::formatDateTime(time), text);
         QCOMPARE(json::parseDateTime(text), time.toLocalTime());
+    }
+
+    // Read by one reader, in either order, every time gives what parseDateTime gives: the same
+    // validity, moment, date, time and offset, on the days of a clock change and around them too.
+    void manyTimesReadAsEachAlone() {
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");  // forward at 02:00 on 29 March 2026, back at 03:00 on 25 October
+        const auto restore = qScopeGuard([&] { hadZone ? qputenv("TZ", zone) : qunsetenv("TZ"); });
+        QStringList texts{"2026-03-28T23:59:59.999000",
+                          "2026-03-29T01:59:59",
+                          "2026-03-29T02:30:00",
+                          "2026-03-29T03:00:00",
+                          "2026-03-29T12:00:00.250000",
+                          "2026-03-30T00:30:00",
+                          "2026-03-31T08:00:00",
+                          "2026-10-24T23:00:00",
+                          "2026-10-25T02:30:00",
+                          "2026-10-25T03:30:00",
+                          "2026-10-26T00:00:00",
+                          "2026-07-01T10:00:00.5",
+                          "2026-07-01T10:00:00.123456",
+                          "2026-07-01 10:00",
+                          "2026-07-01",
+                          "2026-07-01T10:00:00+03:00",
+                          "2026-07-01T10:00:00Z",
+                          "2026-02-30T10:00:00",
+                          "2026-07-01T25:00:00",
+                          "",
+                          "не время"};
+        for (const bool reversed : {false, true}) {
+            if (reversed) std::reverse(texts.begin(), texts.end());
+            json::LocalTimeReader reader;
+            for (const QString& text : std::as_const(texts)) {
+                const QDateTime alone = json::parseDateTime(text), read = reader.parse(text);
+                QVERIFY2(read.isValid() == alone.isValid(), qPrintable(text));
+                if (!alone.isValid()) continue;
+                QVERIFY2(read == alone, qPrintable(text));
+                QCOMPARE(read.date(), alone.date());
+                QCOMPARE(read.time(), alone.time());
+                QCOMPARE(read.offsetFromUtc(), alone.offsetFromUtc());
+            }
+        }
     }
 };
 

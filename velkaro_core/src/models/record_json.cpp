@@ -1,5 +1,7 @@
 #include "record_json.h"
 
+#include "local_time_reader.h"
+
 #include <QJsonDocument>
 #include <QLocale>
 
@@ -249,6 +251,34 @@ QDateTime parseDateTime(const QString& text) {
     if (!parts) return {};
     if (!parts->zoned) return QDateTime(parts->date, parts->time);  // local time as written
     return QDateTime(parts->date, parts->time, Qt::OffsetFromUTC, parts->offsetSeconds).toLocalTime();
+}
+
+QDateTime LocalTimeReader::parse(const QString& text) {
+    const std::optional<IsoParts> parts = parseIso(text);
+    if (!parts || parts->zoned) return parseDateTime(text);
+    if (const std::optional<int> offset = offsetOf(parts->date))
+        return QDateTime(parts->date, parts->time, Qt::OffsetFromUTC, *offset);
+    return QDateTime(parts->date, parts->time);
+}
+
+std::optional<int> LocalTimeReader::noonOffset(QDate date) {
+    if (const auto it = m_noons.constFind(date); it != m_noons.cend()) return *it;
+    const QDateTime noon(date, QTime(12, 0));
+    const std::optional<int> offset =
+        noon.isValid() ? std::optional<int>(noon.offsetFromUtc()) : std::nullopt;
+    m_noons.insert(date, offset);
+    return offset;
+}
+
+std::optional<int> LocalTimeReader::offsetOf(QDate date) {
+    if (const auto it = m_offsets.constFind(date); it != m_offsets.cend()) return *it;
+    // Every local time of the date lies between the noons before and after it; with one offset at all
+    // three, the clock does not change there (changes are months apart), so each time has that offset.
+    std::optional<int> offset = noonOffset(date);
+    if (offset && (noonOffset(date.addDays(-1)) != offset || noonOffset(date.addDays(1)) != offset))
+        offset.reset();
+    m_offsets.insert(date, offset);
+    return offset;
 }
 
 bool isDateTimeText(QStringView text) {

@@ -5,6 +5,7 @@
 #include "data/local_schema.h"
 #include "data/product_rows.h"
 #include "data/sale_day_totals.h"
+#include "models/local_time_reader.h"
 #include "models/record_json.h"
 
 #include <sqlite3.h>
@@ -1647,6 +1648,7 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
             });
         }
         QList<Product> out;
+        json::LocalTimeReader times;
         for (const Product& p : std::as_const(alerts)) {
             const QByteArray id = p.id().toUtf8();
             const std::string_view key(id.constData(), size_t(id.size()));
@@ -1662,7 +1664,7 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
             Product::Changes changes;
             changes.soldLast30Days = int(sums.units.asWhole());
             if (sums.last.any()) {
-                const QDateTime last = json::parseDateTime(sums.last.text());
+                const QDateTime last = times.parse(sums.last.text());
                 if (last.isValid()) changes.lastSoldAt = last;
             }
             out.append(p.copyWith(changes));
