@@ -17,6 +17,9 @@ namespace velkaro::json {
 class LocalTimeReader {
 public:
     QDateTime parse(const QString& text);
+    // Whether the clock may change within a day of the date's times (its offset then differs from
+    // a neighbouring day's at noon, or cannot be read).
+    bool nearClockChange(QDate date) { return !offsetOf(date).has_value(); }
 
 private:
     // A date's offset in seconds; none when it cannot stand for every time of that date.

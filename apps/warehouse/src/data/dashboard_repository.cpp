@@ -1544,15 +1544,10 @@ QCoro::Task<QList<ChartPoint>> DashboardRepository::getRevenueChartData(QString 
     sums.dayWarehouse(warehouseId).tail(QStringLiteral("GROUP BY day"));
     QSet<QString> clockChanges;
     if (!hourly) {
-        const auto offset = [](QDate d) { return QDateTime(d, QTime(12, 0)).offsetFromUtc(); };
-        int before = offset(period.start.addDays(-1));
-        int current = offset(period.start);
+        json::LocalTimeReader zone;
         for (qint64 i = 0; i < days; ++i) {
             const QDate d = period.start.addDays(i);
-            const int after = offset(d.addDays(1));
-            if (before != current || current != after) clockChanges.insert(d.toString(Qt::ISODate));
-            before = current;
-            current = after;
+            if (zone.nearClockChange(d)) clockChanges.insert(d.toString(Qt::ISODate));
         }
     }
     return guardedRead<QList<ChartPoint>>(m_db, "getRevenueChartData", {}, [=](SqliteConnection& c) {
