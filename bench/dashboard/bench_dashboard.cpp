@@ -14,6 +14,7 @@
 #include "data/dashboard_repository.h"
 #include "data/power_sync_db.h"
 #include "data/sale_day_totals.h"
+#include "data/sqlite_connection.h"
 #include "data/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/dashboard_figures_provider.h"
@@ -466,7 +467,10 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
         QElapsedTimer fold;
         fold.start();
         mem.exec("BEGIN");
-        run(saleSummaryFold());
+        {
+            const SorterThreads sorter(mem.db);
+            run(saleSummaryFold());
+        }
         mem.exec("COMMIT");
         if (foldMs) *foldMs = fold.nsecsElapsed() / 1e6;
     }

@@ -553,15 +553,17 @@ QString dayDelta(const char* sign, const QString& from, const QString& cost) {
                "excluded.chart_revenue, odd_times = odd_times + excluded.odd_times")
         .arg(p.warehouse, p.day, p.revenue, cost, p.chart, p.odd, from, p.counted, QLatin1String(sign));
 }
-// The lines' cost of `from` on their sales' days, added or taken away.
-QString dayLineDelta(const char* sign, const QString& from) {
+// The cost of some lines of the sales of `from` (`cost` over the sale s) on their days, added or taken
+// away.
+QString dayLineDelta(const char* sign, const QString& from, const QString& cost) {
     const SaleParts s(QStringLiteral("s"));
-    return QStringLiteral("INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
-                          "chart_revenue, odd_times) SELECT s.company_id, %1, %2, 0, 0, "
-                          "%5TOTAL(COALESCE(si.cost_price * si.quantity, 0)), 0, 0 %3 AND %4 GROUP BY 1, 2, 3 "
-                          "ON CONFLICT (company_id, day, warehouse) DO UPDATE SET "
-                          "goods_cost = goods_cost + excluded.goods_cost")
-        .arg(s.warehouse, s.day, from, s.counted, QLatin1String(sign));
+    return QStringLiteral(
+               "INSERT INTO sale_day_totals (company_id, warehouse, day, sales, revenue, goods_cost, "
+               "chart_revenue, odd_times) SELECT s.company_id, %1, %2, 0, 0, "
+               "%5TOTAL(%6), 0, 0 %3 AND %4 GROUP BY 1, 2, 3 "
+               "ON CONFLICT (company_id, day, warehouse) DO UPDATE SET "
+               "goods_cost = goods_cost + excluded.goods_cost")
+        .arg(s.warehouse, s.day, from, s.counted, QLatin1String(sign), cost);
 }
 
 // Splits a trigger body's statements for one-by-one execution.
@@ -646,47 +648,61 @@ SplitAggregate splitAggregate(const QString& e, const QString& column) {
 // summary adds them up from there instead of looking each line's sale up again: fold_sales holds the
 // pending sales (whole: their own share and that of all their lines) and the sales of the other
 // pending lines (whole = 0: only those lines' share); fold_lines every line whose share is added, with
-// batch_sale, the rowid of its sale in fold_sales.
+// batch_sale, the rowid of its sale in fold_sales. Each keeps only the columns the sums read (a
+// summary reading another fails to prepare).
 QStringList foldStatements() {
+    const QString saleColumns = QStringLiteral(
+        "id, company_id, warehouse_id, created_at, status, sale_type, total_amount, client_id, client_name");
+    QStringList lineColumns{"product_id", "product_name",  "item_type", "executor_name",
+                            "quantity",   "selling_price", "cost_price"};
+    const QString lineColumnList = lineColumns.join(QStringLiteral(", "));
+    for (QString& c : lineColumns) c.prepend(QStringLiteral("L."));
     QStringList out{
-        QStringLiteral(
-            "CREATE TEMP TABLE IF NOT EXISTS fold_sales AS SELECT *, 0 AS whole FROM main.sales WHERE 0"),
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_sales AS SELECT %1, 0 AS whole FROM main.sales "
+                       "WHERE 0")
+            .arg(saleColumns),
         QStringLiteral("CREATE INDEX IF NOT EXISTS temp.fold_sales_id ON fold_sales (id)"),
-        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_lines AS SELECT *, 0 AS batch_sale FROM "
-                       "main.sale_items WHERE 0"),
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_lines AS SELECT %1, 0 AS batch_sale FROM "
+                       "main.sale_items WHERE 0")
+            .arg(lineColumnList),
         QStringLiteral("DELETE FROM temp.fold_sales"),
         QStringLiteral("DELETE FROM temp.fold_lines"),
-        QStringLiteral("INSERT INTO temp.fold_sales SELECT *, 1 FROM main.sales WHERE rowid > "
+        QStringLiteral("INSERT INTO temp.fold_sales SELECT %2, 1 FROM main.sales WHERE rowid > "
                        "(SELECT sales FROM main.%1)")
-            .arg(kFolded),
+            .arg(kFolded, saleColumns),
         QStringLiteral(
-            "INSERT INTO temp.fold_sales SELECT *, 0 FROM main.sales WHERE id IN (SELECT L.sale_id FROM "
+            "INSERT INTO temp.fold_sales SELECT %2, 0 FROM main.sales WHERE id IN (SELECT L.sale_id FROM "
             "main.sale_items L WHERE L.rowid > (SELECT lines FROM main.%1)) AND id NOT IN "
             "(SELECT id FROM temp.fold_sales)")
-            .arg(kFolded),
+            .arg(kFolded, saleColumns),
         QStringLiteral(
-            "INSERT INTO temp.fold_lines SELECT L.*, S.rowid FROM temp.fold_sales S JOIN main.sale_items L "
+            "INSERT INTO temp.fold_lines SELECT %2, S.rowid FROM temp.fold_sales S JOIN main.sale_items L "
             "ON L.sale_id = S.id WHERE S.whole OR L.rowid > (SELECT lines FROM main.%1)")
-            .arg(kFolded)};
+            .arg(kFolded, lineColumns.join(QStringLiteral(", ")))};
     const QString S = QStringLiteral("S"), L = QStringLiteral("L");
     const QString sales = QStringLiteral("FROM temp.fold_sales S WHERE S.whole");
     const QString lines = QStringLiteral(
         "FROM temp.fold_lines L JOIN temp.fold_sales S ON S.rowid = L.batch_sale "
         "WHERE 1");
-    // The sales' own share (their lines' cost comes with the lines), then the lines'.
-    out << dayDelta("", QStringLiteral("FROM temp.fold_sales s WHERE s.whole"), QStringLiteral("0"));
+    // The sales' own share with their lines' cost, each sale's lines summed through the lines' index on
+    // their sale (as the sums made afresh sum them) instead of sorting every line by its sale's day;
+    // then the cost of the pending lines of the other sales.
+    const SaleParts day(QStringLiteral("s"));
+    out << dayDelta("", QStringLiteral("FROM temp.fold_sales s WHERE s.whole"), day.cost)
+        << dayLineDelta(
+               "", QStringLiteral("FROM temp.fold_sales s WHERE NOT s.whole"),
+               QStringLiteral("(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM main.sale_items "
+                              "si WHERE si.sale_id = s.id AND %1)")
+                   .arg(pendingLine(QStringLiteral("si"))));
     out += statementsOf(monthDelta("", S, sales));
     out += periodFold(clientSummary(), S, L, sales, [](const QString& e) { return e; });
-    out << dayLineDelta(
-        "", QStringLiteral("FROM temp.fold_lines si JOIN temp.fold_sales s ON s.rowid = si.batch_sale "
-                           "WHERE 1"));
     // The line summaries' keys and filters come from these columns of a sale and its line alone, and
     // their sums add up over groups of lines: the completed sales' lines are grouped by all of them
     // once, into fold_groups (G, as both sale and line), and each summary groups those few rows per
     // key again instead of computing every line's keys.
     const QString G = QStringLiteral("G");
-    const QStringList saleColumns{"company_id", "warehouse_id", "created_at", "status", "sale_type"};
-    const QStringList lineColumns{"product_name", "item_type", "executor_name", "product_id"};
+    const QStringList groupSaleColumns{"company_id", "warehouse_id", "created_at", "status", "sale_type"};
+    const QStringList groupLineColumns{"product_name", "item_type", "executor_name", "product_id"};
     QStringList partials, perLine, perGroup;
     const auto collect = [&](const QStringList& overLines, const QStringList& overGroups) {
         for (qsizetype i = 0; i < overLines.size(); ++i)
@@ -701,15 +717,15 @@ QStringList foldStatements() {
     collect({QStringLiteral("MAX(S.created_at)")}, {QStringLiteral("MAX(G.created_at)")});
     QHash<QString, QString> combined;
     QStringList columns, grouped;
-    for (const QString& c : saleColumns) grouped << S + QLatin1Char('.') + c;
+    for (const QString& c : groupSaleColumns) grouped << S + QLatin1Char('.') + c;
     // Every key and filter reads no more of a text time than its month and whether its date is not
     // below that month's first day, which this keeps: the month's first day, or the time's first ten
     // characters as they are (so one row per month, not per day, in the common case).
-    grouped[saleColumns.indexOf(QStringLiteral("created_at"))] = QStringLiteral(
+    grouped[groupSaleColumns.indexOf(QStringLiteral("created_at"))] = QStringLiteral(
         "(CASE WHEN typeof(S.created_at) = 'text' AND substr(S.created_at, 1, 10) >= "
         "substr(S.created_at, 1, 7) || '-01' THEN substr(S.created_at, 1, 7) || '-01' "
         "ELSE substr(S.created_at, 1, 10) END)");
-    for (const QString& c : lineColumns) grouped << L + QLatin1Char('.') + c;
+    for (const QString& c : groupLineColumns) grouped << L + QLatin1Char('.') + c;
     for (qsizetype i = 0; i < perLine.size(); ++i) {
         const QString column = QStringLiteral("part%1").arg(i);
         const SplitAggregate split = splitAggregate(perLine[i], QStringLiteral("G.") + column);
@@ -725,7 +741,7 @@ QStringList foldStatements() {
     QStringList groupNumbers;
     for (qsizetype i = 1; i <= grouped.size(); ++i) groupNumbers << QString::number(i);
     out << QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_groups (%1, %2)")
-               .arg((saleColumns + lineColumns).join(QStringLiteral(", ")),
+               .arg((groupSaleColumns + groupLineColumns).join(QStringLiteral(", ")),
                     columns.join(QStringLiteral(", ")))
         << QStringLiteral("DELETE FROM temp.fold_groups")
         << QStringLiteral("INSERT INTO temp.fold_groups SELECT %1, %2 %3 AND %4 GROUP BY %5")
@@ -761,6 +777,8 @@ void foldSaleSummaries(SqliteConnection& connection) {
         return;
     const bool own = !connection.inTransaction();
     if (own) connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // A pull's year of lines is grouped by sorts far larger than the page cache.
+    const SorterThreads sorter(connection.handle());
     try {
         for (const QString& sql : saleSummaryFold()) connection.execute(sql, {});
         if (own) connection.exec(QStringLiteral("COMMIT"));

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <QThread>
+
+#include <algorithm>
 #include <limits>
 
 namespace velkaro {
@@ -375,6 +378,16 @@ int SqliteConnection::onCommit(void* self) {
 
 void SqliteConnection::onRollback(void* self) {
     static_cast<SqliteConnection*>(self)->clearPending();
+}
+
+SorterThreads::SorterThreads(sqlite3* db)
+    : m_db(db),
+      // Beyond four the merge gains nothing more and only takes cores from the rest of the program.
+      m_before(sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS,
+                             std::clamp(QThread::idealThreadCount() - 1, 0, 4))) {}
+
+SorterThreads::~SorterThreads() {
+    sqlite3_limit(m_db, SQLITE_LIMIT_WORKER_THREADS, m_before);
 }
 
 }  // namespace velkaro

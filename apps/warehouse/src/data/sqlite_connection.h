@@ -124,4 +124,20 @@ private:
     quint64 m_updatedGeneration = ~quint64(0);
 };
 
+// While it lives, SQLite's sorter on the connection sorts with helper threads: a sort far larger than
+// the page cache (a year of lines grouped at once) writes and merges its sorted runs side by side. A
+// sort that fits in the cache runs on the calling thread as before. Gives the connection back its
+// former setting.
+class SorterThreads {
+public:
+    explicit SorterThreads(sqlite3* db);
+    ~SorterThreads();
+    SorterThreads(const SorterThreads&) = delete;
+    SorterThreads& operator=(const SorterThreads&) = delete;
+
+private:
+    sqlite3* m_db;
+    int m_before;
+};
+
 }  // namespace velkaro
