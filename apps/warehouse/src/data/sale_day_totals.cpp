@@ -44,8 +44,9 @@ const QStringList kFormerTables{QStringLiteral("sale_summary_batch"),
 // The parts of one sale row `r` (NEW, OLD or a table alias) as the table counts it.
 struct SaleParts {
     QString counted, warehouse, day, revenue, cost, chart, odd;
-    // The cost of its lines whose share is in the sums (a trigger's).
-    QString keptCost;
+    // The cost of its lines whose share is in the sums (a trigger's), and of those whose share is not
+    // (a fold's, of a sale already in the sums).
+    QString keptCost, pendingCost;
 
     explicit SaleParts(const QString& r) {
         counted = QStringLiteral("(%1.company_id IS NOT NULL AND typeof(%1.created_at) = 'text' AND "
@@ -56,13 +57,16 @@ struct SaleParts {
                         .arg(r);
         day = QStringLiteral("substr(%1.created_at, 1, 10)").arg(r);
         revenue = QStringLiteral("COALESCE(%1.total_amount, 0)").arg(r);
-        cost = QStringLiteral("(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM sale_items si "
-                              "WHERE si.sale_id = %1.id)")
-                   .arg(r);
-        keptCost = QStringLiteral(
+        const auto linesCost = [&r](const QString& which) {
+            return QStringLiteral(
                        "(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM sale_items si "
-                       "WHERE si.sale_id = %1.id AND NOT %2)")
-                       .arg(r, pendingLine(QStringLiteral("si")));
+                       "WHERE si.sale_id = %1.id%2)")
+                .arg(r, which);
+        };
+        const QString pending = pendingLine(QStringLiteral("si"));
+        cost = linesCost({});
+        keptCost = linesCost(QStringLiteral(" AND NOT ") + pending);
+        pendingCost = linesCost(QStringLiteral(" AND ") + pending);
         const QString plain = localFormTime(r + QStringLiteral(".created_at"));
         chart = QStringLiteral("(CASE WHEN %1.total_amount > 0 AND %2 THEN %1.total_amount ELSE 0 END)").arg(r, plain);
         odd = QStringLiteral("(CASE WHEN %1.total_amount > 0 AND NOT %2 THEN 1 ELSE 0 END)").arg(r, plain);
@@ -653,10 +657,8 @@ SplitAggregate splitAggregate(const QString& e, const QString& column) {
 QStringList foldStatements() {
     const QString saleColumns = QStringLiteral(
         "id, company_id, warehouse_id, created_at, status, sale_type, total_amount, client_id, client_name");
-    QStringList lineColumns{"product_id", "product_name",  "item_type", "executor_name",
-                            "quantity",   "selling_price", "cost_price"};
-    const QString lineColumnList = lineColumns.join(QStringLiteral(", "));
-    for (QString& c : lineColumns) c.prepend(QStringLiteral("L."));
+    const QStringList lineColumns{"product_id", "product_name",  "item_type", "executor_name",
+                                  "quantity",   "selling_price", "cost_price"};
     QStringList out{
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_sales AS SELECT %1, 0 AS whole FROM main.sales "
                        "WHERE 0")
@@ -664,7 +666,7 @@ QStringList foldStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS temp.fold_sales_id ON fold_sales (id)"),
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fold_lines AS SELECT %1, 0 AS batch_sale FROM "
                        "main.sale_items WHERE 0")
-            .arg(lineColumnList),
+            .arg(lineColumns.join(QStringLiteral(", "))),
         QStringLiteral("DELETE FROM temp.fold_sales"),
         QStringLiteral("DELETE FROM temp.fold_lines"),
         QStringLiteral("INSERT INTO temp.fold_sales SELECT %2, 1 FROM main.sales WHERE rowid > "
@@ -678,7 +680,7 @@ QStringList foldStatements() {
         QStringLiteral(
             "INSERT INTO temp.fold_lines SELECT %2, S.rowid FROM temp.fold_sales S JOIN main.sale_items L "
             "ON L.sale_id = S.id WHERE S.whole OR L.rowid > (SELECT lines FROM main.%1)")
-            .arg(kFolded, lineColumns.join(QStringLiteral(", ")))};
+            .arg(kFolded, QStringLiteral("L.") + lineColumns.join(QStringLiteral(", L.")))};
     const QString S = QStringLiteral("S"), L = QStringLiteral("L");
     const QString sales = QStringLiteral("FROM temp.fold_sales S WHERE S.whole");
     const QString lines = QStringLiteral(
@@ -689,11 +691,7 @@ QStringList foldStatements() {
     // then the cost of the pending lines of the other sales.
     const SaleParts day(QStringLiteral("s"));
     out << dayDelta("", QStringLiteral("FROM temp.fold_sales s WHERE s.whole"), day.cost)
-        << dayLineDelta(
-               "", QStringLiteral("FROM temp.fold_sales s WHERE NOT s.whole"),
-               QStringLiteral("(SELECT COALESCE(SUM(si.cost_price * si.quantity), 0) FROM main.sale_items "
-                              "si WHERE si.sale_id = s.id AND %1)")
-                   .arg(pendingLine(QStringLiteral("si"))));
+        << dayLineDelta("", QStringLiteral("FROM temp.fold_sales s WHERE NOT s.whole"), day.pendingCost);
     out += statementsOf(monthDelta("", S, sales));
     out += periodFold(clientSummary(), S, L, sales, [](const QString& e) { return e; });
     // The line summaries' keys and filters come from these columns of a sale and its line alone, and
