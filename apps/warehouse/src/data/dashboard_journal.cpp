@@ -541,13 +541,9 @@ QCoro::Task<R> guardedJournalRead(PowerSyncDb* db, std::function<R(SqliteConnect
         co_return R();
     }
     // The journal counts sales from the per-day sums: the rows inserted since their last fold are
-    // added first.
-    const std::function<R(SqliteConnection&)> folded = [work = std::move(work)](SqliteConnection& c) {
-        foldSaleSummaries(c);
-        return work(c);
-    };
+    // added first, on the worker; the journal is read beside it, beside the dashboard's other cards.
     try {
-        co_return co_await db->read<R>(folded);
+        co_return co_await db->readBeside<R>(std::move(work), foldSaleSummaries);
     } catch (const std::exception& e) {
         logJournalFailure(e);
     }

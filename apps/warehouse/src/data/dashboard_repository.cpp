@@ -10,23 +10,26 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <functional>
-#include <vector>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
+#include <functional>
+#include <type_traits>
+#include <vector>
 
 #include <qcorofuture.h>
 #include <QPromise>
 
 #include <cstring>
-#include <string>
-#include <unordered_map>
-#include <string_view>
 #include <exception>
+#include <future>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace velkaro {
@@ -661,23 +664,47 @@ void logFailure(const char* method, const std::exception& e) {
                                    << QString::fromUtf8(e.what());
 }
 
-// Runs `work` on the database worker, after the sale sums' pending rows; a failure is logged under
-// `method` and gives `empty`.
-template <class R>
-QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, std::function<R(SqliteConnection&)> work) {
+// The database as a read finds it: the worker connection's count of its own changes and the file's data
+// version (which another connection's commit moves), both taken on the worker as the read is handed
+// over. Two reads with the same state read the same rows.
+struct ReadState {
+    qint64 changes = -1;
+    qint64 version = -1;
+    bool operator==(const ReadState&) const = default;
+};
+
+ReadState readStateOf(SqliteConnection& c) {
+    const std::optional<Row> v = c.queryFirst(QStringLiteral("PRAGMA data_version"), {});
+    return {sqlite3_total_changes64(c.handle()),
+            v ? v->value(QStringLiteral("data_version")).toLongLong() : -1};
+}
+
+// Runs `work` beside the database worker (several cards read at once), after the sale sums' pending
+// rows are added on the worker; a failure is logged under `method` and gives `empty`. A work that shares
+// the refresh memo is given the state it reads: work(c) or work(c, state).
+template <class R, class Work>
+QCoro::Task<R> guardedRead(PowerSyncDb* db, const char* method, R empty, Work work) {
     if (!db) {
         qCDebug(lcDashboard).noquote() << QStringLiteral("DashboardRepository %1 error: no database")
                                               .arg(QLatin1String(method));
         co_return empty;
     }
+    constexpr bool withState = std::is_invocable_v<const Work&, SqliteConnection&, const ReadState&>;
     // The rows inserted since the sale sums were last folded (a pull's, the till's) are added first,
-    // as every reader of them needs.
-    const std::function<R(SqliteConnection&)> folded = [work = std::move(work)](SqliteConnection& c) {
+    // as every reader of them needs; the fold writes, so it runs on the worker before the read.
+    auto state = std::make_shared<ReadState>();
+    const std::function<void(SqliteConnection&)> fold = [state](SqliteConnection& c) {
         foldSaleSummaries(c);
-        return work(c);
+        if constexpr (withState) *state = readStateOf(c);
+    };
+    const std::function<R(SqliteConnection&)> read = [state, work = std::move(work)](SqliteConnection& c) {
+        if constexpr (withState)
+            return work(c, *state);
+        else
+            return work(c);
     };
     try {
-        co_return co_await db->read<R>(folded);
+        co_return co_await db->readBeside<R>(read, fold);
     } catch (const std::exception& e) {
         logFailure(method, e);
     }
@@ -1056,38 +1083,63 @@ ShortLines readShortLines(SqliteConnection& c, const Statement& st) {
     return out;
 }
 
-// What a refresh reads more than once, kept until the database changes (a write on this connection,
-// or another connection's commit): the lines of the period read last (the top products, the goods and
-// services and the stock alerts add them up in one pass) and the key figures read last (the cards and
-// their breakdown both show the period's).
+// What a refresh reads more than once, kept until the database changes (a write on the worker's
+// connection, or another connection's commit): the lines of the period read last (the top products,
+// the goods and services and the stock alerts add them up in one pass) and the key figures read last
+// (the cards and their breakdown both show the period's). Cards read side by side: a value another read
+// of the same state is making is waited for, not made twice.
 struct DashboardMemo {
     template <class T>
-    using Kept = QHash<QString, std::shared_ptr<const T>>;
+    struct Entry {
+        std::shared_future<std::shared_ptr<const T>> value;
+        quint64 serial = 0;
+    };
+    template <class T>
+    using Kept = QHash<QString, Entry<T>>;
+    std::mutex mutex;
     Kept<PeriodLines> lines;  // one period at a time: a pass holds every group of the period
     Kept<KpiData> kpi;        // the current and previous periods of a few views
     Kept<ShortLines> shorts;  // the stock counts' short lines of the periods of those key figures
-    qint64 changes = -1;
-    qint64 version = -1;
+    ReadState state;
+    quint64 serial = 0;
 
-    // The value kept under `key` while the database is unchanged, else read() made afresh and kept
-    // with at most `room` others of its kind.
+    // The value kept under `key` for the state `at`, else read() made afresh and kept with at most
+    // `room` others of its kind. A failed read is not kept.
     template <class T, class Read>
-    std::shared_ptr<const T> of(Kept<T>& kept, qsizetype room, SqliteConnection& c, const QString& key, Read read) {
-        const qint64 n = sqlite3_total_changes64(c.handle());
-        const std::optional<Row> v = c.queryFirst(QStringLiteral("PRAGMA data_version"), {});
-        const qint64 dv = v ? v->value(QStringLiteral("data_version")).toLongLong() : -1;
-        if (n != changes || dv != version) {
-            lines.clear();
-            kpi.clear();
-            shorts.clear();
-            changes = n;
-            version = dv;
+    std::shared_ptr<const T> of(Kept<T>& kept, qsizetype room, const ReadState& at, const QString& key,
+                                Read read) {
+        std::promise<std::shared_ptr<const T>> promise;
+        quint64 mine = 0;
+        {
+            std::unique_lock lock(mutex);
+            if (at != state) {
+                lines.clear();
+                kpi.clear();
+                shorts.clear();
+                state = at;
+            }
+            if (const auto it = kept.constFind(key); it != kept.cend()) {
+                const std::shared_future<std::shared_ptr<const T>> value = it->value;
+                lock.unlock();
+                return value.get();
+            }
+            if (kept.size() >= room) kept.clear();
+            mine = ++serial;
+            kept.insert(key, Entry<T>{promise.get_future().share(), mine});
         }
-        if (const auto it = kept.constFind(key); it != kept.cend()) return *it;
-        if (kept.size() >= room) kept.clear();
-        auto value = std::make_shared<const T>(read());
-        kept.insert(key, value);
-        return value;
+        try {
+            auto value = std::make_shared<const T>(read());
+            promise.set_value(value);
+            return value;
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex);
+                if (const auto it = kept.constFind(key); it != kept.cend() && it->serial == mine)
+                    kept.erase(it);
+            }
+            promise.set_exception(std::current_exception());
+            throw;
+        }
     }
     static QString keyOf(std::initializer_list<const Statement*> statements) {
         QString k;
@@ -1099,14 +1151,17 @@ struct DashboardMemo {
         return k;
     }
 
-    std::shared_ptr<const ShortLines> shortLinesOf(SqliteConnection& c, const Statement& st) {
-        return of(shorts, 8, c, keyOf({&st}), [&] { return readShortLines(c, st); });
+    std::shared_ptr<const ShortLines> shortLinesOf(SqliteConnection& c, const ReadState& at,
+                                                   const Statement& st) {
+        return of(shorts, 8, at, keyOf({&st}), [&] { return readShortLines(c, st); });
     }
 
-    std::shared_ptr<const PeriodLines> linesOf(SqliteConnection& c, const QString& companyId, const PeriodBounds& bounds,
+    std::shared_ptr<const PeriodLines> linesOf(SqliteConnection& c, const ReadState& at,
+                                               const QString& companyId, const PeriodBounds& bounds,
                                                const DashboardRepository::WarehouseScope& warehouseId) {
         const Statement st = soldLines(companyId, bounds, warehouseId);
-        return of(lines, 1, c, keyOf({&st}), [&] { return readPeriodLines(c, companyId, bounds, warehouseId); });
+        return of(lines, 1, at, keyOf({&st}),
+                  [&] { return readPeriodLines(c, companyId, bounds, warehouseId); });
     }
 };
 
@@ -1114,8 +1169,9 @@ QCoro::Task<QList<TopProduct>> DashboardRepository::getTopProducts(QString compa
                                                                    WarehouseScope warehouseId) {
     // Grouped by the name written on the line, largest quantity first.
     return guardedRead<QList<TopProduct>>(
-        m_db, "getTopProducts", {}, [=, memo = m_memo](SqliteConnection& c) {
-            const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, companyId, bounds, warehouseId);
+        m_db, "getTopProducts", {}, [=, memo = m_memo](SqliteConnection& c, const ReadState& at) {
+            const std::shared_ptr<const PeriodLines> lines =
+                memo->linesOf(c, at, companyId, bounds, warehouseId);
             QList<TopProduct> out;
             for (const auto& g : lines->byName) {
                 if (out.size() >= limit) break;
@@ -1273,9 +1329,9 @@ QCoro::Task<QList<TopClient>> DashboardRepository::getTopClients(QString company
 namespace {
 
 // The key figures of a period from their statements.
-KpiData kpiData(SqliteConnection& c, DashboardMemo& memo, const Statement& revenue, const Statement& income,
-                const Statement& audit, const Statement& transfer, const Statement& writeOff,
-                const Statement& expenses) {
+KpiData kpiData(SqliteConnection& c, const ReadState& at, DashboardMemo& memo, const Statement& revenue,
+                const Statement& income, const Statement& audit, const Statement& transfer,
+                const Statement& writeOff, const Statement& expenses) {
     KpiData k;
     if (const std::optional<Row> row = c.queryFirst(revenue.sql, revenue.params)) {
         k.salesCount = wholeOf(row->value(QStringLiteral("cnt")));
@@ -1296,7 +1352,7 @@ KpiData kpiData(SqliteConnection& c, DashboardMemo& memo, const Statement& reven
     };
     const auto single = [&c](const Statement& st) { return [&c, &st] { return singleReal(c, st); }; };
     // The losses come from the pass over the short lines that the shortage list reads too.
-    k.auditLosses = part([&] { return memo.shortLinesOf(c, audit)->total.asReal(); }, "auditLosses");
+    k.auditLosses = part([&] { return memo.shortLinesOf(c, at, audit)->total.asReal(); }, "auditLosses");
     k.transferCosts = part(single(transfer), "transferCosts");
     k.writeOffCosts = part(single(writeOff), "writeOffCosts");
     k.employeeExpenses = part(single(expenses), "employeeExpenses");
@@ -1335,11 +1391,12 @@ QCoro::Task<KpiData> DashboardRepository::getKpiData(QString companyId, PeriodBo
                                       "WHERE company_id = ? AND (status != 'deleted' OR status IS NULL)"),
                        companyId, bounds, QStringLiteral("created_at"));
     const QString key = DashboardMemo::keyOf({&revenue, &income, &audit, &transfer, &writeOff, &expenses});
-    return guardedRead<KpiData>(m_db, "getKpiData", {}, [=, memo = m_memo](SqliteConnection& c) {
-        return *memo->of(memo->kpi, 8, c, key, [&] {
-            return kpiData(c, *memo, revenue, income, audit, transfer, writeOff, expenses);
+    return guardedRead<KpiData>(
+        m_db, "getKpiData", {}, [=, memo = m_memo](SqliteConnection& c, const ReadState& at) {
+            return *memo->of(memo->kpi, 8, at, key, [&] {
+                return kpiData(c, at, *memo, revenue, income, audit, transfer, writeOff, expenses);
+            });
         });
-    });
 }
 
 
@@ -1448,8 +1505,8 @@ QCoro::Task<QList<QVariantMap>> DashboardRepository::getAuditShortageItems(QStri
     // lines' order.
     const Statement st = shortLines(companyId, bounds, warehouseId);
     return guardedRead<QList<QVariantMap>>(
-        m_db, "getAuditShortageItems", {}, [st, memo = m_memo](SqliteConnection& c) {
-            Rows rows = memo->shortLinesOf(c, st)->largest;
+        m_db, "getAuditShortageItems", {}, [st, memo = m_memo](SqliteConnection& c, const ReadState& at) {
+            Rows rows = memo->shortLinesOf(c, at, st)->largest;
             for (Row& row : rows) {
                 const QVariant line = row.take(QStringLiteral("line"));
                 const std::optional<Row> named = c.queryFirst(
@@ -1465,8 +1522,9 @@ QCoro::Task<GoodsServicesBreakdown> DashboardRepository::getGoodsServicesBreakdo
                                                                                    PeriodBounds bounds,
                                                                                    WarehouseScope warehouseId) {
     return guardedRead<GoodsServicesBreakdown>(
-        m_db, "getGoodsServicesBreakdown", {}, [=, memo = m_memo](SqliteConnection& c) {
-            const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, companyId, bounds, warehouseId);
+        m_db, "getGoodsServicesBreakdown", {}, [=, memo = m_memo](SqliteConnection& c, const ReadState& at) {
+            const std::shared_ptr<const PeriodLines> lines =
+                memo->linesOf(c, at, companyId, bounds, warehouseId);
             if (lines->unnamedGoods)
                 qCDebug(lcDashboard) << "DashboardRepository getGoodsServicesBreakdown: skipped the lines without a name";
             return lines->goodsServices;
@@ -1615,9 +1673,9 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
         productParams.append(*warehouseId);
     }
     // Every completed sale counts here, whatever its type.
-    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, [=, memo = m_memo](SqliteConnection& c) {
+    const auto read = [=, memo = m_memo](SqliteConnection& c, const ReadState& at) {
         const QList<Product> products = readProducts(c, productsSql, productParams);
-        const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, companyId, bounds, warehouseId);
+        const std::shared_ptr<const PeriodLines> lines = memo->linesOf(c, at, companyId, bounds, warehouseId);
         QList<Product> alerts;
         QJsonArray ids;
         for (const Product& p : products) {
@@ -1665,7 +1723,8 @@ QCoro::Task<QList<Product>> DashboardRepository::getStockAlertProducts(QString c
             out.append(p.copyWith(changes));
         }
         return out;
-    });
+    };
+    return guardedRead<QList<Product>>(m_db, "getStockAlertProducts", {}, read);
 }
 
 int DashboardRepository::daysSinceSale(const QDateTime& lastSold, QDate today) {

@@ -120,8 +120,8 @@ private:
     SupabaseClient* m_client;
     PowerSyncDb* m_db;
     std::shared_ptr<Run> m_last;  // the pull started or queued last
-    // What the figures of one refresh share: the period's sold lines, the key figures (database
-    // worker only).
+    // What the figures of one refresh share: the period's sold lines, the key figures (shared by the
+    // reads beside the database worker).
     std::shared_ptr<DashboardMemo> m_memo;
 };
 

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -80,6 +82,13 @@ PowerSyncDb::PowerSyncDb(QString path) : m_path(std::move(path)) {
     m_worker = std::thread([this] { workerLoop(); });
 }
 
+struct PowerSyncDb::Reader {
+    std::unique_ptr<SqliteConnection> connection;
+    ReadJob job;  // given, not yet taken by the thread
+    bool busy = false;
+    std::thread thread;
+};
+
 PowerSyncDb::~PowerSyncDb() {
     {
         std::lock_guard lock(m_mutex);
@@ -87,6 +96,17 @@ PowerSyncDb::~PowerSyncDb() {
     }
     m_wake.notify_one();
     m_worker.join();  // runs what is queued first, so no caller is left waiting
+}
+
+void PowerSyncDb::stopReaders() {
+    // The worker gives no more reads now; those given finish first.
+    {
+        std::lock_guard lock(m_readerMutex);
+        m_readersStopping = true;
+    }
+    m_readerWake.notify_all();
+    for (auto& r : m_readers) r->thread.join();
+    m_readers.clear();
 }
 
 QCoro::Task<std::unique_ptr<PowerSyncDb>> PowerSyncDb::open(QString path) {
@@ -145,7 +165,100 @@ void PowerSyncDb::workerLoop() {
             QMetaObject::invokeMethod(
                 this, [this, changed] { tablesChanged(changed); }, Qt::QueuedConnection);
     }
+    // The readers close first: the worker's connection, closing last, takes the log back into the file.
+    stopReaders();
     m_connection.reset();
+}
+
+namespace {
+
+// Reads beside the worker: a few, as cards of one screen come together; each keeps its own page cache.
+int readerLimit() {
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 4);
+}
+
+}  // namespace
+
+PowerSyncDb::Reader* PowerSyncDb::idleReader(SqliteConnection& main) {
+    {
+        std::lock_guard lock(m_readerMutex);
+        for (auto& r : m_readers)
+            if (!r->busy) {
+                r->busy = true;
+                return r.get();
+            }
+        if (m_noReaders || qsizetype(m_readers.size()) >= readerLimit()) return nullptr;
+    }
+    // A database in memory or in a temporary file has no name a second connection could open.
+    const char* file = sqlite3_db_filename(main.handle(), "main");
+    if (!file || !*file) {
+        m_noReaders = true;
+        return nullptr;
+    }
+    auto reader = std::make_unique<Reader>();
+    try {
+        reader->connection = SqliteConnection::open(QString::fromUtf8(file));
+        reader->connection->exec(QStringLiteral("PRAGMA query_only=1"));
+    } catch (const std::exception& e) {
+        qCWarning(lcDatabase).noquote()
+            << "reads stay on the worker: a reading connection failed to open:" << errorText(e);
+        m_noReaders = true;
+        return nullptr;
+    }
+    reader->busy = true;
+    Reader* raw = reader.get();
+    raw->thread = std::thread([this, raw] { readerLoop(*raw); });
+    std::lock_guard lock(m_readerMutex);
+    m_readers.push_back(std::move(reader));
+    return raw;
+}
+
+void PowerSyncDb::handBeside(SqliteConnection& main, ReadJob read) {
+    // Inside a transaction of its own the worker would hand over writes not yet committed: the read
+    // stays with it.
+    Reader* reader = main.inTransaction() ? nullptr : idleReader(main);
+    if (reader) {
+        try {
+            // The snapshot begins here, on the worker between its calls: what is committed now.
+            reader->connection->exec(QStringLiteral("BEGIN; SELECT 1 FROM sqlite_schema LIMIT 1"));
+        } catch (const std::exception& e) {
+            qCWarning(lcDatabase).noquote() << "a read stays on the worker:" << errorText(e);
+            reader->connection->rollbackQuietly();
+            std::lock_guard lock(m_readerMutex);
+            reader->busy = false;
+            reader = nullptr;
+        }
+    }
+    if (!reader) {
+        read(main)();
+        return;
+    }
+    {
+        std::lock_guard lock(m_readerMutex);
+        reader->job = std::move(read);
+    }
+    m_readerWake.notify_all();
+}
+
+void PowerSyncDb::readerLoop(Reader& reader) {
+    for (;;) {
+        ReadJob job;
+        {
+            std::unique_lock lock(m_readerMutex);
+            m_readerWake.wait(lock, [&] { return m_readersStopping || reader.job; });
+            if (!reader.job) break;
+            job = std::exchange(reader.job, nullptr);
+        }
+        const std::function<void()> deliver = job(*reader.connection);
+        reader.connection->rollbackQuietly();  // ends the snapshot: it only read
+        {
+            std::lock_guard lock(m_readerMutex);
+            reader.busy = false;
+        }
+        deliver();
+    }
+    reader.connection.reset();
 }
 
 void PowerSyncDb::runTransaction(SqliteConnection& c, const std::function<void(Transaction&)>& fn) {

@@ -41,6 +41,7 @@
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace velkaro {
 
@@ -95,6 +96,17 @@ public:
         return await(submit<R>(std::move(work)));
     }
 
+    // A read that runs beside the worker. It takes its place in call order like any call; when the
+    // worker reaches it, `before` (when given) runs there with the connection — a write it makes is
+    // committed — and `work` is handed to one of a few read-only connections of the same file, each on
+    // a thread of its own, whose snapshot the worker begins right then: the read sees every write
+    // called before it and nothing of a later one, while the worker goes on with the calls after it.
+    // The connections are opened at the first such read. A database without a file, or a moment when
+    // every one of them is busy, runs `work` on the worker as read() would.
+    template <class R>
+    QCoro::Task<R> readBeside(std::function<R(SqliteConnection&)> work,
+                              std::function<void(SqliteConnection&)> before = {});
+
     // Runs fn(Transaction&) on the worker inside BEGIN IMMEDIATE … COMMIT; any error (a failed
     // statement or an exception from fn) rolls everything back and is rethrown to the awaiting
     // caller. fn's return value is the result.
@@ -109,14 +121,24 @@ public:
 
 private:
     using Job = std::function<void(SqliteConnection*)>;
+    // Reads on the connection it is given and returns what gives its caller the result: called once
+    // the connection is done with, so that the caller finds the connection free again.
+    using ReadJob = std::function<std::function<void()>(SqliteConnection&)>;
     struct Watch;
     struct WatchResult;
+    struct Reader;
 
     explicit PowerSyncDb(QString path);
     void post(Job job);
     void workerLoop();
     static SqliteConnection& require(SqliteConnection* c);
     static void runTransaction(SqliteConnection& c, const std::function<void(Transaction&)>& fn);
+    // On the worker, between its calls: gives `read` to an idle reader with its snapshot begun, or
+    // runs it on `main` when there is none.
+    void handBeside(SqliteConnection& main, ReadJob read);
+    Reader* idleReader(SqliteConnection& main);
+    void readerLoop(Reader& reader);
+    void stopReaders();
 
     template <class R>
     QFuture<R> submit(std::function<R(SqliteConnection&)> work);
@@ -137,6 +159,14 @@ private:
     bool m_stopping = false;
     std::unique_ptr<SqliteConnection> m_connection;  // touched by the worker thread only
     std::thread m_worker;
+
+    // The read-only connections beside the worker. Only the worker adds one or gives one work; a
+    // reader's connection is used by the worker (to begin a snapshot) or by its thread, never both.
+    std::mutex m_readerMutex;
+    std::condition_variable m_readerWake;
+    std::vector<std::unique_ptr<Reader>> m_readers;
+    bool m_readersStopping = false;
+    bool m_noReaders = false;  // worker only: the file cannot have any (none, or one failed to open)
 
     std::map<quint64, std::shared_ptr<Watch>> m_watches;
     quint64 m_nextWatchId = 1;
@@ -190,6 +220,45 @@ QCoro::Task<R> PowerSyncDb::await(QFuture<R> future) {
     } else {
         co_return co_await future;
     }
+}
+
+template <class R>
+QCoro::Task<R> PowerSyncDb::readBeside(std::function<R(SqliteConnection&)> work,
+                                       std::function<void(SqliteConnection&)> before) {
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    ReadJob read = [promise, work = std::move(work)](SqliteConnection& c) -> std::function<void()> {
+        try {
+            if constexpr (std::is_void_v<R>) {
+                work(c);
+                return [promise] { promise->finish(); };
+            } else {
+                auto result = std::make_shared<R>(work(c));
+                return [promise, result] {
+                    promise->addResult(std::move(*result));
+                    promise->finish();
+                };
+            }
+        } catch (...) {
+            return [promise, error = std::current_exception()] {
+                promise->setException(error);
+                promise->finish();
+            };
+        }
+    };
+    post([this, promise, before = std::move(before), read = std::move(read)](SqliteConnection* c) mutable {
+        try {
+            SqliteConnection& main = require(c);
+            if (before) before(main);
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+            return;
+        }
+        handBeside(*c, std::move(read));
+    });
+    return await(std::move(future));
 }
 
 template <class F, class R>

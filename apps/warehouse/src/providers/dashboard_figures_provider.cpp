@@ -41,14 +41,21 @@ QCoro::Task<T> whenRebuilt(vx::Ref& ref, T empty) {
 
 QCoro::Task<QList<DashboardKpi>> kpiCards(std::shared_ptr<DashboardRepository> repo, DashboardScope scope,
                                           DatePeriod previous, bool arrivalAsExpense, QString label) {
-    const KpiData current = co_await repo->getKpiData(scope.companyId, scope.bounds, scope.warehouseId);
-    const KpiData before = co_await repo->getKpiData(scope.companyId, periodBounds(previous), scope.warehouseId);
+    // Both asked at once: the database reads them side by side.
+    QCoro::Task<KpiData> now = repo->getKpiData(scope.companyId, scope.bounds, scope.warehouseId);
+    QCoro::Task<KpiData> then = repo->getKpiData(scope.companyId, periodBounds(previous), scope.warehouseId);
+    const KpiData current = co_await std::move(now);
+    const KpiData before = co_await std::move(then);
     co_return dashboardKpis(current, before, arrivalAsExpense, label);
 }
 
 QCoro::Task<KpiBreakdown> breakdown(std::shared_ptr<DashboardRepository> repo, DashboardScope scope,
                                     QList<TopProduct> top) {
-    const KpiData k = co_await repo->getKpiData(scope.companyId, scope.bounds, scope.warehouseId);
+    QCoro::Task<KpiData> figures = repo->getKpiData(scope.companyId, scope.bounds, scope.warehouseId);
+    QCoro::Task<SaleAmounts> amounts = repo->getSaleAmounts(scope.companyId, scope.bounds, scope.warehouseId);
+    QCoro::Task<QList<QVariantMap>> shortages =
+        repo->getAuditShortageItems(scope.companyId, scope.bounds, scope.warehouseId);
+    const KpiData k = co_await std::move(figures);
     KpiBreakdown b;
     b.totalIncome = k.totalIncome;
     b.auditLosses = k.auditLosses;
@@ -58,8 +65,8 @@ QCoro::Task<KpiBreakdown> breakdown(std::shared_ptr<DashboardRepository> repo, D
     b.totalRevenue = k.totalRevenue;
     b.salesCount = k.salesCount;
     b.topProducts = std::move(top);
-    b.saleAmounts = co_await repo->getSaleAmounts(scope.companyId, scope.bounds, scope.warehouseId);
-    b.auditShortageItems = co_await repo->getAuditShortageItems(scope.companyId, scope.bounds, scope.warehouseId);
+    b.saleAmounts = co_await std::move(amounts);
+    b.auditShortageItems = co_await std::move(shortages);
     co_return b;
 }
 
