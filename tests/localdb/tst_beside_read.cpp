@@ -150,8 +150,8 @@ private slots:
     }
 
     void readsOnTheWorkerWhenEveryReaderIsBusy() {
-        // Readers held by reads waiting for the gate; one more read beside than there can be readers
-        // runs on the worker at once rather than waiting for one of them.
+        // Readers held by reads waiting for the gate; a read beside once there can be no more readers
+        // (eight at most) runs on the worker at once rather than waiting for one of them.
         std::promise<void> open;
         const std::shared_future<void> gate = open.get_future().share();
         const auto held = [gate](SqliteConnection& c) {
@@ -160,11 +160,11 @@ private slots:
             return only;
         };
         std::vector<QCoro::Task<qint64>> reads;
-        for (int i = 0; i < 5; ++i) reads.push_back(db().readBeside<qint64>(held));
+        for (int i = 0; i < 9; ++i) reads.push_back(db().readBeside<qint64>(held));
         QCOMPARE(run(std::move(reads.back())), 0);
         open.set_value();
         QCOMPARE(run(std::move(reads.front())), 1);
-        for (size_t i = 1; i < 4; ++i) run(std::move(reads[i]));
+        for (size_t i = 1; i + 1 < reads.size(); ++i) run(std::move(reads[i]));
         // A failing read beside fails its caller alone.
         QVERIFY_THROWS_EXCEPTION(
             DatabaseError,

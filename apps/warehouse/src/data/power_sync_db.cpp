@@ -110,6 +110,11 @@ void PowerSyncDb::stopReaders() {
 }
 
 QCoro::Task<std::unique_ptr<PowerSyncDb>> PowerSyncDb::open(QString path) {
+    // SQLite counts every allocation of the process under one lock; reads side by side, each allocating
+    // as it steps (this build has no per-connection pool of small allocations), would wait on it in
+    // turn. Said once, before SQLite is first used; later it is refused and changes nothing.
+    static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(uncounted);
     std::unique_ptr<PowerSyncDb> db(new PowerSyncDb(path));
     PowerSyncDb* raw = db.get();
     QPromise<void> promise;
@@ -172,10 +177,12 @@ void PowerSyncDb::workerLoop() {
 
 namespace {
 
-// Reads beside the worker: a few, as cards of one screen come together; each keeps its own page cache.
+// Reads beside the worker: as many as the cards of one screen that come together, up to the cores. A
+// read the worker runs itself holds back every call after it, and one that waits for another card's
+// rows holds them back that long. Each keeps its own page cache, and is opened only when needed.
 int readerLimit() {
     const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, 4);
+    return std::clamp(cores, 2, 8);
 }
 
 }  // namespace
