@@ -8,6 +8,7 @@
 #include "app/error_hooks.h"
 #include "app/view_host.h"
 #include "design_system.h"
+#include "theme/app_typography.h"
 #include "utils/screenshot_hook.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -44,6 +45,11 @@ extern "C" Q_DECL_EXPORT int velkaro_app_main(velkaro::HostContext* context) {
     g_engine->setUiLanguage(QStringLiteral("ru_RU"));
     g_host = new velkaro::ViewHost(*g_engine, *window);
     velkaro::installScreenshotHook(window);
+    // The sign-in form's text styles get their font engines while the UI thread waits for the
+    // database and the root view's compile, not while the form is made.
+    DesignSystem::prepareFonts(*window,
+                               {AppTypography::headlineMedium().font(), AppTypography::labelLarge().font(),
+                                AppTypography::bodySmall().font()});
 
     window->setTitle(QStringLiteral("Velkaro Склад"));
     g_bootstrap = new velkaro::AppBootstrap(*g_host);

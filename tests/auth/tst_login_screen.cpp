@@ -1,9 +1,8 @@
 // The sign-in screen's controller: what it sends and when, the busy state, the tabs, the biometric
-// part and where a sign-in leads. The backend here is a transport that answers as the sign-in
-// function does (the real one is exercised by tst_auth_backend).
+// part and where a sign-in leads; and its view: the employee tab's fields, the error box and the
+// biometric part in a window, typed into and tapped. The backend here is a transport that answers as
+// the sign-in function does (the real one is exercised by tst_auth_backend).
 
-#include "support/settle.h"
-#include "support/test_snack_bars.h"
 #include "auth_test_support.h"
 #include "data/preferences.h"
 #include "data/secure_store.h"
@@ -11,16 +10,31 @@
 #include "providers/auth_repository_provider.h"
 #include "screens/auth/login_screen_controller.h"
 #include "services/biometrics/biometric_service.h"
+#include "support/screen_window.h"
+#include "support/settle.h"
+#include "support/test_snack_bars.h"
 #include "utils/snack_bar.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <qcorotimer.h>
 #include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
+
+Q_IMPORT_QML_PLUGIN(Velkaro_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velkaro_AppPlugin)
 
 using namespace velkaro;
 using authtest::await;
 using velkaro::auth::LoginScreenController;
+using velkaro::test::findItem;
+using velkaro::test::shown;
+using velkaro::test::tapMiddle;
 
 namespace {
 
@@ -61,8 +75,7 @@ class TestLoginScreen : public QObject {
             prefs = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
             client.setTransport([this](HttpRequest r) -> QCoro::Task<HttpResponse> { return answer(r); });
             container = std::make_unique<vx::ProviderContainer>(std::vector<vx::Override>{
-                testing::snackBarsOverride(),
-                sharedPreferencesProvider.overrideWithValue(prefs.get()),
+                testing::snackBarsOverride(), sharedPreferencesProvider.overrideWithValue(prefs.get()),
                 secureStoreProvider.overrideWithValue(&store),
                 authRepositoryProvider.overrideWithValue(std::make_shared<AuthRepository>(&client, nullptr)),
                 biometricServiceProvider.overrideWithValue(bio)});
@@ -98,7 +111,45 @@ class TestLoginScreen : public QObject {
         }
     };
 
+    // The screen's view in a window over a Screen's providers; its controller is the view's own.
+    struct View {
+        Screen& screen;
+        vx::ProviderContainer& container;
+        velkaro::ProviderScope scope{container};
+        QQmlEngine engine;
+        std::unique_ptr<QObject> holder;
+        QQuickWindow* window = nullptr;
+        LoginScreenController* ctl = nullptr;
+
+        explicit View(Screen& s) : screen(s), container(*s.container) {
+            engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+            window = velkaro::test::openInWindow(engine, scope, holder, 900, 800,
+                                                 "LoginScreen { anchors.fill: parent }");
+            if (!window) return;
+            ctl = window->findChild<LoginScreenController*>();
+            if (ctl) ctl->setNavigator([this](const QString& route) { screen.routes << route; });
+        }
+        QQuickItem* root() const { return window->contentItem(); }
+        // The text input inside the named labelled field.
+        QQuickItem* input(const char* field) const {
+            QQuickItem* item = findItem(root(), QLatin1String(field));
+            return item ? item->property("field").value<QQuickItem*>() : nullptr;
+        }
+        void type(const char* text) const {
+            for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
+        }
+        bool focused(const char* field) const {
+            QQuickItem* in = input(field);
+            return in && in->hasActiveFocus();
+        }
+    };
+
 private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+
     void opensOnOwnerTabWithHiddenPin() {
         LoginScreenController ctl;
         QVERIFY(ctl.ownerTab());
@@ -248,10 +299,73 @@ private slots:
         QTEST(int(s.signIns.size()), "signIns");
         QCOMPARE(s.routes.size(), s.signIns.size());
         QFETCH(QString, snack);
-        QCOMPARE(
-            (&testing::snackBars())->isVisible() ? (&testing::snackBars())->message() : QString(),
-            snack);
+        QCOMPARE((&testing::snackBars())->isVisible() ? (&testing::snackBars())->message() : QString(),
+                 snack);
         if (!s.signIns.isEmpty()) QCOMPARE(s.signIns[0].value("p_pin").toString(), "4821");
+    }
+
+    // The employee tab's fields come with the tab: typed into, Enter in the login moves on to the
+    // PIN and Enter there signs in; back on the owner's tab and again, what was typed is still there.
+    void employeeTabInTheView() {
+        Screen s;
+        View v(s);
+        QVERIFY(v.window && v.ctl);
+        QTRY_VERIFY(v.focused("ownerLoginField"));
+        QVERIFY(!shown(v.root(), "loginField"));
+        tapMiddle(v.window, findItem(v.root(), "employeeTab"));
+        QTRY_VERIFY(shown(v.root(), "pinField"));
+        QVERIFY(!v.ctl->ownerTab());
+        tapMiddle(v.window, v.input("loginField"));
+        QTRY_VERIFY(v.focused("loginField"));
+        v.type("ABCD-1234");
+        QTest::keyClick(v.window, Qt::Key_Return);
+        QTRY_VERIFY(v.focused("pinField"));
+        v.type("4821");
+        QCOMPARE(v.ctl->login(), "ABCD-1234");
+        QCOMPARE(v.ctl->pin(), "4821");
+        QCOMPARE(v.input("pinField")->property("echoMode").toInt(), 2);  // TextInput.Password
+
+        tapMiddle(v.window, findItem(v.root(), "ownerTab"));
+        QTRY_VERIFY(!shown(v.root(), "pinField"));
+        tapMiddle(v.window, findItem(v.root(), "employeeTab"));
+        QTRY_VERIFY(shown(v.root(), "pinField"));
+        QCOMPARE(v.input("loginField")->property("text").toString(), "ABCD-1234");
+        tapMiddle(v.window, v.input("pinField"));
+        QTRY_VERIFY(v.focused("pinField"));
+        QTest::keyClick(v.window, Qt::Key_Return);
+        QVERIFY(settle(*v.ctl));
+        QCOMPARE(s.signIns.size(), 1);
+        QCOMPARE(s.signIns[0].value("p_pin").toString(), "4821");
+        QCOMPARE(s.routes, QStringList{"/select-warehouse"});
+    }
+
+    // The error box shows the session's sign-in error and goes with it; the biometric part shows
+    // when the device can verify and credentials are saved, and its button asks the device.
+    void errorAndBiometricPartInTheView() {
+        Screen s;
+        s.store.write(AuthNotifier::kBioModeKey, "employee");
+        s.store.write(AuthNotifier::kBioLoginKey, "ABCD-1234");
+        s.store.write(AuthNotifier::kBioPinKey, "4821");
+        s.bio->answer = ScriptedBiometrics::Cancelled;
+        s.acceptCredentials = false;
+        View v(s);
+        QVERIFY(v.window && v.ctl);
+        QVERIFY(!shown(v.root(), "errorBox"));
+        QTRY_VERIFY(shown(v.root(), "biometricButton"));
+        tapMiddle(v.window, findItem(v.root(), "biometricButton"));
+        QVERIFY(settle(*v.ctl));
+        QCOMPARE(s.bio->prompts, 1);
+
+        v.ctl->setOwnerLogin("demo-company");
+        v.ctl->setOwnerPassword("wrong");
+        v.ctl->submit();
+        QVERIFY(settle(*v.ctl));
+        QTRY_VERIFY(shown(v.root(), "errorBox"));
+        QCOMPARE(findItem(v.root(), "errorText")->property("text").toString(), "Неверный логин или пароль");
+        s.acceptCredentials = true;
+        v.ctl->submit();
+        QTRY_VERIFY(!shown(v.root(), "errorBox"));
+        QVERIFY(settle(*v.ctl));
     }
 
     void withoutBiometricsTheStandInHidesThePart() {

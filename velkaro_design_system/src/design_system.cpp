@@ -9,9 +9,15 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMetaObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTextLayout>
 
+#include <functional>
 #include <future>
 #include <mutex>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcDesign, "velkaro.design")
 
@@ -92,9 +98,34 @@ QStringList registerFonts() {
         for (const QString& family : QFontDatabase::applicationFontFamilies(id))
             if (!loaded.contains(family)) loaded << family;
     }
-    for (const char* wanted : {AppTheme::baseFontFamily, AppTypography::family, AppTypography::cyrillicFamily})
+    for (const char* wanted :
+         {AppTheme::baseFontFamily, AppTypography::family, AppTypography::cyrillicFamily})
         if (!loaded.contains(QLatin1String(wanted)))
             qCWarning(lcDesign) << "[DesignSystem] font family missing, the system font stands in:" << wanted;
+    return loaded;
+}
+
+// What waits for the registration to end: run by the thread that registered, right after it.
+struct Waiting {
+    std::mutex mutex;
+    bool done = false;
+    std::vector<std::function<void()>> calls;
+};
+
+Waiting& waiting() {
+    static Waiting w;
+    return w;
+}
+
+QStringList registerAndTell() {
+    QStringList loaded = registerFonts();
+    std::vector<std::function<void()>> calls;
+    {
+        const std::lock_guard lock(waiting().mutex);
+        waiting().done = true;
+        calls.swap(waiting().calls);
+    }
+    for (const auto& call : calls) call();
     return loaded;
 }
 
@@ -111,7 +142,7 @@ std::mutex& registrationMutex() {
 
 std::shared_future<QStringList> startRegistration(std::launch policy) {
     const std::lock_guard lock(registrationMutex());
-    if (!registration().valid()) registration() = std::async(policy, registerFonts).share();
+    if (!registration().valid()) registration() = std::async(policy, registerAndTell).share();
     return registration();
 }
 
@@ -119,6 +150,39 @@ std::shared_future<QStringList> startRegistration(std::launch policy) {
 
 void startLoadingFonts() {
     startRegistration(std::launch::async);
+}
+
+void prepareFonts(QQuickWindow& window, QList<QFont> fonts) {
+    const QPointer<QQuickWindow> target(&window);
+    // On the window's thread, once registered: a frame, then the layouts.
+    auto afterRegistration = [target, fonts = std::move(fonts)] {
+        if (!target) return;
+        QObject::connect(
+            target.data(), &QQuickWindow::frameSwapped, target.data(),
+            [fonts] {
+                loadFonts();
+                QList<QFont> all{QGuiApplication::font()};
+                all += fonts;
+                for (const QFont& font : all) {
+                    QTextLayout layout(QStringLiteral("Aa \u0410\u0430"), font);
+                    layout.beginLayout();
+                    layout.createLine();
+                    layout.endLayout();
+                }
+            },
+            Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
+        target->update();
+    };
+    auto post = [afterRegistration] {
+        QMetaObject::invokeMethod(qApp, afterRegistration, Qt::QueuedConnection);
+    };
+    std::unique_lock lock(waiting().mutex);
+    if (!waiting().done) {
+        waiting().calls.push_back(std::move(post));
+        return;
+    }
+    lock.unlock();
+    post();
 }
 
 QStringList loadFonts() {

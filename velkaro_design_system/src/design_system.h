@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
 #include <QStringList>
+
+class QQuickWindow;
 
 namespace DesignSystem {
 
@@ -16,5 +20,14 @@ QStringList loadFonts();
 // font-heavy start), so the first view finds them ready; loadFonts() then waits for that work and
 // only sets the default font. Harmless to call more than once or not at all.
 void startLoadingFonts();
+
+// Once the shipped fonts are registered and `window` has drawn a frame after that, lays out a Latin
+// and a Cyrillic letter in the application's default font and in each of `fonts` on the window's
+// thread, so the first view's text finds those fonts' engines made (fontconfig's settings and
+// fallbacks, the faces, the shaping plans). Qt keeps font engines per thread, and Qt Quick drops a
+// thread's engines at the first scene-graph sync after the font database changes, as registering
+// the fonts does. Meant for the time the UI thread waits before its first view; without
+// startLoadingFonts() or loadFonts() it does nothing.
+void prepareFonts(QQuickWindow& window, QList<QFont> fonts);
 
 }  // namespace DesignSystem

@@ -44,7 +44,6 @@ Rectangle {
         onFocusRequested: field => {
             if (field === "ownerLogin") ownerLogin.field.forceActiveFocus()
             else if (field === "ownerPassword") ownerPassword.field.forceActiveFocus()
-            else if (field === "pin") pin.field.forceActiveFocus()
         }
     }
 
@@ -175,72 +174,31 @@ Rectangle {
                     }
                 }
 
-                ColumnLayout {
+                // Made when the tab is first chosen, then kept: it fades out as the owner's form does.
+                Loader {
                     id: employeeForm
-                    objectName: "employeeForm"
                     width: parent.width
-                    spacing: 16
+                    active: false
                     opacity: ctl.ownerTab ? 0 : 1
                     visible: opacity > 0
                     Behavior on opacity { NumberAnimation { duration: 250 } }
-
-                    LoginField {
-                        id: login
-                        objectName: "loginField"
-                        label: "Логин сотрудника"
-                        iconName: "person"
-                        placeholder: "XXXX-XXXX"
-                        text: ctl.login
-                        onEdited: value => ctl.login = value
-                        onAccepted: ctl.loginAccepted()
-                    }
-                    LoginField {
-                        id: pin
-                        objectName: "pinField"
-                        label: "PIN-код роли"
-                        iconName: "pin"
-                        placeholder: "• • • •"
-                        secret: true
-                        hidden: ctl.pinHidden
-                        hiddenLetterSpacing: 6
-                        eyeButton: true
-                        text: ctl.pin
-                        onEdited: value => ctl.pin = value
-                        onAccepted: ctl.submitEmployee()
-                        onEyeClicked: ctl.togglePinHidden()
-                    }
+                    Component.onCompleted: setSource("auth/LoginEmployeeForm.qml", { ctl: ctl })
+                }
+                Binding {
+                    target: employeeForm
+                    property: "active"
+                    value: true
+                    when: !ctl.ownerTab
+                    restoreMode: Binding.RestoreNone
                 }
             }
 
-            // 4. The sign-in error
-            Rectangle {
-                objectName: "errorBox"
-                visible: ctl.error !== ""
+            // 4. The sign-in error, made while there is one
+            Loader {
+                active: ctl.error !== ""
+                visible: active
                 Layout.fillWidth: true
-                implicitHeight: errorRow.implicitHeight + 24
-                radius: 12
-                color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.1)
-                border.width: 1
-                border.color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.3)
-                RowLayout {
-                    id: errorRow
-                    anchors.fill: parent
-                    anchors.margins: 12
-                    spacing: 10
-                    VXIcon {
-                        size: 20
-                        name: "error"
-                        color: AppTheme.errorText
-                    }
-                    Label {
-                        objectName: "errorText"
-                        Layout.fillWidth: true
-                        text: ctl.error
-                        wrapMode: Text.Wrap
-                        font: AppTypography.bodyMedium.font
-                        color: AppTheme.errorText
-                    }
-                }
+                Component.onCompleted: setSource("auth/LoginErrorBox.qml", { ctl: ctl })
             }
 
             // 5. Sign-in button
@@ -254,32 +212,12 @@ Rectangle {
                 action: () => ctl.submit()
             }
 
-            // 6. Biometric re-login
-            ColumnLayout {
-                objectName: "biometricPart"
-                visible: ctl.showBiometric
+            // 6. Biometric re-login, made when the device offers it
+            Loader {
+                active: ctl.showBiometric
+                visible: active
                 Layout.fillWidth: true
-                spacing: 16
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 12
-                    Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.current.dividerColor }
-                    Label {
-                        text: "или"
-                        font: AppTypography.bodySmall.font
-                        color: AppTheme.current.secondaryText
-                    }
-                    Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.current.dividerColor }
-                }
-                VXButton {
-                    objectName: "biometricButton"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 52
-                    variant: VXButtonVariant.Outlined
-                    text: "Войти по биометрии"
-                    enabled: !ctl.isLoading
-                    action: () => ctl.biometricLogin()
-                }
+                Component.onCompleted: setSource("auth/LoginBiometricPart.qml", { ctl: ctl })
             }
         }
     }
