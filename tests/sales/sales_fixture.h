@@ -161,6 +161,9 @@ struct Scope {
     ~Scope() {
         container.reset();
         queue.reset();
+        // A load the providers started may still be awaiting the database: each barrier lets every such
+        // task take its next step, so none is left to touch the database once it is gone.
+        for (int step = 0; step < 8; ++step) runTask(db->execute(QStringLiteral("SELECT 1")));
         db.reset();
     }
     vx::ProviderContainer& c() { return *container; }
