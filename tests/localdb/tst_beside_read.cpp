@@ -20,11 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class T>
-T run(QCoro::Task<T>&& task) {
-    return runTask(std::move(task));
-}
-
 qint64 countOf(SqliteConnection& c, const char* table) {
     return c.queryFirst(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)), {})
         ->value(QStringLiteral("n"))
@@ -65,7 +60,7 @@ private slots:
 
     void init() {
         QVERIFY(m_dir.isValid());
-        m_db = run(PowerSyncDb::open(path()));
+        m_db = runTask(PowerSyncDb::open(path()));
     }
 
     void cleanup() {
@@ -91,14 +86,14 @@ private slots:
             [](SqliteConnection& c) {
                 c.execute(QStringLiteral("INSERT INTO clients (id) VALUES ('c4')"), {});
             });
-        run(std::move(a));
-        QCOMPARE(run(std::move(first)), 1);
-        run(std::move(b));
-        run(std::move(c));
-        QCOMPARE(run(std::move(second)), 3);
-        QCOMPARE(run(std::move(before)), 4);  // the write given to run first, on the worker
+        runTask(std::move(a));
+        QCOMPARE(runTask(std::move(first)), 1);
+        runTask(std::move(b));
+        runTask(std::move(c));
+        QCOMPARE(runTask(std::move(second)), 3);
+        QCOMPARE(runTask(std::move(before)), 4);  // the write given to run first, on the worker
         open.set_value();
-        QCOMPARE(run(std::move(slow)), 1);
+        QCOMPARE(runTask(std::move(slow)), 1);
     }
 
     void readDuringAWriteTransactionSeesNoneOfIt() {
@@ -124,13 +119,13 @@ private slots:
             }
         });
         auto after = db().readBeside<qint64>([](SqliteConnection& c) { return countOf(c, "clients"); });
-        QCOMPARE(run(std::move(during)), 0);
-        run(std::move(write));
-        QCOMPARE(run(std::move(after)), 10);
+        QCOMPARE(runTask(std::move(during)), 0);
+        runTask(std::move(write));
+        QCOMPARE(runTask(std::move(after)), 10);
     }
 
     void closingWaitsForTheReadsBeside() {
-        run(addClient(QStringLiteral("c1")));
+        runTask(addClient(QStringLiteral("c1")));
         std::atomic<int> finished = 0;
         std::vector<QCoro::Task<qint64>> reads;
         for (int i = 0; i < 6; ++i)
@@ -144,9 +139,9 @@ private slots:
         QCOMPARE(finished.load(), 6);
         // Every connection is closed: the last one to close took the log back into the file.
         QVERIFY(!QFile::exists(path() + QStringLiteral("-wal")));
-        for (auto& r : reads) QCOMPARE(run(std::move(r)), 1);
-        m_db = run(PowerSyncDb::open(path()));
-        QCOMPARE(run(db().readBeside<qint64>([](SqliteConnection& c) { return countOf(c, "clients"); })), 1);
+        for (auto& r : reads) QCOMPARE(runTask(std::move(r)), 1);
+        m_db = runTask(PowerSyncDb::open(path()));
+        QCOMPARE(runTask(db().readBeside<qint64>([](SqliteConnection& c) { return countOf(c, "clients"); })), 1);
     }
 
     void readsOnTheWorkerWhenEveryReaderIsBusy() {
@@ -161,20 +156,20 @@ private slots:
         };
         std::vector<QCoro::Task<qint64>> reads;
         for (int i = 0; i < 9; ++i) reads.push_back(db().readBeside<qint64>(held));
-        QCOMPARE(run(std::move(reads.back())), 0);
+        QCOMPARE(runTask(std::move(reads.back())), 0);
         open.set_value();
-        QCOMPARE(run(std::move(reads.front())), 1);
-        for (size_t i = 1; i + 1 < reads.size(); ++i) run(std::move(reads[i]));
+        QCOMPARE(runTask(std::move(reads.front())), 1);
+        for (size_t i = 1; i + 1 < reads.size(); ++i) runTask(std::move(reads[i]));
         // A failing read beside fails its caller alone.
         QVERIFY_THROWS_EXCEPTION(
             DatabaseError,
-            run(db().readBeside<qint64>([](SqliteConnection& c) { return countOf(c, "no_such_table"); })));
+            runTask(db().readBeside<qint64>([](SqliteConnection& c) { return countOf(c, "no_such_table"); })));
         QVERIFY_THROWS_EXCEPTION(
-            DatabaseError, run(db().readBeside<qint64>([](SqliteConnection& c) {
+            DatabaseError, runTask(db().readBeside<qint64>([](SqliteConnection& c) {
                 return c.execute(QStringLiteral("INSERT INTO clients (id) VALUES ('x')"), {}).changes;
             })));
-        run(addClient(QStringLiteral("c1")));
-        QCOMPARE(run(db().readBeside<qint64>([](SqliteConnection& c) { return countOf(c, "clients"); })), 1);
+        runTask(addClient(QStringLiteral("c1")));
+        QCOMPARE(runTask(db().readBeside<qint64>([](SqliteConnection& c) { return countOf(c, "clients"); })), 1);
     }
 };
 
