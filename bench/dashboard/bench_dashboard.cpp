@@ -417,17 +417,6 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
     // Empty tables: nothing folded yet.
     if (sums != Keeping::None) mem.exec("INSERT INTO main.sale_summary_folded (sales, lines) VALUES (0, 0)");
     mem.exec("PRAGMA recursive_triggers = ON");
-    // The fold's statements prepared once, as the program's connection keeps them.
-    std::map<QString, sqlite3_stmt*> prepared;
-    const auto run = [&mem, &prepared](const QStringList& batch) {
-        for (const QString& sql : batch) {
-            sqlite3_stmt*& st = prepared[sql];
-            if (!st) st = mem.prepare(sql);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-        }
-    };
     const auto copy = [&](const char* table) {
         sqlite3_stmt* from = mem.prepare(QStringLiteral("SELECT * FROM src.%1 ORDER BY id").arg(QLatin1String(table)));
         const int n = sqlite3_column_count(from);
@@ -463,19 +452,14 @@ double bulkInsertMs(const QString& path, Keeping sums, int perTx, bool* sumsAgre
     copy("sales");
     copy("sale_items");
     if (sums == Keeping::Folded) {
-        // The pull's end: the pending rows' share added at once.
+        // The pull's end: the pending rows' share added at once, by the program's own fold on a
+        // connection over the copy.
         QElapsedTimer fold;
         fold.start();
-        mem.exec("BEGIN");
-        {
-            const SorterThreads sorter(mem.db);
-            run(saleSummaryFold());
-        }
-        mem.exec("COMMIT");
+        foldSaleSummaries(*SqliteConnection::borrow(mem.db));
         if (foldMs) *foldMs = fold.nsecsElapsed() / 1e6;
     }
     const double ms = t.nsecsElapsed() / 1e6;
-    for (const auto& [sql, st] : prepared) sqlite3_finalize(st);
     if (sums != Keeping::None && sumsAgree) {
         // Sums added up in another order may differ from the file's in the last bits: compared rounded
         // to a cent.

@@ -5,6 +5,7 @@
 
 #include "data/backend_row_cache.h"
 #include "data/dashboard_repository.h"
+#include "data/plain_sale_fold.h"
 #include "data/sale_day_totals.h"
 #include "inventory/inventory_test_support.h"
 #include "models/record_json.h"
@@ -458,6 +459,80 @@ QList<double> chartSaleBySale(LocalDb& db, const DatePeriod& period) {
     return days;
 }
 
+// Rows as the program's writers give them, of every kind the sums tell apart: warehouses and none,
+// till, delivery and no type, every status, totals whole, real, zero and none, clients with and without
+// a name; lines of whole and real quantities and prices and none, with and without a name or a product,
+// goods, dishes and services with and without an executor; a sale without lines, a line without a sale,
+// times with and without fractions within one second.
+void plainSales(LocalDb& db, const QString& tag, const QString& month) {
+    const QVariant none;
+    const auto at = [&month](const char* rest) { return QVariant(month + QLatin1String(rest)); };
+    const QList<QVariantList> sales{
+        {"a", "w1", 100.5, "completed", "pos", at("-05T10:00:00.000000"), "c1", "Анна"},
+        {"b", "w2", 70, "completed", none, at("-05T10:00:00.5"), "c1", "Анна"},
+        {"c", none, 0, "completed", "pos", at("-05T10:00:00"), "c2", none},
+        {"d", "w1", none, "completed", "pos", at("-28T23:59:59.999999"), none, none},
+        {"e", "w1", 999, "cancelled", "pos", at("-06T09:00:00"), "c1", "Анна"},
+        {"f", "w2", 45.25, "completed", "delivery", at("-07T12:30:00"), "c3", "Борис"},
+        {"g", "w1", -5, none, "pos", at("-08T08:00:00"), none, none},
+        {"h", "w2", 12, "completed", "pos", at("-09T18:00:00"), none, none}};
+    for (const QVariantList& r : sales)
+        db.exec(QStringLiteral(
+                    "INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, sale_type, "
+                    "created_at, client_id, client_name) VALUES (?, 'co-1', ?, ?, ?, ?, ?, ?, ?)"),
+                QVariantList{tag + r[0].toString()} + r.mid(1));
+    const QList<QVariantList> lines{{"a", "p1", "Хлеб", none, none, 2, 30.5, 12},
+                                    {"a", "p2", "Молоко", "product", none, 1.5, 80, none},
+                                    {"a", none, "Стрижка", "service", "Ольга", 1, 500, 0},
+                                    {"b", "p1", "Хлеб", none, none, 3, 30.5, 12.25},
+                                    {"b", none, "Стрижка", "service", none, none, 500, none},
+                                    {"c", "p3", none, "dish", none, 2, none, 40},
+                                    {"d", "p1", "Хлеб", none, none, 4, 30, 12},
+                                    {"e", "p1", "Хлеб", none, none, 5, 30, 12},
+                                    {"f", "p2", "Молоко", "product", none, 2, 80, 50},
+                                    {"f", "p4", "Суп", "dish", "Игорь", 1, 120, 35.5},
+                                    {"g", "p1", "Хлеб", none, none, 1, 30, 12},
+                                    {"missing", "p1", "Хлеб", none, none, 1, 30, 12}};
+    int n = 0;
+    for (const QVariantList& r : lines)
+        db.exec(QStringLiteral(
+                    "INSERT INTO sale_items (id, sale_id, product_id, product_name, item_type, "
+                    "executor_name, quantity, selling_price, cost_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QVariantList{QStringLiteral("%1l%2").arg(tag).arg(++n), tag + r[0].toString()} + r.mid(1));
+}
+
+// Every row of every sum, by its keys, with its values' storage classes.
+QHash<QString, Rows> summaryRows(SqliteConnection& c) {
+    QHash<QString, Rows> out;
+    for (const QString& table : saleSummaryTables())
+        if (table != QLatin1String("sale_summary_folded"))
+            out.insert(table,
+                       c.query(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3, 4, 5, 6").arg(table), {}));
+    return out;
+}
+
+// The sums after adding the pending rows in the program, and after the fold's statements instead.
+struct BothFolds {
+    bool inProgram = false;
+    QHash<QString, Rows> program, statements;
+};
+BothFolds foldBothWays(LocalDb& db) {
+    const std::function<BothFolds(SqliteConnection&)> job = [](SqliteConnection& c) {
+        BothFolds out;
+        const Row marks = *c.queryFirst(QStringLiteral("SELECT sales, lines FROM sale_summary_folded"), {});
+        c.exec(QStringLiteral("SAVEPOINT both"));
+        out.inProgram =
+            foldPlainSales(c, marks.value("sales").toLongLong(), marks.value("lines").toLongLong());
+        out.program = summaryRows(c);
+        c.exec(QStringLiteral("ROLLBACK TO both"));
+        for (const QString& sql : saleSummaryFold()) c.execute(sql, {});
+        out.statements = summaryRows(c);
+        c.exec(QStringLiteral("RELEASE both"));
+        return out;
+    };
+    return run(db.get()->read<BothFolds>(job));
+}
+
 void setZone(const char* zone) {
     qputenv("TZ", zone);
     tzset();
@@ -487,6 +562,105 @@ private slots:
         sameSums(db);
         if (QTest::currentTestFailed()) return;
         samePeriodSums(db);
+    }
+
+    void programFoldAgreesWithStatements_data() {
+        QTest::addColumn<int>("setting");
+        QTest::newRow("a pull into empty sums") << 0;
+        QTest::newRow("late rows into kept sums") << 1;
+        QTest::newRow("a line written before its sale") << 2;
+    }
+    void programFoldAgreesWithStatements() {
+        // Rows in the program's own form are added up in the program: every sum, key and storage class
+        // as the fold's statements give them.
+        QFETCH(int, setting);
+        LocalDb db;
+        if (setting == 1) {
+            plainSales(db, QStringLiteral("old"), QStringLiteral("2026-03"));
+            fold(db);
+            // A new month and sales on the old ones' keys, a line of a sale already added, a line of a
+            // cancelled one.
+            plainSales(db, QStringLiteral("new"), QStringLiteral("2026-03"));
+            plainSales(db, QStringLiteral("next"), QStringLiteral("2026-04"));
+            db.exec(
+                "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, "
+                "cost_price) VALUES ('late1', 'olda', 'p1', 'Хлеб', 7, 30, 12), "
+                "('late2', 'olde', 'p1', 'Хлеб', 1, 30, 12)");
+        } else if (setting == 2) {
+            plainSales(db, QStringLiteral("x"), QStringLiteral("2026-03"));
+            db.exec(
+                "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, selling_price, "
+                "cost_price) VALUES ('early', 'later', 'p1', 'Хлеб', 2, 30, 12)");
+            fold(db);
+            db.exec(
+                "INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, sale_type, "
+                "created_at) "
+                "VALUES ('later', 'co-1', 'w1', 60, 'completed', 'pos', '2026-03-10T10:00:00')");
+        } else {
+            plainSales(db, QStringLiteral("s"), QStringLiteral("2026-03"));
+            plainSales(db, QStringLiteral("t"), QStringLiteral("2026-04"));
+        }
+        const BothFolds both = foldBothWays(db);
+        QVERIFY(both.inProgram);
+        for (auto it = both.statements.cbegin(); it != both.statements.cend(); ++it) {
+            const Rows& expected = it.value();
+            const Rows& got = both.program.value(it.key());
+            QVERIFY2(!expected.isEmpty(), qPrintable(it.key()));
+            QCOMPARE(got.size(), expected.size());
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                for (const QString& column : expected[i].keys()) {
+                    const QVariant a = got[i].value(column), b = expected[i].value(column);
+                    const QString what =
+                        QStringLiteral("%1 row %2 %3: program %4 (%5), statements %6 (%7)")
+                            .arg(it.key())
+                            .arg(i)
+                            .arg(column, a.toString(), a.typeName(), b.toString(), b.typeName());
+                    QVERIFY2(a.typeId() == b.typeId(), qPrintable(what));
+                    if (b.typeId() == QMetaType::Double)
+                        QVERIFY2(std::abs(a.toDouble() - b.toDouble()) < 1e-9, qPrintable(what));
+                    else
+                        QVERIFY2(a == b, qPrintable(what));
+                }
+        }
+    }
+
+    void programFoldLeavesOtherRowsToStatements_data() {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("a time with its offset")
+            << "INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, created_at) VALUES "
+               "('o1', 'co-1', 'w1', 5, 'completed', '2026-03-06T12:00:00+03:00')";
+        QTest::newRow("a day no calendar has")
+            << "INSERT INTO sales (id, company_id, warehouse_id, total_amount, status, created_at) VALUES "
+               "('o1', 'co-1', 'w1', 5, 'completed', '2026-02-29T12:00:00')";
+        QTest::newRow("a sale without a company")
+            << "INSERT INTO sales (id, warehouse_id, total_amount, status, created_at) VALUES "
+               "('o1', 'w1', 5, 'completed', '2026-03-06T12:00:00')";
+        QTest::newRow("a quantity in words") << "INSERT INTO sale_items (id, sale_id, product_name, "
+                                                "quantity) VALUES ('o1', 'sa', 'Хлеб', 'два')";
+        QTest::newRow("whole quantities past 64 bits")
+            << "INSERT INTO sale_items (id, sale_id, product_name, quantity) VALUES ('o1', 'sa', 'Хлеб', "
+               "9000000000000000000), ('o2', 'sa', 'Хлеб', 9000000000000000000)";
+    }
+    void programFoldLeavesOtherRowsToStatements() {
+        // A batch with one row in another form is left whole to the statements: nothing is written.
+        QFETCH(QString, write);
+        LocalDb db;
+        plainSales(db, QStringLiteral("s"), QStringLiteral("2026-03"));
+        db.exec(write);
+        const std::function<bool(SqliteConnection&)> job = [](SqliteConnection& c) {
+            c.exec(QStringLiteral("SAVEPOINT program"));
+            const bool inProgram = foldPlainSales(c, 0, 0);
+            const qint64 written =
+                c.queryFirst(
+                     QStringLiteral("SELECT (SELECT COUNT(*) FROM sale_day_totals) + (SELECT COUNT(*) FROM "
+                                    "sale_line_totals) + (SELECT COUNT(*) FROM sale_name_totals)"),
+                     {})
+                    ->first()
+                    .toLongLong();
+            c.exec(QStringLiteral("RELEASE program"));
+            return !inProgram && written == 0;
+        };
+        QVERIFY(run(db.get()->read<bool>(job)));
     }
 
     void madeAtOpen() {

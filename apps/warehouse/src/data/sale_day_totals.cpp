@@ -1,5 +1,6 @@
 #include "data/sale_day_totals.h"
 
+#include "data/plain_sale_fold.h"
 #include "data/sqlite_connection.h"
 
 #include <QHash>
@@ -631,6 +632,14 @@ QStringList periodFold(const PeriodSummary& p, const QString& S, const QString& 
         QStringLiteral("DELETE FROM temp.fold_%1").arg(p.table)};
 }
 
+// Every row present is in the sums: the folded rowids moved up to the tables' last.
+QString foldedToLastSql() {
+    return QStringLiteral(
+               "UPDATE main.%1 SET sales = (SELECT COALESCE(MAX(rowid), 0) FROM main.sales), "
+               "lines = (SELECT COALESCE(MAX(rowid), 0) FROM main.sale_items)")
+        .arg(kFolded);
+}
+
 // A per-line aggregate split for a fold over groups of lines: `partial` over each group's lines, and
 // how the groups' partials (in `column`) add up to what the aggregate gives over all the lines: counts
 // are summed, a sum that is NULL without values stays so until its COALESCE, the latest time is the
@@ -748,11 +757,7 @@ QStringList foldStatements() {
     const QString groups = QStringLiteral("FROM temp.fold_groups G WHERE 1");
     out += statementsOf(lineDelta("", G, G, groups, over));
     for (const PeriodSummary& p : itemSummaries) out += periodFold(p, G, G, groups, over);
-    out << QStringLiteral("DELETE FROM temp.fold_groups");
-    out << QStringLiteral(
-               "UPDATE main.%1 SET sales = (SELECT COALESCE(MAX(rowid), 0) FROM main.sales), "
-               "lines = (SELECT COALESCE(MAX(rowid), 0) FROM main.sale_items)")
-               .arg(kFolded)
+    out << QStringLiteral("DELETE FROM temp.fold_groups") << foldedToLastSql()
         << QStringLiteral("DELETE FROM temp.fold_sales") << QStringLiteral("DELETE FROM temp.fold_lines");
     return out;
 }
@@ -775,10 +780,17 @@ void foldSaleSummaries(SqliteConnection& connection) {
         return;
     const bool own = !connection.inTransaction();
     if (own) connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    // A pull's year of lines is grouped by sorts far larger than the page cache.
-    const SorterThreads sorter(connection.handle());
     try {
-        for (const QString& sql : saleSummaryFold()) connection.execute(sql, {});
+        const std::optional<Row> folded =
+            connection.queryFirst(QStringLiteral("SELECT sales, lines FROM main.%1").arg(kFolded), {});
+        if (folded && foldPlainSales(connection, folded->value(QStringLiteral("sales")).toLongLong(),
+                                     folded->value(QStringLiteral("lines")).toLongLong())) {
+            connection.execute(foldedToLastSql(), {});
+        } else {
+            // A pull's year of lines is grouped by sorts far larger than the page cache.
+            const SorterThreads sorter(connection.handle());
+            for (const QString& sql : saleSummaryFold()) connection.execute(sql, {});
+        }
         if (own) connection.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         if (own) connection.rollbackQuietly();

@@ -80,8 +80,9 @@ QStringList saleSummaryTables();
 // once, and moves the folded rowids up to the tables' last rows: the pull when it ends, every reader
 // of the sums before it reads, the schema at open.
 //
-// The statements that do it, to run in one transaction; foldSaleSummaries runs them (in a transaction
-// of its own unless one is open) when anything is pending.
+// The statements that do it, to run in one transaction. foldSaleSummaries (in a transaction of its own
+// unless one is open), when anything is pending, adds the rows up in the program when all of them are
+// in the program's own form (see plain_sale_fold.h), and runs these otherwise.
 QStringList saleSummaryFold();
 void foldSaleSummaries(SqliteConnection& connection);
 

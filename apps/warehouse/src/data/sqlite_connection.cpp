@@ -137,7 +137,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
         sqlite3_close_v2(db);
         throw DatabaseError(QStringLiteral("%1: %2").arg(message, path), rc);
     }
-    std::unique_ptr<SqliteConnection> c(new SqliteConnection(db));
+    std::unique_ptr<SqliteConnection> c(new SqliteConnection(db, true));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
     // The file is first touched here, so a path that cannot be opened fails here: name it.
@@ -156,7 +156,11 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
     return c;
 }
 
-SqliteConnection::SqliteConnection(sqlite3* db) : m_db(db) {
+std::unique_ptr<SqliteConnection> SqliteConnection::borrow(sqlite3* db) {
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, false));
+}
+
+SqliteConnection::SqliteConnection(sqlite3* db, bool owned) : m_db(db), m_owned(owned) {
     sqlite3_set_authorizer(m_db, &SqliteConnection::authorize, this);
     sqlite3_update_hook(m_db, &SqliteConnection::onUpdate, this);
     sqlite3_commit_hook(m_db, &SqliteConnection::onCommit, this);
@@ -165,7 +169,14 @@ SqliteConnection::SqliteConnection(sqlite3* db) : m_db(db) {
 
 SqliteConnection::~SqliteConnection() {
     for (auto& p : m_cache) sqlite3_finalize(p.stmt);
-    sqlite3_close_v2(m_db);
+    if (m_owned) {
+        sqlite3_close_v2(m_db);
+        return;
+    }
+    sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    sqlite3_update_hook(m_db, nullptr, nullptr);
+    sqlite3_commit_hook(m_db, nullptr, nullptr);
+    sqlite3_rollback_hook(m_db, nullptr, nullptr);
 }
 
 void SqliteConnection::fail(int rc) {
@@ -300,6 +311,19 @@ void SqliteConnection::each(const QString& sql, const QVariantList& params,
     if (rc != SQLITE_DONE) fail(rc);
     afterSuccess(p);
     if (readTables) *readTables = p.reads;
+}
+
+void SqliteConnection::executeEach(const QString& sql, const std::function<bool(sqlite3_stmt*)>& bindNext) {
+    Prepared& p = prepare(sql);
+    for (;;) {
+        Use use(p.stmt);
+        if (!bindNext(p.stmt)) break;
+        int rc;
+        while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) fail(rc);
+        afterSuccess(p);
+    }
 }
 
 std::optional<Row> SqliteConnection::queryFirst(const QString& sql, const QVariantList& params) {

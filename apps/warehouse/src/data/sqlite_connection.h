@@ -61,6 +61,9 @@ public:
     // registers uuid().
     // Throws DatabaseError.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
+    // A connection over a handle opened elsewhere, which it leaves open: a database in memory (which
+    // open() refuses, having no log file) for measuring the program's own statements on a copy.
+    static std::unique_ptr<SqliteConnection> borrow(sqlite3* db);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -77,6 +80,10 @@ public:
     // straight into records by column index instead of through a row map per row.
     void each(const QString& sql, const QVariantList& params, const std::function<void(sqlite3_stmt*)>& onRow,
               QSet<QString>* readTables = nullptr);
+    // Runs one statement once for each call of bindNext that returns true, bindNext binding its
+    // parameters on the statement itself (reset, bindings cleared, between runs): a bulk write of rows
+    // made in the program without a parameter list per row.
+    void executeEach(const QString& sql, const std::function<bool(sqlite3_stmt*)>& bindNext);
 
     bool inTransaction() const;
     void rollbackQuietly();
@@ -87,7 +94,7 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    explicit SqliteConnection(sqlite3* db);
+    SqliteConnection(sqlite3* db, bool owned);
 
     struct Prepared {
         sqlite3_stmt* stmt = nullptr;
@@ -112,6 +119,7 @@ private:
     static void onRollback(void* self);
 
     sqlite3* m_db = nullptr;
+    bool m_owned = true;
     QHash<QString, Prepared> m_cache;
     Prepared* m_preparing = nullptr;  // collects the tables a statement touches while it is prepared
     QSet<QString> m_pending;          // changed in the open transaction
