@@ -33,11 +33,23 @@ namespace {
 struct Num {
     enum Type : unsigned char { Null, Int, Real };
     Type type = Null;
-    qint64 i = 0;
-    double r = 0;
+    union {
+        qint64 i = 0;
+        double r;
+    };
 
-    static Num integer(qint64 v) { return {Int, v, 0}; }
-    static Num real(double v) { return {Real, 0, v}; }
+    static Num integer(qint64 v) {
+        Num n;
+        n.type = Int;
+        n.i = v;
+        return n;
+    }
+    static Num real(double v) {
+        Num n;
+        n.type = Real;
+        n.r = v;
+        return n;
+    }
     bool null() const { return type == Null; }
     double asDouble() const { return type == Int ? double(i) : r; }
     bool aboveZero() const { return type == Int ? i > 0 : type == Real && r > 0; }
@@ -207,11 +219,9 @@ public:
         }
     }
     const std::vector<std::pair<Key, T>>& entries() const { return m_entries; }
-    // Room for `n` groups at once: growing step by step would write every group again each time.
-    void reserve(size_t n) {
-        m_entries.reserve(n);
-        while (m_slots.size() < 2 * n) grow();
-    }
+    // Room for up to `n` groups, taken as they come: growing step by step would copy every group each
+    // time.
+    void reserve(size_t n) { m_entries.reserve(n); }
 
 private:
     static constexpr uint32_t kEmpty = ~uint32_t(0);
@@ -396,12 +406,13 @@ struct LineBatch {
 // its own articles (so no two hold a group of the same key); without threads, adds them up itself.
 class LinePipeline {
 public:
-    LinePipeline(const std::vector<Sale>& sales, const std::string& times, int threads)
+    LinePipeline(const std::vector<Sale>& sales, const std::string& times, int threads, size_t lines)
         : m_sales(sales),
           m_times(times),
           m_parts(size_t(std::max(threads, 1))),
           m_channels(size_t(threads)),
           m_filling(m_parts.size()) {
+        for (LinePartition& p : m_parts) p.groups.reserve(lines);
         for (int i = 0; i < threads; ++i) m_threads.emplace_back([this, i] { consume(size_t(i)); });
     }
     ~LinePipeline() { stop(); }
@@ -593,7 +604,7 @@ public:
         // Beside a large batch, the lines are added up on other threads while this one reads them.
         const int threads =
             lines < 20000 ? 0 : std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 3);
-        LinePipeline pipeline(m_sales, m_times, threads);
+        LinePipeline pipeline(m_sales, m_times, threads, lines);
         Reader pending(m_db,
                        "SELECT sale_id, product_id, product_name, item_type, executor_name, quantity, "
                        "selling_price, cost_price FROM main.sale_items WHERE rowid > ?");
