@@ -538,14 +538,11 @@ struct NameTotals {
     Sum qty, revenue, cost;
     Latest last;
 };
-struct ProductTotals {
-    qint64 lines = 0;
-    Sum qty;
-    Latest last;
-};
-struct ClientTotals {
-    qint64 sales = 0;
-    Sum spent;
+// Rows counted, a sum with how many of its values were not NULL, and the latest time: a product's
+// lines and their quantity, a client's sales and their total.
+struct CountedTotals {
+    qint64 rows = 0;
+    Sum sum;
     Latest last;
 };
 
@@ -674,22 +671,18 @@ public:
                             {"company", "product", "month", "warehouse"},
                             {"lines", "qty_n", "qty"},
                             true};
-        writeGroups(product, m_product, [this](sqlite3_stmt* st, int i, const ProductTotals& t) {
-            sqlite3_bind_int64(st, i, t.lines);
-            sqlite3_bind_int64(st, i + 1, t.qty.count);
-            bindNum(st, i + 2, t.qty.sumOrZero());
+        const auto counted = [this](sqlite3_stmt* st, int i, const CountedTotals& t) {
+            sqlite3_bind_int64(st, i, t.rows);
+            sqlite3_bind_int64(st, i + 1, t.sum.count);
+            bindNum(st, i + 2, t.sum.sumOrZero());
             bindTime(st, i + 3, t.last);
-        });
+        };
+        writeGroups(product, m_product, counted);
         const Table client{kSaleClientTotals,
                            {"company", "month", "warehouse", "client", "client_name"},
                            {"sales", "spent_n", "spent"},
                            true};
-        writeGroups(client, m_client, [this](sqlite3_stmt* st, int i, const ClientTotals& t) {
-            sqlite3_bind_int64(st, i, t.sales);
-            sqlite3_bind_int64(st, i + 1, t.spent.count);
-            bindNum(st, i + 2, t.spent.sumOrZero());
-            bindTime(st, i + 3, t.last);
-        });
+        writeGroups(client, m_client, counted);
     }
 
 private:
@@ -879,9 +872,9 @@ private:
                         offer(n.last, g.last);
                     }
                 if (a.hasProduct) {
-                    ProductTotals& p = m_product[{company, a.product, month, warehouse}];
-                    p.lines += g.lines;
-                    if (!p.qty.add(g.qty)) return false;
+                    CountedTotals& p = m_product[{company, a.product, month, warehouse}];
+                    p.rows += g.lines;
+                    if (!p.sum.add(g.qty)) return false;
                     offer(p.last, g.last);
                 }
             }
@@ -909,9 +902,9 @@ private:
             if (!s.total.null()) m.revenue += s.total.asDouble();
             if (!s.till || !s.hasClient) continue;
             for (const uint32_t w : {s.warehouse, all}) {
-                ClientTotals& c = m_client[{s.company, s.month, w, s.client, s.clientName}];
-                ++c.sales;
-                if (!c.spent.add(s.total)) return false;
+                CountedTotals& c = m_client[{s.company, s.month, w, s.client, s.clientName}];
+                ++c.rows;
+                if (!c.sum.add(s.total)) return false;
                 offer(c.last, i);
             }
         }
@@ -981,8 +974,8 @@ private:
     Groups<4, MonthTotals> m_month;
     Groups<6, LineTotals> m_line;
     Groups<6, NameTotals> m_name;
-    Groups<4, ProductTotals> m_product;
-    Groups<5, ClientTotals> m_client;
+    Groups<4, CountedTotals> m_product;
+    Groups<5, CountedTotals> m_client;
 };
 
 }  // namespace
