@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace velkaro {
@@ -335,8 +334,8 @@ const char* const kSaleColumns =
     "id, company_id, warehouse_id, created_at, status, sale_type, total_amount, client_id, client_name";
 
 struct Sale {
-    uint32_t company = 0, warehouse = 0, month = 0,
-             day = 0;  // texts' numbers; warehouse '' or 'w' and the id
+    // Texts' numbers; the warehouse as the sums key it ('' without one, 'w' and the id).
+    uint32_t company = 0, warehouse = 0, month = 0, day = 0;
     uint32_t client = 0, clientName = 0;
     uint32_t place = 0;    // company, warehouse, month and till as one number
     uint32_t time = 0;     // where the time's text starts among the times
@@ -371,7 +370,7 @@ struct LineGroup {
     Latest last;
 };
 
-// The time of a sale's as text.
+// A sale's time as text.
 std::string_view timeOf(const std::vector<Sale>& sales, const std::string& times, uint32_t sale) {
     return std::string_view(times).substr(sales[sale].time, sales[sale].timeLength);
 }
@@ -388,7 +387,7 @@ void offer(Latest& last, const Latest& other, const std::vector<Sale>& sales, co
 struct LinePartition {
     TextTable articles;
     Groups<2, LineGroup> groups;
-    bool ok = true;  // no whole-number sum overflowed
+    bool ok = true;  // no whole-number sum overflowed, nothing failed
 };
 
 // One line as the reading thread hands it on; its article's text lies in the batch's bytes.
@@ -412,7 +411,7 @@ public:
           m_parts(size_t(std::max(threads, 1))),
           m_channels(size_t(threads)),
           m_filling(m_parts.size()) {
-        for (LinePartition& p : m_parts) p.groups.reserve(lines);
+        for (LinePartition& p : m_parts) p.groups.reserve(std::min(lines, 2 * lines / m_parts.size()));
         for (int i = 0; i < threads; ++i) m_threads.emplace_back([this, i] { consume(size_t(i)); });
     }
     ~LinePipeline() { stop(); }
@@ -480,7 +479,12 @@ private:
                 c.full.pop_front();
                 c.changed.notify_all();
             }
-            add(m_parts[part], b);
+            // A part that cannot take its lines (out of memory) leaves the batch to the statements.
+            try {
+                if (m_parts[part].ok) add(m_parts[part], b);
+            } catch (const std::exception&) {
+                m_parts[part].ok = false;
+            }
             b.lines.clear();
             b.bytes.clear();
             const std::lock_guard lock(c.mutex);
