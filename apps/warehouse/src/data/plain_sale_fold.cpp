@@ -595,6 +595,35 @@ struct Table {
 // Rows written by one statement: each statement's run costs about as much as a row.
 constexpr int kRowsPerStatement = 256;
 
+// From this many groups on, the summaries are made and ordered side by side.
+constexpr size_t kWide = 20000;
+
+// Runs the jobs, side by side when `wide` (the first on this thread); false when one gives false. A
+// job's failure is thrown again once all have ended.
+bool sideBySide(bool wide, const std::vector<std::function<bool()>>& jobs) {
+    std::vector<char> done(jobs.size(), 0);
+    std::vector<std::exception_ptr> failed(jobs.size());
+    const auto run = [&](size_t i) {
+        try {
+            done[i] = jobs[i]() ? 1 : 0;
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < jobs.size(); ++i) {
+        if (wide)
+            threads.emplace_back(run, i);
+        else
+            run(i);
+    }
+    run(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+    return std::all_of(done.begin(), done.end(), [](char d) { return d == 1; });
+}
+
 class Fold {
 public:
     explicit Fold(SqliteConnection& c) : m_c(c), m_db(c.handle()) {}
@@ -631,38 +660,65 @@ public:
                         {"company_id", "day", "warehouse"},
                         {"sales", "revenue", "goods_cost", "chart_revenue", "odd_times"},
                         false};
-        writeGroups(day, m_day, [](sqlite3_stmt* st, int i, const DayTotals& t) {
+        const Table month{kSaleMonthTotals,
+                          {"company", "warehouse", "month", "till"},
+                          {"sales", "revenue"},
+                          false,
+                          1u << 3};
+        const Table line{kSaleLineTotals,
+                         {"company", "warehouse", "month", "till", "name", "type"},
+                         {"lines", "qty", "revenue", "cost"},
+                         false,
+                         1u << 3};
+        const Table name{kSaleNameTotals,
+                         {"company", "month", "warehouse", "name", "kind", "executor"},
+                         {"lines", "qty_n", "qty", "revenue_n", "revenue", "cost"},
+                         true};
+        const Table product{kSaleProductTotals,
+                            {"company", "product", "month", "warehouse"},
+                            {"lines", "qty_n", "qty"},
+                            true};
+        const Table client{kSaleClientTotals,
+                           {"company", "month", "warehouse", "client", "client_name"},
+                           {"sales", "spent_n", "spent"},
+                           true};
+        // The large summaries are put in order side by side, then written one after another.
+        std::vector<uint32_t> lineOrder, nameOrder, productOrder, clientOrder;
+        sideBySide(m_line.entries().size() >= kWide, {[&] {
+                                                          lineOrder = inKeyOrder(line, m_line);
+                                                          return true;
+                                                      },
+                                                      [&] {
+                                                          nameOrder = inKeyOrder(name, m_name);
+                                                          return true;
+                                                      },
+                                                      [&] {
+                                                          productOrder = inKeyOrder(product, m_product);
+                                                          return true;
+                                                      },
+                                                      [&] {
+                                                          clientOrder = inKeyOrder(client, m_client);
+                                                          return true;
+                                                      }});
+        writeGroups(day, m_day, inKeyOrder(day, m_day), [](sqlite3_stmt* st, int i, const DayTotals& t) {
             sqlite3_bind_int64(st, i, t.sales);
             sqlite3_bind_double(st, i + 1, t.revenue);
             sqlite3_bind_double(st, i + 2, t.goodsCost);
             sqlite3_bind_double(st, i + 3, t.chart);
             sqlite3_bind_int64(st, i + 4, 0);
         });
-        const Table month{kSaleMonthTotals,
-                          {"company", "warehouse", "month", "till"},
-                          {"sales", "revenue"},
-                          false,
-                          1u << 3};
-        writeGroups(month, m_month, [](sqlite3_stmt* st, int i, const MonthTotals& t) {
-            sqlite3_bind_int64(st, i, t.sales);
-            sqlite3_bind_double(st, i + 1, t.revenue);
-        });
-        const Table line{kSaleLineTotals,
-                         {"company", "warehouse", "month", "till", "name", "type"},
-                         {"lines", "qty", "revenue", "cost"},
-                         false,
-                         1u << 3};
-        writeGroups(line, m_line, [](sqlite3_stmt* st, int i, const LineTotals& t) {
+        writeGroups(month, m_month, inKeyOrder(month, m_month),
+                    [](sqlite3_stmt* st, int i, const MonthTotals& t) {
+                        sqlite3_bind_int64(st, i, t.sales);
+                        sqlite3_bind_double(st, i + 1, t.revenue);
+                    });
+        writeGroups(line, m_line, lineOrder, [](sqlite3_stmt* st, int i, const LineTotals& t) {
             sqlite3_bind_int64(st, i, t.lines);
             bindNum(st, i + 1, t.qty.sumOrZero());
             sqlite3_bind_double(st, i + 2, t.revenue);
             sqlite3_bind_double(st, i + 3, t.cost);
         });
-        const Table name{kSaleNameTotals,
-                         {"company", "month", "warehouse", "name", "kind", "executor"},
-                         {"lines", "qty_n", "qty", "revenue_n", "revenue", "cost"},
-                         true};
-        writeGroups(name, m_name, [this](sqlite3_stmt* st, int i, const NameTotals& t) {
+        writeGroups(name, m_name, nameOrder, [this](sqlite3_stmt* st, int i, const NameTotals& t) {
             sqlite3_bind_int64(st, i, t.lines);
             sqlite3_bind_int64(st, i + 1, t.qty.count);
             bindNum(st, i + 2, t.qty.sumOrZero());
@@ -671,22 +727,14 @@ public:
             bindNum(st, i + 5, t.cost.sumOrZero());
             bindTime(st, i + 6, t.last);
         });
-        const Table product{kSaleProductTotals,
-                            {"company", "product", "month", "warehouse"},
-                            {"lines", "qty_n", "qty"},
-                            true};
         const auto counted = [this](sqlite3_stmt* st, int i, const CountedTotals& t) {
             sqlite3_bind_int64(st, i, t.rows);
             sqlite3_bind_int64(st, i + 1, t.sum.count);
             bindNum(st, i + 2, t.sum.sumOrZero());
             bindTime(st, i + 3, t.last);
         };
-        writeGroups(product, m_product, counted);
-        const Table client{kSaleClientTotals,
-                           {"company", "month", "warehouse", "client", "client_name"},
-                           {"sales", "spent_n", "spent"},
-                           true};
-        writeGroups(client, m_client, counted);
+        writeGroups(product, m_product, productOrder, counted);
+        writeGroups(client, m_client, clientOrder, counted);
     }
 
 private:
@@ -856,34 +904,56 @@ private:
         std::vector<std::array<uint32_t, 4>> places(m_places.entries().size() + 1);
         for (const auto& [k, id] : m_places.entries()) places[id] = k;
         const uint32_t all = text("*");
+        std::vector<std::vector<Article>> articles;
         for (const LinePartition& part : pipeline.partitions()) {
-            std::vector<Article> articles(part.articles.count());
-            for (uint32_t i = 0; i < articles.size(); ++i) articles[i] = articleOf(part.articles.text(i));
-            for (const auto& [key, g] : part.groups.entries()) {
-                const auto& [company, warehouse, month, till] = places[key[0]];
-                const Article& a = articles[key[1]];
-                LineTotals& l = m_line[{company, warehouse, month, till, a.name, a.type}];
-                l.lines += g.lines;
-                l.revenue += g.byPrice.real;
-                l.cost += g.costTotal;
-                if (!l.qty.add(g.qty)) return false;
-                if (till)
-                    for (const uint32_t w : {warehouse, all}) {
-                        NameTotals& n = m_name[{company, month, w, a.name, a.kind, a.executor}];
-                        n.lines += g.lines;
-                        if (!n.qty.add(g.qty) || !n.revenue.add(g.byPrice) || !n.cost.add(g.byCost))
-                            return false;
-                        offer(n.last, g.last);
-                    }
-                if (a.hasProduct) {
-                    CountedTotals& p = m_product[{company, a.product, month, warehouse}];
-                    p.rows += g.lines;
-                    if (!p.sum.add(g.qty)) return false;
-                    offer(p.last, g.last);
-                }
-            }
+            articles.emplace_back(part.articles.count());
+            for (uint32_t i = 0; i < articles.back().size(); ++i)
+                articles.back()[i] = articleOf(part.articles.text(i));
         }
-        return true;
+        // Every group with its place and article, until `add` gives false.
+        const auto each = [&](const auto& add) {
+            for (size_t p = 0; p < articles.size(); ++p)
+                for (const auto& [key, g] : pipeline.partitions()[p].groups.entries())
+                    if (!add(places[key[0]], articles[p][key[1]], g)) return false;
+            return true;
+        };
+        // Each summary from every group, side by side: each job writes only its own table.
+        return sideBySide(
+            groups >= kWide,
+            {[&] {
+                 return each([&](const std::array<uint32_t, 4>& place, const Article& a, const LineGroup& g) {
+                     const auto& [company, warehouse, month, till] = place;
+                     LineTotals& l = m_line[{company, warehouse, month, till, a.name, a.type}];
+                     l.lines += g.lines;
+                     l.revenue += g.byPrice.real;
+                     l.cost += g.costTotal;
+                     return l.qty.add(g.qty);
+                 });
+             },
+             [&] {
+                 return each([&](const std::array<uint32_t, 4>& place, const Article& a, const LineGroup& g) {
+                     const auto& [company, warehouse, month, till] = place;
+                     if (!till) return true;
+                     for (const uint32_t w : {warehouse, all}) {
+                         NameTotals& n = m_name[{company, month, w, a.name, a.kind, a.executor}];
+                         n.lines += g.lines;
+                         if (!n.qty.add(g.qty) || !n.revenue.add(g.byPrice) || !n.cost.add(g.byCost))
+                             return false;
+                         offer(n.last, g.last);
+                     }
+                     return true;
+                 });
+             },
+             [&] {
+                 return each([&](const std::array<uint32_t, 4>& place, const Article& a, const LineGroup& g) {
+                     if (!a.hasProduct) return true;
+                     const auto& [company, warehouse, month, till] = place;
+                     CountedTotals& p = m_product[{company, a.product, month, warehouse}];
+                     p.rows += g.lines;
+                     offer(p.last, g.last);
+                     return p.sum.add(g.qty);
+                 });
+             }});
     }
 
     bool addSales() {
@@ -923,28 +993,39 @@ private:
         sqlite3_bind_text64(st, i, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
 
-    // Writes a summary's groups in their keys' order, so that its rows go into the table's pages one
-    // after another; `bind` binds a group's sums from the parameter given on.
-    template <size_t N, typename T, typename Bind>
-    void writeGroups(const Table& table, const Groups<N, T>& groups, Bind bind) {
+    // A summary's groups in their keys' order, so that its rows go into the table's pages one after
+    // another.
+    template <size_t N, typename T>
+    std::vector<uint32_t> inKeyOrder(const Table& table, const Groups<N, T>& groups) const {
         const auto& entries = groups.entries();
-        const auto isWhole = [&table](size_t column) { return (table.whole >> column) & 1u; };
-        std::vector<std::pair<std::array<uint32_t, N>, uint32_t>> order(entries.size());
+        std::vector<std::pair<std::array<uint32_t, N>, uint32_t>> ranked(entries.size());
         for (uint32_t e = 0; e < entries.size(); ++e) {
-            order[e].second = e;
+            ranked[e].second = e;
             for (size_t c = 0; c < N; ++c)
-                order[e].first[c] = isWhole(c) ? entries[e].first[c] : m_ranks[entries[e].first[c]];
+                ranked[e].first[c] =
+                    (table.whole >> c) & 1u ? entries[e].first[c] : m_ranks[entries[e].first[c]];
         }
-        std::sort(order.begin(), order.end());
+        std::sort(ranked.begin(), ranked.end());
+        std::vector<uint32_t> order(ranked.size());
+        for (size_t i = 0; i < ranked.size(); ++i) order[i] = ranked[i].second;
+        return order;
+    }
+
+    // Writes a summary's groups in the order given; `bind` binds a group's sums from the parameter given
+    // on.
+    template <size_t N, typename T, typename Bind>
+    void writeGroups(const Table& table, const Groups<N, T>& groups, const std::vector<uint32_t>& order,
+                     Bind bind) {
+        const auto& entries = groups.entries();
         const int perRow = int(N + size_t(table.sums.size()) + (table.last ? 1 : 0));
         size_t next = 0;
         const auto bindRows = [&](sqlite3_stmt* st, size_t rows) {
             if (next + rows > order.size()) return false;
             for (size_t r = 0; r < rows; ++r) {
-                const auto& [key, value] = entries[order[next++].second];
+                const auto& [key, value] = entries[order[next++]];
                 const int first = int(r) * perRow + 1;
                 for (size_t c = 0; c < N; ++c) {
-                    if (isWhole(c)) {
+                    if ((table.whole >> c) & 1u) {
                         sqlite3_bind_int64(st, first + int(c), key[c]);
                     } else {
                         const std::string_view t = m_texts.text(key[c]);
