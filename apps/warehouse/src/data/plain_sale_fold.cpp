@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <QDate>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -118,11 +118,7 @@ bool localFormTime(std::string_view t) {
         for (size_t i = from; i < from + n; ++i) v = v * 10 + (t[i] - '0');
         return v;
     };
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    if (number(11, 2) > 23 || year == 0 || month < 1 || month > 12 || day < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return number(11, 2) <= 23 && QDate::isValid(number(0, 4), number(5, 2), number(8, 2));
 }
 
 // ---- texts and keys by number ----
@@ -244,44 +240,6 @@ private:
 };
 
 // ---- reading ----
-
-// One read statement on the connection's handle: the fold reads while it has other statements open,
-// which the connection's own cache of statements is not made for.
-class Reader {
-public:
-    Reader(sqlite3* db, const std::string& sql) : m_db(db) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK) fail();
-    }
-    ~Reader() { sqlite3_finalize(m_stmt); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-
-    sqlite3_stmt* stmt() const { return m_stmt; }
-    void bind(int i, qint64 v) {
-        if (sqlite3_bind_int64(m_stmt, i, v) != SQLITE_OK) fail();
-    }
-    void bind(int i, std::string_view v) {
-        if (sqlite3_bind_text64(m_stmt, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-            fail();
-    }
-    bool next() {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail();
-        return false;
-    }
-    void reset() {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-
-private:
-    [[noreturn]] void fail() {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
-    }
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 // The columns of a row as the fold takes them; `ok` turns false at a value in another form than the
 // program's writers give.
@@ -626,31 +584,41 @@ bool sideBySide(bool wide, const std::vector<std::function<bool()>>& jobs) {
 
 class Fold {
 public:
-    explicit Fold(SqliteConnection& c) : m_c(c), m_db(c.handle()) {}
+    explicit Fold(SqliteConnection& c) : m_c(c) {}
 
     bool read(qint64 salesFolded, qint64 linesFolded) {
         const size_t lines = reserve(salesFolded, linesFolded);
-        if (!readPendingSales(salesFolded) || !readOlderSales(salesFolded, linesFolded)) return false;
+        if (!readSales(
+                QStringLiteral("SELECT %1 FROM main.sales WHERE rowid > ?").arg(QLatin1String(kSaleColumns)),
+                {salesFolded}))
+            return false;
+        const size_t pendingSales = m_sales.size();
+        // The sales folded before of the pending lines, for their keys: none when nothing was.
+        if (salesFolded > 0 &&
+            !readSales(
+                QStringLiteral("SELECT %1 FROM main.sales WHERE rowid <= ? AND id IN (SELECT sale_id FROM "
+                               "main.sale_items WHERE rowid > ?)")
+                    .arg(QLatin1String(kSaleColumns)),
+                {salesFolded, linesFolded}))
+            return false;
+        for (size_t i = 0; i < pendingSales; ++i) m_sales[i].whole = true;
         // Beside a large batch, the lines are added up on other threads while this one reads them.
         const int threads =
             lines < 20000 ? 0 : std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 3);
         LinePipeline pipeline(m_sales, m_times, threads, lines);
-        Reader pending(m_db,
-                       "SELECT sale_id, product_id, product_name, item_type, executor_name, quantity, "
-                       "selling_price, cost_price FROM main.sale_items WHERE rowid > ?");
-        pending.bind(1, linesFolded);
-        if (!feedLines(pending, pipeline)) return false;
-        if (linesFolded > 0 && m_saleIds.count() > 0) {
-            // Lines written before their sale came in (the sale's share takes them all).
-            Reader older(
-                m_db,
-                "SELECT L.sale_id, L.product_id, L.product_name, L.item_type, L.executor_name, L.quantity, "
-                "L.selling_price, L.cost_price FROM main.sales S CROSS JOIN main.sale_items L ON "
-                "L.sale_id = S.id WHERE S.rowid > ?1 AND L.rowid <= ?2");
-            older.bind(1, salesFolded);
-            older.bind(2, linesFolded);
-            if (!feedLines(older, pipeline)) return false;
-        }
+        if (!feedLines(QStringLiteral(
+                           "SELECT sale_id, product_id, product_name, item_type, executor_name, quantity, "
+                           "selling_price, cost_price FROM main.sale_items WHERE rowid > ?"),
+                       {linesFolded}, pipeline))
+            return false;
+        // Lines written before their sale came in (the sale's share takes them all).
+        if (linesFolded > 0 && pendingSales > 0 &&
+            !feedLines(QStringLiteral(
+                           "SELECT L.sale_id, L.product_id, L.product_name, L.item_type, L.executor_name, "
+                           "L.quantity, L.selling_price, L.cost_price FROM main.sales S CROSS JOIN "
+                           "main.sale_items L ON L.sale_id = S.id WHERE S.rowid > ? AND L.rowid <= ?"),
+                       {salesFolded, linesFolded}, pipeline))
+            return false;
         return pipeline.finish() && addSales() && rollUpLines(pipeline);
     }
 
@@ -741,16 +709,18 @@ private:
     // Room for the pending rows, from the tables' last rowids (at most a few million: a bound, not a
     // need).
     size_t reserve(qint64 salesFolded, qint64 linesFolded) {
-        Reader last(
-            m_db,
-            "SELECT (SELECT COALESCE(MAX(rowid), 0) FROM main.sales), (SELECT COALESCE(MAX(rowid), 0) FROM "
-            "main.sale_items)");
-        last.next();
-        constexpr qint64 kAtMost = qint64(1) << 22;
-        const size_t sales =
-            size_t(std::clamp<qint64>(sqlite3_column_int64(last.stmt(), 0) - salesFolded, 0, kAtMost));
-        const size_t lines =
-            size_t(std::clamp<qint64>(sqlite3_column_int64(last.stmt(), 1) - linesFolded, 0, kAtMost));
+        const Row last =
+            m_c.queryFirst(QStringLiteral("SELECT (SELECT COALESCE(MAX(rowid), 0) FROM main.sales) AS "
+                                          "sales, (SELECT COALESCE(MAX(rowid), 0) FROM main.sale_items) "
+                                          "AS lines"),
+                           {})
+                .value_or(Row());
+        static constexpr qint64 kAtMost = qint64(1) << 22;
+        const auto pending = [&last](const char* table, qint64 folded) {
+            return size_t(
+                std::clamp<qint64>(last.value(QLatin1String(table)).toLongLong() - folded, 0, kAtMost));
+        };
+        const size_t sales = pending("sales", salesFolded), lines = pending("lines", linesFolded);
         m_sales.reserve(sales);
         m_saleIds.reserve(sales, sales * 16);
         m_times.reserve(sales * 26);
@@ -792,80 +762,58 @@ private:
         if (s.hasClient) s.client = text(client);
         const std::string_view clientName = col.text(8, &null);
         if (s.hasClient) s.clientName = text(textKey(m_buffer, clientName, null));
-        s.place = m_places[{s.company, s.warehouse, s.month, s.till}];
-        if (s.place == 0)
-            s.place = m_places[{s.company, s.warehouse, s.month, s.till}] =
-                uint32_t(m_places.entries().size());
+        uint32_t& place = m_places[{s.company, s.warehouse, s.month, s.till}];
+        if (place == 0) place = uint32_t(m_places.entries().size());
+        s.place = place;
         return col.ok;
     }
 
-    bool readPendingSales(qint64 salesFolded) {
-        Reader sales(m_db, std::string("SELECT ") + kSaleColumns + " FROM main.sales WHERE rowid > ?");
-        sales.bind(1, salesFolded);
-        while (sales.next()) {
+    // Reads sales into m_sales, each numbered among the ids as its place there; false at a sale in
+    // another form (an id given twice would number the sales apart from their places).
+    bool readSales(const QString& sql, const QVariantList& params) {
+        bool ok = true;
+        m_c.each(sql, params, [&](sqlite3_stmt* st) {
+            if (!ok) return;
             Sale s;
-            if (!readSale(sales.stmt(), s)) return false;
-            s.whole = true;
-            Columns id{sales.stmt()};
-            // Ids are unique: a repeated one would number the sales apart from their places.
-            if (!m_saleIds.add(id.text(0)).second || !id.ok) return false;
+            Columns id{st};
+            ok = readSale(st, s) && m_saleIds.add(id.text(0)).second && id.ok;
             m_sales.push_back(s);
-        }
-        return true;
+        });
+        return ok;
     }
 
-    // The sales folded before of the pending lines (for their keys): each read once, before the lines.
-    bool readOlderSales(qint64 salesFolded, qint64 linesFolded) {
-        if (salesFolded == 0) return true;
-        Reader older(m_db,
-                     std::string("SELECT ") + kSaleColumns +
-                         " FROM main.sales WHERE rowid <= ?1 AND id IN (SELECT sale_id FROM main.sale_items "
-                         "WHERE rowid > ?2)");
-        older.bind(1, salesFolded);
-        older.bind(2, linesFolded);
-        while (older.next()) {
-            Sale s;
-            if (!readSale(older.stmt(), s)) return false;
-            Columns id{older.stmt()};
-            if (!m_olderIds.add(id.text(0)).second || !id.ok) return false;
-            m_olderSales.push_back(uint32_t(m_sales.size()));
-            m_sales.push_back(s);
-        }
-        return true;
-    }
-
-    // The sale of a line: a pending sale (numbered as its id) or one folded before; kNone for a line
-    // without a sale, which adds nothing.
-    uint32_t saleOf(std::string_view id) const {
-        if (const std::optional<uint32_t> pending = m_saleIds.find(id)) return *pending;
-        if (const std::optional<uint32_t> older = m_olderIds.find(id)) return m_olderSales[*older];
-        return kNone;
-    }
+    // The sale of a line: a pending sale or one folded before; kNone for a line without a sale, which
+    // adds nothing.
+    uint32_t saleOf(std::string_view id) const { return m_saleIds.find(id).value_or(kNone); }
 
     // Reads the lines, adds each line's cost to its sale's and hands the lines of completed sales on.
-    bool feedLines(Reader& lines, LinePipeline& pipeline) {
-        while (lines.next()) {
-            Columns col{lines.stmt()};
-            const uint32_t sale = saleOf(col.text(0));
-            bool noProduct = false, noName = false, noType = false, noExecutor = false;
-            const std::string_view fields[] = {col.text(1, &noProduct), col.text(2, &noName),
-                                               col.text(3, &noType), col.text(4, &noExecutor)};
-            const bool nulls[] = {noProduct, noName, noType, noExecutor};
-            const Num qty = col.number(5), price = col.number(6), cost = col.number(7);
-            if (!col.ok) return false;
-            if (sale == kNone) continue;
-            Sale& s = m_sales[sale];
-            if (!s.completed) continue;
-            if (s.till && !s.cost.add(times(cost, qty))) return false;
-            // The article as one text: each field's NULL or text, then a zero byte.
-            m_buffer.clear();
-            for (int i = 0; i < 4; ++i) {
-                m_buffer += nulls[i] ? 'n' : '=';
-                m_buffer += fields[i];
-                m_buffer += '\0';
-            }
-            pipeline.push(sale, m_buffer, qty, price, cost);
+    bool feedLines(const QString& sql, const QVariantList& params, LinePipeline& pipeline) {
+        bool ok = true;
+        m_c.each(sql, params, [&](sqlite3_stmt* st) {
+            if (ok) ok = feedLine(st, pipeline);
+        });
+        return ok;
+    }
+    bool feedLine(sqlite3_stmt* st, LinePipeline& pipeline) {
+        Columns col{st};
+        const uint32_t sale = saleOf(col.text(0));
+        bool noProduct = false, noName = false, noType = false, noExecutor = false;
+        const std::string_view fields[] = {col.text(1, &noProduct), col.text(2, &noName),
+                                           col.text(3, &noType), col.text(4, &noExecutor)};
+        const bool nulls[] = {noProduct, noName, noType, noExecutor};
+        const Num qty = col.number(5), price = col.number(6), cost = col.number(7);
+        if (!col.ok) return false;
+        if (sale == kNone || !m_sales[sale].completed) return true;
+        Sale& s = m_sales[sale];
+        if (s.till && !s.cost.add(times(cost, qty))) return false;
+        // The article as one text: each field's NULL or text, then a zero byte.
+        m_buffer.clear();
+        for (int i = 0; i < 4; ++i) {
+            m_buffer += nulls[i] ? 'n' : '=';
+            m_buffer += fields[i];
+            m_buffer += '\0';
         }
+        pipeline.push(sale, m_buffer, qty, price, cost);
         return true;
     }
 
@@ -1045,15 +993,12 @@ private:
     }
 
     SqliteConnection& m_c;
-    sqlite3* m_db;
     std::string m_buffer;
     TextTable m_texts;  // every text a key holds
     std::vector<uint32_t> m_ranks;
     std::string m_times;  // the sales' times one after another
     std::vector<Sale> m_sales;
-    TextTable m_saleIds;  // the pending sales' ids, numbered as their places in m_sales
-    TextTable m_olderIds;
-    std::vector<uint32_t> m_olderSales;  // an older sale's place in m_sales by its id's number, or kNone
+    TextTable m_saleIds;                 // the sales' ids, numbered as their places in m_sales
     Groups<4, uint32_t> m_places;        // company, warehouse, month, till → its number, from 1
     Groups<3, DayTotals> m_day;
     Groups<4, MonthTotals> m_month;

@@ -81,8 +81,8 @@ public:
     void each(const QString& sql, const QVariantList& params, const std::function<void(sqlite3_stmt*)>& onRow,
               QSet<QString>* readTables = nullptr);
     // Runs one statement once for each call of bindNext that returns true, bindNext binding its
-    // parameters on the statement itself (reset, bindings cleared, between runs): a bulk write of rows
-    // made in the program without a parameter list per row.
+    // parameters on the statement itself (reset, bindings cleared, between runs; it must not use this
+    // connection): a bulk write of rows made in the program without a parameter list per row.
     void executeEach(const QString& sql, const std::function<bool(sqlite3_stmt*)>& bindNext);
 
     bool inTransaction() const;
