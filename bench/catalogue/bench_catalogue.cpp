@@ -207,11 +207,13 @@ Online runOnline(int count) {
         return t.nsecsElapsed() / 1e6;
     };
     std::vector<double> loads, floors, transfers;
-    inventory::ProductListModel model;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         t.start();
+        // A screen of its own each round, its cards' model too (the screen's controller owns one): a
+        // screen opened never starts from the list another one showed.
         auto container = productScreen(db.get(), &queue, &client, company, warehouse);
+        inventory::ProductListModel model;
         bool shown = false;
         qsizetype seen = -1;
         auto sub = container->listen(filteredInventoryProvider, [&](const FilteredInventoryState& s) {
