@@ -101,7 +101,8 @@ class TestStorefrontCatalog : public QObject, protected test::LocalQueue {
     }
     TrivoProductEditorController* editor(TrivoCatalogScreenController& ctl, const QString& name) {
         TrivoProductEditorController* e = ctl.editorFor(rowOf(ctl, name));
-        if (e) QTest::qWaitFor([e] { return e->pendingTasks() == 0; });
+        // An editor whose loads never end is no editor to test.
+        if (e && !QTest::qWaitFor([e] { return e->pendingTasks() == 0; })) return nullptr;
         return e;
     }
     QString pngFile(int width, int height) {
@@ -315,6 +316,7 @@ private slots:
         addProduct("p1", "Хлеб");
         auto ctl = screen();
         TrivoProductEditorController* e = editor(*ctl, "Хлеб");
+        QVERIFY(e);
         QVERIFY(e->previewPhoto().isEmpty());
         const QUrl picked = QUrl::fromLocalFile(pngFile(300, 200));
         for (int i = 0; i < 2; ++i) {
@@ -357,6 +359,7 @@ private slots:
         addProduct("p1", "Хлеб");
         auto ctl = screen();
         TrivoProductEditorController* e = editor(*ctl, "Хлеб");
+        QVERIFY(e);
         QSignalSpy ended(e, &TrivoProductEditorController::uploadEnded);
         e->pickMain(QUrl::fromLocalFile(pngFile(2400, 3000)));
         QVERIFY(arrived(ended));
@@ -371,6 +374,7 @@ private slots:
         addProduct("p1", "Хлеб", false, {}, {}, 100, {}, {}, {}, "https://cdn.test/old.jpg");
         auto ctl = screen();
         TrivoProductEditorController* e = editor(*ctl, "Хлеб");
+        QVERIFY(e);
         m_uploads.failure = QStringLiteral("Supabase upload error: bucket is full");
         QSignalSpy ended(e, &TrivoProductEditorController::uploadEnded);
         e->pickMain(QUrl::fromLocalFile(pngFile(300, 200)));
@@ -390,6 +394,7 @@ private slots:
         addProduct("p1", "Хлеб");
         auto ctl = screen();
         TrivoProductEditorController* e = editor(*ctl, "Хлеб");
+        QVERIFY(e);
         m_uploads.hold = true;
         e->pickMain(QUrl::fromLocalFile(pngFile(300, 200)));
         e->pickExtra(QUrl::fromLocalFile(pngFile(300, 200)));
