@@ -224,6 +224,53 @@ private slots:
         QCOMPARE(local.value("SELECT count(*) FROM products").toInt(), 3);
     }
 
+    // The list comes in the backend's order (name descending, then id) however it was paged: names
+    // repeat across pages, and a product renamed here but not pushed yet is put in its place.
+    void pagesGiveTheBackendsOrder() {
+        const QString company = id("ord");
+        const QString warehouse = id("ordw");
+        sql("INSERT INTO companies (id, title) VALUES ($1, 'Порядок')", {company});
+        sql("INSERT INTO products (id, company_id, warehouse_id, name, selling_price, quantity) "
+            "SELECT md5($1 || n), $1, $2, 'Товар ' || (n * 7919 % 13), n, 1 FROM generate_series(1, 103) AS "
+            "n",
+            {company, warehouse});
+        const QString renamed =
+            pgText("SELECT id FROM products WHERE company_id = $1 ORDER BY id LIMIT 1", {company});
+        SupabaseClient client{QUrl(m_env.url), QString::fromUtf8(m_env.key)};
+        signIn(client, company, id("e-ord"));
+        LocalDb local;
+        InventoryRepository repo(&client, local.get(), local.queue());
+        const auto expected = [&](QList<Product> products) {
+            std::sort(products.begin(), products.end(), [](const Product& a, const Product& b) {
+                return a.name() != b.name() ? a.name() > b.name() : a.id() < b.id();
+            });
+            QStringList ids;
+            for (const Product& p : products) ids << p.id();
+            return ids;
+        };
+        const auto idsOf = [](const QList<Product>& products) {
+            QStringList ids;
+            for (const Product& p : products) ids << p.id();
+            return ids;
+        };
+        for (const int pageSize : {1000, 1, 4, 7, 50}) {
+            client.setPageSize(pageSize);
+            const QList<Product> products = run(repo.getProducts(company, warehouse));
+            QCOMPARE(products.size(), 103);
+            QCOMPARE(idsOf(products), expected(products));
+        }
+        local.exec("UPDATE products SET name = 'Яблоко' WHERE id = ?", {renamed});
+        local.exec(
+            "INSERT INTO sync_outbox (id, table_name, operation, payload, created_at) VALUES "
+            "(?, 'products', 'update', ?, '2025-02-01T10:00:00')",
+            {"products:" + renamed + ":update",
+             QString::fromUtf8(QJsonDocument(QJsonObject{{"id", renamed}, {"name", "Яблоко"}}).toJson())});
+        client.setPageSize(7);
+        const QList<Product> products = run(repo.getProducts(company, warehouse));
+        QCOMPARE(products.first().id(), renamed);
+        QCOMPARE(idsOf(products), expected(products));
+    }
+
     void readsPageThePastRowCap() {
         const QString company = id("big");
         const QString warehouse = id("bigw");

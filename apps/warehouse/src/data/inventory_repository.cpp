@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace velkaro {
 
@@ -249,11 +251,64 @@ bool sameProduct(const Product& a, const Product& b) {
            timeText(x.lastSoldAt) == timeText(y.lastSoldAt) && x.soldLast30Days == y.soldLast30Days;
 }
 
+// The backend's order of a list read by key: name descending (by character codes), then id.
+bool backendBefore(const Product& a, const Product& b) {
+    const int byName = a.name().compare(b.name());
+    return byName != 0 ? byName > 0 : a.id() < b.id();
+}
+
+void sortAsBackend(QList<Product>& products) {
+    // Often already so: a list put in order page by page, with no change of this device's put in since.
+    if (!std::is_sorted(products.cbegin(), products.cend(), backendBefore))
+        std::sort(products.begin(), products.end(), backendBefore);
+}
+
+QList<Product> mergedInBackendOrder(QList<Product> a, QList<Product> b) {
+    QList<Product> out;
+    out.reserve(a.size() + b.size());
+    std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()),
+               std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()), std::back_inserter(out),
+               backendBefore);
+    return out;
+}
+
+// The pages of a list, each sorted as it comes and merged with the pages before it, runs of about
+// equal length at a time: the order costs what one sort of the whole list would, spent while the next
+// pages are on their way, and the last page leaves only a merge of a few runs to do.
+class RunsInBackendOrder {
+public:
+    void add(QList<Product> page) {
+        std::sort(page.begin(), page.end(), backendBefore);
+        m_runs.push_back(std::move(page));
+        while (m_runs.size() > 1 && m_runs.back().size() >= m_runs[m_runs.size() - 2].size()) mergeLastTwo();
+    }
+    QList<Product> take() {
+        while (m_runs.size() > 1) mergeLastTwo();
+        QList<Product> all = m_runs.empty() ? QList<Product>() : std::move(m_runs.front());
+        m_runs.clear();
+        return all;
+    }
+
+private:
+    void mergeLastTwo() {
+        QList<Product> last = std::move(m_runs.back());
+        m_runs.pop_back();
+        m_runs.back() = mergedInBackendOrder(std::move(m_runs.back()), std::move(last));
+    }
+    std::vector<QList<Product>> m_runs;
+};
+
 // What the pages of one load share: the repeated texts, and the list shown before it, whose records
-// are kept for rows that did not change, so a reload holds one copy of the products, not two.
+// are kept for rows that did not change, so a reload holds one copy of the products, not two. Then the
+// records made so far: in the pages' order, or with `ordered` in runs of the backend's order, and
+// their ids.
 struct LoadShare {
     SharedTexts texts;
     QList<Product> shown;
+    bool ordered = false;
+    QList<Product> made;
+    RunsInBackendOrder runs;
+    QStringList ids;
     QHash<QString, qsizetype> shownAt;  // made at the first page, on the pool
 
     Product reuse(Product p) {
@@ -281,14 +336,6 @@ QList<Product> productsFrom(const QJsonArray& rows, LoadShare& share) {
     return products;
 }
 
-// The backend's order of a list read by key: name descending (by character codes), then id.
-void sortAsBackend(QList<Product>& products) {
-    std::sort(products.begin(), products.end(), [](const Product& a, const Product& b) {
-        const int byName = a.name().compare(b.name());
-        return byName != 0 ? byName > 0 : a.id() < b.id();
-    });
-}
-
 QList<Category> categoriesFrom(const QJsonArray& rows) {
     QList<Category> categories;
     categories.reserve(rows.size());
@@ -305,15 +352,15 @@ QList<Category> categoriesFrom(const Rows& rows) {
 
 // A page of backend rows becomes records on a pool thread, so a large list does not stall the screen.
 // The pages of one list are converted one after another, so they share `shared` without a lock.
-QFuture<QList<Product>> convertOffUiThread(QJsonArray rows, std::shared_ptr<LoadShare> shared) {
-    return QtConcurrent::run(
-        [rows = std::move(rows), shared = std::move(shared)] { return productsFrom(rows, *shared); });
-}
-
-QFuture<QList<Product>> sortOffUiThread(QList<Product> products) {
-    return QtConcurrent::run([products = std::move(products)]() mutable {
-        sortAsBackend(products);
-        return products;
+QFuture<void> convertOffUiThread(QJsonArray rows, std::shared_ptr<LoadShare> shared) {
+    return QtConcurrent::run([rows = std::move(rows), shared = std::move(shared)] {
+        QList<Product> page = productsFrom(rows, *shared);
+        if (!shared->ordered) {
+            shared->made.append(std::move(page));
+            return;
+        }
+        for (const Product& p : page) shared->ids.append(p.id());
+        shared->runs.add(std::move(page));
     });
 }
 
@@ -402,12 +449,12 @@ QCoro::Task<QList<Product>> InventoryRepository::getProducts(QString companyId,
     co_return std::move(load->products);  // always wanted: always a list
 }
 
-QCoro::Task<std::optional<QList<Product>>> InventoryRepository::cacheAndConvert(
-    KeyPager pages, QList<Product> shown, std::function<bool()> wanted) {
-    QList<Product> products;
+QCoro::Task<std::optional<InventoryRepository::PagesRead>> InventoryRepository::readPages(
+    KeyPager pages, QList<Product> shown, std::function<bool()> wanted, bool ordered) {
     PendingProducts pending;
     const auto shared = std::make_shared<LoadShare>();
     shared->shown = std::move(shown);
+    shared->ordered = ordered;
     const QueueMark asked = co_await markQueue(db());
     std::optional<QJsonArray> page = co_await pages.next();
     while (page) {
@@ -416,12 +463,12 @@ QCoro::Task<std::optional<QList<Product>>> InventoryRepository::cacheAndConvert(
         // The next page is on its way while this one is written (database worker) and converted (pool):
         // the load then takes about as long as the backend's pages alone.
         QCoro::Task<std::optional<QJsonArray>> nextPage = pages.next();
-        QFuture<QList<Product>> converted = convertOffUiThread(*page, shared);
+        QFuture<void> converted = convertOffUiThread(*page, shared);
         std::exception_ptr failure;
         try {
             pending = co_await cacheRows(kProducts, cachedProductColumns(), std::move(*page), Conflict::Merge, asked);
             page.reset();
-            products.append(co_await converted);
+            co_await converted;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -435,7 +482,25 @@ QCoro::Task<std::optional<QList<Product>>> InventoryRepository::cacheAndConvert(
         }
         page = co_await nextPage;
     }
-    applyPending(products, pending);
+    PagesRead read;
+    read.ids = std::move(shared->ids);
+    // The runs left to merge are a few, the longest made while the pages came; with the pending local
+    // stock applied, a change of this device's may have to be put in its place.
+    read.products = QtConcurrent::run([shared, pending] {
+        QList<Product> products = shared->ordered ? shared->runs.take() : std::move(shared->made);
+        applyPending(products, pending);
+        if (shared->ordered) sortAsBackend(products);
+        return products;
+    });
+    co_return read;
+}
+
+QCoro::Task<std::optional<QList<Product>>> InventoryRepository::cacheAndConvert(
+    KeyPager pages, QList<Product> shown, std::function<bool()> wanted) {
+    std::optional<PagesRead> read =
+        co_await readPages(std::move(pages), std::move(shown), std::move(wanted), false);
+    if (!read) co_return std::nullopt;
+    QList<Product> products = co_await read->products;
     co_return products;
 }
 
@@ -566,16 +631,11 @@ QCoro::Task<std::optional<InventoryRepository::ProductsLoad>> InventoryRepositor
         PostgrestQuery query = backend().from(kProducts);
         query.select().eq(QStringLiteral("company_id"), companyId);
         if (warehouseId) query.eq(QStringLiteral("warehouse_id"), *warehouseId);
-        std::optional<QList<Product>> read =
-            co_await cacheAndConvert(KeyPager(query), std::move(shown), wanted);
+        std::optional<PagesRead> read = co_await readPages(KeyPager(query), std::move(shown), wanted, true);
         if (!read) co_return std::nullopt;
-        load.products = std::move(*read);
         // The whole list came: a local row it lacks was deleted elsewhere (unless made here and queued).
-        QStringList found;
-        found.reserve(load.products.size());
-        for (const Product& p : load.products) found.append(p.id());
-        // Sorted on a pool thread while the database worker drops the rows gone.
-        QFuture<QList<Product>> sorted = sortOffUiThread(std::move(load.products));
+        // Dropped while a pool thread puts the list in order.
+        const QStringList found = std::move(read->ids);
         const std::function<void(Transaction&)> dropGone = [companyId, warehouseId, found, asked](Transaction& tx) {
             dropProductsGone(tx, companyId, warehouseId, found, asked);
         };
@@ -588,7 +648,7 @@ QCoro::Task<std::optional<InventoryRepository::ProductsLoad>> InventoryRepositor
                 return std::pair{std::move(pending), readSummary(c, companyId, warehouseId)};
             };
         auto [pending, summary] = co_await db().read(finish);
-        load.products = co_await sorted;
+        load.products = co_await read->products;
         applyPending(load.products, pending);
         if (addPendingCreated(load.products, pending, companyId, warehouseId)) sortAsBackend(load.products);
         load.summary = summary;

@@ -22,6 +22,7 @@
 #include "state/provider.h"
 
 #include <qcorotask.h>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -158,6 +159,15 @@ private:
     // last page.
     QCoro::Task<std::optional<QList<Product>>> cacheAndConvert(KeyPager pages, QList<Product> shown = {},
                                                                std::function<bool()> wanted = {});
+    // The same, the records still being put together on a pool thread when it ends: in the pages' order,
+    // or with `ordered` in the backend's order of a whole list (name descending, then id), and then
+    // with the ids of every row read.
+    struct PagesRead {
+        QStringList ids;
+        QFuture<QList<Product>> products;
+    };
+    QCoro::Task<std::optional<PagesRead>> readPages(KeyPager pages, QList<Product> shown,
+                                                    std::function<bool()> wanted, bool ordered);
 
     SupabaseClient* _supabase;
     PowerSyncDb* m_db;
