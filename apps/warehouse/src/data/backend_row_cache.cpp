@@ -174,9 +174,27 @@ struct Prepared {
     QVariantList params;
 };
 
+// The statements of one batch by the columns a row carries. The rows of a page mostly carry the same
+// columns: the last one is found again without joining and hashing the column names.
+struct Statements {
+    QHash<QString, QString> byColumns;
+    QStringList lastColumns;
+    QString last;
+
+    const QString& of(const CacheTarget& target, const QStringList& present) {
+        if (!last.isEmpty() && present == lastColumns) return last;
+        const QString key = present.join(QLatin1Char(','));
+        auto it = byColumns.find(key);
+        if (it == byColumns.end()) it = byColumns.insert(key, cacheStatement(target, present));
+        lastColumns = present;
+        last = *it;
+        return last;
+    }
+};
+
 // The statement of one row, or none (with the reason) when the row cannot be written.
-std::optional<Prepared> prepareRow(const CacheTarget& target, const QList<Local>& rules, const QJsonObject& row,
-                                   QHash<QString, QString>& statements, QString* reason) {
+std::optional<Prepared> prepareRow(const CacheTarget& target, const QList<Local>& rules,
+                                   const QJsonObject& row, Statements& statements, QString* reason) {
     const QJsonValue id = row.value(kId);
     if (!id.isString() || id.toString().isEmpty()) {
         *reason = QStringLiteral("a row without an id");
@@ -184,6 +202,8 @@ std::optional<Prepared> prepareRow(const CacheTarget& target, const QList<Local>
     }
     QStringList present;
     QVariantList params;
+    present.reserve(target.cleared.size() + target.columns.size());
+    params.reserve(present.capacity());
     for (const QString& column : target.cleared) {
         present.append(column);
         params.append(QVariant());
@@ -205,10 +225,7 @@ std::optional<Prepared> prepareRow(const CacheTarget& target, const QList<Local>
         present.append(column);
         params.append(std::move(value));
     }
-    const QString key = present.join(QLatin1Char(','));
-    auto it = statements.find(key);
-    if (it == statements.end()) it = statements.insert(key, cacheStatement(target, present));
-    return Prepared{id.toString(), *it, std::move(params)};
+    return Prepared{id.toString(), statements.of(target, present), std::move(params)};
 }
 
 }  // namespace
@@ -252,7 +269,7 @@ QString localTimeText(const QString& text) {
 CachedRows writeBackendRows(Transaction& tx, const CacheTarget& target, const QJsonArray& rows) {
     CachedRows result;
     result.pending = keptLocalIds(tx, target.table, target.asked, target.overRejected);
-    QHash<QString, QString> statements;  // by the columns a row carries
+    Statements statements;
     QList<Local> rules;
     rules.reserve(target.columns.size());
     for (const QString& column : target.columns) rules.append(localRule(target.table, column));
