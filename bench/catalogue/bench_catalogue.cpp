@@ -2,7 +2,8 @@
 // same run:
 //  - the online load with the product screen's list attached (backend read page by page, cache write,
 //    records, search keys, sort, the card model), against raw sqlite3 reading the same rows, and
-//    against the same backend pages read alone (what the backend itself takes);
+//    against the same backend pages read alone (what the backend itself takes), each of five rounds
+//    against the pages read beside it;
 //  - the offline load (the local fallback), against the same raw read;
 //  - a keystroke on the product screen (filter the sorted list, hand it to the card model), against
 //    raw SQL finding the same rows case-insensitively (Cyrillic folded as the screen folds it);
@@ -164,7 +165,8 @@ std::unique_ptr<vx::ProviderContainer> productScreen(PowerSyncDb* db, SyncOutbox
 struct Online {
     double load = -1;       // median, ms
     double floor = -1;      // raw sqlite3 of the cached rows, median, ms
-    double transfer = -1;   // the backend pages alone, ms
+    double transfer = -1;   // the backend pages alone, median, ms
+    double paired = -1;     // median of each round's load over its own pages alone
     double peakMb = 0;
     double changeCpu = -1;  // one product changed elsewhere, CPU ms
     double changeWall = -1;
@@ -206,8 +208,23 @@ Online runOnline(int count) {
         }
         return t.nsecsElapsed() / 1e6;
     };
-    std::vector<double> loads, floors, transfers;
-    for (int round = 0; round < 3; ++round) {
+    // Let a list's follow-up (its own cache write seen by the local watch) settle.
+    const auto settle = [] {
+        QElapsedTimer settle;
+        settle.start();
+        waitFor([&settle] { return settle.elapsed() >= 300; });
+    };
+    // Each round's load is set against the pages alone read right beside it, first after it and then
+    // before it in turn: this machine's speed drifts over seconds, and a ratio of medians taken from
+    // different rounds would carry that drift.
+    std::vector<double> loads, floors, transfers, ratios;
+    for (int round = 0; round < 5; ++round) {
+        const bool aloneFirst = round % 2 == 1;
+        double alone = -1;
+        if (aloneFirst) {
+            alone = readPagesAlone();
+            settle();
+        }
         QElapsedTimer t;
         t.start();
         // A screen of its own each round, its cards' model too (the screen's controller owns one): a
@@ -233,11 +250,12 @@ Online runOnline(int count) {
                 &f);
         floors.push_back(f);
         if (round == 0) out.peakMb = test::peakMemoryMb();
-        // Let the list's follow-up (its own cache write seen by the local watch) settle.
-        QElapsedTimer settle;
-        settle.start();
-        waitFor([&settle] { return settle.elapsed() >= 300; });
-        transfers.push_back(readPagesAlone());
+        settle();
+        if (!aloneFirst) alone = readPagesAlone();
+        transfers.push_back(alone);
+        ratios.push_back(loads.back() / alone);
+        std::printf("online round %d: load %.1f ms, pages alone %.1f ms (%s), %.2f×\n", round + 1,
+                    loads.back(), alone, aloneFirst ? "before" : "after", ratios.back());
         // The round's screen is gone: its notifier is deleted as the program's event loop would.
         sub.close();
         container.reset();
@@ -247,6 +265,7 @@ Online runOnline(int count) {
     out.floor = medianMs(floors);
     out.peakMb = std::max(out.peakMb, test::peakMemoryMb());
     out.transfer = medianMs(transfers);
+    out.paired = medianMs(ratios);
 
     // One product changed elsewhere: the change arrives as the realtime channel reports it.
     // Shared: the list's notifier may close its subscription after this function has returned.
@@ -459,8 +478,12 @@ int main(int argc, char** argv) {
     const double saleMax = *std::max_element(saleKeys.begin(), saleKeys.end());
     std::printf("catalogue of %d products in one warehouse\n", count);
     if (online.load >= 0) {
-        std::printf("online load, list shown: %8.1f ms   raw sqlite3 %8.1f ms   ratio %6.2f   (backend pages alone %.1f ms)\n",
-                    online.load, online.floor, online.load / online.floor, online.transfer);
+        std::printf(
+            "online load, list shown: %8.1f ms   raw sqlite3 %8.1f ms   ratio %6.2f   (backend pages alone "
+            "%.1f ms; "
+            "each round against its own pages %.2f×, their median; medians' ratio %.2f×)\n",
+            online.load, online.floor, online.load / online.floor, online.transfer, online.paired,
+            online.load / online.transfer);
         std::printf("peak memory (VmHWM) with the online list shown: %.0f MB\n", online.peakMb);
         std::printf("one product changed elsewhere: %.1f ms CPU, %.1f ms until shown, %d card row(s) changed%s\n",
                     online.changeCpu, online.changeWall, online.changedRows, online.reset ? ", model reset" : "");
@@ -475,8 +498,11 @@ int main(int argc, char** argv) {
     if (online.load >= 0) {
         row("catalogue load, online, list shown (bench/catalogue)", ms(online.floor) + " raw sqlite3",
             ms(online.load), timesText(online.load / online.floor), "≤ 2×", online.load <= 2 * online.floor);
-        row("catalogue load, online, list shown, against the backend alone", ms(online.transfer) + " backend pages alone",
-            ms(online.load), timesText(online.load / online.transfer), "≤ 1.2×", online.load <= 1.2 * online.transfer);
+        row("catalogue load, online, list shown, against the backend alone (median of 5 rounds, each against "
+            "its own "
+            "pages)",
+            ms(online.transfer) + " backend pages alone", ms(online.load), timesText(online.paired), "≤ 1.2×",
+            online.paired <= 1.2);
     }
     row("catalogue load, offline (bench/catalogue)", ms(rawLoad) + " raw sqlite3", ms(load), timesText(load / rawLoad),
         "≤ 2×", load <= 2 * rawLoad);
