@@ -2,9 +2,10 @@
 // VXButton, VXCard and VXBottomSheet as a user meets it (drawn disabled, loading, taps, brightness
 // switch, a sheet's height and drag).
 
+#include "design_system.h"
+#include "steps_behind.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
-#include "design_system.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QFontDatabase>
@@ -60,6 +61,35 @@ struct Scene {
 class TestDesignSystem : public QObject {
     Q_OBJECT
 private slots:
+    // Warm-up steps yield to work queued after them: each step waits behind what was queued before
+    // it ran, and a destroyed context drops the steps not yet run.
+    void stepsRunBehindLaterWork() {
+        QObject context;
+        QStringList order;
+        const auto queue = [&](const QString& name) {
+            QMetaObject::invokeMethod(
+                &context, [&order, name] { order << name; }, Qt::QueuedConnection);
+        };
+        DesignSystem::runStepsBehind(&context, {[&] {
+                                                    order << "a";
+                                                    queue("queued by a");
+                                                },
+                                                [&] { order << "b"; }, [&] { order << "c"; }});
+        queue("queued after start");
+        QVERIFY(order.isEmpty());
+        QTRY_COMPARE(order, (QStringList{"queued after start", "a", "queued by a", "b", "c"}));
+
+        auto* gone = new QObject;
+        QStringList ran;
+        DesignSystem::runStepsBehind(gone, {[&] {
+                                                ran << "first";
+                                                delete gone;
+                                            },
+                                            [&] { ran << "second"; }});
+        QTest::qWait(20);
+        QCOMPARE(ran, QStringList{"first"});
+    }
+
     void initTestCase() {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         DesignSystem::loadFonts();

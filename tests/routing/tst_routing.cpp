@@ -5,7 +5,10 @@
 #include "routing/redirect.h"
 #include "routing/route_location.h"
 #include "routing/route_table.h"
+#include "routing/router_controller.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,6 +45,26 @@ class TstRouting : public QObject {
     Q_OBJECT
 
 private slots:
+    // The build's table of screen files names every screen file among the module's resources, at
+    // its place there, and every route's screen is one of them.
+    void screenFilesMatchTheModule() {
+        int screens = 0;
+        QDirIterator it(QStringLiteral(":/qt/qml/Velkaro/App"), {QStringLiteral("*Screen.qml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QCOMPARE(screenUrl(it.fileName().chopped(4)), QUrl(QStringLiteral("qrc") + path));
+            ++screens;
+        }
+        QVERIFY(screens > 0);
+        for (const RouteDef& route : routeTable()) {
+            const QUrl url = screenUrl(route.screen);
+            QVERIFY2(url != placeholderUrl(), qPrintable(route.screen));
+            QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
+        }
+        QCOMPARE(screenUrl(QStringLiteral("NoSuchScreen")), placeholderUrl());
+    }
+
     void locationParsing_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("path");

@@ -1,5 +1,7 @@
 #include "design_system.h"
 
+#include "steps_behind.h"
+
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
 
@@ -154,21 +156,25 @@ void startLoadingFonts() {
 
 void prepareFonts(QQuickWindow& window, QList<QFont> fonts) {
     const QPointer<QQuickWindow> target(&window);
-    // On the window's thread, once registered: a frame, then the layouts.
+    // On the window's thread, once registered: a frame, then the default font and one layout a step,
+    // each behind what else that thread has queued, so the QML loader's calls into it wait for one
+    // step at most, not for all of them.
     auto afterRegistration = [target, fonts = std::move(fonts)] {
         if (!target) return;
         QObject::connect(
             target.data(), &QQuickWindow::frameSwapped, target.data(),
-            [fonts] {
-                loadFonts();
-                QList<QFont> all{QGuiApplication::font()};
-                all += fonts;
-                for (const QFont& font : all) {
+            [target, fonts] {
+                const auto layOut = [](const QFont& font) {
                     QTextLayout layout(QStringLiteral("Aa \u0410\u0430"), font);
                     layout.beginLayout();
                     layout.createLine();
                     layout.endLayout();
-                }
+                };
+                // The default font is read once loadFonts() has set it.
+                std::vector<std::function<void()>> steps{[] { loadFonts(); },
+                                                         [layOut] { layOut(QGuiApplication::font()); }};
+                for (const QFont& font : fonts) steps.emplace_back([layOut, font] { layOut(font); });
+                runStepsBehind(target.data(), std::move(steps));
             },
             Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
         target->update();

@@ -23,11 +23,11 @@ void startLoadingFonts();
 
 // Once the shipped fonts are registered and `window` has drawn a frame after that, lays out a Latin
 // and a Cyrillic letter in the application's default font and in each of `fonts` on the window's
-// thread, so the first view's text finds those fonts' engines made (fontconfig's settings and
-// fallbacks, the faces, the shaping plans). Qt keeps font engines per thread, and Qt Quick drops a
-// thread's engines at the first scene-graph sync after the font database changes, as registering
-// the fonts does. Meant for the time the UI thread waits before its first view; without
-// startLoadingFonts() or loadFonts() it does nothing.
+// thread, a font a step behind the thread's other work (runStepsBehind), so the first view's text
+// finds those fonts' engines made (fontconfig's settings and fallbacks, the faces, the shaping plans).
+// Qt keeps font engines per thread, and Qt Quick drops a thread's engines at the first scene-graph
+// sync after the font database changes, as registering the fonts does. Meant for the time the UI
+// thread waits before its first view; without startLoadingFonts() or loadFonts() it does nothing.
 void prepareFonts(QQuickWindow& window, QList<QFont> fonts);
 
 }  // namespace DesignSystem

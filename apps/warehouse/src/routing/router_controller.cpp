@@ -3,24 +3,30 @@
 #include "routing/app_router_provider.h"
 #include "utils/barcode/current_location_provider.h"
 
-#include <QDirIterator>
 #include <QHash>
+
+#include <iterator>
 
 namespace velkaro::routing {
 
 namespace {
 
-const QString kModuleRoot = QStringLiteral(":/qt/qml/Velkaro/App");
+struct ScreenFile {
+    const char16_t* name;
+    const char16_t* url;
+};
 
-QHash<QString, QUrl> scanScreens() {
-    QHash<QString, QUrl> found;
-    QDirIterator it(kModuleRoot, {QStringLiteral("*Screen.qml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = it.fileName().chopped(4);
-        if (!found.contains(name)) found.insert(name, QUrl(QStringLiteral("qrc") + path));
-    }
-    return found;
+// Written by the build from the module's files.
+constexpr ScreenFile kScreenFiles[] = {
+#include "routing/screen_files.inc"
+};
+
+QHash<QString, QUrl> screenTable() {
+    QHash<QString, QUrl> table;
+    table.reserve(std::size(kScreenFiles));
+    for (const ScreenFile& file : kScreenFiles)
+        table.insert(QString::fromUtf16(file.name), QUrl(QString::fromUtf16(file.url)));
+    return table;
 }
 
 }  // namespace
@@ -30,7 +36,7 @@ QUrl placeholderUrl() {
 }
 
 QUrl screenUrl(const QString& screen) {
-    static const QHash<QString, QUrl> screens = scanScreens();
+    static const QHash<QString, QUrl> screens = screenTable();
     return screens.value(screen, placeholderUrl());
 }
 
