@@ -123,9 +123,10 @@ private slots:
             {
                 TaskRunner screen;
                 screen.run(transfers->getPendingOutgoing(QStringLiteral("c-1"), QStringLiteral("w-1")));
-                QTest::qWait(i);
+                // The first screen closes before the read has had any answer; the others a little later.
+                if (i > 0) QTest::qWait(i);
             }
-            if (i == 0) QVERIFY(DetachedTask::running() > 0);  // still awaiting the database
+            if (i == 0) QVERIFY(DetachedTask::running() > 0);  // still awaiting the backend
             root.reset();
             QCOMPARE(DetachedTask::running(), 0);
             QTest::qWait(20);  // anything left over would run now
