@@ -13,13 +13,13 @@ public:
     StepsBehind(QObject& context, std::vector<std::function<void()>> steps)
         : m_context(&context), m_steps(std::move(steps)) {
         moveToThread(context.thread());
-        connect(&context, &QObject::destroyed, this, &QObject::deleteLater);
         queueNext();
     }
 
 protected:
     bool event(QEvent* event) override {
         if (event->type() != stepEvent()) return QObject::event(event);
+        // A context gone since the last step drops the rest.
         if (!m_context) m_next = m_steps.size();
         if (m_next < m_steps.size()) m_steps[m_next++]();
         queueNext();
