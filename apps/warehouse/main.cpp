@@ -47,9 +47,10 @@ extern "C" Q_DECL_EXPORT int velkaro_app_main(velkaro::HostContext* context) {
     velkaro::installScreenshotHook(window);
     // The sign-in form's text styles get their font engines while the UI thread waits for the
     // database and the root view's compile, not while the form is made.
-    DesignSystem::prepareFonts(*window,
-                               {AppTypography::headlineMedium().font(), AppTypography::labelLarge().font(),
-                                AppTypography::bodySmall().font()});
+    DesignSystem::prepareFonts(
+        *window,
+        {AppTypography::headlineMedium().font(), AppTypography::labelLarge().font(),
+         AppTypography::bodySmall().font(), DesignSystem::materialFont(14), DesignSystem::materialFont(16)});
 
     window->setTitle(QStringLiteral("Velkaro Склад"));
     g_bootstrap = new velkaro::AppBootstrap(*g_host);

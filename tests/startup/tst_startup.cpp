@@ -264,6 +264,38 @@ private slots:
         QVERIFY(!boot.bootstrap->root());
     }
 
+    // The boot waits for the views it preloaded with the UI thread serving its queue (the loader's
+    // calls into it, the fonts' warm-up); a failed preload and one dropped by a view shown meanwhile
+    // end the wait as a compiled one does.
+    void preloadsAreAwaitedWithTheQueueServed() {
+        QQuickWindow window;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ViewHost host(engine, window);
+        host.preload(QStringLiteral("Main"));
+        host.preload(QStringLiteral("NoSuchView"));
+        bool served = false;
+        QMetaObject::invokeMethod(
+            &window, [&served] { served = true; }, Qt::QueuedConnection);
+        runTask(host.preloadsCompiled());
+        QVERIFY(served);
+
+        QQmlEngine second;
+        second.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ViewHost other(second, window);
+        other.preload(QStringLiteral("Main"));
+        bool waited = false;
+        auto wait = [&other, &waited]() -> QCoro::Task<> {
+            co_await other.preloadsCompiled();
+            waited = true;
+        };
+        auto waiting = wait();
+        QVERIFY(!waited);
+        other.show(QStringLiteral("ErrorApp"), {{QStringLiteral("message"), QStringLiteral("x")},
+                                                {QStringLiteral("stackText"), QString()}});
+        QTRY_VERIFY(waited);
+    }
+
     void bootShowsTheRootViewWhenThePushKitFails() {
         Boot boot(prefsFile(), dbFile());
         boot.run();

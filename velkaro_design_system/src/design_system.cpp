@@ -191,6 +191,13 @@ void prepareFonts(QQuickWindow& window, QList<QFont> fonts) {
     post();
 }
 
+QFont materialFont(int pixelSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Roboto")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 QStringList loadFonts() {
     static bool defaultSet = false;
     const QStringList loaded = startRegistration(std::launch::deferred).get();

@@ -30,4 +30,8 @@ void startLoadingFonts();
 // thread waits before its first view; without startLoadingFonts() or loadFonts() it does nothing.
 void prepareFonts(QQuickWindow& window, QList<QFont> fonts);
 
+// The font the Material style gives stock controls at `pixelSize` (14 for labels and buttons, 16 for
+// text fields): Roboto, which the style takes where the system has it; for prepareFonts().
+QFont materialFont(int pixelSize);
+
 }  // namespace DesignSystem

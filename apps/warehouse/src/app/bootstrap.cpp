@@ -108,9 +108,11 @@ QCoro::Task<> AppBootstrap::run() {
 }
 
 QCoro::Task<> AppBootstrap::_bootstrapApp() {
-    // The root view compiles on the engine's loader thread while the steps below open the
-    // database and the protected store.
+    // The root view, then the sign-in screen, compile on the engine's loader thread while the steps
+    // below open the database and the protected store. Both are asked for at once: asking once the
+    // loader is registering a module's types waits for that registration.
     m_host.preload(m_rootView);
+    m_host.preload(routing::screenUrl(QStringLiteral("LoginScreen")));
 
     // 1. Backend client.
     AppRootParts parts;
@@ -139,13 +141,11 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     std::exception_ptr dbFailure;
     std::optional<QCoro::Task<std::unique_ptr<SecureStore>>> secureStoreReading;
     try {
-        // The database opens on a worker; meanwhile the sign-in form is queued for compiling (this
-        // waits on the loader, busy with the root view, so it is not done before the worker starts).
+        // The database opens on a worker.
         auto opening = m_steps.openDatabase();
         // The protected store is read alongside: its keyring answers over the session bus while the
         // database opens, and it is awaited where it was before, ahead of the composition root.
         secureStoreReading.emplace(m_steps.openSecureStore());
-        m_host.preload(routing::screenUrl(QStringLiteral("LoginScreen")));
         parts.database = co_await std::move(opening);
         if (!parts.database) throw std::runtime_error("the local database could not be opened");
         parts.backendMirror = std::make_unique<SupabaseSync>(parts.backend.get());
@@ -182,6 +182,11 @@ QCoro::Task<> AppBootstrap::_bootstrapApp() {
     // 5. The protected store, read before the stored session is restored.
     parts.secureStore = co_await std::move(*secureStoreReading);
     if (!parts.secureStore) throw std::runtime_error("the protected store could not be opened");
+
+    // The root view and the sign-in screen are made once compiled. Waiting for them here, not inside
+    // show() and the router's first page, leaves the UI thread to its queue meanwhile: the loader's
+    // calls into it, and the fonts' warm-up steps.
+    co_await m_host.preloadsCompiled();
 
     // 6. The composition root over what the steps opened, and the root view under its scope. A
     //    sign-in registers for push under the new user, alongside the screens.

@@ -2,11 +2,14 @@
 
 #include "app/provider_scope.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <coroutine>
 #include <stdexcept>
 
 namespace velkaro {
@@ -16,6 +19,36 @@ namespace {
 QUrl viewUrl(const QString& name) {
     return QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/%1.qml").arg(name));
 }
+
+// Suspends until `component` no longer compiles or is gone. It resumes from the event loop, not from
+// the component's own signal: what runs next may delete the component.
+class Compiled {
+public:
+    explicit Compiled(QQmlComponent* component) : m_component(component) {}
+    bool await_ready() const { return !m_component || !m_component->isLoading(); }
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        m_awaiting = awaiting;
+        m_status = QObject::connect(m_component, &QQmlComponent::statusChanged, [this] {
+            if (!m_component->isLoading()) resumeLater();
+        });
+        m_gone = QObject::connect(m_component, &QObject::destroyed, [this] { resumeLater(); });
+    }
+    void await_resume() const {}
+
+private:
+    void resumeLater() {
+        QObject::disconnect(m_status);
+        QObject::disconnect(m_gone);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [awaiting = m_awaiting] { awaiting.resume(); },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<QQmlComponent> m_component;
+    std::coroutine_handle<> m_awaiting;
+    QMetaObject::Connection m_status;
+    QMetaObject::Connection m_gone;
+};
 
 }  // namespace
 
@@ -29,6 +62,11 @@ void ViewHost::preload(const QString& name) {
 
 void ViewHost::preload(const QUrl& url) {
     m_preloaded.push_back(std::make_unique<QQmlComponent>(&m_engine, url, QQmlComponent::Asynchronous));
+}
+
+QCoro::Task<> ViewHost::preloadsCompiled() {
+    // By index: what resumes the wait may add to the list or clear it.
+    for (size_t i = 0; i < m_preloaded.size(); ++i) co_await Compiled(m_preloaded[i].get());
 }
 
 QQuickItem* ViewHost::show(const QString& name, const QVariantMap& properties, ProviderScope* scope) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <qcorotask.h>
+
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,11 @@ public:
     // UI thread. A show() that comes first waits for that work rather than repeating it.
     void preload(const QString& name);
     void preload(const QUrl& url);
+
+    // Resolves once every preloaded file has compiled or failed to, with the event loop running
+    // meanwhile (a show() or page load that comes first waits for that work too, but with the UI
+    // thread blocked).
+    QCoro::Task<> preloadsCompiled();
 
     // Replaces what is shown by the module's QML file qml/<name>.qml with the given initial
     // properties, created under `scope` (the controllers inside find their container there).
