@@ -1,15 +1,13 @@
 #include "app/view_host.h"
 
 #include "app/provider_scope.h"
+#include "common/wait_list.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-#include <coroutine>
 #include <stdexcept>
 
 namespace velkaro {
@@ -19,36 +17,6 @@ namespace {
 QUrl viewUrl(const QString& name) {
     return QUrl(QStringLiteral("qrc:/qt/qml/Velkaro/App/qml/%1.qml").arg(name));
 }
-
-// Suspends until `component` no longer compiles or is gone. It resumes from the event loop, not from
-// the component's own signal: what runs next may delete the component.
-class Compiled {
-public:
-    explicit Compiled(QQmlComponent* component) : m_component(component) {}
-    bool await_ready() const { return !m_component || !m_component->isLoading(); }
-    void await_suspend(std::coroutine_handle<> awaiting) {
-        m_awaiting = awaiting;
-        m_status = QObject::connect(m_component, &QQmlComponent::statusChanged, [this] {
-            if (!m_component->isLoading()) resumeLater();
-        });
-        m_gone = QObject::connect(m_component, &QObject::destroyed, [this] { resumeLater(); });
-    }
-    void await_resume() const {}
-
-private:
-    void resumeLater() {
-        QObject::disconnect(m_status);
-        QObject::disconnect(m_gone);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [awaiting = m_awaiting] { awaiting.resume(); },
-            Qt::QueuedConnection);
-    }
-
-    QPointer<QQmlComponent> m_component;
-    std::coroutine_handle<> m_awaiting;
-    QMetaObject::Connection m_status;
-    QMetaObject::Connection m_gone;
-};
 
 }  // namespace
 
@@ -65,8 +33,23 @@ void ViewHost::preload(const QUrl& url) {
 }
 
 QCoro::Task<> ViewHost::preloadsCompiled() {
+    // Resumed from the event loop, not from the component's signal: what runs next may delete it.
+    WaitList settled(&m_window);
     // By index: what resumes the wait may add to the list or clear it.
-    for (size_t i = 0; i < m_preloaded.size(); ++i) co_await Compiled(m_preloaded[i].get());
+    for (size_t i = 0; i < m_preloaded.size(); ++i) {
+        QQmlComponent* component = m_preloaded[i].get();
+        if (!component->isLoading()) continue;
+        // A preload dropped meanwhile (a view shown) ends the wait as a compiled one does.
+        const QMetaObject::Connection status =
+            QObject::connect(component, &QQmlComponent::statusChanged, [&settled, component] {
+                if (!component->isLoading()) settled.release();
+            });
+        const QMetaObject::Connection gone =
+            QObject::connect(component, &QObject::destroyed, [&settled] { settled.release(); });
+        co_await settled.next();
+        QObject::disconnect(status);
+        QObject::disconnect(gone);
+    }
 }
 
 QQuickItem* ViewHost::show(const QString& name, const QVariantMap& properties, ProviderScope* scope) {
