@@ -324,6 +324,20 @@ private slots:
         QCOMPARE(v.ctl->login(), "ABCD-1234");
         QCOMPARE(v.ctl->pin(), "4821");
         QCOMPARE(v.input("pinField")->property("echoMode").toInt(), 2);  // TextInput.Password
+        // The PIN's eye shows what is typed and hides it again; the owner's password has none.
+        QVERIFY(!findItem(findItem(v.root(), "ownerPasswordField"), "eyeButton"));
+        QQuickItem* eye = findItem(findItem(v.root(), "pinField"), "eyeButton");
+        QVERIFY(eye);
+        const auto eyeIcon = [eye] {
+            return eye->property("contentItem").value<QQuickItem*>()->property("name").toString();
+        };
+        QCOMPARE(eyeIcon(), "eye");
+        tapMiddle(v.window, eye);
+        QTRY_COMPARE(v.input("pinField")->property("echoMode").toInt(), 0);  // TextInput.Normal
+        QCOMPARE(eyeIcon(), "eye_off");
+        tapMiddle(v.window, eye);
+        QTRY_COMPARE(v.input("pinField")->property("echoMode").toInt(), 2);
+        QCOMPARE(eyeIcon(), "eye");
 
         tapMiddle(v.window, findItem(v.root(), "ownerTab"));
         QTRY_VERIFY(!shown(v.root(), "pinField"));

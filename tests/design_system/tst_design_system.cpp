@@ -224,11 +224,19 @@ private slots:
             props + " } }");
         auto* button = scene.find("b");
         QVERIFY(button);
-        QCOMPARE(scene.find("vxButtonSpinner")->isVisible(), spinner);
+        const auto spinnerShown = [&scene] {
+            auto* made = scene.find("vxButtonSpinner");
+            return made && made->isVisible();
+        };
+        QCOMPARE(spinnerShown(), spinner);
         QCOMPARE(scene.find("vxButtonIcon")->isVisible(), icon);
         QCOMPARE(button->opacity() < 1, drawnDisabled);
         scene.clickCentre(button);
         QCOMPARE(scene.root()->property("taps").toInt(), pressRuns ? 1 : 0);
+        // Turned the other way once shown: the spinner comes or goes with it, the icon the other way.
+        button->setProperty("loading", !spinner);
+        QCOMPARE(spinnerShown(), !spinner);
+        QCOMPARE(scene.find("vxButtonIcon")->isVisible(), spinner);
     }
 
     void fullWidthButtonTakesTheOfferedWidth() {

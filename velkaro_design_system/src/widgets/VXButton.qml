@@ -106,13 +106,17 @@ Item {
         spacing: 8
 
         Item { Layout.fillWidth: root.fullWidth; visible: root.fullWidth }
-        VXSpinner {
-            objectName: "vxButtonSpinner"
-            visible: root.loading
-            implicitWidth: 18
-            implicitHeight: 18
-            strokeWidth: 2
-            color: "white"
+        // Made while loading only: most buttons never show it, and each would make it hidden.
+        Loader {
+            active: root.loading
+            visible: active
+            sourceComponent: VXSpinner {
+                objectName: "vxButtonSpinner"
+                implicitWidth: 18
+                implicitHeight: 18
+                strokeWidth: 2
+                color: "white"
+            }
         }
         VXIcon {
             objectName: "vxButtonIcon"

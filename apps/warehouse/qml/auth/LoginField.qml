@@ -67,19 +67,27 @@ ColumnLayout {
             onTextEdited: root.edited(text)
         }
 
-        ToolButton {
+        // Made only for a field that has one: hidden, it would still be made with the sign-in form.
+        Loader {
             id: eye
-            objectName: "eyeButton"
-            visible: root.eyeButton
+            active: root.eyeButton
+            visible: active
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
-            onClicked: root.eyeClicked()
-            contentItem: VXIcon {
-                size: 20
-                name: root.hidden ? "eye" : "eye_off"
-                color: AppTheme.current.secondaryText
+            sourceComponent: ToolButton {
+                objectName: "eyeButton"
+                focusPolicy: Qt.NoFocus
+                contentItem: VXIcon {
+                    size: 20
+                    color: AppTheme.current.secondaryText
+                }
+            }
+            onLoaded: {
+                const button = eye.item as ToolButton
+                button.clicked.connect(root.eyeClicked)
+                const icon = button.contentItem as VXIcon
+                icon.name = Qt.binding(() => root.hidden ? "eye" : "eye_off")
             }
         }
     }
