@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QResource>
 #include <QTextLayout>
 
 #include <functional>
@@ -80,19 +81,27 @@ namespace DesignSystem {
 
 namespace {
 
+// A file of the program's resources. One stored as it is is used where it lies in the module, which is
+// never unloaded: a copy would be fresh memory, and the font database keeps what it is given.
+QByteArray shippedFile(const QString& path) {
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Registers the shipped files once; the font database may be used from any thread.
 QStringList registerFonts() {
     QStringList loaded;
     const QDir dir(QStringLiteral(":/velkaro/fonts"));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         int id = -1;
-        if (const int weight = companionWeight(name)) {
-            QFile file(dir.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                id = QFontDatabase::addApplicationFontFromData(asCyrillicCompanion(file.readAll(), weight));
-        } else {
-            id = QFontDatabase::addApplicationFont(dir.filePath(name));
-        }
+        const QByteArray data = shippedFile(dir.filePath(name));
+        if (const int weight = companionWeight(name))
+            id = QFontDatabase::addApplicationFontFromData(asCyrillicCompanion(data, weight));
+        else if (!data.isEmpty())
+            id = QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
             qCWarning(lcDesign) << "[DesignSystem] cannot load font" << name;
             continue;
