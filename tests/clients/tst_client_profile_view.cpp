@@ -106,10 +106,18 @@ private slots:
         QCOMPARE(field->property("text").toString(), QStringLiteral("12,5"));
         QCOMPARE(field->property("error").toString(), QString());
         QSignalSpy paid(&profile, &ClientProfileController::paid);
-        tapMiddle(window, pay);
-        QVERIFY(profile.paying());
-        QVERIFY(!pay->isEnabled());  // a second press starts nothing
-        QVERIFY(settle(profile));
+        // The refusal can come back within the tap itself, so the busy state is read as it is announced
+        // (the button's binding has followed each announcement by then).
+        QList<std::pair<bool, bool>> states;  // paying, the button enabled
+        {
+            QObject watcher;
+            connect(&profile, &ClientProfileController::changed, &watcher, [&] {
+                states.append({profile.paying(), pay->isEnabled()});
+            });
+            tapMiddle(window, pay);
+            QVERIFY(settle(profile));
+        }
+        QVERIFY(states.contains(std::pair(true, false)));  // busy: a second press starts nothing
         QCOMPARE(paid.count(), 0);
         QCOMPARE(testing::snackBars().message(), "Не удалось погасить долг");
         QVERIFY(payDialog()->property("opened").toBool());
