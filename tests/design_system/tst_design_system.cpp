@@ -303,6 +303,41 @@ private slots:
         QCOMPARE(sheet->property("height").toReal() > height, draggable && fit > height);
     }
 
+    // A drawn shape that leaves the window and comes back (a dialog closed and opened again) is drawn
+    // again whole, changed while away or not. Alone in the window, its new drawing lands where the old
+    // one was: the case that drew from a stale list and crashed.
+    void shapesComeBackWhole_data() {
+        QTest::addColumn<QByteArray>("shape");
+        QTest::newRow("icon") << QByteArray("VXIcon { name: 'add'; size: 40; color: top.tint }");
+        QTest::newRow("spinner") << QByteArray(
+            "VXSpinner { width: 40; height: 40; running: false; color: top.tint }");
+        QTest::newRow("button") << QByteArray("VXButton { width: 40; height: 40; action: () => {} }");
+    }
+    void shapesComeBackWhole() {
+        QFETCH(QByteArray, shape);
+        Scene scene("Item { id: top; property color tint: 'red'\n Item { objectName: 'away'\n " + shape +
+                    " } }");
+        QQuickItem* away = scene.find("away");
+        QVERIFY(away);
+        const auto drawn = [&] {
+            const QImage frame = scene.view.grabWindow();
+            int painted = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) painted += frame.pixel(x, y) != qRgb(255, 255, 255);
+            return painted;
+        };
+        const int whole = drawn();
+        QVERIFY(whole > 20);
+        for (int round = 0; round < 20; ++round) {
+            away->setParentItem(nullptr);
+            QCOMPARE(drawn(), 0);
+            QTest::qWait(0);  // closed and opened again by hand, never within one pass of the event loop
+            if (round % 2) scene.root()->setProperty("tint", QColor(round % 4 == 1 ? "#ff0010" : "red"));
+            away->setParentItem(scene.root());
+            QTRY_COMPARE(drawn(), whole);
+        }
+    }
+
     // Styles carry no colour: a label takes the colour of its surroundings.
     void textStyleKeepsSurroundingColour() {
         Scene scene(

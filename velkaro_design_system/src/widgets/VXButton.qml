@@ -47,24 +47,27 @@ Item {
         color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.25)
     }
 
-    Shape {
-        objectName: "vxButtonGradient"
-        anchors.fill: parent
-        visible: root.variant === VXButtonVariant.Primary
-        layer.enabled: true
-        layer.samples: 4
+    VXShapeHost {
+        shown: root.variant === VXButtonVariant.Primary
+        Shape {
+            id: pill
+            objectName: "vxButtonGradient"
+            anchors.fill: parent
+            layer.enabled: true
+            layer.samples: 4
 
-        ShapePath {
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: 0
-                y1: 0
-                x2: root.width
-                y2: root.height
-                GradientStop { position: 0; color: AppTheme.buttonGradientStart }
-                GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    x1: 0
+                    y1: 0
+                    x2: pill.width
+                    y2: pill.height
+                    GradientStop { position: 0; color: AppTheme.buttonGradientStart }
+                    GradientStop { position: 1; color: AppTheme.buttonGradientEnd }
+                }
+                PathSvg { path: AppTheme.roundedRectPath(pill.width, pill.height, 16) }
             }
-            PathSvg { path: AppTheme.roundedRectPath(root.width, root.height, 16) }
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Velkaro.DesignSystem
@@ -17,25 +18,27 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Shape {
-        width: 24
-        height: 24
-        scale: root.size / 24
-        transformOrigin: Item.TopLeft
-        layer.enabled: true
-        // Drawn at the shown size, not at the 24-pixel grid, so large icons stay sharp.
-        layer.textureSize.width: Math.ceil(root.size * 2)
-        layer.textureSize.height: Math.ceil(root.size * 2)
-        layer.samples: 4
-        layer.smooth: true
+    VXShapeHost {
+        Shape {
+            width: 24
+            height: 24
+            scale: root.size / 24
+            transformOrigin: Item.TopLeft
+            layer.enabled: true
+            // Drawn at the shown size, not at the 24-pixel grid, so large icons stay sharp.
+            layer.textureSize.width: Math.ceil(root.size * 2)
+            layer.textureSize.height: Math.ceil(root.size * 2)
+            layer.samples: 4
+            layer.smooth: true
 
-        ShapePath {
-            strokeColor: root.filled ? AppTheme.transparent : root.color
-            strokeWidth: root.filled ? 0 : root.strokeWidth
-            fillColor: root.filled ? root.color : AppTheme.transparent
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: IconPaths.paths[root.name] || "" }
+            ShapePath {
+                strokeColor: root.filled ? AppTheme.transparent : root.color
+                strokeWidth: root.filled ? 0 : root.strokeWidth
+                fillColor: root.filled ? root.color : AppTheme.transparent
+                capStyle: ShapePath.RoundCap
+                joinStyle: ShapePath.RoundJoin
+                PathSvg { path: IconPaths.paths[root.name] || "" }
+            }
         }
     }
 }

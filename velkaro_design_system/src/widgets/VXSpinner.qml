@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 
@@ -12,33 +13,35 @@ Item {
     implicitWidth: 20
     implicitHeight: 20
 
-    Shape {
-        id: ring
-        anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
+    VXShapeHost {
+        Shape {
+            id: ring
+            anchors.fill: parent
+            layer.enabled: true
+            layer.samples: 4
 
-        ShapePath {
-            strokeColor: root.color
-            strokeWidth: root.strokeWidth
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc {
-                centerX: root.width / 2
-                centerY: root.height / 2
-                radiusX: (root.width - root.strokeWidth) / 2
-                radiusY: (root.height - root.strokeWidth) / 2
-                startAngle: -90
-                sweepAngle: 270
+            ShapePath {
+                strokeColor: root.color
+                strokeWidth: root.strokeWidth
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: root.width / 2
+                    centerY: root.height / 2
+                    radiusX: (root.width - root.strokeWidth) / 2
+                    radiusY: (root.height - root.strokeWidth) / 2
+                    startAngle: -90
+                    sweepAngle: 270
+                }
             }
-        }
 
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1000
-            loops: Animation.Infinite
-            running: root.running
+            RotationAnimator on rotation {
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+                running: root.running
+            }
         }
     }
 }

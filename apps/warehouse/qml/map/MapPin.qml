@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Velkaro.DesignSystem
@@ -37,18 +38,20 @@ Item {
             size: 16
         }
     }
-    Shape {  // the tail: a triangle 12 wide and 10 high under the circle
-        x: (pin.width - 12) / 2
-        y: head.y + head.height - 1
-        width: 12
-        height: 10
-        ShapePath {
-            fillColor: pin.accent
-            strokeColor: AppTheme.transparent
-            startX: 0; startY: 0
-            PathLine { x: 6; y: 10 }
-            PathLine { x: 12; y: 0 }
-            PathLine { x: 0; y: 0 }
+    VXShapeHost {
+        Shape {  // the tail: a triangle 12 wide and 10 high under the circle
+            x: (pin.width - 12) / 2
+            y: head.y + head.height - 1
+            width: 12
+            height: 10
+            ShapePath {
+                fillColor: pin.accent
+                strokeColor: AppTheme.transparent
+                startX: 0; startY: 0
+                PathLine { x: 6; y: 10 }
+                PathLine { x: 12; y: 0 }
+                PathLine { x: 0; y: 0 }
+            }
         }
     }
 }
