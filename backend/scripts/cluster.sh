@@ -29,11 +29,15 @@ velkaro_random_secret() {
   head -c "${1:-32}" /dev/urandom | base64 -w0 | tr '+/' '-_' | tr -d '='
 }
 
-# A loopback port nobody listens on.
+# A loopback port nobody listens on, below the ports the kernel gives outgoing connections: one of
+# those can be the local end of a connection (a closing one too) and refuse a server that starts on it.
 velkaro_free_port() {
-  local port
+  local port low=32768 span
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
+  span=$((low - 10000))
+  ((span >= 2000)) || span=0
   for _ in $(seq 1 200); do
-    port=$((20000 + RANDOM % 40000))
+    if ((span)); then port=$((10000 + RANDOM % span)); else port=$((20000 + RANDOM % 40000)); fi
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return 0

@@ -4,6 +4,8 @@
 #   listener of its own (lpadmin -v), so the bytes a job carries come back to the test (a file: device
 #   gets nothing from a raw queue: the scheduler runs no process for it);
 # - CUPS_SERVER points every client (libcups, lpstat, Qt's printer list) at it.
+# shellcheck source=/dev/null
+source backend/scripts/cluster.sh  # velkaro_free_port
 
 velkaro_cups_test_setup() {
   local cupsd=/usr/sbin/cupsd
@@ -16,7 +18,7 @@ velkaro_cups_test_setup() {
   chmod 755 "$dir"
   services=("rm -rf '$dir'" "${services[@]}")
   mkdir -p "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/ppd"
-  port=$(velkaro_cups_free_port)
+  port=$(velkaro_free_port)
   user=$(id -un)
   group=$(id -gn)
   # Run as root, cupsd runs its backends as "lp".
@@ -84,18 +86,6 @@ CONF
   fi
   export CUPS_SERVER="127.0.0.1:$port"
   echo "test.d/cups: cupsd on $CUPS_SERVER with queues velkaro-pdf and velkaro-raw"
-}
-
-velkaro_cups_free_port() {
-  local port
-  for _ in $(seq 1 200); do
-    port=$((20000 + RANDOM % 40000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return 0
-    fi
-  done
-  return 1
 }
 
 velkaro_cups_test_setup
