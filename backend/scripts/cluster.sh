@@ -33,7 +33,7 @@ velkaro_random_secret() {
 # those can be the local end of a connection (a closing one too) and refuse a server that starts on it.
 velkaro_free_port() {
   local port low=32768 span
-  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
+  read -r low _ 2>/dev/null </proc/sys/net/ipv4/ip_local_port_range || true
   span=$((low - 10000))
   ((span >= 2000)) || span=0
   for _ in $(seq 1 200); do
